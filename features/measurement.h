@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/windowfields.h"
+
+#include <QByteArray>
+
+class Transport;
+
+// The measurement query (comDoOnce and every polling tick) and its decoder.
+class Measurement {
+public:
+    static constexpr int kSlots = 7;
+    static constexpr int kBoxes = 4; // txtValue(0) to txtValue(3)
+
+    Measurement(WindowFields &fields, Transport &transport);
+
+    void query();
+    void decode(const QByteArray &RecvBuf);
+
+    // The text a display slot shows for a register value ("#0.00", "#0.000" or whole).
+    static QString slotText(int slot, quint16 value);
+
+private:
+    bool validate();
+
+    WindowFields &m_fields;
+    Transport &m_transport;
+};

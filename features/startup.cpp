@@ -1,0 +1,147 @@
+#include "features/startup.h"
+
+#include "features/formlayout.h"
+#include "modbus/fieldnumber.h"
+#include "serial/commport.h"
+
+namespace {
+const QString kSelectPort = QStringLiteral("请选择端口");
+const QString kPortInUse = QStringLiteral("所选的串行端口已被其他设备所使用!");
+const QString kSystemInfo = QStringLiteral("系统信息");
+} // namespace
+
+Startup::Startup(WindowFields &fields, CommPort &port, TransactionState &state,
+                 SettingsFile settings)
+    : m_fields(fields), m_port(port), m_state(state), m_settings(std::move(settings))
+{
+}
+
+QString Startup::lineSettings() const
+{
+    return QString::number(CommRate) + QStringLiteral(",N,8,1");
+}
+
+void Startup::OpenOnComm()
+{
+    m_port.setRThreshold(1);
+    m_port.setInputMode(1);
+}
+
+void Startup::startupFailed()
+{
+    m_fields.messageBox(QStringLiteral("请检查串口端口,串口端口") + QString::number(CommNum) +
+                            QStringLiteral("无法打开!"),
+                        QStringLiteral("VUNO系统出错提示"));
+    m_state.CommReady = false;
+}
+
+void Startup::load()
+{
+    m_fields.showPictureShow();
+    const CommSettingsRead read = m_settings.read();
+    CommNum = read.values.CommNum;
+    CommRate = read.values.CommRate;
+    if (!read.ok)
+        return startupFailed();
+    m_fields.setText("txtStationID", QStringLiteral("1"));
+    if (m_port.setCommPort(CommNum) != CommError::None)
+        return startupFailed();
+    m_port.setInputMode(1);
+    m_port.setInputLen(0);
+    m_port.setInBufferCount(0);
+    m_port.setOutBufferCount(0);
+    m_port.setSThreshold(0);
+    m_port.setRThreshold(1);
+    m_port.setInputMode(1);
+    if (CommRate == 0)
+        CommRate = 9600;
+    if (m_port.setSettings(lineSettings()) != CommError::None)
+        return startupFailed();
+    for (int i = 0; i < 4; ++i) {
+        const auto entry = fieldNumber(m_fields.listEntry("Combo2", i));
+        if (entry && *entry == CommRate)
+            m_fields.selectEntry("Combo2", i);
+    }
+    const QString wanted = QStringLiteral("COM") + QString::number(CommNum);
+    for (int i = 0; i <= 24; ++i) {
+        if (m_fields.listEntry("Combo1", i) == wanted) {
+            m_fields.selectEntry("Combo1", i);
+            portSelected();
+            break;
+        }
+    }
+}
+
+bool Startup::openPort()
+{
+    const CommError error = m_port.setPortOpen(true);
+    OpenOnComm();
+    // Say on the indicator and the list entry which device was tried and why it failed.
+    const int entry = m_fields.listIndex("Combo1");
+    const QString device = m_port.deviceName();
+    QString tip = FormLayout::kIndicatorTip;
+    QString entryTip = device;
+    if (error != CommError::None && error != CommError::PortAlreadyOpen) {
+        const QString why = commErrorText(error, device);
+        tip += QLatin1Char('\n') + why;
+        entryTip += QStringLiteral(": ") + why;
+    }
+    for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+        m_fields.setToolTip(img, tip);
+    m_fields.setEntryToolTip("Combo1", entry, entryTip);
+    return m_port.portOpen();
+}
+
+void Startup::portSelected()
+{
+    if (m_port.portOpen())
+        m_port.setPortOpen(false);
+    const int index = m_fields.listIndex("Combo1");
+    if (index < 0) {
+        m_fields.messageBox(kSelectPort);
+        return;
+    }
+    m_port.setCommPort(index + 1);
+    CommNum = qint16(m_port.commPort());
+    m_port.setSettings(lineSettings());
+    if (m_port.portOpen())
+        return;
+    openPort();
+    m_state.CommReady = true;
+}
+
+void Startup::saveSettings()
+{
+    if (m_port.portOpen())
+        m_port.setPortOpen(false);
+    const int index = m_fields.listIndex("Combo1");
+    if (index < 0) {
+        m_fields.messageBox(kSelectPort);
+        return;
+    }
+    m_port.setCommPort(index + 1);
+    CommNum = qint16(m_port.commPort());
+    const int rateIndex = m_fields.listIndex("Combo2");
+    const auto rate = fieldNumber(m_fields.listEntry("Combo2", rateIndex >= 0 ? rateIndex : 0));
+    if (rate)
+        CommRate = qint16(*rate);
+    m_port.setSettings(lineSettings());
+    if (m_port.portOpen()) {
+        m_fields.messageBox(kPortInUse, kSystemInfo, true);
+        return;
+    }
+    // A port that did not open is not ready, and is not reported as a success.
+    const bool opened = openPort();
+    if (opened)
+        m_state.CommReady = true;
+    // The operator's choice is kept even when the port is busy now.
+    const QString failure = m_settings.write(CommSettings{CommNum, CommRate});
+    if (!failure.isEmpty())
+        m_fields.messageBox(QStringLiteral("串口设置未能保存：") + failure +
+                                QStringLiteral("\n请检查该文件夹是否可写、磁盘是否已满。"),
+                            kSystemInfo, true);
+    if (opened)
+        m_fields.messageBox(QStringLiteral("串口设置保存成功"), QStringLiteral("系统提示"));
+    else
+        m_fields.messageBox(kPortInUse, kSystemInfo, true);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Kinds of reply a request awaits.
+namespace ReplyKind {
+constexpr qint16 None = 0;
+constexpr qint16 Measurement = 1;
+constexpr qint16 ParameterRead = 2;
+constexpr qint16 ParameterWrite = 3;
+constexpr qint16 DeviceAddress = 5;
+} // namespace ReplyKind
+
+// The window-level transaction state. CmdType is never reset: every receive event is
+// decoded as the kind of the last request until the next request replaces it.
+struct TransactionState {
+    qint16 CmdType = ReplyKind::None;
+    qint16 RecvLength = 0;
+    QString SendText;
+    qint32 RecvCount = 0;
+    qint16 ParamIndex = 0;
+    bool CommReady = false;
+};

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the window need, only when missing,
+# so a second run costs nothing. Sourced by run.sh and test.sh.
+phcal_install_deps() {
+    local pkgs=(cmake ninja-build g++ pkg-config
+                qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
+                fonts-noto-cjk fonts-liberation libmodbus-dev "$@")
+    local need=()
+    local p
+    for p in "${pkgs[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+    done
+    [ ${#need[@]} -eq 0 ] && return 0
+    echo "installing: ${need[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq || return 1
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null || return 1
+}
+
+# Configures (once) and builds the tree in $1 with the given extra CMake options.
+phcal_build() {
+    local dir=$1; shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" || return 1
+    fi
+    cmake --build "$dir" --parallel "$(nproc)" || return 1
+}

@@ -1,0 +1,239 @@
+#include "serial/commport.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <QTimer>
+
+#include <unistd.h>
+
+CommPort::CommPort(QObject *parent) : QObject(parent)
+{
+    connect(&m_serial, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
+    connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
+}
+
+CommPort::~CommPort() = default;
+
+CommError CommPort::setCommPort(int number)
+{
+    if (m_serial.isOpen())
+        return CommError::PortAlreadyOpen;
+    // The component takes more numbers than the list offers; only opening tells if one exists.
+    if (number < 1 || number > 255)
+        return CommError::PortNumberOutOfRange;
+    m_commPort = number;
+    return CommError::None;
+}
+
+QString CommPort::deviceName() const { return m_names.device(m_commPort); }
+
+CommError CommPort::setSettings(const QString &settings)
+{
+    const QStringList parts = settings.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return CommError::BadSettings;
+    bool ok = false;
+    const qint32 baud = parts[0].trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
+        return CommError::BadSettings;
+    QSerialPort::Parity parity;
+    const QString p = parts[1].trimmed().toUpper();
+    if (p == QLatin1String("N"))
+        parity = QSerialPort::NoParity;
+    else if (p == QLatin1String("E"))
+        parity = QSerialPort::EvenParity;
+    else if (p == QLatin1String("O"))
+        parity = QSerialPort::OddParity;
+    else if (p == QLatin1String("M"))
+        parity = QSerialPort::MarkParity;
+    else if (p == QLatin1String("S"))
+        parity = QSerialPort::SpaceParity;
+    else
+        return CommError::BadSettings;
+    const int data = parts[2].trimmed().toInt(&ok);
+    if (!ok || data < 5 || data > 8)
+        return CommError::BadSettings;
+    QSerialPort::StopBits stop;
+    const QString s = parts[3].trimmed();
+    if (s == QLatin1String("1"))
+        stop = QSerialPort::OneStop;
+    else if (s == QLatin1String("1.5"))
+        stop = QSerialPort::OneAndHalfStop;
+    else if (s == QLatin1String("2"))
+        stop = QSerialPort::TwoStop;
+    else
+        return CommError::BadSettings;
+
+    m_settings = settings;
+    m_baud = baud;
+    m_parity = parity;
+    m_dataBits = QSerialPort::DataBits(data);
+    m_stopBits = stop;
+    if (m_serial.isOpen()) {
+        const bool applied = m_serial.setBaudRate(m_baud) && m_serial.setParity(m_parity) &&
+                             m_serial.setDataBits(m_dataBits) && m_serial.setStopBits(m_stopBits);
+        if (!applied)
+            return CommError::BadSettings;
+    }
+    return CommError::None;
+}
+
+bool CommPort::portOpen() const { return m_serial.isOpen(); }
+
+CommError CommPort::setPortOpen(bool open)
+{
+    if (!open) {
+        if (m_serial.isOpen())
+            m_serial.close();
+        return CommError::None;
+    }
+    if (m_serial.isOpen())
+        return CommError::PortAlreadyOpen;
+
+    const QString device = deviceName();
+    m_serial.setPortName(device);
+    m_serial.setBaudRate(m_baud);
+    m_serial.setParity(m_parity);
+    m_serial.setDataBits(m_dataBits);
+    m_serial.setStopBits(m_stopBits);
+    m_serial.setFlowControl(QSerialPort::NoFlowControl);
+    // QSerialPort takes a lock file and TIOCEXCL, so a port another program holds fails here.
+    if (!m_serial.open(QIODevice::ReadWrite)) {
+        const QFileInfo info(device);
+        const QByteArray path = QFile::encodeName(device);
+        if (!info.exists())
+            m_lastOpenError = CommError::DeviceMissing;
+        else if (::access(path.constData(), R_OK | W_OK) != 0)
+            m_lastOpenError = CommError::PermissionDenied;
+        else if (m_serial.error() == QSerialPort::PermissionError)
+            m_lastOpenError = CommError::DeviceBusy; // accessible, so the lock is someone else's
+        else
+            m_lastOpenError = CommError::Io;
+        m_serial.clearError();
+        return m_lastOpenError;
+    }
+    m_lastOpenError = CommError::None;
+    m_armed = true;
+    return CommError::None;
+}
+
+CommError CommPort::setInputMode(int mode)
+{
+    if (mode != 0 && mode != 1)
+        return CommError::BadSettings;
+    m_inputMode = mode;
+    return CommError::None;
+}
+
+CommError CommPort::setInputLen(int length)
+{
+    if (length < 0)
+        return CommError::BadSettings;
+    m_inputLen = length;
+    return CommError::None;
+}
+
+CommError CommPort::setInBufferCount(int count)
+{
+    if (count != 0)
+        return CommError::BadSettings;
+    if (!m_serial.isOpen())
+        return CommError::None; // nothing buffered, nothing to discard
+    m_serial.clear(QSerialPort::Input);
+    m_serial.readAll(); // whatever the clear left in Qt's own buffer
+    rearm();
+    return CommError::None;
+}
+
+int CommPort::inBufferCount() const
+{
+    return m_serial.isOpen() ? int(m_serial.bytesAvailable()) : 0;
+}
+
+CommError CommPort::setOutBufferCount(int count)
+{
+    if (count != 0)
+        return CommError::BadSettings;
+    if (!m_serial.isOpen())
+        return CommError::None;
+    m_serial.clear(QSerialPort::Output);
+    return CommError::None;
+}
+
+CommError CommPort::setSThreshold(int threshold)
+{
+    if (threshold < 0)
+        return CommError::BadSettings;
+    m_sThreshold = threshold;
+    return CommError::None;
+}
+
+CommError CommPort::setRThreshold(int threshold)
+{
+    if (threshold < 0)
+        return CommError::BadSettings;
+    m_rThreshold = threshold;
+    rearm();
+    return CommError::None;
+}
+
+QByteArray CommPort::input()
+{
+    if (!m_serial.isOpen())
+        return {};
+    const qint64 limit = m_inputLen > 0 ? m_inputLen : m_serial.bytesAvailable();
+    QByteArray bytes = m_serial.read(limit);
+    rearm();
+    return bytes;
+}
+
+CommError CommPort::output(const QByteArray &bytes)
+{
+    if (!m_serial.isOpen())
+        return CommError::PortClosed;
+    if (m_serial.write(bytes) != bytes.size())
+        return CommError::Io;
+    return CommError::None;
+}
+
+void CommPort::onReadyRead()
+{
+    if (m_rThreshold > 0 && m_armed && m_serial.bytesAvailable() >= m_rThreshold) {
+        m_armed = false;
+        raise(kEvReceive);
+    }
+}
+
+void CommPort::rearm()
+{
+    m_armed = true;
+    // Bytes may already be buffered: look once more, but from the event loop, so the event
+    // never comes in the middle of the handler that re-armed it.
+    if (!m_checkQueued) {
+        m_checkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkQueued = false;
+            if (m_serial.isOpen())
+                onReadyRead();
+        });
+    }
+}
+
+void CommPort::onError(QSerialPort::SerialPortError error)
+{
+    // A vanished device keeps its descriptor readable for ever; close it so nothing spins.
+    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
+        m_serial.clearError();
+        if (m_serial.isOpen()) {
+            m_serial.close();
+            QTimer::singleShot(0, this, [this] { raise(kEvDeviceLost); });
+        }
+    }
+}
+
+void CommPort::raise(int event)
+{
+    m_commEvent = event;
+    ++m_eventsRaised;
+    emit OnComm();
+}

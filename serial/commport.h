@@ -1,0 +1,88 @@
+#pragma once
+
+#include "serial/commerror.h"
+#include "serial/portnames.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The window's serial port component (MSComm1): members set and read by the commands, and
+// one event, OnComm. A member that fails returns its error; nothing throws.
+//
+// RThreshold n > 0 raises one OnComm with CommEvent 2 once n or more received bytes are
+// buffered; it is raised again only after a read (Input) or a discard (InBufferCount 0) and
+// n bytes gathered anew. A device that goes away (a USB adapter pulled, the far end of a
+// pseudo-terminal closed) raises one OnComm with CommEvent kEvDeviceLost and closes the port.
+class CommPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kEvReceive = 2;
+    static constexpr int kEvDeviceLost = 1011;
+
+    explicit CommPort(QObject *parent = nullptr);
+    ~CommPort() override;
+
+    void setPortNames(const PortNames &names) { m_names = names; }
+    const PortNames &portNames() const { return m_names; }
+
+    CommError setCommPort(int number);
+    int commPort() const { return m_commPort; }
+    // The device that CommPort maps to.
+    QString deviceName() const;
+
+    // "19200,N,8,1": rate, parity (N, E, O, M, S), data bits (5-8), stop bits (1, 1.5, 2).
+    CommError setSettings(const QString &settings);
+    QString settings() const { return m_settings; }
+    qint32 baudRate() const { return m_baud; }
+
+    bool portOpen() const;
+    CommError setPortOpen(bool open);
+    // Why the last open failed, for tooltips and the command-line tool.
+    CommError lastOpenError() const { return m_lastOpenError; }
+
+    CommError setInputMode(int mode);
+    CommError setInputLen(int length);
+    CommError setInBufferCount(int count);
+    int inBufferCount() const;
+    CommError setOutBufferCount(int count);
+    CommError setSThreshold(int threshold);
+    CommError setRThreshold(int threshold);
+    int rThreshold() const { return m_rThreshold; }
+
+    int commEvent() const { return m_commEvent; }
+    // Every buffered byte, in arrival order. Empty when the port is closed.
+    QByteArray input();
+    CommError output(const QByteArray &bytes);
+
+    // How many OnComm events were raised, for tests and benchmarks.
+    quint64 eventsRaised() const { return m_eventsRaised; }
+
+signals:
+    void OnComm();
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void rearm();
+    void raise(int event);
+
+    QSerialPort m_serial;
+    PortNames m_names = PortNames::fromEnvironment();
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    qint32 m_baud = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    int m_commPort = 1;
+    int m_rThreshold = 0;
+    int m_inputMode = 0;
+    int m_inputLen = 0;
+    int m_sThreshold = 0;
+    int m_commEvent = 0;
+    bool m_armed = true;
+    bool m_checkQueued = false;
+    quint64 m_eventsRaised = 0;
+    CommError m_lastOpenError = CommError::None;
+};

@@ -1,0 +1,105 @@
+#include "serial/settingsfile.h"
+
+#include "modbus/fieldnumber.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+SettingsFile SettingsFile::forApplication()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = QDir(dir).filePath(QLatin1String(kFileName));
+    const QByteArray encoded = QFile::encodeName(dir);
+    if (::access(encoded.constData(), W_OK) == 0)
+        return SettingsFile(beside);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return SettingsFile(QDir(config).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
+                        beside);
+}
+
+CommSettingsRead SettingsFile::parse(const QByteArray &content)
+{
+    // Two numeric fields, separated by a comma or a line end, as the file has always been read.
+    CommSettingsRead result;
+    QList<QByteArray> fields;
+    QByteArray current;
+    bool inField = false;
+    for (char c : content) {
+        if (c == ',' || c == '\r' || c == '\n') {
+            if (inField || c == ',')
+                fields.append(current.trimmed());
+            current.clear();
+            inField = false;
+            if (fields.size() == 2)
+                break;
+        } else {
+            current.append(c);
+            inField = true;
+        }
+    }
+    if (fields.size() < 2 && inField)
+        fields.append(current.trimmed());
+
+    qint16 *targets[2] = {&result.values.CommNum, &result.values.CommRate};
+    for (int i = 0; i < 2; ++i) {
+        if (i >= fields.size()) {
+            result.error = QStringLiteral("comm.set ends before its %1 field")
+                               .arg(i == 0 ? QStringLiteral("port") : QStringLiteral("rate"));
+            return result;
+        }
+        const auto v = fieldNumber(QString::fromLatin1(fields[i]));
+        const double whole = v ? roundHalfEven(*v) : 0.0;
+        if (!v || whole < -32768.0 || whole > 32767.0) {
+            result.error = QStringLiteral("comm.set field \"%1\" is not a number from -32768 to 32767")
+                               .arg(QString::fromLatin1(fields[i].left(40)));
+            return result;
+        }
+        *targets[i] = qint16(whole);
+    }
+    result.ok = true;
+    return result;
+}
+
+QByteArray SettingsFile::format(const CommSettings &settings)
+{
+    return QByteArray::number(settings.CommNum) + ',' + QByteArray::number(settings.CommRate) +
+           "\r\n";
+}
+
+CommSettingsRead SettingsFile::read() const
+{
+    QString path = m_path;
+    if (!QFileInfo::exists(path) && !m_fallbackReadPath.isEmpty())
+        path = m_fallbackReadPath;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        CommSettingsRead result;
+        result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    // The file is one short line; refuse to slurp something huge put in its place.
+    return parse(file.read(4096));
+}
+
+QString SettingsFile::write(const CommSettings &settings) const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
+    const QByteArray line = format(settings);
+    if (file.write(line) != line.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return QStringLiteral("cannot write %1: %2").arg(m_path, why);
+    }
+    if (!file.commit())
+        return QStringLiteral("cannot save %1: %2").arg(m_path, file.errorString());
+    return {};
+}
