@@ -1,0 +1,324 @@
+#include "fixtures/linkrig.h"
+#include "modbus/hex.h"
+
+#include <QTest>
+
+namespace {
+const QString kPortClosed = QStringLiteral("打开串口出错，请确定串口是否已被占用");
+const QString kStartupEcho = QStringLiteral("01 03 00 00 00 02 C4 0B ");
+const QByteArray kStartupReply = QByteArray::fromHex("01030402BC00003A6F");
+constexpr int kNoPreviousValue = -1;
+
+QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
+
+// What a reply could have changed besides txtState, the counter and the indicator.
+QStringList decodedFields(const HeadlessForm &form)
+{
+    QStringList texts;
+    for (const Control &c : {Control("txtValue", 0), Control("txtValue", 1), Control("txtValue", 2),
+                             Control("txtValue", 3), Control("txtStationID"), Control("txtSetID", 0),
+                             Control("txtsetValue", 0), Control("txtsetValue", 1),
+                             Control("txtsetValue", 2)})
+        texts << form.text(c);
+    return texts;
+}
+} // namespace
+
+class TstTransport : public QObject {
+    Q_OBJECT
+private slots:
+    void sequences_data();
+    void sequences();
+    void startupQueryAndItsReply();
+    void replyWithoutDecoder_data();
+    void replyWithoutDecoder();
+    void eventChangingNothingButTheCount_data();
+    void eventChangingNothingButTheCount();
+    void thresholds_data();
+    void thresholds();
+    void readAddressWhileMeasurementReplyOnItsWay();
+};
+
+void TstTransport::sequences_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("sequenceA");
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QString>("echo");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("recvLength"); // kNoPreviousValue: the command leaves it
+
+    struct Command {
+        const char *name;
+        const char *button;
+        int index;
+        bool a;
+        const char *echo;
+        int kind;
+        int threshold;
+        int recvLength;
+    };
+    const Command commands[] = {
+        {"measurement query", "comDoOnce", -1, true, "01 03 00 00 00 02 C4 0B ", 1, 9, 9},
+        {"coefficient read", "cmdREADS", -1, true, "01 03 00 04 00 01 C5 CB ", 2, 7, 7},
+        {"calibration-point read", "cmdREAD", 1, true, "01 03 00 01 00 01 D5 CA ", 2, 7, 7},
+        {"parameter write", "cmdSet", 0, false, "01 06 0A 04 00 64 CA 38 ", 3, 6, 6},
+        {"read address", "cmdReadAdd", -1, false, "FA 25 02 00 00 01 99 FE ", 5, 6,
+         kNoPreviousValue},
+        {"change address", "cmdChangeID", -1, false, "01 06 0B 00 00 05 4B ED ", 5, 6, 6},
+    };
+    for (const Command &c : commands) {
+        for (bool open : {true, false}) {
+            QTest::addRow("%s, port %s", c.name, open ? "open" : "closed")
+                << QString::fromLatin1(c.button) << c.index << c.a << open
+                << QString::fromLatin1(c.echo) << c.kind << c.threshold << c.recvLength;
+        }
+    }
+}
+
+void TstTransport::sequences()
+{
+    QFETCH(QString, button);
+    QFETCH(int, index);
+    QFETCH(bool, sequenceA);
+    QFETCH(bool, portOpen);
+    QFETCH(QString, echo);
+    QFETCH(int, kind);
+    QFETCH(int, threshold);
+    QFETCH(int, recvLength);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    rig.form.setText(Control("txtSetID", 1), QStringLiteral("5"));
+    // A previous request of the other sequence, so that what a command keeps is told apart
+    // from what it sets.
+    QVERIFY(rig.c().click(sequenceA ? "cmdReadAdd" : "comDoOnce"));
+    const QString previousEcho = rig.text("txtCommand");
+    QCOMPARE(rig.sent(8), frameOf(previousEcho));
+    const qint16 previousKind = rig.state().CmdType;
+    const qint16 previousLength = rig.state().RecvLength;
+    const int previousThreshold = rig.port().rThreshold();
+    QVERIFY(previousKind != kind);
+
+    if (!portOpen)
+        QCOMPARE(rig.port().setPortOpen(false), CommError::None);
+    rig.form.setText("txtState", QStringLiteral(" 01 02"));
+    QVERIFY(rig.form.takeMessages().isEmpty());
+
+    QVERIFY(rig.c().click(Control(button, index)));
+
+    QCOMPARE(rig.text("txtState"), QString());
+    if (portOpen) {
+        QCOMPARE(rig.form.takeMessages(), QStringList());
+        QCOMPARE(rig.form.indicator(), sequenceA ? Indicator::Yellow : Indicator::Connected);
+        QVERIFY(rig.state().CommReady);
+        QCOMPARE(rig.text("txtCommand"), echo);
+        QCOMPARE(rig.state().CmdType, qint16(kind));
+        QCOMPARE(rig.port().rThreshold(), threshold);
+        QCOMPARE(rig.sent(8), frameOf(echo));
+    } else if (sequenceA) {
+        QCOMPARE(rig.form.takeMessages(), QStringList{kPortClosed});
+        QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
+        QVERIFY(!rig.state().CommReady);
+        QCOMPARE(rig.text("txtCommand"), previousEcho);
+        QCOMPARE(rig.state().CmdType, previousKind);
+        QCOMPARE(rig.state().RecvLength, previousLength);
+        QCOMPARE(rig.port().rThreshold(), previousThreshold);
+    } else {
+        QCOMPARE(rig.form.takeMessages(), QStringList());
+        QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
+        QVERIFY(rig.state().CommReady);
+        QCOMPARE(rig.text("txtCommand"), echo);
+        QCOMPARE(rig.state().CmdType, qint16(kind));
+        QCOMPARE(rig.port().rThreshold(), threshold);
+    }
+    if (portOpen || !sequenceA) {
+        QCOMPARE(rig.state().RecvLength,
+                 qint16(recvLength == kNoPreviousValue ? previousLength : recvLength));
+        QCOMPARE(rig.state().SendText, echo);
+    }
+    if (!portOpen)
+        QCOMPARE(rig.sent(1, 300), QByteArray());
+}
+
+void TstTransport::startupQueryAndItsReply()
+{
+    LinkRig rig;
+    QVERIFY(rig.load());
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.state().CmdType, qint16(1));
+    QCOMPARE(rig.port().rThreshold(), 9);
+    QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+    QCOMPARE(rig.text("txtCommand"), kStartupEcho);
+    QCOMPARE(rig.sent(8), frameOf(kStartupEcho));
+
+    // The same nine bytes, arriving twice without a new request, are decoded twice.
+    for (int round = 1; round <= 2; ++round) {
+        const int count = rig.text("lblErrCounter").toInt();
+        rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
+        rig.form.showIndicator(Indicator::Yellow);
+        QVERIFY(rig.feed(kStartupReply));
+        QCOMPARE(rig.events->size(), round);
+        QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
+        QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 03 04 02 BC 00 00 3A 6F"));
+        QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
+        QCOMPARE(rig.form.indicator(), Indicator::Connected);
+        QCOMPARE(rig.state().CmdType, qint16(1));
+        QCOMPARE(rig.port().rThreshold(), 9);
+    }
+}
+
+void TstTransport::replyWithoutDecoder_data()
+{
+    QTest::addColumn<QString>("request"); // empty: none since start-up
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("parameter write reply")
+        << "cmdSet" << 0 << 3 << QByteArray::fromHex("01060A040064CA38");
+    QTest::newRow("byte before any request") << QString() << -1 << 0 << QByteArray::fromHex("01");
+}
+
+void TstTransport::replyWithoutDecoder()
+{
+    QFETCH(QString, request);
+    QFETCH(int, index);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, reply);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    if (!request.isEmpty()) {
+        QVERIFY(rig.c().click(Control(request, index)));
+        QCOMPARE(rig.sent(8).size(), 8);
+    } else {
+        QCOMPARE(rig.port().rThreshold(), 1); // armed for single bytes at start-up
+    }
+    QCOMPARE(rig.state().CmdType, qint16(kind));
+    const QStringList before = decodedFields(rig.form);
+    const int count = rig.text("lblErrCounter").toInt();
+    rig.form.showIndicator(Indicator::Yellow);
+
+    QVERIFY(rig.feed(reply));
+
+    QCOMPARE(rig.events->size(), 1);
+    QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
+    QCOMPARE(rig.text("txtState"), dumpText(reply));
+    QCOMPARE(rig.c().transport().receiver().decoded(), quint64(0));
+    QCOMPARE(decodedFields(rig.form), before);
+    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
+}
+
+void TstTransport::eventChangingNothingButTheCount_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addRow("send event") << 1;
+    QTest::addRow("break") << 1001;
+    QTest::addRow("device lost") << int(CommPort::kEvDeviceLost);
+    QTest::addRow("receive event whose read gave no byte") << int(CommPort::kEvReceive);
+}
+
+void TstTransport::eventChangingNothingButTheCount()
+{
+    QFETCH(int, event);
+    LinkRig rig;
+    QVERIFY(rig.load());
+    QVERIFY(rig.c().click("comDoOnce"));
+    rig.form.setText("txtState", QStringLiteral(" 01 03"));
+    rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
+    const QStringList before = decodedFields(rig.form);
+    const qint32 count = rig.state().RecvCount;
+
+    rig.c().transport().receiver().handle(event, QByteArray());
+
+    QCOMPARE(rig.state().RecvCount, count + 1);
+    QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
+    QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 03"));
+    QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+    QCOMPARE(rig.state().CmdType, qint16(1));
+    QCOMPARE(rig.port().rThreshold(), 9);
+    QCOMPARE(decodedFields(rig.form), before);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
+}
+
+void TstTransport::thresholds_data()
+{
+    QTest::addColumn<QString>("registers");
+    QTest::addColumn<QList<QByteArray>>("pieces"); // written one after the other
+    QTest::addColumn<QList<QByteArray>>("expected"); // what each receive event read
+
+    const QByteArray seven = QByteArray::fromHex("01030E02BC09E61B71000101F40002FFFF0EEB");
+    const QByteArray extra = QByteArray::fromHex("AABBCC");
+    const QByteArray more = QByteArray::fromHex("010203040506");
+    QTest::newRow("7 registers, 19 bytes") << "7" << QList{seven} << QList{seven};
+    QTest::newRow("7 registers, 18 bytes") << "7" << QList{seven.left(18)} << QList<QByteArray>{};
+    QTest::newRow("short reply waits for more bytes")
+        << "2" << QList{kStartupReply.left(5), kStartupReply.mid(5)} << QList{kStartupReply};
+    QTest::newRow("long reply read whole when buffered at once")
+        << "2" << QList{kStartupReply + extra} << QList{kStartupReply + extra};
+    QTest::newRow("bytes after the read count toward the next event")
+        << "2" << QList{kStartupReply, extra, more} << QList{kStartupReply, extra + more};
+}
+
+void TstTransport::thresholds()
+{
+    QFETCH(QString, registers);
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QList<QByteArray>, expected);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    rig.form.setText("txtDataLength", registers);
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.port().rThreshold(), 2 * registers.toInt() + 5);
+    QCOMPARE(rig.sent(8).size(), 8);
+    for (const QByteArray &piece : std::as_const(pieces))
+        QVERIFY(rig.feed(piece));
+
+    QCOMPARE(rig.events->size(), expected.size());
+    for (qsizetype k = 0; k < expected.size(); ++k)
+        QCOMPARE(rig.eventBytes(k), expected[k]);
+    if (!expected.isEmpty())
+        QCOMPARE(rig.text("txtState"), dumpText(expected.last()));
+    else
+        QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+}
+
+void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
+{
+    LinkRig rig;
+    QVERIFY(rig.load());
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.sent(8).size(), 8);
+    rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
+    QVERIFY(rig.feed(kStartupReply.left(4)));
+    QCOMPARE(rig.port().inBufferCount(), 4);
+
+    QVERIFY(rig.c().click("cmdReadAdd"));
+    QCOMPARE(rig.sent(8), frameOf(QStringLiteral("FA 25 02 00 00 01 99 FE ")));
+    QCOMPARE(rig.port().inBufferCount(), 0); // what had arrived of the old reply is gone
+
+    // The rest of the measurement reply, then the address reply: the first six bytes to
+    // gather are taken for the address reply, and everything buffered is read with them.
+    const QByteArray rest = kStartupReply.mid(4);
+    const QByteArray addressReply = QByteArray::fromHex("0125020700B1");
+    QVERIFY(rig.feed(rest));
+    QCOMPARE(rig.events->size(), 0);
+    QVERIFY(rig.feed(addressReply));
+
+    QCOMPARE(rig.events->size(), 1);
+    const QByteArray read = rig.eventBytes(0);
+    QVERIFY(read.startsWith(rest + addressReply.left(1)));
+    QCOMPARE(rig.text("txtState"), dumpText(read));
+    const QString third = QString::number(quint8(rest[3])); // byte 3 of what was read: 3A
+    QCOMPARE(rig.text("txtStationID"), third);
+    QCOMPARE(rig.text(Control("txtSetID", 0)), third);
+    QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("-"));
+    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+}
+
+QTEST_GUILESS_MAIN(TstTransport)
+#include "tst_transport.moc"
