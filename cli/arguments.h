@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+// The command line of phcal-cli, parsed without touching anything outside: no files, no
+// port, no output. Any list of strings gives either Arguments or one line of error.
+
+enum class Command {
+    None,
+    Measure,
+    Poll,
+    ReadCoef,
+    ReadPoint,
+    WriteCoef,
+    ComputeCoef,
+    ReadAddress,
+    ChangeAddress,
+    Scan,
+};
+
+// The process's exit status, as --help and the README list it.
+namespace ExitCode {
+constexpr int Ok = 0;
+constexpr int Usage = 2;    // a bad option, or a field the window refuses
+constexpr int NoReply = 3;  // no reply within the timeout
+constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
+} // namespace ExitCode
+
+struct Arguments {
+    Command command = Command::None;
+    bool help = false;
+
+    // The line. Unset values come from comm.set, as the window takes them.
+    std::optional<int> port;  // COMn chosen with --port (1 to 16, the window's list)
+    QStringList portMappings; // "COMn=PATH", in the order given
+    QString device;           // --device: the device of the chosen COM number
+    std::optional<int> baud;  // 4800, 9600, 14400 or 19200
+
+    // Texts for the window's fields, as typed: the window's commands validate them.
+    QString address = QStringLiteral("1");   // txtStationID
+    QString start = QStringLiteral("0");     // txtStartID
+    QString registers = QStringLiteral("2"); // txtDataLength
+    QString function = QStringLiteral("3");  // txtFunID
+    QString period = QStringLiteral("1000"); // txtTimerSet
+    QString vh = QStringLiteral("9.18");     // txtVH
+    QString vl = QStringLiteral("4.01");     // TXTVL
+
+    // Operands of the subcommand.
+    int point = 0;         // read-point 1|2
+    QString value;         // write-coef VALUE
+    QString a, b;          // compute-coef A B
+    QString from, to;      // change-address FROM TO
+
+    std::chrono::milliseconds timeout{1000}; // per attempt; 100 ms for scan unless given
+    int retries = 0;
+    std::optional<qint64> polls; // poll --count: stop after this many queries
+    bool verbose = false;
+    bool json = false;
+
+    // Whether the subcommand talks to the sensor (compute-coef does not).
+    bool needsPort() const { return command != Command::None && command != Command::ComputeCoef; }
+};
+
+struct ParseResult {
+    std::optional<Arguments> arguments;
+    QString error; // one English line, set when arguments is empty
+};
+
+// args: the command line without the program name.
+ParseResult parseArguments(const QStringList &args);
+
+// The name a subcommand is typed as ("read-coef").
+QString commandName(Command command);
+
+// The text of --help: subcommands, options, exit codes.
+QString helpText();

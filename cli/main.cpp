@@ -1,0 +1,26 @@
+#include "cli/arguments.h"
+#include "cli/session.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // No GUI: the tool starts in a few milliseconds and runs where there is no display.
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    const ParseResult parsed = parseArguments(args);
+    if (!parsed.arguments) {
+        std::fprintf(stderr, "phcal-cli: %s\n", qUtf8Printable(parsed.error));
+        return ExitCode::Usage;
+    }
+    if (parsed.arguments->help) {
+        std::fputs(qUtf8Printable(helpText()), stdout);
+        return ExitCode::Ok;
+    }
+    Session session(*parsed.arguments);
+    return session.run();
+}
