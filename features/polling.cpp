@@ -38,8 +38,9 @@ void Polling::stop()
 
 void Polling::tick()
 {
-    // A box this tick's query opened is still open (ticks go on in its event loop): send
-    // nothing and open no further box until it is closed.
+    // A box this tick's query opened is still open: send nothing and open no further box
+    // until it is closed. Qt does not re-enter the slot of a timer whose tick is still
+    // running, so this guards any other way a tick could come in meanwhile.
     if (m_inTick)
         return;
     emit ticked();
