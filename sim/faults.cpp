@@ -1,0 +1,97 @@
+#include "sim/faults.h"
+
+namespace {
+const char *const kNames[Faults::kKinds] = {"drop", "truncate", "garble", "extra", "delay",
+                                            "silent"};
+}
+
+Faults::Faults(quint32 seed) : m_rng(seed) {}
+
+std::optional<Faults::Kind> Faults::kindFromName(const QString &name)
+{
+    for (int i = 0; i < kKinds; ++i)
+        if (name == QLatin1String(kNames[i]))
+            return Kind(i);
+    return std::nullopt;
+}
+
+QString Faults::name(Kind kind)
+{
+    return QString::fromLatin1(kNames[index(kind)]);
+}
+
+void Faults::off()
+{
+    m_settings = {};
+    m_silentLeft = 0;
+}
+
+bool Faults::fires(Kind kind)
+{
+    Setting &s = m_settings[index(kind)];
+    if (s.count > 0) {
+        --s.count;
+        return true;
+    }
+    if (s.probability <= 0)
+        return false;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < s.probability;
+}
+
+Faults::Outcome Faults::apply(const QByteArray &reply)
+{
+    Outcome out;
+    if (m_manualSilent || m_silentLeft > 0) {
+        if (m_silentLeft > 0)
+            --m_silentLeft;
+        out.kind = Kind::Silent;
+        ++m_injected[index(Kind::Silent)];
+        return out;
+    }
+    for (int i = 0; i < kKinds; ++i) {
+        const Kind kind = Kind(i);
+        if (!fires(kind))
+            continue;
+        out.kind = kind;
+        ++m_injected[i];
+        switch (kind) {
+        case Kind::Drop:
+            break;
+        case Kind::Truncate: {
+            const int keep =
+                reply.size() > 1
+                    ? std::uniform_int_distribution<int>(1, int(reply.size()) - 1)(m_rng)
+                    : 0;
+            out.bytes = reply.left(keep);
+            break;
+        }
+        case Kind::Garble: {
+            out.bytes = reply;
+            if (!out.bytes.isEmpty()) {
+                const int at =
+                    std::uniform_int_distribution<int>(0, int(out.bytes.size()) - 1)(m_rng);
+                const int flip = std::uniform_int_distribution<int>(1, 255)(m_rng);
+                out.bytes[at] = char(quint8(out.bytes[at]) ^ quint8(flip));
+            }
+            break;
+        }
+        case Kind::Extra: {
+            out.bytes = reply;
+            const int n = std::uniform_int_distribution<int>(1, 4)(m_rng);
+            for (int k = 0; k < n; ++k)
+                out.bytes.append(char(std::uniform_int_distribution<int>(0, 255)(m_rng)));
+            break;
+        }
+        case Kind::Delay:
+            out.bytes = reply;
+            out.extraDelayMs = m_delayMs;
+            break;
+        case Kind::Silent:
+            m_silentLeft = m_silentLength - 1;
+            break;
+        }
+        return out;
+    }
+    out.bytes = reply;
+    return out;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <random>
+
+// Misbehaviour on purpose, applied to a reply the sensor would send:
+//   drop      no reply at all
+//   truncate  only a prefix of the reply (1 .. n-1 bytes)
+//   garble    one byte of the reply flipped (the CRC then fails)
+//   extra     1 to 4 bytes appended
+//   delay     the whole reply later by delayMs
+//   silent    no reply to this and the next silentLength - 1 requests
+// Each kind fires with a probability per reply, or for the next N replies (a count, which is
+// used up before the probability is drawn). At most one kind touches a reply, taken in the
+// order above. A manual silence (setSilent) answers nothing at all and counts as silent.
+class Faults {
+public:
+    enum class Kind { Drop, Truncate, Garble, Extra, Delay, Silent };
+    static constexpr int kKinds = 6;
+
+    struct Outcome {
+        QByteArray bytes; // what goes on the line; empty for no reply
+        int extraDelayMs = 0;
+        std::optional<Kind> kind;
+    };
+
+    explicit Faults(quint32 seed = 1);
+
+    static std::optional<Kind> kindFromName(const QString &name);
+    static QString name(Kind kind);
+
+    void setProbability(Kind kind, double p) { m_settings[index(kind)].probability = p; }
+    void setCount(Kind kind, int n) { m_settings[index(kind)].count = qMax(0, n); }
+    void setDelayMs(int ms) { m_delayMs = qMax(0, ms); }
+    void setSilentLength(int n) { m_silentLength = qMax(1, n); }
+    void setSilent(bool on) { m_manualSilent = on; }
+    bool silent() const { return m_manualSilent; }
+    // Every probability and count back to zero, a running silence ended.
+    void off();
+
+    Outcome apply(const QByteArray &reply);
+
+    // Replies touched by each kind so far.
+    quint64 injected(Kind kind) const { return m_injected[index(kind)]; }
+
+private:
+    struct Setting {
+        double probability = 0;
+        int count = 0;
+    };
+    static int index(Kind kind) { return int(kind); }
+    bool fires(Kind kind);
+
+    std::mt19937 m_rng;
+    std::array<Setting, kKinds> m_settings{};
+    std::array<quint64, kKinds> m_injected{};
+    int m_delayMs = 50;
+    int m_silentLength = 10;
+    int m_silentLeft = 0;
+    bool m_manualSilent = false;
+};

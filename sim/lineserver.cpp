@@ -1,0 +1,243 @@
+#include "sim/lineserver.h"
+
+#include "sim/controls.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+constexpr qint64 kNsPerSec = 1'000'000'000;
+
+qint64 toNs(const timespec &t)
+{
+    return qint64(t.tv_sec) * kNsPerSec + t.tv_nsec;
+}
+
+timespec fromNs(qint64 ns)
+{
+    timespec t{};
+    t.tv_sec = time_t(ns / kNsPerSec);
+    t.tv_nsec = long(ns % kNsPerSec);
+    return t;
+}
+
+timespec now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t;
+}
+
+// Sleeps until an absolute point of the monotonic clock; false when asked to stop.
+bool sleepUntil(qint64 deadlineNs)
+{
+    const timespec t = fromNs(deadlineNs);
+    for (;;) {
+        const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr);
+        if (rc == 0)
+            return !g_stop;
+        if (rc != EINTR || g_stop)
+            return false;
+    }
+}
+
+void answer(const QString &line)
+{
+    const QByteArray out = line.toUtf8() + '\n';
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+    std::fflush(stdout);
+}
+
+qint64 percentile(std::vector<qint64> v, double p)
+{
+    if (v.empty())
+        return 0;
+    const size_t k = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+    return v[k];
+}
+
+} // namespace
+
+void LineServer::requestStop()
+{
+    g_stop = 1;
+}
+
+LineServer::LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults)
+    : m_fd(deviceFd), m_byteNs(qint64(10) * kNsPerSec / qMax(1, baud)), m_model(model),
+      m_faults(faults)
+{
+}
+
+QString LineServer::statsText() const
+{
+    QStringList parts;
+    parts << QStringLiteral("requests %1").arg(m_requests)
+          << QStringLiteral("replies %1").arg(m_replies)
+          << QStringLiteral("ignored %1").arg(m_ignored);
+    for (int i = 0; i < Faults::kKinds; ++i) {
+        const auto kind = Faults::Kind(i);
+        parts << QStringLiteral("%1 %2").arg(Faults::name(kind)).arg(m_faults.injected(kind));
+    }
+    parts << QStringLiteral("late-median-us %1").arg(percentile(m_lateNs, 0.5) / 1000)
+          << QStringLiteral("late-p99-us %1").arg(percentile(m_lateNs, 0.99) / 1000)
+          << QStringLiteral("late-max-us %1")
+                 .arg(m_lateNs.empty() ? 0
+                                       : *std::max_element(m_lateNs.begin(), m_lateNs.end()) /
+                                             1000);
+    return parts.join(QLatin1Char(' '));
+}
+
+QString LineServer::command(const QString &line)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return QStringLiteral("error: empty command");
+    const QString cmd = words[0];
+    if (cmd == QLatin1String("stats"))
+        return statsText();
+    if (cmd == QLatin1String("quit")) {
+        m_quit = true;
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("turnaround")) {
+        bool good = false;
+        const double ms = words.size() == 2 ? words[1].toDouble(&good) : 0;
+        if (!good || ms < 0 || ms > 10000)
+            return QStringLiteral("error: turnaround takes milliseconds from 0 to 10000");
+        setTurnaroundMs(ms);
+        return QStringLiteral("ok");
+    }
+    const ControlResult r = applyControl(m_model, m_faults, words);
+    if (!r.known)
+        return QStringLiteral("error: unknown command '%1'").arg(cmd);
+    return r.error.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error: ") + r.error;
+}
+
+void LineServer::readDevice()
+{
+    char buf[512];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        const timespec t = now();
+        if (m_rx.isEmpty())
+            m_rxFirst = t;
+        m_rxLast = t;
+        m_rx.append(buf, n);
+    }
+}
+
+void LineServer::serveFrames(bool lineIdle)
+{
+    while (!m_rx.isEmpty() && !m_quit && !g_stop) {
+        const int need = SensorModel::expectedLength(m_rx);
+        if (m_rx.size() >= need) {
+            const QByteArray frame = m_rx.left(need);
+            m_rx.remove(0, need);
+            const timespec first = m_rxFirst;
+            // Bytes already buffered behind this frame start the next one.
+            m_rxFirst = m_rxLast;
+            handle(frame, first);
+            continue;
+        }
+        if (!lineIdle)
+            return;
+        // A pause after a short frame ends it, as an RTU receiver does after 3.5 characters.
+        const QByteArray frame = m_rx;
+        m_rx.clear();
+        handle(frame, m_rxFirst);
+    }
+}
+
+void LineServer::handle(const QByteArray &request, const timespec &firstByte)
+{
+    ++m_requests;
+    const QByteArray reply = m_model.reply(request);
+    if (reply.isEmpty()) {
+        ++m_ignored;
+        return;
+    }
+    const Faults::Outcome out = m_faults.apply(reply);
+    if (out.bytes.isEmpty())
+        return;
+    const qint64 received = toNs(firstByte) + qint64(std::max<qsizetype>(request.size(), 8)) * m_byteNs;
+    const qint64 start = received + m_turnaroundNs + qint64(out.extraDelayMs) * 1'000'000;
+    if (sendPaced(out.bytes, fromNs(start)))
+        ++m_replies;
+}
+
+bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
+{
+    const qint64 t0 = toNs(start);
+    qint64 deadline = t0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        // A byte has left the line when its last bit has: one byte-time after it started.
+        deadline = t0 + qint64(i + 1) * m_byteNs;
+        if (!sleepUntil(deadline))
+            return false;
+        for (;;) {
+            const ssize_t n = ::write(m_fd, bytes.constData() + i, 1);
+            if (n == 1 || (n < 0 && errno != EINTR))
+                break; // a full buffer (nobody reading) drops the byte, as a line would
+        }
+    }
+    m_lateNs.push_back(toNs(now()) - deadline);
+    return true;
+}
+
+void LineServer::readStdin()
+{
+    char buf[512];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) {
+        // No more commands (no terminal, or the pipe closed): keep serving the line.
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            m_stdinOpen = false;
+        return;
+    }
+    m_stdinBuf.append(buf, n);
+    qsizetype nl;
+    while ((nl = m_stdinBuf.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_stdinBuf.left(nl)).trimmed();
+        m_stdinBuf.remove(0, nl + 1);
+        if (line.isEmpty())
+            continue;
+        answer(command(line));
+    }
+}
+
+int LineServer::run()
+{
+    // A pause of 3.5 characters ends a frame (at least 1.75 ms, as RTU fixes above 19200 baud).
+    const qint64 gapNs = std::max<qint64>(35 * m_byteNs / 10, 1'750'000);
+    while (!m_quit && !g_stop) {
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        int timeoutMs = 500; // wakes to notice a stop even without events
+        if (!m_rx.isEmpty()) {
+            const qint64 left = toNs(m_rxLast) + gapNs - toNs(now());
+            timeoutMs = int(std::clamp<qint64>((left + 999'999) / 1'000'000, 0, 500));
+        }
+        const int rc = ::poll(fds, 2, timeoutMs);
+        if (rc < 0 && errno != EINTR)
+            return 1;
+        if (rc > 0 && (fds[0].revents & POLLIN))
+            readDevice();
+        else if (rc > 0 && (fds[0].revents & (POLLHUP | POLLERR)))
+            ::usleep(10'000); // the other end is gone for now: wait, do not spin
+        if (rc > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            readStdin();
+        const bool idle = !m_rx.isEmpty() && toNs(now()) >= toNs(m_rxLast) + gapNs;
+        serveFrames(idle);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/sensormodel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <ctime>
+#include <vector>
+
+// Serves the sensor model on one line, with the timing of a real RS-485 line: a request counts
+// as received 8 byte-times (10 bits a byte) after its first byte arrived, the reply starts
+// one turnaround later, and each reply byte leaves at its own absolute deadline. Commands are
+// read from standard input, one per line, and answered with one line on standard output.
+class LineServer {
+public:
+    LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults);
+
+    void setTurnaroundMs(double ms) { m_turnaroundNs = qint64(ms * 1e6); }
+    // Serves until quit, SIGTERM or SIGINT. Returns the exit code.
+    int run();
+
+    // One command line; returns the answer line ("ok", "error: ...", or the statistics).
+    QString command(const QString &line);
+    QString statsText() const;
+
+    // Set by the signal handler.
+    static void requestStop();
+
+private:
+    void readDevice();
+    void serveFrames(bool lineIdle);
+    void handle(const QByteArray &request, const timespec &firstByte);
+    bool sendPaced(const QByteArray &bytes, timespec start);
+    void readStdin();
+
+    int m_fd;
+    qint64 m_byteNs;
+    qint64 m_turnaroundNs = 2'000'000;
+    SensorModel &m_model;
+    Faults &m_faults;
+
+    QByteArray m_rx;
+    timespec m_rxFirst{};
+    timespec m_rxLast{};
+    QByteArray m_stdinBuf;
+    bool m_stdinOpen = true;
+    bool m_quit = false;
+
+    quint64 m_requests = 0; // frames taken off the line
+    quint64 m_ignored = 0;  // frames a real sensor stays silent on (address, CRC)
+    quint64 m_replies = 0;  // replies put on the line, whole or faulty
+    std::vector<qint64> m_lateNs; // last byte written minus its deadline, per reply
+};

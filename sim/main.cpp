@@ -1,0 +1,161 @@
+// phcal-sim: a simulated pH sensor on a serial line or a pseudo-terminal of its own.
+#include "sim/controls.h"
+#include "sim/faults.h"
+#include "sim/lineserver.h"
+#include "sim/sensormodel.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <pty.h>
+#include <random>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char kUsage[] =
+    "usage: phcal-sim [--device PATH] [--baud 19200] [--address 1[,7...]] [options]\n"
+    "Without --device it makes a pseudo-terminal and prints the path to open as its first\n"
+    "line. Options:\n"
+    "  --turnaround MS        pause between request and reply (default 2)\n"
+    "  --seed N               makes noise and faults repeatable\n"
+    "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
+    "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
+    "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent\n"
+    "  --delay-ms N --silent-length N\n"
+    "Commands on standard input, one per line, each answered with one line:\n"
+    "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
+    "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
+    "  turnaround MS | stats | quit\n";
+
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+    }
+}
+
+void onSignal(int)
+{
+    LineServer::requestStop();
+}
+
+int fail(const QString &text)
+{
+    std::fprintf(stderr, "phcal-sim: %s\n", qPrintable(text));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString device;
+    int baud = 19200;
+    double turnaroundMs = 2;
+    quint32 seed = std::random_device{}();
+    QList<QStringList> controls;
+
+    const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
+    for (int i = 1; i < argc; ++i) {
+        QString opt = QString::fromLocal8Bit(argv[i]);
+        if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!opt.startsWith(QLatin1String("--")))
+            return fail(QStringLiteral("unexpected argument '%1'\n%2").arg(opt, kUsage));
+        QString value;
+        const qsizetype eq = opt.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            value = opt.mid(eq + 1);
+            opt = opt.left(eq);
+        } else if (i + 1 < argc) {
+            value = QString::fromLocal8Bit(argv[++i]);
+        } else {
+            return fail(QStringLiteral("%1 needs a value").arg(opt));
+        }
+        const QString name = opt.mid(2);
+        bool good = true;
+        if (name == QLatin1String("device")) {
+            device = value;
+        } else if (name == QLatin1String("baud")) {
+            baud = value.toInt(&good);
+            good = good && speedOf(baud) != B0;
+        } else if (name == QLatin1String("turnaround")) {
+            turnaroundMs = value.toDouble(&good);
+            good = good && turnaroundMs >= 0 && turnaroundMs <= 10000;
+        } else if (name == QLatin1String("seed")) {
+            seed = value.toUInt(&good);
+        } else if (valueOptions.contains(name)) {
+            controls.append({name, value});
+        } else {
+            controls.append({QStringLiteral("fault"), name, value});
+        }
+        if (!good)
+            return fail(QStringLiteral("bad value '%1' for %2").arg(value, opt));
+    }
+
+    SensorModel model(seed);
+    Faults faults(seed ^ 0x5EEDu);
+    for (const QStringList &words : controls) {
+        const ControlResult r = applyControl(model, faults, words);
+        if (!r.known || !r.error.isEmpty())
+            return fail(r.known ? r.error
+                                : QStringLiteral("unknown option --%1").arg(words.value(1)));
+    }
+
+    int fd = -1;
+    int slave = -1;
+    if (device.isEmpty()) {
+        char name[256] = {};
+        termios tio{};
+        cfmakeraw(&tio);
+        cfsetspeed(&tio, speedOf(baud));
+        if (openpty(&fd, &slave, name, &tio, nullptr) != 0)
+            return fail(QStringLiteral("cannot make a pseudo-terminal"));
+        // Our own slave descriptor stays open so the line stays up between the tool's opens.
+        device = QString::fromLocal8Bit(name);
+        std::printf("%s\n", name);
+        std::fflush(stdout);
+    } else {
+        fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        if (fd < 0)
+            return fail(QStringLiteral("cannot open %1").arg(device));
+        termios tio{};
+        if (tcgetattr(fd, &tio) == 0) {
+            cfmakeraw(&tio);
+            cfsetspeed(&tio, speedOf(baud));
+            tio.c_cflag |= CLOCAL | CREAD;
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    LineServer server(fd, baud, model, faults);
+    server.setTurnaroundMs(turnaroundMs);
+    const int rc = server.run();
+    ::close(fd);
+    if (slave >= 0)
+        ::close(slave);
+    return rc;
+}
