@@ -1,0 +1,64 @@
+// The field's reference master: libmodbus reading the same two holding registers back to
+// back, each read timed from the call to its return.
+//   bench_libmodbus --device PATH --baud 19200 [--count 500] [--warmup 10]
+#include "benchstats.h"
+
+#include <modbus.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    std::string device;
+    int baud = 19200;
+    int count = 500;
+    int warmup = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (opt == "--device")
+            device = argv[i + 1];
+        else if (opt == "--baud")
+            baud = std::atoi(argv[i + 1]);
+        else if (opt == "--count")
+            count = std::atoi(argv[i + 1]);
+        else if (opt == "--warmup")
+            warmup = std::atoi(argv[i + 1]);
+    }
+    if (device.empty()) {
+        std::fprintf(stderr, "usage: bench_libmodbus --device PATH [--baud B] [--count N]\n");
+        return 2;
+    }
+    modbus_t *ctx = modbus_new_rtu(device.c_str(), baud, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "bench_libmodbus: %s: %s\n", device.c_str(), modbus_strerror(errno));
+        return 1;
+    }
+    modbus_set_response_timeout(ctx, 2, 0);
+
+    std::vector<double> micros;
+    micros.reserve(std::size_t(count));
+    int lost = 0;
+    for (int i = 0; i < warmup + count; ++i) {
+        uint16_t regs[2] = {};
+        const auto start = bench::Clock::now();
+        const int rc = modbus_read_registers(ctx, 0, 2, regs);
+        const auto end = bench::Clock::now();
+        if (rc != 2)
+            ++lost;
+        else if (i >= warmup)
+            micros.push_back(bench::microsSince(start, end));
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+
+    bench::figure("count", double(micros.size()));
+    bench::figure("lost", lost);
+    bench::figure("median_us", bench::median(micros));
+    bench::figure("p99_us", bench::percentile(micros, 0.99));
+    bench::figure("max_us", bench::percentile(micros, 1.0));
+    return micros.empty() ? 1 : 0;
+}

@@ -1,0 +1,38 @@
+// Cyclic polling on the headless form: the window's logic without widgets.
+//   bench_poll --device PATH --baud 19200 [--period 50] [--seconds 60]
+#include "headlessrig.h"
+#include "pollprobe.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"device", "serial device", "path"},
+                       {"baud", "line rate", "baud", "19200"},
+                       {"period", "polling period typed into txtTimerSet", "ms", "50"},
+                       {"seconds", "how long to poll", "s", "60"}});
+    parser.process(app);
+
+    HeadlessRig rig;
+    QString error;
+    if (!rig.open(parser.value("device"), parser.value("baud").toInt(), &error)) {
+        std::fprintf(stderr, "bench_poll: %s\n", qPrintable(error));
+        return 1;
+    }
+    Controller &c = rig.controller();
+    rig.form().setText("txtTimerSet", parser.value("period"));
+    PollProbe probe(c.polling(), c.transport(), [&] { c.click("cmdOneM"); },
+                    [&] { c.click("cmdStopOnce"); });
+    probe.run(parser.value("seconds").toInt());
+    if (!rig.form().messages().isEmpty()) {
+        std::fprintf(stderr, "bench_poll: message box: %s\n",
+                     qPrintable(rig.form().messages().first().text));
+        return 1;
+    }
+    return 0;
+}
