@@ -1,10 +1,34 @@
 #include "serial/commport.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+namespace {
+// Why a device cannot be opened, from the error of an open of our own: it sees exactly what
+// QSerialPort's open saw (effective identity, security modules), where access() would not.
+CommError openErrorOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return CommError::DeviceMissing;
+    case EACCES:
+    case EPERM:
+        return CommError::PermissionDenied;
+    case EBUSY:
+        return CommError::DeviceBusy;
+    default:
+        return CommError::Io;
+    }
+}
+} // namespace
 
 CommPort::CommPort(QObject *parent) : QObject(parent)
 {
@@ -12,7 +36,7 @@ CommPort::CommPort(QObject *parent) : QObject(parent)
     connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
 }
 
-CommPort::~CommPort() = default;
+CommPort::~CommPort() { closePort(); }
 
 CommError CommPort::setCommPort(int number)
 {
@@ -80,39 +104,60 @@ CommError CommPort::setSettings(const QString &settings)
 
 bool CommPort::portOpen() const { return m_serial.isOpen(); }
 
+CommError CommPort::lockDevice(const QString &device)
+{
+    const QByteArray path = QFile::encodeName(device);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return openErrorOf(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return CommError::DeviceBusy;
+    }
+    m_lockFd = fd;
+    return CommError::None;
+}
+
+void CommPort::closePort()
+{
+    if (m_serial.isOpen())
+        m_serial.close();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
 CommError CommPort::setPortOpen(bool open)
 {
     if (!open) {
-        if (m_serial.isOpen())
-            m_serial.close();
+        closePort();
         return CommError::None;
     }
     if (m_serial.isOpen())
         return CommError::PortAlreadyOpen;
 
     const QString device = deviceName();
+    // Locked before QSerialPort touches the line, so a refused open leaves the holder's line
+    // settings alone.
+    m_lastOpenError = lockDevice(device);
+    if (m_lastOpenError != CommError::None)
+        return m_lastOpenError;
     m_serial.setPortName(device);
     m_serial.setBaudRate(m_baud);
     m_serial.setParity(m_parity);
     m_serial.setDataBits(m_dataBits);
     m_serial.setStopBits(m_stopBits);
     m_serial.setFlowControl(QSerialPort::NoFlowControl);
-    // QSerialPort takes a lock file and TIOCEXCL, so a port another program holds fails here.
     if (!m_serial.open(QIODevice::ReadWrite)) {
-        const QFileInfo info(device);
-        const QByteArray path = QFile::encodeName(device);
-        if (!info.exists())
-            m_lastOpenError = CommError::DeviceMissing;
-        else if (::access(path.constData(), R_OK | W_OK) != 0)
-            m_lastOpenError = CommError::PermissionDenied;
-        else if (m_serial.error() == QSerialPort::PermissionError)
-            m_lastOpenError = CommError::DeviceBusy; // accessible, so the lock is someone else's
-        else
-            m_lastOpenError = CommError::Io;
+        // The device opened for the lock, so a permission error is QSerialPort's lock file
+        // held by another program.
+        m_lastOpenError = m_serial.error() == QSerialPort::PermissionError ? CommError::DeviceBusy
+                                                                           : CommError::Io;
         m_serial.clearError();
+        closePort();
         return m_lastOpenError;
     }
-    m_lastOpenError = CommError::None;
     m_armed = true;
     return CommError::None;
 }
@@ -173,7 +218,9 @@ CommError CommPort::setRThreshold(int threshold)
     if (threshold < 0)
         return CommError::BadSettings;
     m_rThreshold = threshold;
-    rearm();
+    // Bytes already buffered may reach the new threshold; an event already raised for them
+    // is not raised again (a handler that only sets the threshold would never stop).
+    queueCheck();
     return CommError::None;
 }
 
@@ -207,6 +254,11 @@ void CommPort::onReadyRead()
 void CommPort::rearm()
 {
     m_armed = true;
+    queueCheck();
+}
+
+void CommPort::queueCheck()
+{
     // Bytes may already be buffered: look once more, but from the event loop, so the event
     // never comes in the middle of the handler that re-armed it.
     if (!m_checkQueued) {
@@ -225,7 +277,7 @@ void CommPort::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
         m_serial.clearError();
         if (m_serial.isOpen()) {
-            m_serial.close();
+            closePort();
             QTimer::singleShot(0, this, [this] { raise(kEvDeviceLost); });
         }
     }

@@ -13,8 +13,13 @@
 //
 // RThreshold n > 0 raises one OnComm with CommEvent 2 once n or more received bytes are
 // buffered; it is raised again only after a read (Input) or a discard (InBufferCount 0) and
-// n bytes gathered anew. A device that goes away (a USB adapter pulled, the far end of a
-// pseudo-terminal closed) raises one OnComm with CommEvent kEvDeviceLost and closes the port.
+// n bytes gathered anew. Setting RThreshold alone does not re-arm it. A device that goes away
+// (a USB adapter pulled, the far end of a pseudo-terminal closed) raises one OnComm with
+// CommEvent kEvDeviceLost and closes the port.
+//
+// Open is exclusive: besides QSerialPort's lock file (per path) and TIOCEXCL (which root
+// passes), the device itself is locked with flock, so another name for the same device
+// (a by-id link) or a program that locks with flock (picocom, pyserial) is refused too.
 class CommPort : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +71,11 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void rearm();
+    void queueCheck();
     void raise(int event);
+    // Takes the device's flock on a descriptor of its own; DeviceBusy when someone holds it.
+    CommError lockDevice(const QString &device);
+    void closePort();
 
     QSerialPort m_serial;
     PortNames m_names = PortNames::fromEnvironment();
@@ -83,6 +92,7 @@ private:
     int m_commEvent = 0;
     bool m_armed = true;
     bool m_checkQueued = false;
+    int m_lockFd = -1;
     quint64 m_eventsRaised = 0;
     CommError m_lastOpenError = CommError::None;
 };
