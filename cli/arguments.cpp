@@ -129,6 +129,10 @@ ParseResult fail(const QString &error)
 {
     ParseResult r;
     r.error = error;
+    // A quoted token may hold a line break or another control character: keep it one line.
+    for (QChar &ch : r.error)
+        if (ch.category() == QChar::Other_Control)
+            ch = QLatin1Char('?');
     return r;
 }
 

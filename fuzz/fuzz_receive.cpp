@@ -1,0 +1,127 @@
+// The receive handler with the real decoders, behind a headless form whose port stays closed.
+//
+// Input layout (the seed corpus follows it):
+//   byte 0   request clicked first (closed port): 0 none, 1 cmdReadAdd, 2 cmdChangeID,
+//            3 cmdSet(0), 4 comDoOnce, 5 cmdREADS, 6 cmdREAD(1), 7 cmdREAD(2)
+//   byte 1   CmdType: 0..4 pick 0, 1, 2, 3, 5; any other value is taken as a signed byte
+//   byte 2   ParamIndex, a signed byte
+//   byte 3   RecvCount before the first event: 0 from zero, else just below the 32-bit wrap
+//   lines    texts of txtStartID, txtSetID(0), txtSetID(1), txtsetValue(0), each ended by '\n'
+//   events   until the end: [kind][length][length bytes]; an even kind is a receive event,
+//            an odd one another event code (the kind itself, or 1011 for a lost device)
+#include "features/controller.h"
+#include "features/headlessform.h"
+#include "modbus/fieldnumber.h"
+#include "modbus/hex.h"
+#include "serial/portnames.h"
+#include "serial/settingsfile.h"
+
+#include "fuzzcheck.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+const qint16 kKinds[] = {ReplyKind::None, ReplyKind::Measurement, ReplyKind::ParameterRead,
+                         ReplyKind::ParameterWrite, ReplyKind::DeviceAddress};
+
+void clickFirst(Controller &c, quint8 which)
+{
+    switch (which % 8) {
+    case 1: c.click("cmdReadAdd"); break;
+    case 2: c.click("cmdChangeID"); break;
+    case 3: c.click({"cmdSet", 0}); break;
+    case 4: c.click("comDoOnce"); break;
+    case 5: c.click("cmdREADS"); break;
+    case 6: c.click({"cmdREAD", 1}); break;
+    case 7: c.click({"cmdREAD", 2}); break;
+    default: break;
+    }
+}
+
+bool isNumber(const QString &text) { return fieldNumber(text).has_value(); }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const QByteArray in(reinterpret_cast<const char *>(data), qsizetype(size));
+    // A copy of a pristine form shares its texts until they change: far fewer allocations.
+    static const HeadlessForm pristine;
+    HeadlessForm form = pristine;
+    PortNames names;
+    Controller c(form, SettingsFile(QStringLiteral("comm.set")), names);
+    qsizetype pos = 4;
+    form.setText("txtStartID", QString::fromUtf8(takeLine(in, &pos)));
+    form.setText({"txtSetID", 0}, QString::fromUtf8(takeLine(in, &pos)));
+    form.setText({"txtSetID", 1}, QString::fromUtf8(takeLine(in, &pos)));
+    form.setText({"txtsetValue", 0}, QString::fromUtf8(takeLine(in, &pos)));
+
+    clickFirst(c, quint8(in[0]));
+    TransactionState &state = c.state();
+    const quint8 kind = quint8(in[1]);
+    state.CmdType = kind < 5 ? kKinds[kind] : qint16(qint8(kind));
+    state.ParamIndex = qint16(qint8(in[2]));
+    state.RecvCount = in[3] ? std::numeric_limits<qint32>::max() - 2 : 0;
+
+    ReceiveHandler &receiver = c.transport().receiver();
+    const qint16 cmdType = state.CmdType;
+    while (pos + 2 <= in.size()) {
+        const quint8 code = quint8(in[pos]);
+        const qsizetype length = quint8(in[pos + 1]);
+        const QByteArray bytes = in.mid(pos + 2, length);
+        pos += 2 + length;
+        const int event = code % 2 == 0 ? ReceiveHandler::kEvReceive : code == 0xFF ? 1011 : code;
+
+        const qint32 countBefore = state.RecvCount;
+        const QString dumpBefore = form.text("txtState");
+        const Indicator indicatorBefore = form.indicator();
+        const QString stationBefore = form.text("txtStationID");
+        receiver.handle(event, bytes);
+
+        // Every event is counted, and the count shown, wrapping like a 32-bit counter.
+        FUZZ_CHECK(state.RecvCount == qint32(quint32(countBefore) + 1u));
+        FUZZ_CHECK(form.text("lblErrCounter") == QString::number(state.RecvCount));
+        // The handler never changes the transaction it decodes for.
+        FUZZ_CHECK(state.CmdType == cmdType);
+        if (event != ReceiveHandler::kEvReceive || bytes.isEmpty()) {
+            FUZZ_CHECK(form.text("txtState") == dumpBefore);
+            FUZZ_CHECK(form.indicator() == indicatorBefore);
+            continue;
+        }
+        FUZZ_CHECK(form.text("txtState") == dumpText(bytes));
+        FUZZ_CHECK(form.text("txtState").size() == 3 * bytes.size());
+        FUZZ_CHECK(form.indicator() == Indicator::Connected);
+        // What a decoder shows is always a number: the slots, the rows, the address.
+        if (cmdType == ReplyKind::Measurement) {
+            for (int i = 0; i < 4; ++i)
+                FUZZ_CHECK(isNumber(form.text({"txtValue", i})));
+        } else if (cmdType == ReplyKind::ParameterRead) {
+            if (state.ParamIndex >= 0 && state.ParamIndex <= 2)
+                FUZZ_CHECK(isNumber(form.text({"txtsetValue", state.ParamIndex})));
+        } else if (cmdType == ReplyKind::DeviceAddress) {
+            const QString station = form.text("txtStationID");
+            if (bytes.size() >= 4) {
+                const auto address = fieldNumber(station);
+                FUZZ_CHECK(address && *address >= 0 && *address <= 255);
+                FUZZ_CHECK(form.text({"txtSetID", 0}) == station);
+            } else {
+                FUZZ_CHECK(station == stationBefore);
+            }
+        } else {
+            FUZZ_CHECK(form.text("txtStationID") == stationBefore);
+        }
+    }
+    return 0;
+}
