@@ -1,0 +1,58 @@
+#include "app/fonts.h"
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void printUsage(FILE *to)
+{
+    std::fputs("usage: phcal [--port COMn=DEVICE]...\n"
+               "  --port COMn=DEVICE  open DEVICE for port COMn (repeatable), e.g. --port COM4=/dev/ttyUSB0\n"
+               "The environment variable PHCAL_COMn=DEVICE does the same; by default COMn is "
+               "/dev/ttyS<n-1>.\n",
+               to);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("phcal"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("phcal"));
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        printUsage(stdout);
+        return 0;
+    }
+    PortNames names = PortNames::fromEnvironment();
+    const QString error = names.takeFromArguments(args);
+    if (!error.isEmpty() || !args.isEmpty()) {
+        const QString what = !error.isEmpty() ? error
+                                              : QStringLiteral("unknown argument \"%1\"").arg(args.first());
+        std::fprintf(stderr, "phcal: %s\n", qPrintable(what));
+        printUsage(stderr);
+        return 2;
+    }
+
+    installFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/phcal-48.png"), QSize(48, 48));
+    icon.addFile(QStringLiteral(":/icons/phcal-256.png"), QSize(256, 256));
+    QApplication::setWindowIcon(icon);
+
+    MainWindow window(SettingsFile::forApplication(), names);
+    window.centre();
+    window.show();
+    // Start-up runs once the window is up, so its message boxes appear over a visible window.
+    QTimer::singleShot(0, &window, &MainWindow::load);
+    return app.exec();
+}

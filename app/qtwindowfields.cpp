@@ -1,0 +1,197 @@
+#include "app/qtwindowfields.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const char *indicatorName(Indicator state)
+{
+    switch (state) {
+    case Indicator::NotConnected:
+        return "imgNotConnected";
+    case Indicator::Yellow:
+        return "ImgYellow";
+    case Indicator::Connected:
+        return "imgConnected";
+    }
+    return "imgNotConnected";
+}
+
+// The palette role a control draws its text with.
+QPalette::ColorRole textRole(const QWidget *w)
+{
+    if (qobject_cast<const QLabel *>(w) || qobject_cast<const QGroupBox *>(w))
+        return QPalette::WindowText;
+    if (qobject_cast<const QPushButton *>(w))
+        return QPalette::ButtonText;
+    return QPalette::Text;
+}
+
+} // namespace
+
+QtWindowFields::QtWindowFields(QWidget *window, QHash<QString, QWidget *> controls)
+    : m_window(window), m_controls(std::move(controls))
+{
+    m_shower = [this](const Message &m) { makeMessageBox(m, m_window)->exec(); };
+}
+
+QString QtWindowFields::text(const Control &c) const
+{
+    QWidget *w = widget(c);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *b = qobject_cast<QComboBox *>(w))
+        return b->currentText();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *p = qobject_cast<QPushButton *>(w))
+        return p->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+void QtWindowFields::setText(const Control &c, const QString &text)
+{
+    QWidget *w = widget(c);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(text);
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+    else if (auto *b = qobject_cast<QComboBox *>(w))
+        b->setEditText(text);
+    else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        t->setPlainText(text);
+    else if (auto *p = qobject_cast<QPushButton *>(w))
+        p->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        g->setTitle(text);
+}
+
+void QtWindowFields::setTextColour(const Control &c, Rgb colour)
+{
+    QWidget *w = widget(c);
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    const QColor qc = QColor::fromRgba(colour);
+    pal.setColor(QPalette::Active, textRole(w), qc);
+    pal.setColor(QPalette::Inactive, textRole(w), qc);
+    w->setPalette(pal);
+}
+
+Rgb QtWindowFields::textColour(const Control &c) const
+{
+    const QWidget *w = widget(c);
+    return w ? w->palette().color(QPalette::Active, textRole(w)).rgba() : rgb(0, 0, 0);
+}
+
+void QtWindowFields::showIndicator(Indicator state)
+{
+    if (QWidget *w = widget(indicatorName(state)))
+        w->raise();
+}
+
+Indicator QtWindowFields::indicator() const
+{
+    // The images share one spot and one parent; the parent's last child is drawn in front.
+    const QWidget *any = widget("imgNotConnected");
+    if (!any || !any->parentWidget())
+        return Indicator::NotConnected;
+    const QObjectList &stack = any->parentWidget()->children();
+    for (auto it = stack.crbegin(); it != stack.crend(); ++it) {
+        for (Indicator s : {Indicator::NotConnected, Indicator::Yellow, Indicator::Connected})
+            if (*it == widget(indicatorName(s)))
+                return s;
+    }
+    return Indicator::NotConnected;
+}
+
+void QtWindowFields::showPictureShow()
+{
+    if (QWidget *w = widget("PictureShow"))
+        w->setVisible(true);
+}
+
+void QtWindowFields::messageBox(const QString &text, const QString &title, bool warning)
+{
+    m_shower(Message{text, title, warning});
+}
+
+std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &message, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(message.warning ? QMessageBox::Warning
+                                                             : QMessageBox::NoIcon,
+                                             message.title, message.text, QMessageBox::Ok, parent);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    if (!message.title.isEmpty())
+        box->setAccessibleName(message.title);
+    return box;
+}
+
+int QtWindowFields::listIndex(const Control &c) const
+{
+    const auto *b = qobject_cast<const QComboBox *>(widget(c));
+    if (!b)
+        return -1;
+    // Text typed over the chosen entry means no entry is chosen.
+    const int i = b->currentIndex();
+    return i >= 0 && b->itemText(i) == b->currentText() ? i : -1;
+}
+
+int QtWindowFields::listCount(const Control &c) const
+{
+    const auto *b = qobject_cast<const QComboBox *>(widget(c));
+    return b ? b->count() : 0;
+}
+
+QString QtWindowFields::listEntry(const Control &c, int i) const
+{
+    const auto *b = qobject_cast<const QComboBox *>(widget(c));
+    if (!b || i < 0 || i >= b->count())
+        return {};
+    return b->itemText(i);
+}
+
+void QtWindowFields::selectEntry(const Control &c, int i)
+{
+    auto *b = qobject_cast<QComboBox *>(widget(c));
+    if (!b || i < -1 || i >= b->count())
+        return;
+    if (i >= 0) {
+        b->setCurrentIndex(i);
+        return;
+    }
+    // No entry chosen: the list keeps showing its text.
+    const QString shown = b->currentText();
+    b->setCurrentIndex(-1);
+    b->setEditText(shown);
+}
+
+void QtWindowFields::setToolTip(const Control &c, const QString &tip)
+{
+    if (QWidget *w = widget(c))
+        w->setToolTip(tip);
+}
+
+QString QtWindowFields::toolTip(const Control &c) const
+{
+    const QWidget *w = widget(c);
+    return w ? w->toolTip() : QString();
+}
+
+void QtWindowFields::setEntryToolTip(const Control &c, int i, const QString &tip)
+{
+    auto *b = qobject_cast<QComboBox *>(widget(c));
+    if (b && i >= 0 && i < b->count())
+        b->setItemData(i, tip, Qt::ToolTipRole);
+}

@@ -1,0 +1,822 @@
+#include "app/fonts.h"
+#include "app/linewidget.h"
+#include "app/mainwindow.h"
+#include "features/vendor.h"
+#include "fixtures/pty.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+using Message = QtWindowFields::Message;
+
+// A window on a settings file of its own, recording every message box it shows.
+struct Rig {
+    QTemporaryDir dir;
+    PortNames names;
+    std::unique_ptr<MainWindow> window;
+    QList<Message> messages;
+
+    QString settingsPath() const { return dir.filePath(QStringLiteral("comm.set")); }
+
+    void writeSettings(const QByteArray &content) const
+    {
+        QFile f(settingsPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    void open()
+    {
+        window = std::make_unique<MainWindow>(SettingsFile(settingsPath()), names);
+        window->fields().setMessageShower([this](const Message &m) { messages.append(m); });
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    QWidget *w(const char *name) const { return window->control(QString::fromUtf8(name)); }
+    template <typename T> T *as(const char *name) const { return qobject_cast<T *>(w(name)); }
+
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const Message &m : messages)
+            t << m.text;
+        return t;
+    }
+};
+
+// What the operator sees a widget as, in the words of the form.
+QString kindOf(QWidget *w)
+{
+    if (qobject_cast<QGroupBox *>(w))
+        return QStringLiteral("frame");
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->pixmap().isNull() ? QStringLiteral("label")
+                                    : (l->hasScaledContents() ? QStringLiteral("stretched image")
+                                                              : QStringLiteral("image"));
+    if (qobject_cast<QLineEdit *>(w))
+        return QStringLiteral("text box");
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        return t->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                   ? QStringLiteral("multi-line text box, vertical scroll bar")
+                   : QStringLiteral("multi-line text box");
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->isEditable() ? QStringLiteral("editable list") : QStringLiteral("list");
+    if (qobject_cast<QPushButton *>(w))
+        return QStringLiteral("button");
+    if (qobject_cast<LineWidget *>(w))
+        return QStringLiteral("line");
+    if (auto *f = qobject_cast<QFrame *>(w))
+        return f->frameShape() == QFrame::NoFrame ? QStringLiteral("borderless container")
+                                                  : QStringLiteral("container");
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+QString textOf(QWidget *w)
+{
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text();
+    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText();
+    if (auto *b = qobject_cast<QPushButton *>(w))
+        return b->text();
+    return {};
+}
+
+QString footer()
+{
+    return QStringLiteral("本产品由") + Vendor::kName + QStringLiteral("开发 联系电话： ") +
+           Vendor::kTelephone + QStringLiteral(" 网址：") + Vendor::kWebAddress;
+}
+
+QColor pixelAt(QWidget *w, QPoint p) { return w->grab().toImage().pixelColor(p); }
+
+} // namespace
+
+class TstWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void window();
+    void controls_data();
+    void controls();
+    void look_data();
+    void look();
+    void lists();
+    void displaySlotsExistOutsideTheVisibleArea();
+    void textBoxesLieOverTheirLabel();
+    void loadShowsStartupTexts();
+    void missingSettingsFileReportsPortZero();
+    void indicator_data();
+    void indicator();
+    void typingIntoAListDeselectsIt();
+    void selectEntryRunsNoHandler();
+    void operatorSelectionOpensThePort();
+    void clickReachesTheController_data();
+    void clickReachesTheController();
+    void measurementRoundTrip();
+    void messageBox_data();
+    void messageBox();
+    void defaultMessageBoxIsModalAndReturnsWhenClosed();
+    void accessibility_data();
+    void accessibility();
+    void counterReadsItsLiveCount();
+};
+
+void TstWindow::initTestCase() { installFontSubstitutions(); }
+
+void TstWindow::window()
+{
+    Rig rig;
+    rig.open();
+    MainWindow &w = *rig.window;
+    QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("QK4470N酸碱度传感器校正工具软件-") + Vendor::kName +
+                                  QLatin1Char(' ') + Vendor::kWebAddress);
+    // 12510 × 9795 twips.
+    QCOMPARE(w.size(), QSize(834, 653));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(w.palette().color(QPalette::Window), QColor(224, 224, 224));
+    QCOMPARE(w.font().family(), QStringLiteral("宋体"));
+    QCOMPARE(w.font().pointSizeF(), 9.0);
+    // The back colour shows where no control lies (between Frame10 and Frame5).
+    QCOMPARE(pixelAt(&w, QPoint(419, 30)), QColor(224, 224, 224));
+}
+
+void TstWindow::controls_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips"); // left, top, width × height; a line: from (x1, y1) to (x2, y2)
+    QTest::addColumn<bool>("visible");
+
+    const QString frame = QStringLiteral("frame");
+    const QString label = QStringLiteral("label");
+    const QString box = QStringLiteral("text box");
+    const QString list = QStringLiteral("editable list");
+    const QString button = QStringLiteral("button");
+    const QString image = QStringLiteral("stretched image");
+    const QString picture = QStringLiteral("borderless container");
+    const QString win = QStringLiteral("frmMain");
+    auto row = [](const char *name, const QString &kind, const char *parent, const QString &text,
+                  int l, int t, int w, int h, bool visible = true) {
+        QTest::newRow(name) << kind << QString::fromLatin1(parent) << text << QRect(l, t, w, h)
+                            << visible;
+    };
+    auto s = [](const char *utf8) { return QString::fromUtf8(utf8); };
+
+    row("Frame10", frame, "frmMain", s("MODBUS设置"), 120, 120, 6015, 735);
+    row("Label8(0)", label, "Frame10", s("设备地址"), 120, 360, 855, 255);
+    // The fresh window before its load event: start-up has not yet set "1".
+    row("txtStationID", box, "Frame10", s("2"), 840, 360, 495, 270);
+    row("Label8(3)", label, "Frame10", s("功 能 码"), 1560, 360, 855, 255);
+    row("txtFunID", box, "Frame10", s("3"), 2280, 360, 495, 270);
+    row("Label8(1)", label, "Frame10", s("超始地址"), 2880, 360, 855, 255);
+    row("txtStartID", box, "Frame10", s("0"), 3600, 360, 495, 270);
+    row("Label8(2)", label, "Frame10", s("数据长度"), 4320, 360, 735, 255);
+    row("txtDataLength", box, "Frame10", s("2"), 5040, 360, 495, 270);
+
+    row("Frame5", frame, "frmMain", s("串口设置"), 6360, 120, 5955, 900);
+    row("Label3", label, "Frame5", s("串口号"), 120, 240, 615, 255);
+    row("Combo1", list, "Frame5", s("COM4"), 720, 240, 1095, 300);
+    row("Label5(2)", label, "Frame5", s("波特率"), 2040, 240, 615, 255);
+    row("Combo2", list, "Frame5", s("19200"), 2640, 240, 1095, 300);
+    row("cmdCom", button, "Frame5", s("保存设置"), 4080, 240, 1095, 495);
+
+    row("Frame2", frame, "frmMain", s("观察窗"), 120, 1080, 6135, 5175);
+    row("PictureShow", picture, "Frame2", QString(), 120, 240, 5895, 4695);
+    row("lblDanWei(2)", label, "PictureShow", s("酸碱度"), 360, 960, 1455, 495);
+    row("txtValue(0)", box, "PictureShow", s("0"), 1560, 1680, 2895, 780);
+    row("lblDanWei(0)", label, "PictureShow", s("PH"), 4680, 2040, 735, 495);
+    row("lblDanWei(1)", label, "PictureShow", s("温     度"), 360, 4680, 2535, 495);
+    row("txtValue(1)", box, "PictureShow", s("0"), 3240, 4680, 2895, 780);
+    row("lblDanWei(3)", label, "PictureShow", s("℃"), 6240, 4680, 495, 495);
+    row("lblDanWei(10)", label, "PictureShow", QString(), 6120, 4800, 495, 495);
+    row("lblDanWei(5)", label, "PictureShow", s("湿     度"), 360, 5880, 2415, 615);
+    row("txtValue(2)", box, "PictureShow", s("0"), 3120, 5760, 2895, 780);
+    row("lblDanWei(4)", label, "PictureShow", QString(), 6240, 6000, 495, 495);
+    row("lblDanWei(7)", label, "PictureShow", s("气     压"), 360, 7080, 2535, 735);
+    row("txtValue(3)", box, "PictureShow", s("0"), 3120, 6960, 2895, 780);
+
+    row("Frame6", frame, "frmMain", s("运行状态指示"), 6360, 1080, 6015, 615);
+    row("Picture2", picture, "Frame6", QString(), 120, 240, 900, 255);
+    row("imgNotConnected", image, "Picture2", QString(), 360, 0, 225, 240);
+    row("ImgYellow", image, "Picture2", QString(), 360, 0, 240, 240);
+    row("imgConnected", image, "Picture2", QString(), 360, 0, 240, 240);
+    row("lblErrCounter", label, "Frame6", s("0"), 1200, 240, 855, 255);
+    QTest::newRow("Line1") << QStringLiteral("line") << QStringLiteral("Frame6") << QString()
+                           << QRect(QPoint(2160, 240), QPoint(2040, 480)) << true;
+    row("lblCounter", label, "Frame6", s("0"), 2280, 240, 735, 255);
+
+    row("Frame7", frame, "frmMain", s("参数"), 6360, 1800, 6015, 3135);
+    row("lblsetValue(0)", label, "Frame7", s("量程缩放系数"), 240, 360, 1575, 255);
+    row("txtsetValue(0)", box, "Frame7", s("1.0000"), 1800, 360, 975, 270);
+    row("cmdREADS", button, "Frame7", s("读出"), 3480, 240, 1215, 495);
+    row("cmdSet(0)", button, "Frame7", s("写入"), 4680, 240, 1215, 495);
+    row("Label2(1)", label, "Frame7", s("值范围为：0.2000-5.0000"), 240, 720, 2175, 255);
+    row("lblsetValue(1)", label, "Frame7", s("碱性点"), 240, 1080, 615, 255);
+    row("txtVH", box, "Frame7", s("9.18"), 840, 1080, 615, 270);
+    row("txtsetValue(1)", box, "Frame7", s("0.00"), 2400, 1080, 975, 270);
+    row("cmdREAD(1)", button, "Frame7", s("读出"), 3480, 960, 1215, 495);
+    row("cmdSet(1)", button, "Frame7", s("设置"), 4680, 960, 1215, 495, false);
+    row("Label2(3)", label, "Frame7", s("值范围为：0-1400，默认为700"), 240, 1440, 2535, 255);
+    row("lblsetValue(2)", label, "Frame7", s("酸性点"), 240, 1800, 615, 255);
+    row("TXTVL", box, "Frame7", s("4.01"), 840, 1800, 615, 270);
+    row("txtsetValue(2)", box, "Frame7", s("1"), 2400, 1800, 975, 270);
+    row("cmdREAD(2)", button, "Frame7", s("读出"), 3480, 1680, 1215, 495);
+    row("cmdSet(2)", button, "Frame7", s("设置"), 4680, 1680, 1215, 495, false);
+    row("cmdCuaF", button, "Frame7", s("计算出量程缩放系数"), 3480, 2280, 2415, 615);
+
+    row("Frame12", frame, "frmMain", s("设备地址修改操作"), 6360, 4920, 6015, 1335);
+    row("Label2(7)", label, "Frame12", s("将地址       改为"), 360, 480, 1575, 255);
+    row("txtSetID(0)", box, "Frame12", s("1"), 960, 480, 435, 270);
+    row("txtSetID(1)", box, "Frame12", s("1"), 2280, 480, 555, 270);
+    row("cmdChangeID", button, "Frame12", s("修改"), 3120, 360, 1215, 495);
+    row("cmdReadAdd", button, "Frame12", s("读地址"), 4560, 360, 1215, 495);
+    row("Label2(13)", label, "Frame12", s("地址值范围为：1-35"), 360, 960, 1815, 255);
+
+    row("Frame11", frame, "frmMain", s("数据查询操作"), 120, 6360, 12255, 1215);
+    row("Label8(4)", label, "Frame11", s("定时时长(ms)"), 960, 480, 1215, 255);
+    row("txtTimerSet", box, "Frame11", s("1000"), 2400, 480, 615, 270);
+    row("comDoOnce", button, "Frame11", s("单次"), 4320, 360, 1680, 600);
+    row("cmdOneM", button, "Frame11", s("循环"), 7080, 360, 1920, 600);
+    row("cmdStopOnce", button, "Frame11", s("停止"), 9840, 360, 1800, 600);
+
+    row("Frame1", frame, "frmMain", s("二次开发命令观察窗口"), 120, 7680, 12255, 1695);
+    row("Label1", label, "Frame1", s("发送命令:"), 120, 240, 855, 255);
+    row("txtCommand", box, "Frame1", QString(), 960, 240, 4575, 315);
+    row("Label7", label, "Frame1", s("接收命令:"), 120, 600, 855, 255);
+    QTest::newRow("txtState") << QStringLiteral("multi-line text box, vertical scroll bar")
+                              << QStringLiteral("Frame1") << QString()
+                              << QRect(960, 600, 10935, 855) << true;
+
+    QTest::newRow("Label4") << label << win << footer() << QRect(120, 9480, 12375, 255) << true;
+}
+
+void TstWindow::controls()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    QFETCH(bool, visible);
+
+    Rig rig;
+    rig.open();
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *w = rig.window->control(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->objectName(), name);
+    QCOMPARE(rig.window->findChildren<QWidget *>(name).size(), 1);
+    QCOMPARE(kindOf(w), kind);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(textOf(w), text);
+    // 15 twips to the pixel.
+    if (auto *line = qobject_cast<LineWidget *>(w)) {
+        QCOMPARE(line->p1(), twips.topLeft() / 15);
+        QCOMPARE(line->p2(), twips.bottomRight() / 15);
+    } else {
+        QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15,
+                                      twips.height() / 15));
+    }
+    QCOMPARE(w->isVisibleTo(rig.window.get()), visible);
+}
+
+void TstWindow::look_data()
+{
+    QTest::addColumn<QString>("family"); // empty: not given for the control
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("toolTip");
+
+    const QString song = QStringLiteral("宋体");
+    const QString title = QStringLiteral("Perpetua Titling MT");
+    const QColor black(0, 0, 0);
+    const QColor red(255, 0, 0);
+    const QString indicatorTip = QStringLiteral("数据采集通讯状态指示");
+
+    QTest::newRow("txtStationID") << song << 9.0 << false << black << true << false << QString();
+    QTest::newRow("txtVH") << song << 9.0 << false << black << false << false << QString();
+    QTest::newRow("txtsetValue(2)") << song << 9.0 << false << black << true << false << QString();
+    QTest::newRow("txtSetID(1)") << song << 9.0 << false << black << false << false << QString();
+    QTest::newRow("txtValue(0)") << song << 36.0 << false << black << true << false << QString();
+    QTest::newRow("txtValue(3)") << song << 36.0 << false << black << true << false << QString();
+    QTest::newRow("lblDanWei(2)") << title << 18.0 << false << black << false << true << QString();
+    QTest::newRow("lblDanWei(1)") << title << 18.0 << false << black << false << true << QString();
+    QTest::newRow("lblDanWei(0)") << QStringLiteral("Arial") << 18.0 << false << red << false << true
+                                  << QString();
+    QTest::newRow("lblDanWei(3)") << QString() << 0.0 << false << red << false << true << QString();
+    QTest::newRow("lblDanWei(5)") << QString() << 0.0 << false << black << false << true << QString();
+    QTest::newRow("Label2(1)") << song << 9.0 << false << red << false << false << QString();
+    QTest::newRow("Label2(13)") << song << 9.0 << false << red << false << false << QString();
+    QTest::newRow("Label8(0)") << song << 9.0 << false << black << false << false << QString();
+    QTest::newRow("comDoOnce") << song << 14.25 << true << black << false << false << QString();
+    QTest::newRow("cmdStopOnce") << song << 14.25 << true << black << false << false << QString();
+    QTest::newRow("cmdCom") << song << 9.0 << false << black << false << false << QString();
+    QTest::newRow("lblErrCounter") << song << 9.0 << false << black << true << false
+                                   << QStringLiteral("误码率");
+    QTest::newRow("lblCounter") << song << 9.0 << false << black << true << false
+                                << QStringLiteral("测试统计");
+    QTest::newRow("imgNotConnected") << QString() << 0.0 << false << black << false << false
+                                     << indicatorTip;
+    QTest::newRow("ImgYellow") << QString() << 0.0 << false << black << false << false
+                               << indicatorTip;
+    QTest::newRow("imgConnected") << QString() << 0.0 << false << black << false << false
+                                  << indicatorTip;
+}
+
+void TstWindow::look()
+{
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QColor, colour);
+    QFETCH(bool, centred);
+    QFETCH(bool, transparent);
+    QFETCH(QString, toolTip);
+
+    Rig rig;
+    rig.open();
+    QWidget *w = rig.window->control(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(w);
+    if (!family.isEmpty()) {
+        QCOMPARE(w->font().family(), family);
+        QCOMPARE(w->font().pointSizeF(), points);
+        QCOMPARE(w->font().bold(), bold);
+    }
+    QCOMPARE(w->toolTip(), toolTip);
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (label->pixmap().isNull()) {
+            QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+            QCOMPARE(bool(label->alignment() & Qt::AlignHCenter), centred);
+            QCOMPARE(!label->autoFillBackground(), transparent);
+            if (!transparent)
+                QCOMPARE(label->palette().color(QPalette::Window), QColor(224, 224, 224));
+        }
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        QCOMPARE(edit->palette().color(QPalette::Text), colour);
+        QCOMPARE(bool(edit->alignment() & Qt::AlignHCenter), centred);
+    } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        QCOMPARE(button->palette().color(QPalette::ButtonText), colour);
+    }
+}
+
+void TstWindow::lists()
+{
+    Rig rig;
+    rig.open();
+    auto *ports = rig.as<QComboBox>("Combo1");
+    auto *rates = rig.as<QComboBox>("Combo2");
+    QStringList portEntries;
+    for (int i = 1; i <= 16; ++i)
+        portEntries << QStringLiteral("COM%1").arg(i);
+    QStringList shown;
+    for (int i = 0; i < ports->count(); ++i)
+        shown << ports->itemText(i);
+    QCOMPARE(shown, portEntries);
+    shown.clear();
+    for (int i = 0; i < rates->count(); ++i)
+        shown << rates->itemText(i);
+    QCOMPARE(shown, (QStringList{"4800", "9600", "14400", "19200"}));
+    QCOMPARE(ports->insertPolicy(), QComboBox::NoInsert);
+    // Before start-up the lists show their texts with no entry chosen.
+    QtWindowFields &f = rig.window->fields();
+    QCOMPARE(f.listIndex("Combo1"), -1);
+    QCOMPARE(f.listIndex("Combo2"), -1);
+    QCOMPARE(f.listCount("Combo1"), 16);
+    QCOMPARE(f.listEntry("Combo1", 15), QStringLiteral("COM16"));
+    QCOMPARE(f.listEntry("Combo1", 16), QString());
+    QCOMPARE(f.listEntry("Combo1", 24), QString());
+    // Each port entry names its device.
+    QCOMPARE(ports->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(ports->itemData(15, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyS15"));
+}
+
+void TstWindow::displaySlotsExistOutsideTheVisibleArea()
+{
+    Rig rig;
+    rig.open();
+    QtWindowFields &f = rig.window->fields();
+    QVERIFY(!rig.w("txtValue(0)")->visibleRegion().isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        QWidget *slot = rig.window->control(QStringLiteral("txtValue(%1)").arg(i));
+        QVERIFY(slot->isVisibleTo(rig.window.get()));
+        // Below the container's visible part: clipped (but for the top edge of slot 1), not
+        // hidden.
+        QVERIFY(slot->visibleRegion().boundingRect().height() <= 1);
+        f.setText(Control("txtValue", i), QStringLiteral("%1.25").arg(i));
+        f.setTextColour(Control("txtValue", i), rgb(255, 0, 0));
+        QCOMPARE(f.text(Control("txtValue", i)), QStringLiteral("%1.25").arg(i));
+        QCOMPARE(f.textColour(Control("txtValue", i)), rgb(255, 0, 0));
+        QCOMPARE(qobject_cast<QLineEdit *>(slot)->text(), QStringLiteral("%1.25").arg(i));
+    }
+}
+
+void TstWindow::textBoxesLieOverTheirLabel()
+{
+    Rig rig;
+    rig.open();
+    // The boxes sit in the gaps of Label2(7)'s text and over the right end of Label8(0).
+    for (const char *box : {"txtSetID(0)", "txtSetID(1)", "txtStationID"}) {
+        QWidget *w = rig.w(box);
+        const QPoint inside = w->geometry().topLeft() + QPoint(3, 3);
+        QCOMPARE(w->parentWidget()->childAt(inside), w);
+    }
+    // Both characters of "改为" stay readable between the two address boxes: the blanks of
+    // the label keep SimSun's widths (half a Chinese character each).
+    auto *label = rig.as<QLabel>("Label2(7)");
+    const int gapLeft = rig.w("txtSetID(0)")->geometry().right() + 1;
+    const int gapRight = rig.w("txtSetID(1)")->geometry().left();
+    const QImage frame = rig.w("Frame12")->grab().toImage();
+    int inkedColumns = 0;
+    for (int x = gapLeft; x < gapRight; ++x) {
+        bool inked = false;
+        for (int y = label->geometry().top(); y <= label->geometry().bottom(); ++y)
+            inked |= frame.pixelColor(x, y).lightness() < 100;
+        inkedColumns += inked;
+    }
+    // Two characters of 12 pixels each, less their side bearings.
+    QVERIFY2(inkedColumns >= 18, qPrintable(QString::number(inkedColumns)));
+}
+
+void TstWindow::loadShowsStartupTexts()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(4, pty.slavePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    QCOMPARE(rig.texts(), QStringList());
+    QCOMPARE(rig.as<QLineEdit>("txtStationID")->text(), QStringLiteral("1"));
+    QCOMPARE(rig.as<QComboBox>("Combo1")->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(rig.window->fields().listIndex("Combo1"), 3);
+    QCOMPARE(rig.as<QComboBox>("Combo2")->currentText(), QStringLiteral("19200"));
+    QCOMPARE(rig.window->fields().listIndex("Combo2"), 3);
+    QVERIFY(rig.window->controller().MSComm1().portOpen());
+    QVERIFY(rig.window->controller().state().CommReady);
+    QVERIFY(rig.w("PictureShow")->isVisible());
+    QVERIFY(rig.as<QComboBox>("Combo1")->itemData(3, Qt::ToolTipRole).toString().startsWith(
+        pty.slavePath()));
+}
+
+void TstWindow::missingSettingsFileReportsPortZero()
+{
+    Rig rig;
+    rig.open();
+    rig.window->load();
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].text, QStringLiteral("请检查串口端口,串口端口0无法打开!"));
+    QCOMPARE(rig.messages[0].title, QStringLiteral("VUNO系统出错提示"));
+    QCOMPARE(rig.messages[0].warning, false);
+    // Start-up stopped before it sets the station address.
+    QCOMPARE(rig.as<QLineEdit>("txtStationID")->text(), QStringLiteral("2"));
+    QVERIFY(!rig.window->controller().MSComm1().portOpen());
+}
+
+void TstWindow::indicator_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QColor>("hue"); // the lamp's dominant colour
+    QTest::newRow("red") << int(Indicator::NotConnected) << QStringLiteral("imgNotConnected")
+                         << QColor(Qt::red);
+    QTest::newRow("yellow") << int(Indicator::Yellow) << QStringLiteral("ImgYellow")
+                            << QColor(Qt::yellow);
+    QTest::newRow("green") << int(Indicator::Connected) << QStringLiteral("imgConnected")
+                           << QColor(Qt::green);
+}
+
+void TstWindow::indicator()
+{
+    QFETCH(int, state);
+    QFETCH(QString, image);
+    QFETCH(QColor, hue);
+
+    Rig rig;
+    rig.open();
+    QtWindowFields &f = rig.window->fields();
+    // From each other state in front.
+    for (Indicator before : {Indicator::NotConnected, Indicator::Yellow, Indicator::Connected}) {
+        f.showIndicator(before);
+        f.showIndicator(Indicator(state));
+        QCOMPARE(int(f.indicator()), state);
+        QWidget *spot = rig.w("Picture2");
+        const QPoint centre = rig.window->control(image)->geometry().center();
+        QCOMPARE(spot->childAt(centre)->objectName(), image);
+        const QColor seen = pixelAt(spot, centre);
+        QCOMPARE(seen.red() > 150, hue.red() > 0);
+        QCOMPARE(seen.green() > 120, hue.green() > 0);
+        QVERIFY(seen.blue() < 120);
+    }
+}
+
+void TstWindow::typingIntoAListDeselectsIt()
+{
+    Rig rig;
+    rig.open();
+    QtWindowFields &f = rig.window->fields();
+    auto *rates = rig.as<QComboBox>("Combo2");
+    f.selectEntry("Combo2", 1);
+    QCOMPARE(f.listIndex("Combo2"), 1);
+    QCOMPARE(f.text("Combo2"), QStringLiteral("9600"));
+    rates->lineEdit()->selectAll();
+    // The text of another entry, typed: still no entry chosen.
+    QTest::keyClicks(rates->lineEdit(), QStringLiteral("4800"));
+    QCOMPARE(f.text("Combo2"), QStringLiteral("4800"));
+    QCOMPARE(f.listIndex("Combo2"), -1);
+    // Typing the chosen entry's text back makes it the choice again.
+    rates->lineEdit()->selectAll();
+    QTest::keyClicks(rates->lineEdit(), QStringLiteral("9600"));
+    QCOMPARE(f.listIndex("Combo2"), 1);
+    // Text set through the fields behaves the same.
+    f.setText("Combo2", QStringLiteral("12345"));
+    QCOMPARE(f.listIndex("Combo2"), -1);
+    QCOMPARE(rates->currentText(), QStringLiteral("12345"));
+    // Unselecting keeps the text.
+    f.selectEntry("Combo2", 2);
+    f.selectEntry("Combo2", -1);
+    QCOMPARE(f.listIndex("Combo2"), -1);
+    QCOMPARE(f.text("Combo2"), QStringLiteral("14400"));
+}
+
+void TstWindow::selectEntryRunsNoHandler()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(3, pty.slavePath());
+    rig.open();
+    rig.window->fields().selectEntry("Combo1", 2);
+    QCOMPARE(rig.as<QComboBox>("Combo1")->currentText(), QStringLiteral("COM3"));
+    QVERIFY(!rig.window->controller().MSComm1().portOpen());
+    QCOMPARE(rig.texts(), QStringList());
+}
+
+void TstWindow::operatorSelectionOpensThePort()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(3, pty.slavePath());
+    rig.open();
+    auto *ports = rig.as<QComboBox>("Combo1");
+    rig.window->fields().selectEntry("Combo1", 3);
+    ports->setFocus();
+    // The operator steps from COM4 to COM3 with the arrow key.
+    QTest::keyClick(ports, Qt::Key_Up);
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3"));
+    CommPort &port = rig.window->controller().MSComm1();
+    QVERIFY(port.portOpen());
+    QCOMPARE(port.commPort(), 3);
+    QCOMPARE(port.deviceName(), pty.slavePath());
+    QVERIFY(rig.window->controller().state().CommReady);
+    QCOMPARE(rig.texts(), QStringList());
+    // Combo2 has no handler: choosing a rate leaves the port as it is.
+    auto *rates = rig.as<QComboBox>("Combo2");
+    rig.window->fields().selectEntry("Combo2", 2);
+    QTest::keyClick(rates, Qt::Key_Up);
+    QCOMPARE(rates->currentText(), QStringLiteral("9600"));
+    QVERIFY(port.portOpen());
+    QCOMPARE(port.commPort(), 3);
+}
+
+void TstWindow::clickReachesTheController_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("comDoOnce") << QStringLiteral("txtStationID") << QStringLiteral("abc")
+                               << QStringLiteral("你输入的设备地址格式有误!");
+    QTest::newRow("cmdCom") << QString() << QString() << QStringLiteral("请选择端口");
+    QTest::newRow("cmdChangeID") << QStringLiteral("txtSetID(1)") << QStringLiteral("x")
+                                 << QStringLiteral("你输入的目标设备地址格式有误!");
+    QTest::newRow("cmdSet(0)") << QStringLiteral("txtsetValue(0)") << QStringLiteral("?")
+                               << QStringLiteral("你输入的值有误!");
+    // The port is closed before start-up.
+    QTest::newRow("cmdREAD(2)") << QString() << QString()
+                                << QStringLiteral("打开串口出错，请确定串口是否已被占用");
+    QTest::newRow("cmdREADS") << QString() << QString()
+                              << QStringLiteral("打开串口出错，请确定串口是否已被占用");
+}
+
+void TstWindow::clickReachesTheController()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    Rig rig;
+    rig.open();
+    if (!field.isEmpty()) {
+        auto *edit = qobject_cast<QLineEdit *>(rig.window->control(field));
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+    }
+    auto *button = qobject_cast<QPushButton *>(
+        rig.window->control(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(rig.texts(), QStringList{message});
+}
+
+void TstWindow::measurementRoundTrip()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(4, pty.slavePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    QtWindowFields &f = rig.window->fields();
+    QTest::mouseClick(rig.as<QPushButton>("comDoOnce"), Qt::LeftButton);
+    QCOMPARE(rig.texts(), QStringList());
+    // Read holding registers 0 and 1 of device 1.
+    // The port sends from the event loop, so it runs while waiting.
+    QByteArray sent;
+    QTRY_VERIFY_WITH_TIMEOUT((sent += pty.read(8 - int(sent.size()), 1)).size() >= 8, 10000);
+    QCOMPARE(sent.toHex(' '), QByteArray("01 03 00 00 00 02 c4 0b"));
+    QCOMPARE(rig.as<QLineEdit>("txtCommand")->text(), QStringLiteral("01 03 00 00 00 02 C4 0B "));
+    QCOMPARE(f.indicator(), Indicator::Yellow);
+    // pH 7.00 (700 hundredths) and a second register; the reply's CRC is not examined.
+    QVERIFY(pty.write(QByteArray::fromHex("010304 02BC 0001 0000")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.as<QLineEdit>("txtValue(0)")->text(), QStringLiteral("7.00"),
+                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.indicator(), Indicator::Connected, 10000);
+    QCOMPARE(rig.as<QPlainTextEdit>("txtState")->toPlainText(),
+             QStringLiteral(" 01 03 04 02 BC 00 01 00 00"));
+    QCOMPARE(rig.as<QLabel>("lblErrCounter")->text(), QStringLiteral("1"));
+}
+
+void TstWindow::messageBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("plain") << QStringLiteral("请选择端口") << QString() << false;
+    QTest::newRow("titled") << QStringLiteral("串口设置保存成功") << QStringLiteral("系统提示")
+                            << false;
+    QTest::newRow("warning") << QStringLiteral("所选的串行端口已被其他设备所使用!")
+                             << QStringLiteral("系统信息") << true;
+}
+
+void TstWindow::messageBox()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(bool, warning);
+
+    // Through the seam: what the features asked for.
+    Rig rig;
+    rig.open();
+    rig.window->fields().messageBox(text, title, warning);
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].text, text);
+    QCOMPARE(rig.messages[0].title, title);
+    QCOMPARE(rig.messages[0].warning, warning);
+
+    // The box the window shows for it.
+    const auto box = QtWindowFields::makeMessageBox(rig.messages[0], rig.window.get());
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->windowTitle(), title);
+    QCOMPARE(box->icon(), warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->buttons().size(), 1);
+    QVERIFY(box->isModal());
+    box->show();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box.get());
+    QVERIFY(a);
+    if (!title.isEmpty())
+        QCOMPARE(a->text(QAccessible::Name), title);
+    bool textShown = false;
+    for (const QLabel *l : box->findChildren<QLabel *>())
+        textShown |= l->text() == text && l->isVisible();
+    QVERIFY(textShown);
+}
+
+void TstWindow::defaultMessageBoxIsModalAndReturnsWhenClosed()
+{
+    Rig rig;
+    rig.open();
+    // The window's own shower, as the program runs it.
+    rig.window->fields().setMessageShower([&rig](const Message &m) {
+        QtWindowFields::makeMessageBox(m, rig.window.get())->exec();
+    });
+    QString seen;
+    bool wasModal = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen = box->text();
+        wasModal = box->isModal();
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    QTest::mouseClick(rig.as<QPushButton>("cmdCom"), Qt::LeftButton);
+    closer.stop();
+    QCOMPARE(seen, QStringLiteral("请选择端口"));
+    QVERIFY(wasModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TstWindow::accessibility_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("own"); // the window names it; else Qt does, from its text
+    QTest::newRow("txtStationID") << QStringLiteral("设备地址") << true;
+    QTest::newRow("txtFunID") << QStringLiteral("功 能 码") << true;
+    QTest::newRow("txtStartID") << QStringLiteral("超始地址") << true;
+    QTest::newRow("txtDataLength") << QStringLiteral("数据长度") << true;
+    QTest::newRow("txtValue(0)") << QStringLiteral("酸碱度") << true;
+    QTest::newRow("txtValue(1)") << QStringLiteral("温     度") << true;
+    QTest::newRow("txtValue(2)") << QStringLiteral("湿     度") << true;
+    QTest::newRow("txtValue(3)") << QStringLiteral("气     压") << true;
+    QTest::newRow("txtsetValue(0)") << QStringLiteral("量程缩放系数") << true;
+    QTest::newRow("txtsetValue(1)") << QStringLiteral("碱性点") << true;
+    QTest::newRow("txtsetValue(2)") << QStringLiteral("酸性点") << true;
+    QTest::newRow("txtVH") << QStringLiteral("碱性点") << true;
+    QTest::newRow("TXTVL") << QStringLiteral("酸性点") << true;
+    QTest::newRow("txtSetID(0)") << QStringLiteral("将地址") << true;
+    QTest::newRow("txtSetID(1)") << QStringLiteral("改为") << true;
+    QTest::newRow("txtTimerSet") << QStringLiteral("定时时长(ms)") << true;
+    QTest::newRow("txtCommand") << QStringLiteral("发送命令:") << true;
+    QTest::newRow("txtState") << QStringLiteral("接收命令:") << true;
+    QTest::newRow("Combo1") << QStringLiteral("串口号") << true;
+    QTest::newRow("Combo2") << QStringLiteral("波特率") << true;
+    QTest::newRow("cmdREAD(1)") << QStringLiteral("读出") << false;
+    QTest::newRow("comDoOnce") << QStringLiteral("单次") << false;
+    QTest::newRow("Label2(13)") << QStringLiteral("地址值范围为：1-35") << false;
+    QTest::newRow("Frame7") << QStringLiteral("参数") << false;
+    QTest::newRow("imgConnected") << QString() << false;
+}
+
+void TstWindow::accessibility()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, own);
+    Rig rig;
+    rig.open();
+    const QString control = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *w = rig.window->control(control);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Description), control);
+    QCOMPARE(w->accessibleName(), own ? name : QString());
+    if (qobject_cast<QComboBox *>(w)) {
+        // Qt names a list on Linux by its text, and tells its label by a relation (besides
+        // the frame around it).
+        QStringList labels;
+        for (const auto &label : a->relations(QAccessible::Label))
+            labels << label.first->text(QAccessible::Name);
+        QVERIFY2(labels.contains(name), qPrintable(labels.join(QLatin1Char('|'))));
+    } else {
+        QCOMPARE(a->text(QAccessible::Name), name);
+    }
+}
+
+void TstWindow::counterReadsItsLiveCount()
+{
+    Rig rig;
+    rig.open();
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(rig.w("lblCounter"));
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("0"));
+    rig.window->fields().setText("lblCounter", QStringLiteral("17"));
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("17"));
+    QCOMPARE(a->text(QAccessible::Description), QStringLiteral("lblCounter"));
+}
+
+QTEST_MAIN(TstWindow)
+#include "tst_window.moc"
