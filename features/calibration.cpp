@@ -52,6 +52,9 @@ std::optional<quint16> Calibration::parameterWord(const QString &text)
     const auto typed = fieldNumber(text);
     if (!typed)
         return std::nullopt;
+    // Beyond single precision the conversion is undefined; such a value fails the range check.
+    if (std::fabs(*typed) > FLT_MAX)
+        return std::nullopt;
     // The sensor's own arithmetic: single precision throughout, negatives wrapped by 65536.
     float v = float(*typed);
     if (v > 65535.0f || v < -65535.0f)

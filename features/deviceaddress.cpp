@@ -3,6 +3,8 @@
 #include "features/fieldvalues.h"
 #include "modbus/transport.h"
 
+#include <optional>
+
 namespace {
 constexpr quint8 kBroadcastQuery = 0xFA; // every sensor answers this address read
 constexpr quint8 kReadAddressFunction = 0x25;
@@ -78,13 +80,18 @@ void DeviceAddress::changeAddress()
 
 void DeviceAddress::decode(const QByteArray &RecvBuf)
 {
-    if (RecvBuf.size() < 4)
-        return;
+    const auto at = [&RecvBuf](qsizetype i) -> std::optional<quint8> {
+        return i < RecvBuf.size() ? std::optional<quint8>(quint8(RecvBuf[i])) : std::nullopt;
+    };
     // A sensor answers the change with the echo of the request; its new address is the
     // written value (byte 5), not byte 3, which there is the register's low byte.
-    const bool changeEcho = m_lastWasChange && RecvBuf.size() >= 6 && quint8(RecvBuf[1]) == kWriteSingleRegister &&
-                            quint8(RecvBuf[2]) == kAddressRegisterHi && quint8(RecvBuf[3]) == 0x00;
-    const QString address = QString::number(quint8(RecvBuf[changeEcho ? 5 : 3]));
-    m_fields.setText(Control("txtSetID", 0), address);
-    m_fields.setText("txtStationID", address);
+    const bool changeEcho = m_lastWasChange && at(1) == kWriteSingleRegister &&
+                            at(2) == kAddressRegisterHi && at(3) == quint8(0x00);
+    // A byte the reply does not hold: both boxes keep their text.
+    const auto address = at(changeEcho ? 5 : 3);
+    if (!address)
+        return;
+    const QString text = QString::number(*address);
+    m_fields.setText(Control("txtSetID", 0), text);
+    m_fields.setText("txtStationID", text);
 }
