@@ -1,0 +1,685 @@
+#include "fixtures/pty.h"
+#include "fixtures/simprocess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <modbus/modbus.h>
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+// phcal-cli as a whole process: its output and exit status against the simulated sensor and
+// against a libmodbus slave, each on a real pseudo-terminal.
+class TstCli : public QObject {
+    Q_OBJECT
+private slots:
+    void libmodbusSlave_data();
+    void libmodbusSlave();
+    void writesReachTheSlave_data();
+    void writesReachTheSlave();
+
+    void simulator_data();
+    void simulator();
+    void calibrateAndReaddress();
+    void silentSensorTimesOut();
+    void retryAfterDroppedRequest();
+    void scanFindsTwoSensorsOnOneLine();
+    void pollCountsQueriesAndTimeouts();
+    void interruptStopsPoll();
+    void verboseShowsTheLine();
+
+
+
+    void refusedFields_data();
+    void refusedFields();
+    void badOptions_data();
+    void badOptions();
+    void computeCoef_data();
+    void computeCoef();
+    void portCannotOpen_data();
+    void portCannotOpen();
+};
+
+namespace {
+
+struct CliRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment cliEnvironment()
+{
+    // Mappings of the developer's shell must not redirect the ports under test.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        if (key.startsWith(QLatin1String("PHCAL_COM")))
+            env.remove(key);
+    return env;
+}
+
+// runAs: a command that runs the tool under another user ({"setpriv", ...}), or empty.
+CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList &runAs = {})
+{
+    QProcess p;
+    if (runAs.isEmpty()) {
+        p.setProgram(QStringLiteral(PHCAL_CLI));
+        p.setArguments(args);
+    } else {
+        p.setProgram(runAs[0]);
+        p.setArguments(runAs.mid(1) + QStringList{QStringLiteral(PHCAL_CLI)} + args);
+    }
+    p.setProcessEnvironment(cliEnvironment());
+    p.start();
+    CliRun run;
+    run.finished = p.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+QString describe(const CliRun &r)
+{
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+// A Modbus RTU slave from libmodbus on the master end of a pseudo-terminal: the field's
+// reference implementation answering the tool's requests.
+class ModbusSlave {
+public:
+    explicit ModbusSlave(int address)
+    {
+        m_ctx = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1); // the line is set below
+        m_map = modbus_mapping_new(0, 0, 0x0B01, 0);
+        if (!m_ctx || !m_map || !m_pty.ok())
+            return;
+        modbus_set_slave(m_ctx, address);
+        modbus_set_socket(m_ctx, m_pty.masterFd());
+        modbus_set_indication_timeout(m_ctx, 0, 50000); // so the thread sees the stop flag
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ModbusSlave()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_ctx) {
+            modbus_set_socket(m_ctx, -1); // the descriptor is the pseudo-terminal's
+            modbus_free(m_ctx);
+        }
+        if (m_map)
+            modbus_mapping_free(m_map);
+    }
+    bool ok() const { return m_thread.joinable(); }
+    QString device() const { return m_pty.slavePath(); }
+    void setRegister(int r, quint16 v)
+    {
+        std::lock_guard lock(m_mutex);
+        m_map->tab_registers[r] = v;
+    }
+    quint16 reg(int r)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_map->tab_registers[r];
+    }
+
+private:
+    void serve()
+    {
+        uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+        while (!m_stop) {
+            const int rc = modbus_receive(m_ctx, query);
+            if (rc > 0) {
+                std::lock_guard lock(m_mutex);
+                modbus_reply(m_ctx, query, rc, m_map);
+            }
+        }
+    }
+
+    Pty m_pty;
+    modbus_t *m_ctx = nullptr;
+    modbus_mapping_t *m_map = nullptr;
+    std::mutex m_mutex;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Registers of the libmodbus slave: pH 7.00, raw reading 1234, 25.50, coefficient 2.000.
+void fillSlave(ModbusSlave &slave)
+{
+    slave.setRegister(0, 700);
+    slave.setRegister(1, 1234);
+    slave.setRegister(2, 2550);
+    slave.setRegister(4, 200);
+}
+
+} // namespace
+
+void TstCli::libmodbusSlave_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("exitCode");
+    // Reply frames as libmodbus builds them, CRC included.
+    QTest::newRow("measure") << QStringList{"measure"} << "pH=7.00\n" << 0;
+    QTest::newRow("measure json")
+        << QStringList{"measure", "--json"}
+        << R"({"reply":" 01 03 04 02 BC 04 D2 B8 F2","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
+           "\n"
+        << 0;
+    QTest::newRow("measure four registers") << QStringList{"measure", "--count", "4"}
+                                            << "pH=7.00 temperature=25.50\n" << 0;
+    QTest::newRow("measure four registers json")
+        << QStringList{"--json", "measure", "--registers", "4"}
+        << R"({"reply":" 01 03 08 02 BC 04 D2 09 F6 00 00 33 FD","request":"01 03 00 00 00 04 44 09 ","values":{"0":"7.00","1":"25.50"}})"
+           "\n"
+        << 0;
+    QTest::newRow("read-coef") << QStringList{"read-coef"} << "2.000\n" << 0;
+    QTest::newRow("read-coef json")
+        << QStringList{"read-coef", "--json"}
+        << R"({"coefficient":"2.000","reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB "})"
+           "\n"
+        << 0;
+    QTest::newRow("read-point 2") << QStringList{"read-point", "2"} << "1234\n" << 0;
+    QTest::newRow("read-point 1 json")
+        << QStringList{"read-point", "1", "--json"}
+        << R"({"point":1,"reading":"1234","reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA "})"
+           "\n"
+        << 0;
+    QTest::newRow("another address gets no answer") << QStringList{"measure", "--address", "2", "--timeout", "300"}
+                                                    << "" << 3;
+    // libmodbus knows no address read (function 25 hex to FA hex) and stays silent.
+    QTest::newRow("read-address unknown to libmodbus") << QStringList{"read-address", "--timeout", "300"}
+                                                       << "" << 3;
+}
+
+void TstCli::libmodbusSlave()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, exitCode);
+    ModbusSlave slave(1);
+    QVERIFY(slave.ok());
+    fillSlave(slave);
+    const CliRun r = runCli(args + QStringList{"--device", slave.device(), "--baud", "19200"});
+    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QCOMPARE(r.out, out);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(describe(r)));
+    if (exitCode == 3)
+        QVERIFY2(r.err.contains(QLatin1String("no reply within 300 ms")), qPrintable(r.err));
+}
+
+void TstCli::writesReachTheSlave_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("reg");
+    QTest::addColumn<int>("word");
+    QTest::newRow("write-coef") << QStringList{"write-coef", "2.004008", "--json"}
+                                << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 "})"
+                                   "\n"
+                                << 0x0A04 << 200;
+    QTest::newRow("write-coef negative") << QStringList{"write-coef", "-0.01"} << "-0.01\n"
+                                         << 0x0A04 << 0xFFFF;
+    QTest::newRow("change-address") << QStringList{"change-address", "1", "7", "--json"}
+                                    << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C "})"
+                                       "\n"
+                                    << 0x0B00 << 7;
+}
+
+void TstCli::writesReachTheSlave()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, reg);
+    QFETCH(int, word);
+    ModbusSlave slave(1);
+    QVERIFY(slave.ok());
+    fillSlave(slave);
+    const CliRun r = runCli(args + QStringList{"--device", slave.device()});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, out);
+    QCOMPARE(int(slave.reg(reg)), word);
+}
+
+namespace {
+
+// The simulated sensor with no drift, so every reply is known to the byte.
+bool startSimulator(SimProcess &sim, const QStringList &extra = {})
+{
+    return sim.start(QStringList{"--address", "1", "--noise", "0", "--seed", "1"} + extra);
+}
+
+QStringList onSim(const SimProcess &sim, QStringList args)
+{
+    return args << QStringLiteral("--device") << sim.devicePath() << QStringLiteral("--baud")
+                << QStringLiteral("19200");
+}
+
+} // namespace
+
+void TstCli::simulator_data()
+{
+    QTest::addColumn<QStringList>("commands"); // to the simulator first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("exitCode");
+    const QStringList none;
+    // The simulator: pH 7.00, raw reading 1300 in a sample, 25.00 degrees, coefficient 1.00,
+    // pressure 101.32 in register 6. Reply CRCs computed independently of our code.
+    QTest::newRow("measure") << none << QStringList{"measure"} << "pH=7.00\n" << 0;
+    QTest::newRow("measure json")
+        << none << QStringList{"measure", "--json"}
+        << R"({"reply":" 01 03 04 02 BC 05 14 39 30","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
+           "\n"
+        << 0;
+    QTest::newRow("measure after a pH change") << QStringList{"ph 4.01"} << QStringList{"measure"}
+                                               << "pH=4.01\n" << 0;
+    QTest::newRow("seven registers fill four slots")
+        << none << QStringList{"measure", "--count", "7"}
+        << "pH=7.00 temperature=25.00 humidity=0.100 pressure=101.32\n" << 0;
+    QTest::newRow("start 2 shifts the slots")
+        << none << QStringList{"measure", "--start", "2", "--count", "4", "--json"}
+        << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"2":"2.500","3":"1.00"}})"
+           "\n"
+        << 0;
+    QTest::newRow("read-coef") << none << QStringList{"read-coef"} << "1.000\n" << 0;
+    QTest::newRow("read-coef json")
+        << none << QStringList{"--json", "read-coef"}
+        << R"({"coefficient":"1.000","reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB "})"
+           "\n"
+        << 0;
+    QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n" << 0;
+    QTest::newRow("read-point alkaline buffer") << QStringList{"point alkaline"}
+                                                << QStringList{"read-point", "1"} << "1500\n" << 0;
+    QTest::newRow("read-point acid buffer json")
+        << QStringList{"point acid"} << QStringList{"read-point", "2", "--json"}
+        << R"({"point":2,"reading":"1001","reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA "})"
+           "\n"
+        << 0;
+    // The write awaits 6 bytes, and the simulator paces its 8-byte echo at the baud rate:
+    // the reply shown is what had arrived at the sixth byte, as the window shows it.
+    QTest::newRow("write-coef") << none << QStringList{"write-coef", "2.004008", "--json"}
+                                << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 "})"
+                                   "\n"
+                                << 0;
+    QTest::newRow("read-address") << none << QStringList{"read-address", "--json"}
+                                  << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE "})"
+                                     "\n"
+                                  << 0;
+    QTest::newRow("read-address of a moved sensor") << QStringList{"address 7"}
+                                                    << QStringList{"read-address"} << "7\n" << 0;
+    QTest::newRow("change-address") << none << QStringList{"change-address", "1", "7"} << "7\n" << 0;
+    QTest::newRow("nobody at address 2") << none << QStringList{"measure", "--address", "2", "--timeout", "200"}
+                                         << "" << 3;
+}
+
+void TstCli::simulator()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, exitCode);
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    for (const QString &c : std::as_const(commands))
+        QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
+    const CliRun r = runCli(onSim(sim, args));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QCOMPARE(r.out, out);
+}
+
+void TstCli::calibrateAndReaddress()
+{
+    // The README's session: two buffer readings, the coefficient from them, written and read
+    // back; then the sensor moved to another address and found there.
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    const auto ok = [](const CliRun &r) { return r.finished && r.exitCode == 0; };
+
+    QVERIFY(sim.command("raw 2000"));
+    CliRun r = runCli(onSim(sim, {"read-point", "1"}));
+    QVERIFY2(ok(r) && r.out == "2000\n", qPrintable(describe(r)));
+    QVERIFY(sim.command("raw 1000"));
+    r = runCli(onSim(sim, {"read-point", "2"}));
+    QVERIFY2(ok(r) && r.out == "1000\n", qPrintable(describe(r)));
+    r = runCli({"compute-coef", "2000", "1000"});
+    QVERIFY2(ok(r) && r.out == "2.004008\n", qPrintable(describe(r)));
+    r = runCli(onSim(sim, {"write-coef", "2.004008"}));
+    QVERIFY2(ok(r), qPrintable(describe(r)));
+    r = runCli(onSim(sim, {"read-coef"}));
+    QVERIFY2(ok(r) && r.out == "2.000\n", qPrintable(describe(r)));
+
+    r = runCli(onSim(sim, {"change-address", "1", "12"}));
+    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(describe(r)));
+    r = runCli(onSim(sim, {"measure", "--address", "1", "--timeout", "200"}));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    r = runCli(onSim(sim, {"measure", "--address", "12"}));
+    QVERIFY2(ok(r) && r.out == "pH=7.00\n", qPrintable(describe(r)));
+    r = runCli(onSim(sim, {"read-address"}));
+    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(describe(r)));
+}
+
+void TstCli::silentSensorTimesOut()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    QVERIFY(sim.command("silent on"));
+    const CliRun r = runCli(onSim(sim, {"measure", "--timeout", "200", "--retries", "2", "--verbose"}));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY(r.out.isEmpty());
+    // The request went out three times, and the message says how long it waited.
+    QCOMPARE(r.err.count(QLatin1String("TX: 01 03 00 00 00 02 C4 0B \n")), 3);
+    QVERIFY2(r.err.contains(QLatin1String("no reply within 200 ms")) &&
+                 r.err.contains(QLatin1String("after 2 retries")),
+             qPrintable(r.err));
+
+    QVERIFY(sim.command("silent off"));
+    const CliRun again = runCli(onSim(sim, {"measure", "--timeout", "200"}));
+    QVERIFY2(again.exitCode == 0 && again.out == "pH=7.00\n", qPrintable(describe(again)));
+}
+
+void TstCli::retryAfterDroppedRequest()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim, {"--drop-count", "1"}));
+    const CliRun once = runCli(onSim(sim, {"measure", "--timeout", "300"}));
+    QVERIFY2(once.finished && once.exitCode == 3 && once.out.isEmpty(), qPrintable(describe(once)));
+
+    QVERIFY(sim.command("fault drop-count 1"));
+    const CliRun retried = runCli(onSim(sim, {"measure", "--timeout", "300", "--retries", "1", "--verbose"}));
+    QVERIFY2(retried.finished && retried.exitCode == 0, qPrintable(describe(retried)));
+    QCOMPARE(retried.out, QStringLiteral("pH=7.00\n"));
+    QCOMPARE(retried.err.count(QLatin1String("TX: ")), 2);
+    QCOMPARE(retried.err.count(QLatin1String("RX: ")), 1);
+}
+
+void TstCli::scanFindsTwoSensorsOnOneLine()
+{
+    // One simulator answering two addresses on one pseudo-terminal.
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "3,17", "--noise", "0", "--seed", "1"}));
+    QVERIFY(sim.command("ph 6.50"));
+    const CliRun r = runCli(onSim(sim, {"scan"}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("address=3 pH=6.50\naddress=17 pH=6.50\n"));
+
+    const CliRun json = runCli(onSim(sim, {"scan", "--json"}));
+    QVERIFY2(json.exitCode == 0, qPrintable(describe(json)));
+    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+    QCOMPARE(second.value("address").toInt(), 17);
+    QCOMPARE(second.value("request").toString(), QStringLiteral("11 03 00 00 00 02 C6 9B "));
+    QCOMPARE(second.value("values").toObject().value("0").toString(), QStringLiteral("6.50"));
+
+    QVERIFY(sim.command("silent on"));
+    const CliRun nobody = runCli(onSim(sim, {"scan", "--timeout", "20"}));
+    QVERIFY2(nobody.exitCode == 3 && nobody.out.isEmpty(), qPrintable(describe(nobody)));
+    QVERIFY(nobody.err.contains(QLatin1String("no sensor answered at addresses 1 to 35")));
+}
+
+void TstCli::pollCountsQueriesAndTimeouts()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    CliRun r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "3", "--json"}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject o = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(o.value("query").toInt(), i + 1);
+        QCOMPARE(o.value("request").toString(), QStringLiteral("01 03 00 00 00 02 C4 0B "));
+        QCOMPARE(o.value("reply").toString(), QStringLiteral(" 01 03 04 02 BC 05 14 39 30"));
+        QCOMPARE(o.value("values").toObject().value("0").toString(), QStringLiteral("7.00"));
+    }
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 3 replies, 0 timeouts")), qPrintable(r.err));
+
+    // The second reply is dropped: one line fewer, and the summary says so.
+    QVERIFY(sim.command("fault drop-count 1"));
+    r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--timeout", "250"}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\n"));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 2 replies, 1 timeouts")), qPrintable(r.err));
+
+    QVERIFY(sim.command("silent on"));
+    r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "2", "--timeout", "40"}));
+    QVERIFY2(r.finished && r.exitCode == 3 && r.out.isEmpty(), qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries, 0 replies, 2 timeouts")), qPrintable(r.err));
+}
+
+void TstCli::interruptStopsPoll()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment());
+    p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            p.waitForReadyRead(50);
+            out += p.readAllStandardOutput();
+            return out.count('\n') >= 2;
+        },
+        20000));
+    QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    out += p.readAllStandardOutput();
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpression summary(QStringLiteral("^poll: (\\d+) queries, (\\d+) replies, (\\d+) timeouts\n$"));
+    const QRegularExpressionMatch m = summary.match(err);
+    QVERIFY2(m.hasMatch(), qPrintable(err));
+    const int queries = m.captured(1).toInt();
+    const int replies = m.captured(2).toInt();
+    QVERIFY(replies >= 2);
+    QCOMPARE(queries, replies + m.captured(3).toInt());
+    QCOMPARE(int(out.count('\n')), replies);
+}
+
+void TstCli::verboseShowsTheLine()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    const CliRun r = runCli(onSim(sim, {"measure", "--verbose"}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("pH=7.00\n"));
+    // The window's echo (a blank after each byte) and dump (a blank before each byte).
+    QVERIFY2(r.err.contains(QLatin1String("\nTX: 01 03 00 00 00 02 C4 0B \nRX: 01 03 04 02 BC 05 14 39 30\n")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("COM4 (%1) open at 19200 baud").arg(sim.devicePath())),
+             qPrintable(r.err));
+}
+
+void TstCli::refusedFields_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message"); // the window's own text
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("address") << QStringList{"measure", "--address", "x"}
+                             << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
+    QTest::newRow("address before count") << QStringList{"measure", "--address", "x", "--count", "y"}
+                                          << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
+    QTest::newRow("function") << QStringList{"measure", "--function", "f"}
+                              << QString::fromUtf8("你输入的功能码格式有误!") << "--function";
+    QTest::newRow("register count") << QStringList{"measure", "--count", "n"}
+                                    << QString::fromUtf8("你输入的数据长度格式有误!") << "--registers";
+    QTest::newRow("register count 8") << QStringList{"measure", "--count", "8"}
+                                      << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
+                                      << "1 to 7";
+    QTest::newRow("start") << QStringList{"measure", "--start", "s"}
+                           << QString::fromUtf8("你输入的起始地址格式有误!") << "--start";
+    QTest::newRow("period") << QStringList{"poll", "--period", "49.9"}
+                            << QString::fromUtf8("你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
+                            << "--period";
+    QTest::newRow("poll register count") << QStringList{"poll", "--period", "50", "--registers", "9"}
+                                         << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
+                                         << "1 to 7";
+    QTest::newRow("coefficient too big") << QStringList{"write-coef", "70000"}
+                                         << QString::fromUtf8("你输入的值有误!") << "VALUE";
+    QTest::newRow("from not a number") << QStringList{"change-address", "a", "b"}
+                                       << QString::fromUtf8("你输入的原设备地址格式有误!") << "FROM";
+    QTest::newRow("to not a number") << QStringList{"change-address", "1", "b"}
+                                     << QString::fromUtf8("你输入的目标设备地址格式有误!") << "TO";
+    QTest::newRow("address 0") << QStringList{"change-address", "0", "40"}
+                               << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35") << "1 or more";
+    QTest::newRow("to 36") << QStringList{"change-address", "1", "36"}
+                           << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!") << "TO must be";
+}
+
+void TstCli::refusedFields()
+{
+    // The window's checks, with the port open: the message and a hint, exit 2, and not a
+    // byte on the line.
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QFETCH(QString, hint);
+    Pty pty;
+    QVERIFY(pty.ok());
+    const CliRun r = runCli(args + QStringList{"--device", pty.slavePath()});
+    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
+    QVERIFY(r.out.isEmpty());
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() >= 2, qPrintable(r.err));
+    QCOMPARE(lines[0], QStringLiteral("phcal-cli: ") + message);
+    QVERIFY2(lines[1].startsWith(QLatin1String("hint: ")) && lines[1].contains(hint), qPrintable(lines[1]));
+    // A poll that a tick's query refused still ends with its summary, and nothing else.
+    const QStringList rest = lines.mid(2);
+    QCOMPARE(rest, args[0] == QLatin1String("poll") && args.contains(QLatin1String("--registers"))
+                       ? QStringList{"poll: 0 queries, 0 replies, 0 timeouts"}
+                       : QStringList{});
+    QCOMPARE(pty.read(1, 200), QByteArray());
+}
+
+void TstCli::badOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("nothing") << QStringList{} << "no subcommand";
+    QTest::newRow("unknown subcommand") << QStringList{"calibrate"} << "unknown subcommand";
+    QTest::newRow("unknown option") << QStringList{"measure", "--fast"} << "unknown option \"--fast\"";
+    QTest::newRow("baud") << QStringList{"measure", "--baud", "115200"} << "4800, 9600, 14400 or 19200";
+    QTest::newRow("timeout") << QStringList{"--timeout", "soon", "measure"} << "--timeout";
+    QTest::newRow("port") << QStringList{"measure", "--port", "COM40"} << "COM1 to COM16";
+    QTest::newRow("operand missing") << QStringList{"write-coef"} << "usage: write-coef VALUE";
+    QTest::newRow("point") << QStringList{"read-point", "3"} << "1 (alkaline) or 2 (acid)";
+}
+
+void TstCli::badOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, words);
+    const CliRun r = runCli(args);
+    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) && r.err.contains(words), qPrintable(r.err));
+
+    const CliRun help = runCli(args + QStringList{"--help"});
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY(help.out.contains(QLatin1String("Exit status:")));
+}
+
+void TstCli::computeCoef_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("buffer defaults") << QStringList{"compute-coef", "2000", "1000"} << "2.004008\n" << 0;
+    QTest::newRow("json") << QStringList{"compute-coef", "2000", "1000", "--json"}
+                          << "{\"coefficient\":\"2.004008\"}\n" << 0;
+    QTest::newRow("acid reading wraps") << QStringList{"compute-coef", "300", "65000"} << "1.673347\n" << 0;
+    QTest::newRow("no wrap at 32768") << QStringList{"compute-coef", "1000", "32768"} << "-63.66333\n" << 0;
+    QTest::newRow("acid buffer 4.1") << QStringList{"compute-coef", "2000", "1000", "--vl", "4.1"}
+                                     << "2.03666\n" << 0;
+    QTest::newRow("whole result") << QStringList{"compute-coef", "--vh", "9.99", "--vl", "4.00", "3000", "500"}
+                                  << "5\n" << 0;
+    QTest::newRow("no port needed") << QStringList{"compute-coef", "2000", "1000", "--device", "/nonexistent"}
+                                    << "2.004008\n" << 0;
+    QTest::newRow("not a number") << QStringList{"compute-coef", "abc", "1000"} << "" << 2;
+    QTest::newRow("zero denominator") << QStringList{"compute-coef", "1", "2", "--vh", "4.5", "--vl", "4.0"}
+                                      << "" << 2;
+}
+
+void TstCli::computeCoef()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, exitCode);
+    const CliRun r = runCli(args);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QCOMPARE(r.out, out);
+    if (exitCode == 2)
+        QVERIFY2(r.err.contains(QString::fromUtf8("你输入的值有误!")), qPrintable(r.err));
+}
+
+void TstCli::portCannotOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing") << "missing" << "does not exist";
+    QTest::newRow("busy") << "busy" << "in use by another program";
+    QTest::newRow("no permission") << "permission" << "dialout";
+}
+
+void TstCli::portCannotOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    Pty pty;
+    QSerialPort holder;
+    QString device;
+    QStringList runAs;
+    if (kind == QLatin1String("missing")) {
+        device = dir.filePath(QStringLiteral("ttyUSB9"));
+    } else if (kind == QLatin1String("busy")) {
+        // Another program holds the port (QSerialPort takes its lock and TIOCEXCL).
+        device = pty.slavePath();
+        holder.setPortName(device);
+        QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else {
+        if (::geteuid() == 0) {
+            // Root opens anything: run the tool as nobody on a terminal only root may open.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("running as root without setpriv to drop to another user");
+            device = pty.slavePath();
+            QVERIFY(QFile::setPermissions(device, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        } else {
+            device = dir.filePath(QStringLiteral("ttyS9"));
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+        }
+    }
+    const CliRun r = runCli({"measure", "--device", device}, 30000, runAs);
+    QVERIFY2(r.finished && r.exitCode == 4, qPrintable(describe(r)));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(QLatin1String("cannot open COM")) && r.err.contains(device) &&
+                 r.err.contains(words),
+             qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
