@@ -67,9 +67,12 @@ Faults::Outcome Faults::apply(const QByteArray &reply)
         }
         case Kind::Garble: {
             out.bytes = reply;
+            // Past the header (address, function, count): the frame keeps its length and
+            // only its CRC tells the damage.
+            const int first = out.bytes.size() > 3 ? 3 : 0;
             if (!out.bytes.isEmpty()) {
                 const int at =
-                    std::uniform_int_distribution<int>(0, int(out.bytes.size()) - 1)(m_rng);
+                    std::uniform_int_distribution<int>(first, int(out.bytes.size()) - 1)(m_rng);
                 const int flip = std::uniform_int_distribution<int>(1, 255)(m_rng);
                 out.bytes[at] = char(quint8(out.bytes[at]) ^ quint8(flip));
             }

@@ -10,7 +10,7 @@
 // Misbehaviour on purpose, applied to a reply the sensor would send:
 //   drop      no reply at all
 //   truncate  only a prefix of the reply (1 .. n-1 bytes)
-//   garble    one byte of the reply flipped (the CRC then fails)
+//   garble    one byte after the first three flipped (length and header stay, the CRC fails)
 //   extra     1 to 4 bytes appended
 //   delay     the whole reply later by delayMs
 //   silent    no reply to this and the next silentLength - 1 requests

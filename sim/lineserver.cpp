@@ -14,6 +14,7 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
 constexpr qint64 kNsPerSec = 1'000'000'000;
+constexpr qint64 kSpinNs = 200'000;
 
 qint64 toNs(const timespec &t)
 {
@@ -183,8 +184,13 @@ bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         // A byte has left the line when its last bit has: one byte-time after it started.
         deadline = t0 + qint64(i + 1) * m_byteNs;
-        if (!sleepUntil(deadline))
+        const bool last = i + 1 == bytes.size();
+        // The wake-up of a sleep comes tens of microseconds late; the last byte, which ends
+        // the reply for the receiver, sleeps to just before its deadline and waits out the rest.
+        if (!sleepUntil(last ? deadline - kSpinNs : deadline))
             return false;
+        while (last && toNs(now()) < deadline) {
+        }
         for (;;) {
             const ssize_t n = ::write(m_fd, bytes.constData() + i, 1);
             if (n == 1 || (n < 0 && errno != EINTR))

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <random>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -150,6 +151,9 @@ int main(int argc, char **argv)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The default timer slack (50 us) would make every paced byte late by about that much.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 
     LineServer server(fd, baud, model, faults);
     server.setTurnaroundMs(turnaroundMs);
