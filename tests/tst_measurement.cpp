@@ -1,4 +1,5 @@
 #include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
 #include "modbus/hex.h"
 
 #include <QLocale>
@@ -26,6 +27,8 @@ private slots:
     void slotText_data();
     void slotText();
     void replyPlacedByTheStartFieldAsItReadsThen();
+    void oneQueryAgainstTheSimulator_data();
+    void oneQueryAgainstTheSimulator();
 };
 
 void TstMeasurement::initTestCase()
@@ -228,6 +231,41 @@ void TstMeasurement::replyPlacedByTheStartFieldAsItReadsThen()
     QCOMPARE(rig.text(Control("txtValue", 2)), QStringLiteral("0.700"));
     QCOMPARE(rig.text(Control("txtValue", 0)), zero);
     QCOMPARE(rig.form.indicator(), Indicator::Connected);
+}
+
+void TstMeasurement::oneQueryAgainstTheSimulator_data()
+{
+    QTest::addColumn<QString>("ph");
+    QTest::addColumn<QString>("register0"); // as the reply carries it, high byte first
+    QTest::newRow("neutral") << "7.00" << " 02 BC";
+    QTest::newRow("acid buffer") << "4.01" << " 01 91";
+    QTest::newRow("alkaline buffer") << "9.18" << " 03 96";
+}
+
+void TstMeasurement::oneQueryAgainstTheSimulator()
+{
+    QFETCH(QString, ph);
+    QFETCH(QString, register0);
+
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--seed", "1"}));
+    QVERIFY(sim.command(QStringLiteral("ph ") + ph));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    const int count = rig.text("lblErrCounter").toInt();
+
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.text("txtCommand"), QStringLiteral("01 03 00 00 00 02 C4 0B "));
+    QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+
+    QVERIFY(rig.events->wait(5000));
+    QCOMPARE(rig.events->size(), 1);
+    QCOMPARE(rig.eventBytes(0).size(), 9);
+    QVERIFY(rig.text("txtState").startsWith(QStringLiteral(" 01 03 04") + register0));
+    QCOMPARE(rig.text(Control("txtValue", 0)), ph);
+    QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
+    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstMeasurement)

@@ -1,4 +1,5 @@
 #include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
 
 #include <QTest>
 
@@ -24,6 +25,8 @@ private slots:
     void ticksWhileATicksBoxIsOpenSendNothing();
     void portClosedWhilePolling();
     void stopThenStart();
+    void repliesKeepUpWithQueriesAgainstTheSimulator();
+    void simulatorGoneWhilePolling();
 };
 
 void TstPolling::start_data()
@@ -292,6 +295,79 @@ void TstPolling::stopThenStart()
     QCOMPARE(rig.text("lblErrCounter"), QStringLiteral("1"));
     QCOMPARE(rig.state().RecvCount, 1);
     QVERIFY(rig.c().click("cmdStopOnce"));
+}
+
+void TstPolling::repliesKeepUpWithQueriesAgainstTheSimulator()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--seed", "1"}));
+    QVERIFY(sim.command(QStringLiteral("ph 7.00")));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtTimerSet", QStringLiteral("50"));
+
+    // Whenever a query goes out or a reply comes in, the replies trail the queries by at
+    // most the one in flight.
+    QStringList out;
+    auto check = [&] {
+        const int behind = rig.text("lblCounter").toInt() - rig.text("lblErrCounter").toInt();
+        if (behind != 0 && behind != 1)
+            out << rig.text("lblCounter") + QLatin1Char('/') + rig.text("lblErrCounter");
+    };
+    connect(&rig.c().transport(), &Transport::requestWritten, this, check);
+    connect(&rig.c().transport(), &Transport::eventHandled, this, check);
+    QSignalSpy written(&rig.c().transport(), &Transport::requestWritten);
+    QVERIFY(rig.c().click("cmdOneM"));
+    QTest::qWait(2000);
+    disconnect(&rig.c().transport(), nullptr, this, nullptr);
+    QVERIFY(written.size() >= 2);
+    QCOMPARE(out, QStringList());
+    QVERIFY(rig.c().click("cmdStopOnce"));
+
+    // Once the last reply is in, every query has its reply.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text("lblErrCounter"), rig.text("lblCounter"), 5000);
+    QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
+    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
+}
+
+void TstPolling::simulatorGoneWhilePolling()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--seed", "1"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtTimerSet", QStringLiteral("50"));
+    QVERIFY(rig.c().click("cmdOneM"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"), 5000);
+
+    sim.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.state().CommReady, 5000);
+    QCOMPARE(rig.form.takeMessages(), QStringList{kPortClosed});
+    QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
+    QVERIFY(!rig.port().portOpen());
+
+    // Idle: the timer goes on ticking, and the ticks send, show and count nothing.
+    const QString counter = rig.text("lblCounter");
+    const QString command = rig.text("txtCommand");
+    QSignalSpy ticks(&rig.c().polling().Timer2(), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.size() >= 5, 5000);
+    QCOMPARE(rig.text("lblCounter"), counter);
+    QCOMPARE(rig.text("txtCommand"), command);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
+    QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
+
+    // The sensor is back on another line; choosing the port resumes the poll.
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--seed", "1"}));
+    QVERIFY(sim.command(QStringLiteral("ph 4.01")));
+    rig.names.setDevice(4, sim.devicePath());
+    rig.port().setPortNames(rig.names);
+    rig.c().listSelected("Combo1");
+    QVERIFY(rig.state().CommReady);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text(Control("txtValue", 0)), QStringLiteral("4.01"), 5000);
+    QVERIFY(rig.text("lblCounter").toInt() > counter.toInt());
+    QVERIFY(rig.c().click("cmdStopOnce"));
+    QCOMPARE(rig.form.takeMessages(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstPolling)
