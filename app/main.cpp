@@ -12,7 +12,8 @@ namespace {
 void printUsage(FILE *to)
 {
     std::fputs("usage: phcal [--port COMn=DEVICE]...\n"
-               "  --port COMn=DEVICE  open DEVICE for port COMn (repeatable), e.g. --port COM4=/dev/ttyUSB0\n"
+               "  --port COMn=DEVICE  open DEVICE for port COMn (repeatable),\n"
+               "                      e.g. --port COM4=/dev/ttyUSB0\n"
                "The environment variable PHCAL_COMn=DEVICE does the same; by default COMn is "
                "/dev/ttyS<n-1>.\n",
                to);
@@ -35,8 +36,9 @@ int main(int argc, char *argv[])
     PortNames names = PortNames::fromEnvironment();
     const QString error = names.takeFromArguments(args);
     if (!error.isEmpty() || !args.isEmpty()) {
-        const QString what = !error.isEmpty() ? error
-                                              : QStringLiteral("unknown argument \"%1\"").arg(args.first());
+        const QString what = !error.isEmpty()
+                                 ? error
+                                 : QStringLiteral("unknown argument \"%1\"").arg(args.first());
         std::fprintf(stderr, "phcal: %s\n", qPrintable(what));
         printUsage(stderr);
         return 2;

@@ -18,7 +18,10 @@ namespace {
 
 int px(int twips) { return qRound(double(twips) / FormLayout::kTwipsPerPixel); }
 
-QRect placeOf(const ControlSpec &s) { return QRect(px(s.left), px(s.top), px(s.width), px(s.height)); }
+QRect placeOf(const ControlSpec &s)
+{
+    return QRect(px(s.left), px(s.top), px(s.width), px(s.height));
+}
 
 // "cmdSet(1)" -> {"cmdSet", 1}; "cmdCom" -> {"cmdCom"}.
 Control controlOf(const QString &objectName)

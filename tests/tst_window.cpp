@@ -170,7 +170,8 @@ void TstWindow::controls_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QRect>("twips"); // left, top, width × height; a line: from (x1, y1) to (x2, y2)
+    // Left, top, width × height; for a line: from (x1, y1) to (x2, y2).
+    QTest::addColumn<QRect>("twips");
     QTest::addColumn<bool>("visible");
 
     const QString frame = QStringLiteral("frame");
@@ -329,10 +330,12 @@ void TstWindow::look_data()
     QTest::newRow("txtValue(3)") << song << 36.0 << false << black << true << false << QString();
     QTest::newRow("lblDanWei(2)") << title << 18.0 << false << black << false << true << QString();
     QTest::newRow("lblDanWei(1)") << title << 18.0 << false << black << false << true << QString();
-    QTest::newRow("lblDanWei(0)") << QStringLiteral("Arial") << 18.0 << false << red << false << true
+    QTest::newRow("lblDanWei(0)") << QStringLiteral("Arial") << 18.0 << false << red << false
+                                  << true << QString();
+    QTest::newRow("lblDanWei(3)") << QString() << 0.0 << false << red << false << true
                                   << QString();
-    QTest::newRow("lblDanWei(3)") << QString() << 0.0 << false << red << false << true << QString();
-    QTest::newRow("lblDanWei(5)") << QString() << 0.0 << false << black << false << true << QString();
+    QTest::newRow("lblDanWei(5)") << QString() << 0.0 << false << black << false << true
+                                  << QString();
     QTest::newRow("Label2(1)") << song << 9.0 << false << red << false << false << QString();
     QTest::newRow("Label2(13)") << song << 9.0 << false << red << false << false << QString();
     QTest::newRow("Label8(0)") << song << 9.0 << false << black << false << false << QString();
