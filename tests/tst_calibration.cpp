@@ -1,4 +1,5 @@
 #include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
 #include "modbus/hex.h"
 
 #include <QLocale>
@@ -33,6 +34,29 @@ QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLati
 
 // A parameter reply of one register, with its CRC.
 QByteArray registerReply(const char *hex) { return QByteArray::fromHex(hex); }
+
+// Clicks a request button, waits for the reply's receive event and then, as an operator
+// would, for the line to fall quiet: a reply longer than the threshold (the write's 8-byte
+// echo against 6) is still arriving when its event is raised, and a request sent meanwhile
+// would take its last bytes for the start of its own reply. Logs the exchange.
+bool exchange(LinkRig &rig, const Control &button, const QString &shownField, int replyLength)
+{
+    const qsizetype before = rig.events->size();
+    if (!rig.c().click(button))
+        return false;
+    const bool answered =
+        QTest::qWaitFor([&] { return rig.events->size() > before; }, 5000) &&
+        QTest::qWaitFor(
+            [&] {
+                return rig.eventBytes(rig.events->size() - 1).size() + rig.port().inBufferCount() >=
+                       replyLength;
+            },
+            5000);
+    qInfo().noquote() << button.objectName() << "| txtCommand:" << rig.text("txtCommand")
+                      << "| txtState:" << rig.text("txtState") << "|" << shownField
+                      << rig.text(controlOf(shownField));
+    return answered;
+}
 } // namespace
 
 class TstCalibration : public QObject {
@@ -49,6 +73,8 @@ private slots:
     void coefficient_data();
     void coefficient();
     void writtenFormIgnoresLocale();
+    void calibrationWalk_data();
+    void calibrationWalk();
 };
 
 void TstCalibration::requestFrames_data()
@@ -398,6 +424,80 @@ void TstCalibration::writtenFormIgnoresLocale()
     QCOMPARE(rig.text(Control("txtsetValue", 0)), QStringLiteral("2.000"));
     QLocale::setDefault(saved);
     QCOMPARE(rig.form.takeMessages(), QStringList());
+}
+
+void TstCalibration::calibrationWalk_data()
+{
+    QTest::addColumn<QString>("alkalineRaw"); // empty: the simulated probe's own reading
+    QTest::addColumn<QString>("acidRaw");
+    QTest::addColumn<QString>("shownA");
+    QTest::addColumn<QString>("shownB");
+    QTest::addColumn<QString>("coefficient");
+    QTest::addColumn<QString>("writeEcho");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("the probe's buffer readings")
+        << "" << "" << "1500" << "1001" << "1" << "01 06 0A 04 00 64 CA 38 " << "1.000";
+    QTest::newRow("worked example readings")
+        << "2000" << "1000" << "2000" << "1000" << "2.004008" << "01 06 0A 04 00 C8 CA 45 "
+        << "2.000";
+    QTest::newRow("acid reading above 32768")
+        << "300" << "65000" << "300" << "65000" << "1.673347" << "01 06 0A 04 00 A7 8A 69 "
+        << "1.670";
+}
+
+void TstCalibration::calibrationWalk()
+{
+    QFETCH(QString, alkalineRaw);
+    QFETCH(QString, acidRaw);
+    QFETCH(QString, shownA);
+    QFETCH(QString, shownB);
+    QFETCH(QString, coefficient);
+    QFETCH(QString, writeEcho);
+    QFETCH(QString, readBack);
+
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--seed", "1", "--coef", "0.5"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    const QString readCoefficient = QStringLiteral("01 03 00 04 00 01 C5 CB ");
+    const QString readPoint = QStringLiteral("01 03 00 01 00 01 D5 CA ");
+
+    // What the sensor holds before the calibration.
+    QVERIFY(exchange(rig, "cmdREADS", "txtsetValue(0)", 7));
+    QCOMPARE(rig.text("txtCommand"), readCoefficient);
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), QStringLiteral("0.500"));
+
+    QVERIFY(sim.command(QStringLiteral("point alkaline")));
+    if (!alkalineRaw.isEmpty())
+        QVERIFY(sim.command(QStringLiteral("raw ") + alkalineRaw));
+    QVERIFY(exchange(rig, Control("cmdREAD", 1), "txtsetValue(1)", 7));
+    QCOMPARE(rig.text("txtCommand"), readPoint);
+    QCOMPARE(rig.text(Control("txtsetValue", 1)), shownA);
+
+    QVERIFY(sim.command(QStringLiteral("point acid")));
+    if (!acidRaw.isEmpty())
+        QVERIFY(sim.command(QStringLiteral("raw ") + acidRaw));
+    QVERIFY(exchange(rig, Control("cmdREAD", 2), "txtsetValue(2)", 7));
+    QCOMPARE(rig.text("txtCommand"), readPoint);
+    QCOMPARE(rig.text(Control("txtsetValue", 2)), shownB);
+    QCOMPARE(rig.text(Control("txtsetValue", 1)), shownA);
+
+    QVERIFY(rig.c().click("cmdCuaF"));
+    qInfo().noquote() << "cmdCuaF | txtsetValue(0)" << rig.text(Control("txtsetValue", 0));
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), coefficient);
+
+    // The sensor answers the write with its echo; only the first six bytes are awaited.
+    QVERIFY(exchange(rig, Control("cmdSet", 0), "txtsetValue(0)", 8));
+    QCOMPARE(rig.text("txtCommand"), writeEcho);
+    QVERIFY(frameOf(writeEcho).startsWith(rig.eventBytes(rig.events->size() - 1).left(6)));
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), coefficient);
+
+    QVERIFY(exchange(rig, "cmdREADS", "txtsetValue(0)", 7));
+    QCOMPARE(rig.text("txtCommand"), readCoefficient);
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), readBack);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
+    QCOMPARE(rig.form.indicator(), Indicator::Connected);
 }
 
 QTEST_GUILESS_MAIN(TstCalibration)

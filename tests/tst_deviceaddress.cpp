@@ -1,4 +1,5 @@
 #include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
 #include "modbus/hex.h"
 
 #include <QTest>
@@ -13,6 +14,28 @@ const QString kBadCurrent = QStringLiteral("你输入的原设备地址格式有
 const QString kBadNew = QStringLiteral("你输入的目标设备地址格式有误!");
 
 QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
+
+// Clicks a request button, waits for its reply's receive event and for the rest of the reply
+// (the change echo has 8 bytes against a threshold of 6), as an operator would.
+bool exchange(LinkRig &rig, const Control &button, int replyLength)
+{
+    const qsizetype before = rig.events->size();
+    if (!rig.c().click(button))
+        return false;
+    const bool answered =
+        QTest::qWaitFor([&] { return rig.events->size() > before; }, 5000) &&
+        QTest::qWaitFor(
+            [&] {
+                return rig.eventBytes(rig.events->size() - 1).size() + rig.port().inBufferCount() >=
+                       replyLength;
+            },
+            5000);
+    qInfo().noquote() << button.objectName() << "| txtCommand:" << rig.text("txtCommand")
+                      << "| txtState:" << rig.text("txtState")
+                      << "| txtStationID:" << rig.text("txtStationID")
+                      << "| txtSetID(0):" << rig.text(Control("txtSetID", 0));
+    return answered;
+}
 } // namespace
 
 class TstDeviceAddress : public QObject {
@@ -24,6 +47,8 @@ private slots:
     void changeAddress();
     void replyDecoding_data();
     void replyDecoding();
+    void addressWalk_data();
+    void addressWalk();
 };
 
 void TstDeviceAddress::readAddress_data()
@@ -189,6 +214,57 @@ void TstDeviceAddress::replyDecoding()
     QCOMPARE(rig.text("txtStationID"), address.isEmpty() ? QStringLiteral("9") : address);
     QCOMPARE(rig.state().CmdType, qint16(5));
     QCOMPARE(rig.form.indicator(), Indicator::Connected);
+}
+
+void TstDeviceAddress::addressWalk_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("1 to 5") << 1 << 5;
+    QTest::newRow("7 to 35") << 7 << 35;
+}
+
+void TstDeviceAddress::addressWalk()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QString oldAddress = QString::number(from);
+    const QString newAddress = QString::number(to);
+
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", oldAddress, "--noise", "0", "--seed", "1"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtStationID", QStringLiteral("9")); // no sensor there
+
+    // The address read finds the sensor whatever txtStationID holds.
+    QVERIFY(exchange(rig, "cmdReadAdd", 6));
+    QCOMPARE(rig.text("txtCommand"), kReadAddressEcho);
+    QCOMPARE(rig.text("txtStationID"), oldAddress);
+    QCOMPARE(rig.text(Control("txtSetID", 0)), oldAddress);
+
+    // The sensor answers the change with the echo of the request, from its old address.
+    rig.form.setText(Control("txtSetID", 1), newAddress);
+    QVERIFY(exchange(rig, "cmdChangeID", 8));
+    const char change[] = {char(from), 0x06, 0x0B, 0x00, 0x00, char(to)};
+    QCOMPARE(frameOf(rig.text("txtCommand")).left(6), QByteArray(change, sizeof change));
+    QCOMPARE(rig.text("txtStationID"), newAddress);
+    QCOMPARE(rig.text(Control("txtSetID", 0)), newAddress);
+
+    // Measurement and calibration follow the new address without retyping it.
+    rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
+    QVERIFY(exchange(rig, "comDoOnce", 9));
+    QCOMPARE(quint8(frameOf(rig.text("txtCommand"))[0]), quint8(to));
+    QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
+
+    QVERIFY(sim.command(QStringLiteral("point alkaline")));
+    QVERIFY(exchange(rig, Control("cmdREAD", 1), 7));
+    QCOMPARE(quint8(frameOf(rig.text("txtCommand"))[0]), quint8(to));
+    QCOMPARE(rig.text(Control("txtsetValue", 1)), QStringLiteral("1500"));
+
+    QVERIFY(exchange(rig, "cmdReadAdd", 6));
+    QCOMPARE(rig.text("txtStationID"), newAddress);
+    QCOMPARE(rig.form.takeMessages(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstDeviceAddress)
