@@ -132,16 +132,15 @@ void Startup::saveSettings()
     }
     // A port that did not open is not ready, and is not reported as a success.
     const bool opened = openPort();
-    if (opened)
-        m_state.CommReady = true;
+    m_state.CommReady = opened;
     // The operator's choice is kept even when the port is busy now.
     const QString failure = m_settings.write(CommSettings{CommNum, CommRate});
     if (!failure.isEmpty())
         m_fields.messageBox(QStringLiteral("串口设置未能保存：") + failure +
                                 QStringLiteral("\n请检查该文件夹是否可写、磁盘是否已满。"),
                             kSystemInfo, true);
-    if (opened)
-        m_fields.messageBox(QStringLiteral("串口设置保存成功"), QStringLiteral("系统提示"));
-    else
+    if (!opened)
         m_fields.messageBox(kPortInUse, kSystemInfo, true);
+    else if (failure.isEmpty())
+        m_fields.messageBox(QStringLiteral("串口设置保存成功"), QStringLiteral("系统提示"));
 }

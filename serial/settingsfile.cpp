@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <unistd.h>
 
 SettingsFile SettingsFile::forApplication()
@@ -91,11 +92,13 @@ QString SettingsFile::write(const CommSettings &settings) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a full disk fails this write: a write error met only when commit()
+    // flushes its buffer is ignored (Qt 6.4), and an empty file replaces the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
     const QByteArray line = format(settings);
     if (file.write(line) != line.size()) {
-        const QString why = file.errorString();
+        const QString why = qt_error_string(errno);
         file.cancelWriting();
         return QStringLiteral("cannot write %1: %2").arg(m_path, why);
     }

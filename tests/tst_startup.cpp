@@ -1,0 +1,544 @@
+// Start-up from comm.set, the port-selected action and save settings, driven through the
+// headless form against real pseudo-terminals; and comm.set that cannot be written.
+
+#include "features/controller.h"
+#include "features/headlessform.h"
+#include "fixtures/pty.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kStartupTitle = QStringLiteral("VUNO系统出错提示");
+const QString kSaved = QStringLiteral("串口设置保存成功");
+const QString kSavedTitle = QStringLiteral("系统提示");
+const QString kPortInUse = QStringLiteral("所选的串行端口已被其他设备所使用!");
+const QString kInfoTitle = QStringLiteral("系统信息");
+const QString kSelectPort = QStringLiteral("请选择端口");
+const QString kNotSaved = QStringLiteral("串口设置未能保存：");
+
+QString startupFailure(int port)
+{
+    return QStringLiteral("请检查串口端口,串口端口%1无法打开!").arg(port);
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+// The rate the line runs at, for the rates termios names (0 for another rate).
+speed_t termiosSpeed(qint32 rate)
+{
+    switch (rate) {
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    default:
+        return 0;
+    }
+}
+
+// What the program wrote to the line: QSerialPort sends from the event loop, so it runs while
+// waiting for n bytes.
+QByteArray written(Pty &pty, int n)
+{
+    QByteArray out;
+    const bool enough = QTest::qWaitFor(
+        [&] {
+            out += pty.read(1, 10);
+            return out.size() >= n;
+        },
+        5000);
+    Q_UNUSED(enough);
+    return out;
+}
+
+speed_t lineSpeed(const Pty &pty)
+{
+    // Termios requests on the master act on the slave: the rate the port set.
+    termios t{};
+    tcgetattr(pty.masterFd(), &t);
+    return cfgetospeed(&t);
+}
+
+// The program's folder in a temporary folder, a pseudo-terminal behind one port number, and
+// every other port number mapped to a device that does not exist (no real port is touched).
+struct Rig {
+    QTemporaryDir tmp;
+    QString appDir;
+    Pty pty;
+    PortNames names;
+    HeadlessForm form;
+    std::unique_ptr<Controller> controller;
+
+    explicit Rig(int mappedPort = 3)
+    {
+        appDir = tmp.filePath(QStringLiteral("app"));
+        QDir().mkpath(appDir);
+        for (int n = 1; n <= 16; ++n)
+            names.setDevice(n, tmp.filePath(QStringLiteral("absent-COM%1").arg(n)));
+        names.setDevice(mappedPort, pty.slavePath());
+    }
+    QString settingsPath() const { return QDir(appDir).filePath(QStringLiteral("comm.set")); }
+    Controller &start()
+    {
+        controller =
+            std::make_unique<Controller>(form, SettingsFile(settingsPath()), names);
+        controller->load();
+        return *controller;
+    }
+    CommPort &port() { return controller->MSComm1(); }
+    bool commReady() { return controller->state().CommReady; }
+    void select(const char *list, int index) { form.selectEntry(list, index); }
+};
+
+// Gives up the root identity for file access while it lives, so permission bits count.
+class UnprivilegedScope {
+public:
+    UnprivilegedScope()
+    {
+        if (geteuid() == 0)
+            m_dropped = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~UnprivilegedScope()
+    {
+        if (m_dropped && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("cannot take back the root identity");
+    }
+    bool permissionsApply() const { return geteuid() != 0; }
+
+private:
+    bool m_dropped = false;
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void load_data();
+    void load();
+    void windowUsableAfterStartupFailure();
+    void saveSettings_data();
+    void saveSettings();
+    void saveSettingsWithoutPort();
+    void saveSettingsPortHeldElsewhere();
+    void portSelectedReopensSilently();
+    void portSelectedSilentWhenDeviceMissing();
+    void portSelectedWithoutPort();
+    void saveFails_data();
+    void saveFails();
+    void settingsRemovedWhileRunning_data();
+    void settingsRemovedWhileRunning();
+};
+
+void TestStartup::load_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no comm.set at all
+    QTest::addColumn<int>("mapped");         // the port number behind the pseudo-terminal
+    QTest::addColumn<QString>("message");    // empty: no box
+    QTest::addColumn<bool>("open");          // port open and CommReady set
+    QTest::addColumn<int>("combo1");         // selected entry, -1 none
+    QTest::addColumn<int>("combo2");
+    QTest::addColumn<qint32>("rate");        // in force when open
+    QTest::addColumn<QString>("stationID");
+
+    const QString none;
+    QTest::newRow("3,9600") << QByteArray("3,9600\r\n") << 3 << none << true << 2 << 1 << 9600 << "1";
+    QTest::newRow("3,19200 without line end") << QByteArray("3,19200") << 3 << none << true << 2 << 3 << 19200 << "1";
+    QTest::newRow("line separated") << QByteArray("3\r\n14400\r\n") << 3 << none << true << 2 << 2 << 14400 << "1";
+    QTest::newRow("blanks around") << QByteArray(" 3 , 4800 \r\n") << 3 << none << true << 2 << 0 << 4800 << "1";
+    QTest::newRow("16,4800") << QByteArray("16,4800\r\n") << 16 << none << true << 15 << 0 << 4800 << "1";
+    QTest::newRow("2,0") << QByteArray("2,0\r\n") << 2 << none << true << 1 << 1 << 9600 << "1";
+    QTest::newRow("rate in no entry") << QByteArray("3,1200\r\n") << 3 << none << true << 2 << -1 << 1200 << "1";
+    QTest::newRow("20,9600") << QByteArray("20,9600\r\n") << 3 << none << false << -1 << 1 << 0 << "1";
+    QTest::newRow("missing file") << QByteArray() << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("abc") << QByteArray("abc") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("empty") << QByteArray("") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("port only") << QByteArray("4") << 3 << startupFailure(4) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("70000,9600") << QByteArray("70000,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("3,70000") << QByteArray("3,70000") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("3,abc") << QByteArray("3,abc") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("1e309,9600") << QByteArray("1e309,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe,\x01", 5) << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
+    QTest::newRow("-3,9600") << QByteArray("-3,9600") << 3 << startupFailure(-3) << false << -1 << -1 << 0 << "1";
+    QTest::newRow("0,9600") << QByteArray("0,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "1";
+    QTest::newRow("3,-9600") << QByteArray("3,-9600") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "1";
+}
+
+void TestStartup::load()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, mapped);
+    QFETCH(QString, message);
+    QFETCH(bool, open);
+    QFETCH(int, combo1);
+    QFETCH(int, combo2);
+    QFETCH(qint32, rate);
+    QFETCH(QString, stationID);
+
+    Rig rig(mapped);
+    QVERIFY(rig.pty.ok());
+    if (!content.isNull())
+        QVERIFY(writeFile(rig.settingsPath(), content));
+    rig.start();
+
+    QVERIFY(rig.form.pictureShowVisible());
+    if (message.isEmpty()) {
+        QVERIFY(rig.form.messages().isEmpty());
+    } else {
+        QCOMPARE(rig.form.messages().size(), 1);
+        QCOMPARE(rig.form.messages()[0].text, message);
+        QCOMPARE(rig.form.messages()[0].title, kStartupTitle);
+        QVERIFY(!rig.form.messages()[0].warning);
+    }
+    QCOMPARE(rig.port().portOpen(), open);
+    QCOMPARE(rig.commReady(), open);
+    QCOMPARE(rig.form.listIndex("Combo1"), combo1);
+    if (combo1 >= 0)
+        QCOMPARE(rig.form.text("Combo1"), QStringLiteral("COM%1").arg(mapped));
+    QCOMPARE(rig.form.listIndex("Combo2"), combo2);
+    if (combo2 >= 0)
+        QCOMPARE(rig.form.text("Combo2"), QString::number(rate ? rate : 9600));
+    QCOMPARE(rig.form.text("txtStationID"), stationID);
+    if (open) {
+        QCOMPARE(rig.port().baudRate(), rate);
+        if (termiosSpeed(rate))
+            QCOMPARE(lineSpeed(rig.pty), termiosSpeed(rate));
+        // OpenOnComm: every single byte raises a receive event.
+        QCOMPARE(rig.port().rThreshold(), 1);
+    }
+}
+
+void TestStartup::windowUsableAfterStartupFailure()
+{
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    rig.start();
+    QCOMPARE(rig.form.takeMessages(), QStringList{startupFailure(0)});
+    QVERIFY(!rig.commReady());
+
+    // The operator picks a port: it opens.
+    rig.select("Combo1", 2);
+    rig.controller->listSelected("Combo1");
+    QVERIFY(rig.port().portOpen());
+    QVERIFY(rig.commReady());
+    // And saves: the file now exists.
+    rig.select("Combo2", 1);
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,9600\r\n"));
+}
+
+void TestStartup::saveSettings_data()
+{
+    QTest::addColumn<int>("combo2");    // -1: text typed, no entry chosen
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint32>("rate");
+
+    QTest::newRow("4800") << 0 << QString() << 4800;
+    QTest::newRow("9600") << 1 << QString() << 9600;
+    QTest::newRow("14400") << 2 << QString() << 14400;
+    QTest::newRow("19200") << 3 << QString() << 19200;
+    QTest::newRow("typed 9600, none chosen") << -1 << "9600" << 4800;
+    QTest::newRow("typed garbage, none chosen") << -1 << "fast" << 4800;
+}
+
+void TestStartup::saveSettings()
+{
+    QFETCH(int, combo2);
+    QFETCH(QString, typed);
+    QFETCH(qint32, rate);
+
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    QVERIFY(writeFile(rig.settingsPath(), "20,19200\r\n"));
+    rig.start();
+    QVERIFY(rig.form.messages().isEmpty());
+    QVERIFY(!rig.port().portOpen());
+
+    rig.select("Combo1", 2);
+    rig.select("Combo2", combo2);
+    if (combo2 < 0)
+        rig.form.setText("Combo2", typed);
+    QVERIFY(rig.controller->click("cmdCom"));
+
+    QCOMPARE(rig.form.messages().size(), 1);
+    QCOMPARE(rig.form.messages()[0].text, kSaved);
+    QCOMPARE(rig.form.messages()[0].title, kSavedTitle);
+    QVERIFY(!rig.form.messages()[0].warning);
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,") + QByteArray::number(rate) + "\r\n");
+    QVERIFY(rig.port().portOpen());
+    QVERIFY(rig.commReady());
+    QCOMPARE(rig.port().baudRate(), rate);
+    if (termiosSpeed(rate))
+        QCOMPARE(lineSpeed(rig.pty), termiosSpeed(rate));
+    QCOMPARE(rig.controller->startup().CommNum, qint16(3));
+    QCOMPARE(rig.controller->startup().CommRate, qint16(rate));
+}
+
+void TestStartup::saveSettingsWithoutPort()
+{
+    Rig rig;
+    QVERIFY(writeFile(rig.settingsPath(), "20,9600\r\n"));
+    rig.start();
+    QCOMPARE(rig.form.listIndex("Combo1"), -1);
+    rig.form.setText("Combo1", QStringLiteral("COM3")); // typed, not chosen
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.messages().size(), 1);
+    QCOMPARE(rig.form.messages()[0].text, kSelectPort);
+    QVERIFY(rig.form.messages()[0].title.isEmpty());
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("20,9600\r\n"));
+    QVERIFY(!rig.port().portOpen());
+}
+
+void TestStartup::saveSettingsPortHeldElsewhere()
+{
+    // The port of start-up is open and ready; the operator then chooses a port that another
+    // program holds.
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    Pty held;
+    QVERIFY(held.ok());
+    rig.names.setDevice(5, held.slavePath());
+    QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
+    rig.start();
+    QVERIFY(rig.commReady());
+
+    CommPort other;
+    PortNames otherNames;
+    otherNames.setDevice(5, held.slavePath());
+    other.setPortNames(otherNames);
+    other.setCommPort(5);
+    QCOMPARE(other.setPortOpen(true), CommError::None);
+
+    rig.select("Combo1", 4);
+    rig.select("Combo2", 3);
+    QVERIFY(rig.controller->click("cmdCom"));
+
+    QVERIFY(!rig.port().portOpen());
+    QVERIFY(!rig.commReady());
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("5,19200\r\n"));
+    QCOMPARE(rig.form.messages().size(), 1);
+    QCOMPARE(rig.form.messages()[0].text, kPortInUse);
+    QCOMPARE(rig.form.messages()[0].title, kInfoTitle);
+    QVERIFY(rig.form.messages()[0].warning);
+    // The indicator says why.
+    QVERIFY(rig.form.toolTip("imgNotConnected").contains(QLatin1String("in use")));
+    QVERIFY(other.portOpen());
+}
+
+void TestStartup::portSelectedReopensSilently()
+{
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    Pty second;
+    QVERIFY(second.ok());
+    rig.names.setDevice(5, second.slavePath());
+    QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
+    rig.start();
+    QVERIFY(rig.port().portOpen());
+
+    // The rate comes from comm.set's value, not from Combo2.
+    rig.select("Combo2", 3);
+    rig.select("Combo1", 4);
+    rig.controller->listSelected("Combo1");
+
+    QVERIFY(rig.form.messages().isEmpty());
+    QVERIFY(rig.port().portOpen());
+    QVERIFY(rig.commReady());
+    QCOMPARE(rig.port().deviceName(), second.slavePath());
+    QCOMPARE(rig.controller->startup().CommNum, qint16(5));
+    QCOMPARE(lineSpeed(second), speed_t(B9600));
+    QCOMPARE(rig.port().rThreshold(), 1);
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,9600\r\n"));
+
+    // The first device was let go, the second is held.
+    PortNames names;
+    names.setDevice(1, rig.pty.slavePath());
+    names.setDevice(2, second.slavePath());
+    CommPort probe;
+    probe.setPortNames(names);
+    probe.setCommPort(2);
+    QCOMPARE(probe.setPortOpen(true), CommError::DeviceBusy);
+    probe.setCommPort(1);
+    QCOMPARE(probe.setPortOpen(true), CommError::None);
+
+    // Bytes on the new line reach the window.
+    const qint32 before = rig.controller->state().RecvCount;
+    QVERIFY(second.write("\x01"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.controller->state().RecvCount, before + 1, 5000);
+}
+
+void TestStartup::portSelectedSilentWhenDeviceMissing()
+{
+    Rig rig;
+    QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
+    rig.start();
+    QVERIFY(rig.port().portOpen());
+    rig.select("Combo1", 6); // COM7: no such device
+    rig.controller->listSelected("Combo1");
+    QVERIFY(rig.form.messages().isEmpty());
+    QVERIFY(!rig.port().portOpen());
+    // The action sets CommReady whatever the open did; the next request finds the port closed.
+    QVERIFY(rig.commReady());
+    QVERIFY(rig.form.toolTip("imgNotConnected").contains(QLatin1String("does not exist")));
+}
+
+void TestStartup::portSelectedWithoutPort()
+{
+    Rig rig;
+    QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
+    rig.start();
+    QVERIFY(rig.port().portOpen());
+    rig.select("Combo1", -1);
+    rig.controller->listSelected("Combo1");
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSelectPort});
+    QVERIFY(!rig.port().portOpen()); // it was closed first
+}
+
+void TestStartup::saveFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder not writable") << "readonly";
+    QTest::newRow("folder is a file") << "notdir";
+    QTest::newRow("disk full") << "full";
+}
+
+void TestStartup::saveFails()
+{
+    QFETCH(QString, kind);
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    QString path = rig.settingsPath();
+    bool mounted = false;
+    auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(rig.appDir).constData(), MNT_DETACH);
+    });
+    if (kind == QLatin1String("notdir")) {
+        // Where the folder should be there is a file.
+        QVERIFY(writeFile(rig.tmp.filePath(QStringLiteral("file")), "x"));
+        path = rig.tmp.filePath(QStringLiteral("file/comm.set"));
+    } else if (kind == QLatin1String("full")) {
+        const QByteArray dir = QFile::encodeName(rig.appDir);
+        if (::mount("tmpfs", dir.constData(), "tmpfs", 0, "size=16k") != 0)
+            QSKIP("cannot mount a small tmpfs here, so a full disk is not tested");
+        mounted = true;
+    }
+    if (kind != QLatin1String("notdir"))
+        QVERIFY(writeFile(path, "3,9600\r\n"));
+    const QByteArray before = fileContent(path);
+
+    // A folder the user may not write to: the program runs unprivileged from the start, as an
+    // operator's program would (root passes every permission check).
+    std::unique_ptr<UnprivilegedScope> unprivileged;
+    if (kind == QLatin1String("readonly")) {
+        QCOMPARE(::chmod(QFile::encodeName(rig.pty.slavePath()).constData(), 0666), 0);
+        QCOMPARE(::chmod(QFile::encodeName(rig.tmp.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(rig.appDir).constData(), 0555), 0);
+        unprivileged = std::make_unique<UnprivilegedScope>();
+        if (!unprivileged->permissionsApply())
+            QSKIP("cannot drop the root identity here, so folder permissions do not apply");
+    }
+    rig.controller = std::make_unique<Controller>(rig.form, SettingsFile(path), rig.names);
+    rig.controller->load();
+    // Where there is no folder there is no file either: start-up fails as for a missing file.
+    const bool noFile = kind == QLatin1String("notdir");
+    QCOMPARE(rig.form.takeMessages(), noFile ? QStringList{startupFailure(0)} : QStringList{});
+    QCOMPARE(rig.port().portOpen(), !noFile);
+
+    if (kind == QLatin1String("full")) {
+        // Fill what is left of the disk.
+        QFile filler(QDir(rig.appDir).filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+    rig.select("Combo1", 2);
+    rig.select("Combo2", 3);
+    QVERIFY(rig.controller->click("cmdCom"));
+    unprivileged.reset();
+    ::chmod(QFile::encodeName(rig.appDir).constData(), 0755);
+
+    // One box that says what failed and where; no success reported.
+    QCOMPARE(rig.form.messages().size(), 1);
+    const HeadlessForm::Message box = rig.form.messages()[0];
+    QVERIFY2(box.text.startsWith(kNotSaved), qPrintable(box.text));
+    QVERIFY2(box.text.contains(path), qPrintable(box.text));
+    QCOMPARE(box.title, kInfoTitle);
+    QVERIFY(box.warning);
+    // The old file is whole, and no temporary file is left beside it.
+    QCOMPARE(fileContent(path), before);
+    if (kind != QLatin1String("notdir")) {
+        QStringList left = QDir(rig.appDir).entryList(QDir::Files);
+        left.removeAll(QStringLiteral("filler"));
+        QCOMPARE(left, QStringList{QStringLiteral("comm.set")});
+    }
+    // The window works on: the port is open at the chosen rate.
+    QVERIFY(rig.port().portOpen());
+    QVERIFY(rig.commReady());
+    QCOMPARE(lineSpeed(rig.pty), speed_t(B19200));
+    QVERIFY(rig.controller->click("comDoOnce"));
+    QCOMPARE(written(rig.pty, 8).size(), 8);
+}
+
+void TestStartup::settingsRemovedWhileRunning_data()
+{
+    QTest::addColumn<bool>("folderToo");
+    QTest::newRow("file removed") << false;
+    QTest::newRow("folder removed") << true;
+}
+
+void TestStartup::settingsRemovedWhileRunning()
+{
+    QFETCH(bool, folderToo);
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
+    rig.start();
+    QVERIFY(rig.port().portOpen());
+
+    if (folderToo)
+        QVERIFY(QDir(rig.appDir).removeRecursively());
+    else
+        QVERIFY(QFile::remove(rig.settingsPath()));
+
+    // Requests go on.
+    QVERIFY(rig.controller->click("comDoOnce"));
+    QCOMPARE(written(rig.pty, 8).size(), 8);
+    QVERIFY(rig.form.messages().isEmpty());
+
+    // Saving writes the file anew.
+    rig.select("Combo1", 2);
+    rig.select("Combo2", 0);
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
+    QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,4800\r\n"));
+    QVERIFY(rig.commReady());
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
