@@ -37,7 +37,8 @@ void Calibration::read(int row, bool point)
         b[0] = byteFloorOr0(m_fields, "txtStationID");
         b[1] = byteNearestOr0(m_fields, "txtFunID");
         if (const auto start = numberIn(m_fields, "txtStartID"))
-            b[3] = fitsByte(floorOf(*start) + (point ? kPointOffset : kCoefficientOffset)).value_or(0);
+            b[3] = fitsByte(floorOf(*start) + (point ? kPointOffset : kCoefficientOffset))
+                       .value_or(0);
         b[5] = 1;
     };
     m_transport.sequenceA(request);
@@ -116,7 +117,10 @@ std::optional<float> Calibration::coefficient(double a, double b, double vh, dou
 
 QString Calibration::coefficientText(float value)
 {
-    // + 0.0 turns -0 into 0.
+    // Seven significant digits: plain from 0.0001 up to seven integer digits, exponent form
+    // outside them ("1.002004e-05", "2.004008e+07"), where a plain 20040080 would show a digit
+    // that is not significant. Always a point, whatever the locale, so that the write reads
+    // the field back. A tie in the last digit rounds away from zero. + 0.0 turns -0 into 0.
     return QString::number(double(value) + 0.0, 'g', 7);
 }
 
@@ -140,7 +144,8 @@ QString Calibration::rowText(int row, quint16 word)
     if (word >= 12 && word <= 15)
         return QString::number(1 << (word - 12));
     if (row == 0)
-        return QStringLiteral("%1.%2").arg(word / 100).arg((word % 100) * 10, 3, 10, QLatin1Char('0'));
+        return QStringLiteral("%1.%2").arg(word / 100).arg((word % 100) * 10, 3, 10,
+                                                           QLatin1Char('0'));
     return QString::number(word);
 }
 
