@@ -48,6 +48,15 @@ speed_t speedOf(int baud)
     }
 }
 
+// --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
+bool isFaultOption(const QString &name)
+{
+    if (name == QLatin1String("delay-ms") || name == QLatin1String("silent-length"))
+        return true;
+    const QString kind = name.endsWith(QLatin1String("-count")) ? name.chopped(6) : name;
+    return Faults::kindFromName(kind).has_value();
+}
+
 void onSignal(int)
 {
     LineServer::requestStop();
@@ -102,8 +111,10 @@ int main(int argc, char **argv)
             seed = value.toUInt(&good);
         } else if (valueOptions.contains(name)) {
             controls.append({name, value});
-        } else {
+        } else if (isFaultOption(name)) {
             controls.append({QStringLiteral("fault"), name, value});
+        } else {
+            return fail(QStringLiteral("unknown option %1\n%2").arg(opt, kUsage));
         }
         if (!good)
             return fail(QStringLiteral("bad value '%1' for %2").arg(value, opt));
@@ -114,8 +125,7 @@ int main(int argc, char **argv)
     for (const QStringList &words : controls) {
         const ControlResult r = applyControl(model, faults, words);
         if (!r.known || !r.error.isEmpty())
-            return fail(r.known ? r.error
-                                : QStringLiteral("unknown option --%1").arg(words.value(1)));
+            return fail(r.error);
     }
 
     int fd = -1;
