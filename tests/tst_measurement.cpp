@@ -147,8 +147,7 @@ void TstMeasurement::decode_data()
         << "2" << four << QStringList{"old", "old", "7.025", "0.25"} << two;
     QTest::newRow("count 7, start 3: slots 4 to 7 have no box") << "3" << seven << none << all;
     QTest::newRow("count 2, start 5: no slot written") << "5" << kStartupReply << none << first;
-    QTest::newRow("count 7, start -1: negative slots")
-        << "-1" << seven << none << all;
+    QTest::newRow("count 7, start -1: negative slots") << "-1" << seven << none << all;
     QTest::newRow("start not a number places like 0")
         << "x" << kStartupReply << QStringList{"7.00", "old", "old", "old"} << first;
     QTest::newRow("start 2.9 places like 2")
@@ -163,8 +162,8 @@ void TstMeasurement::decode_data()
     QTest::newRow("no register at all: holders 0")
         << "0" << QByteArray::fromHex("010304") << QStringList{"0.00", "old", "old", "old"}
         << first;
-    QTest::newRow("byte count 0: nothing") << "0" << QByteArray::fromHex("010300") << none
-                                           << QList<bool>{false, false, false, false};
+    QTest::newRow("byte count 0: nothing")
+        << "0" << QByteArray::fromHex("010300") << none << QList<bool>{false, false, false, false};
 }
 
 void TstMeasurement::decode()
@@ -237,9 +236,12 @@ void TstMeasurement::oneQueryAgainstTheSimulator_data()
 {
     QTest::addColumn<QString>("ph");
     QTest::addColumn<QString>("register0"); // as the reply carries it, high byte first
-    QTest::newRow("neutral") << "7.00" << " 02 BC";
-    QTest::newRow("acid buffer") << "4.01" << " 01 91";
-    QTest::newRow("alkaline buffer") << "9.18" << " 03 96";
+    QTest::newRow("neutral") << "7.00"
+                             << " 02 BC";
+    QTest::newRow("acid buffer") << "4.01"
+                                 << " 01 91";
+    QTest::newRow("alkaline buffer") << "9.18"
+                                     << " 03 96";
 }
 
 void TstMeasurement::oneQueryAgainstTheSimulator()

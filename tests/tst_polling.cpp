@@ -119,13 +119,17 @@ void TstPolling::tickRepairsOnlyACountThatIsNoNumber_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("message"); // at every tick; empty: the query goes out
     QTest::addColumn<QByteArray>("frame");
-    QTest::newRow("letters become 1") << "abc" << "1" << QString()
-                                      << QByteArray::fromHex("010300000001840A");
-    QTest::newRow("empty becomes 1") << "" << "1" << QString()
-                                     << QByteArray::fromHex("010300000001840A");
-    QTest::newRow("9 stays") << "9" << "9" << kCountRange << QByteArray();
-    QTest::newRow("0 stays") << "0" << "0" << kCountRange << QByteArray();
-    QTest::newRow("2 stays") << "2" << "2" << QString() << kQuery;
+    QTest::newRow("letters become 1")
+        << "abc"
+        << "1" << QString() << QByteArray::fromHex("010300000001840A");
+    QTest::newRow("empty becomes 1") << ""
+                                     << "1" << QString() << QByteArray::fromHex("010300000001840A");
+    QTest::newRow("9 stays") << "9"
+                             << "9" << kCountRange << QByteArray();
+    QTest::newRow("0 stays") << "0"
+                             << "0" << kCountRange << QByteArray();
+    QTest::newRow("2 stays") << "2"
+                             << "2" << QString() << kQuery;
 }
 
 void TstPolling::tickRepairsOnlyACountThatIsNoNumber()

@@ -9,16 +9,19 @@ const QString kStartupEcho = QStringLiteral("01 03 00 00 00 02 C4 0B ");
 const QByteArray kStartupReply = QByteArray::fromHex("01030402BC00003A6F");
 constexpr int kNoPreviousValue = -1;
 
-QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
+QByteArray frameOf(const QString &echo)
+{
+    return QByteArray::fromHex(echo.toLatin1());
+}
 
 // What a reply could have changed besides txtState, the counter and the indicator.
 QStringList decodedFields(const HeadlessForm &form)
 {
     QStringList texts;
-    for (const Control &c : {Control("txtValue", 0), Control("txtValue", 1), Control("txtValue", 2),
-                             Control("txtValue", 3), Control("txtStationID"), Control("txtSetID", 0),
-                             Control("txtsetValue", 0), Control("txtsetValue", 1),
-                             Control("txtsetValue", 2)})
+    for (const Control &c :
+         {Control("txtValue", 0), Control("txtValue", 1), Control("txtValue", 2),
+          Control("txtValue", 3), Control("txtStationID"), Control("txtSetID", 0),
+          Control("txtsetValue", 0), Control("txtsetValue", 1), Control("txtsetValue", 2)})
         texts << form.text(c);
     return texts;
 }
@@ -247,7 +250,7 @@ void TstTransport::eventChangingNothingButTheCount()
 void TstTransport::thresholds_data()
 {
     QTest::addColumn<QString>("registers");
-    QTest::addColumn<QList<QByteArray>>("pieces"); // written one after the other
+    QTest::addColumn<QList<QByteArray>>("pieces");   // written one after the other
     QTest::addColumn<QList<QByteArray>>("expected"); // what each receive event read
 
     const QByteArray seven = QByteArray::fromHex("01030E02BC09E61B71000101F40002FFFF0EEB");
