@@ -36,6 +36,7 @@ private slots:
     void scanFindsTwoSensorsOnOneLine();
     void pollCountsQueriesAndTimeouts();
     void interruptStopsPoll();
+    void pollEndsWhenTheDeviceGoesAway();
     void verboseShowsTheLine();
 
 
@@ -495,6 +496,31 @@ void TstCli::interruptStopsPoll()
     QVERIFY(replies >= 2);
     QCOMPARE(queries, replies + m.captured(3).toInt());
     QCOMPARE(int(out.count('\n')), replies);
+}
+
+void TstCli::pollEndsWhenTheDeviceGoesAway()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment());
+    p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
+    QVERIFY(p.waitForStarted());
+    QByteArray out;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            p.waitForReadyRead(50);
+            out += p.readAllStandardOutput();
+            return out.count('\n') >= 1;
+        },
+        20000));
+    sim.stop(); // the far end of the pseudo-terminal closes
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 4);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains(QLatin1String("went away")), qPrintable(err));
+    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("poll: \\d+ queries, \\d+ replies, \\d+ timeouts\n$"))),
+             qPrintable(err));
 }
 
 void TstCli::verboseShowsTheLine()
