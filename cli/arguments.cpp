@@ -15,16 +15,34 @@ struct CommandSpec {
 };
 
 constexpr CommandSpec kCommands[] = {
-    {Command::Measure, "measure", 0},         {Command::Poll, "poll", 0},
-    {Command::ReadCoef, "read-coef", 0},      {Command::ReadPoint, "read-point", 1},
-    {Command::WriteCoef, "write-coef", 1},    {Command::ComputeCoef, "compute-coef", 2},
-    {Command::ReadAddress, "read-address", 0}, {Command::ChangeAddress, "change-address", 2},
+    {Command::Measure, "measure", 0},
+    {Command::Poll, "poll", 0},
+    {Command::ReadCoef, "read-coef", 0},
+    {Command::ReadPoint, "read-point", 1},
+    {Command::WriteCoef, "write-coef", 1},
+    {Command::ComputeCoef, "compute-coef", 2},
+    {Command::ReadAddress, "read-address", 0},
+    {Command::ChangeAddress, "change-address", 2},
     {Command::Scan, "scan", 0},
 };
 
 enum class Opt {
-    Port, Device, Baud, Address, Timeout, Retries, Verbose, Json, Help,
-    Start, Count, Registers, Function, Period, Vh, Vl,
+    Port,
+    Device,
+    Baud,
+    Address,
+    Timeout,
+    Retries,
+    Verbose,
+    Json,
+    Help,
+    Start,
+    Count,
+    Registers,
+    Function,
+    Period,
+    Vh,
+    Vl,
 };
 
 struct OptionSpec {
@@ -34,14 +52,22 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptions[] = {
-    {Opt::Port, "port", true},         {Opt::Device, "device", true},
-    {Opt::Baud, "baud", true},         {Opt::Address, "address", true},
-    {Opt::Timeout, "timeout", true},   {Opt::Retries, "retries", true},
-    {Opt::Verbose, "verbose", false},  {Opt::Json, "json", false},
-    {Opt::Help, "help", false},        {Opt::Start, "start", true},
-    {Opt::Count, "count", true},       {Opt::Registers, "registers", true},
-    {Opt::Function, "function", true}, {Opt::Period, "period", true},
-    {Opt::Vh, "vh", true},             {Opt::Vl, "vl", true},
+    {Opt::Port, "port", true},
+    {Opt::Device, "device", true},
+    {Opt::Baud, "baud", true},
+    {Opt::Address, "address", true},
+    {Opt::Timeout, "timeout", true},
+    {Opt::Retries, "retries", true},
+    {Opt::Verbose, "verbose", false},
+    {Opt::Json, "json", false},
+    {Opt::Help, "help", false},
+    {Opt::Start, "start", true},
+    {Opt::Count, "count", true},
+    {Opt::Registers, "registers", true},
+    {Opt::Function, "function", true},
+    {Opt::Period, "period", true},
+    {Opt::Vh, "vh", true},
+    {Opt::Vl, "vl", true},
 };
 
 const OptionSpec *findOption(QStringView name)
@@ -226,8 +252,9 @@ ParseResult parseArguments(const QStringList &args)
             if (com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
                 n = wholeNumber(com.mid(3), 1, 16);
             if (!n)
-                return fail(QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
-                                .arg(value.left(60)));
+                return fail(
+                    QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
+                        .arg(value.left(60)));
             if (at >= 0) {
                 PortNames check;
                 if (!check.addMapping(value))
@@ -266,7 +293,8 @@ ParseResult parseArguments(const QStringList &args)
         case Opt::Retries: {
             const auto v = wholeNumber(value, 0, 1000);
             if (!v)
-                return fail(QStringLiteral("--retries \"%1\": expected 0 to 1000").arg(value.left(60)));
+                return fail(
+                    QStringLiteral("--retries \"%1\": expected 0 to 1000").arg(value.left(60)));
             out.retries = int(*v);
             break;
         }

@@ -25,8 +25,8 @@ enum class Command {
 // The process's exit status, as --help and the README list it.
 namespace ExitCode {
 constexpr int Ok = 0;
-constexpr int Usage = 2;    // a bad option, or a field the window refuses
-constexpr int NoReply = 3;  // no reply within the timeout
+constexpr int Usage = 2;      // a bad option, or a field the window refuses
+constexpr int NoReply = 3;    // no reply within the timeout
 constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
 } // namespace ExitCode
 
@@ -50,10 +50,10 @@ struct Arguments {
     QString vl = QStringLiteral("4.01");     // TXTVL
 
     // Operands of the subcommand.
-    int point = 0;         // read-point 1|2
-    QString value;         // write-coef VALUE
-    QString a, b;          // compute-coef A B
-    QString from, to;      // change-address FROM TO
+    int point = 0;    // read-point 1|2
+    QString value;    // write-coef VALUE
+    QString a, b;     // compute-coef A B
+    QString from, to; // change-address FROM TO
 
     std::chrono::milliseconds timeout{1000}; // per attempt; 100 ms for scan unless given
     int retries = 0;

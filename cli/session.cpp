@@ -26,7 +26,10 @@ void writeLine(FILE *stream, const QString &line)
     std::fflush(stream);
 }
 
-void note(const QString &line) { writeLine(stderr, QStringLiteral("phcal-cli: ") + line); }
+void note(const QString &line)
+{
+    writeLine(stderr, QStringLiteral("phcal-cli: ") + line);
+}
 
 // Ctrl-C reaches the event loop through a pipe: a signal handler may only write(2).
 int g_signalPipe[2] = {-1, -1};
@@ -46,7 +49,8 @@ bool installStopSignals()
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 && ::sigaction(SIGTERM, &action, nullptr) == 0;
+    return ::sigaction(SIGINT, &action, nullptr) == 0 &&
+           ::sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
 } // namespace
@@ -68,8 +72,8 @@ int Session::run()
 {
     // compute-coef is arithmetic on the fields: no port.
     if (m_args.command == Command::ComputeCoef) {
-        m_controller = std::make_unique<Controller>(m_form, SettingsFile::forApplication(),
-                                                    PortNames());
+        m_controller =
+            std::make_unique<Controller>(m_form, SettingsFile::forApplication(), PortNames());
         return computeCoef();
     }
     if (const int status = openPort(); status != ExitCode::Ok)
@@ -269,7 +273,8 @@ QString Session::valuesLine() const
                                                    : QStringLiteral("slot%1").arg(slot);
         parts << name + QLatin1Char('=') + text;
     }
-    return parts.isEmpty() ? QStringLiteral("(no display slot written)") : parts.join(QLatin1Char(' '));
+    return parts.isEmpty() ? QStringLiteral("(no display slot written)")
+                           : parts.join(QLatin1Char(' '));
 }
 
 void Session::setMeasurementFields()
@@ -377,7 +382,9 @@ int Session::poll()
         outstanding = false;
         ++timeouts;
         if (m_args.verbose)
-            note(QStringLiteral("query %1: no reply within %2 ms").arg(queries).arg(m_args.timeout.count()));
+            note(QStringLiteral("query %1: no reply within %2 ms")
+                     .arg(queries)
+                     .arg(m_args.timeout.count()));
         if (stopping)
             finish(ExitCode::Ok);
     });
@@ -405,11 +412,6 @@ int Session::poll()
                              finish(ExitCode::Ok);
                      });
 
-    // A box shown by a tick (a field the query refuses, a port gone) ends the poll.
-    m_form.setMessageAnswerer([&](const HeadlessForm::Message &) {
-        QTimer::singleShot(0, &loop, [&] { finish(m_messageExit); });
-    });
-
     std::unique_ptr<QSocketNotifier> stopNotifier;
     if (installStopSignals()) {
         stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
@@ -425,6 +427,10 @@ int Session::poll()
     m_controller->click("cmdOneM");
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
+    // From now on a box shown by a tick (a field the query refuses, a port gone) ends the poll.
+    m_form.setMessageAnswerer([&](const HeadlessForm::Message &) {
+        QTimer::singleShot(0, &loop, [&] { finish(m_messageExit); });
+    });
     loop.exec();
     m_form.setMessageAnswerer({});
 

@@ -55,8 +55,8 @@ private:
     Arguments m_args;
     RecordingForm m_form;
     std::unique_ptr<Controller> m_controller;
-    QString m_deviceLabel; // "COM4 (/dev/ttyUSB0)"
-    int m_messageExit = ExitCode::Ok; // set by the first message box a command shows
-    bool m_written = false;           // the last click wrote its frame
+    QString m_deviceLabel;               // "COM4 (/dev/ttyUSB0)"
+    int m_messageExit = ExitCode::Ok;    // set by the first message box a command shows
+    bool m_written = false;              // the last click wrote its frame
     QList<QPair<int, QString>> m_values; // slots the accepted reply wrote
 };

@@ -39,8 +39,6 @@ private slots:
     void pollEndsWhenTheDeviceGoesAway();
     void verboseShowsTheLine();
 
-
-
     void refusedFields_data();
     void refusedFields();
     void badOptions_data();
@@ -184,8 +182,9 @@ void TstCli::libmodbusSlave_data()
         << R"({"reply":" 01 03 04 02 BC 04 D2 B8 F2","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
            "\n"
         << 0;
-    QTest::newRow("measure four registers") << QStringList{"measure", "--count", "4"}
-                                            << "pH=7.00 temperature=25.50\n" << 0;
+    QTest::newRow("measure four registers")
+        << QStringList{"measure", "--count", "4"} << "pH=7.00 temperature=25.50\n"
+        << 0;
     QTest::newRow("measure four registers json")
         << QStringList{"--json", "measure", "--registers", "4"}
         << R"({"reply":" 01 03 08 02 BC 04 D2 09 F6 00 00 33 FD","request":"01 03 00 00 00 04 44 09 ","values":{"0":"7.00","1":"25.50"}})"
@@ -203,11 +202,11 @@ void TstCli::libmodbusSlave_data()
         << R"({"point":1,"reading":"1234","reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA "})"
            "\n"
         << 0;
-    QTest::newRow("another address gets no answer") << QStringList{"measure", "--address", "2", "--timeout", "300"}
-                                                    << "" << 3;
+    QTest::newRow("another address gets no answer")
+        << QStringList{"measure", "--address", "2", "--timeout", "300"} << "" << 3;
     // libmodbus knows no address read (function 25 hex to FA hex) and stays silent.
-    QTest::newRow("read-address unknown to libmodbus") << QStringList{"read-address", "--timeout", "300"}
-                                                       << "" << 3;
+    QTest::newRow("read-address unknown to libmodbus")
+        << QStringList{"read-address", "--timeout", "300"} << "" << 3;
 }
 
 void TstCli::libmodbusSlave()
@@ -232,16 +231,18 @@ void TstCli::writesReachTheSlave_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<int>("reg");
     QTest::addColumn<int>("word");
-    QTest::newRow("write-coef") << QStringList{"write-coef", "2.004008", "--json"}
-                                << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 "})"
-                                   "\n"
-                                << 0x0A04 << 200;
+    QTest::newRow("write-coef")
+        << QStringList{"write-coef", "2.004008", "--json"}
+        << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 "})"
+           "\n"
+        << 0x0A04 << 200;
     QTest::newRow("write-coef negative") << QStringList{"write-coef", "-0.01"} << "-0.01\n"
                                          << 0x0A04 << 0xFFFF;
-    QTest::newRow("change-address") << QStringList{"change-address", "1", "7", "--json"}
-                                    << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C "})"
-                                       "\n"
-                                    << 0x0B00 << 7;
+    QTest::newRow("change-address")
+        << QStringList{"change-address", "1", "7", "--json"}
+        << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C "})"
+           "\n"
+        << 0x0B00 << 7;
 }
 
 void TstCli::writesReachTheSlave()
@@ -290,11 +291,13 @@ void TstCli::simulator_data()
         << R"({"reply":" 01 03 04 02 BC 05 14 39 30","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
            "\n"
         << 0;
-    QTest::newRow("measure after a pH change") << QStringList{"ph 4.01"} << QStringList{"measure"}
-                                               << "pH=4.01\n" << 0;
+    QTest::newRow("measure after a pH change")
+        << QStringList{"ph 4.01"} << QStringList{"measure"} << "pH=4.01\n"
+        << 0;
     QTest::newRow("seven registers fill four slots")
         << none << QStringList{"measure", "--count", "7"}
-        << "pH=7.00 temperature=25.00 humidity=0.100 pressure=101.32\n" << 0;
+        << "pH=7.00 temperature=25.00 humidity=0.100 pressure=101.32\n"
+        << 0;
     QTest::newRow("start 2 shifts the slots")
         << none << QStringList{"measure", "--start", "2", "--count", "4", "--json"}
         << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"2":"2.500","3":"1.00"}})"
@@ -306,9 +309,11 @@ void TstCli::simulator_data()
         << R"({"coefficient":"1.000","reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB "})"
            "\n"
         << 0;
-    QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n" << 0;
-    QTest::newRow("read-point alkaline buffer") << QStringList{"point alkaline"}
-                                                << QStringList{"read-point", "1"} << "1500\n" << 0;
+    QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n"
+                                            << 0;
+    QTest::newRow("read-point alkaline buffer")
+        << QStringList{"point alkaline"} << QStringList{"read-point", "1"} << "1500\n"
+        << 0;
     QTest::newRow("read-point acid buffer json")
         << QStringList{"point acid"} << QStringList{"read-point", "2", "--json"}
         << R"({"point":2,"reading":"1001","reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA "})"
@@ -316,19 +321,23 @@ void TstCli::simulator_data()
         << 0;
     // The write awaits 6 bytes, and the simulator paces its 8-byte echo at the baud rate:
     // the reply shown is what had arrived at the sixth byte, as the window shows it.
-    QTest::newRow("write-coef") << none << QStringList{"write-coef", "2.004008", "--json"}
-                                << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 "})"
-                                   "\n"
-                                << 0;
-    QTest::newRow("read-address") << none << QStringList{"read-address", "--json"}
-                                  << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE "})"
-                                     "\n"
-                                  << 0;
-    QTest::newRow("read-address of a moved sensor") << QStringList{"address 7"}
-                                                    << QStringList{"read-address"} << "7\n" << 0;
-    QTest::newRow("change-address") << none << QStringList{"change-address", "1", "7"} << "7\n" << 0;
-    QTest::newRow("nobody at address 2") << none << QStringList{"measure", "--address", "2", "--timeout", "200"}
-                                         << "" << 3;
+    QTest::newRow("write-coef")
+        << none << QStringList{"write-coef", "2.004008", "--json"}
+        << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 "})"
+           "\n"
+        << 0;
+    QTest::newRow("read-address")
+        << none << QStringList{"read-address", "--json"}
+        << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE "})"
+           "\n"
+        << 0;
+    QTest::newRow("read-address of a moved sensor")
+        << QStringList{"address 7"} << QStringList{"read-address"} << "7\n"
+        << 0;
+    QTest::newRow("change-address") << none << QStringList{"change-address", "1", "7"} << "7\n"
+                                    << 0;
+    QTest::newRow("nobody at address 2")
+        << none << QStringList{"measure", "--address", "2", "--timeout", "200"} << "" << 3;
 }
 
 void TstCli::simulator()
@@ -382,7 +391,8 @@ void TstCli::silentSensorTimesOut()
     SimProcess sim;
     QVERIFY(startSimulator(sim));
     QVERIFY(sim.command("silent on"));
-    const CliRun r = runCli(onSim(sim, {"measure", "--timeout", "200", "--retries", "2", "--verbose"}));
+    const CliRun r =
+        runCli(onSim(sim, {"measure", "--timeout", "200", "--retries", "2", "--verbose"}));
     QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
     QVERIFY(r.out.isEmpty());
     // The request went out three times, and the message says how long it waited.
@@ -404,7 +414,8 @@ void TstCli::retryAfterDroppedRequest()
     QVERIFY2(once.finished && once.exitCode == 3 && once.out.isEmpty(), qPrintable(describe(once)));
 
     QVERIFY(sim.command("fault drop-count 1"));
-    const CliRun retried = runCli(onSim(sim, {"measure", "--timeout", "300", "--retries", "1", "--verbose"}));
+    const CliRun retried =
+        runCli(onSim(sim, {"measure", "--timeout", "300", "--retries", "1", "--verbose"}));
     QVERIFY2(retried.finished && retried.exitCode == 0, qPrintable(describe(retried)));
     QCOMPARE(retried.out, QStringLiteral("pH=7.00\n"));
     QCOMPARE(retried.err.count(QLatin1String("TX: ")), 2);
@@ -451,19 +462,22 @@ void TstCli::pollCountsQueriesAndTimeouts()
         QCOMPARE(o.value("reply").toString(), QStringLiteral(" 01 03 04 02 BC 05 14 39 30"));
         QCOMPARE(o.value("values").toObject().value("0").toString(), QStringLiteral("7.00"));
     }
-    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 3 replies, 0 timeouts")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 3 replies, 0 timeouts")),
+             qPrintable(r.err));
 
     // The second reply is dropped: one line fewer, and the summary says so.
     QVERIFY(sim.command("fault drop-count 1"));
     r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--timeout", "250"}));
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\n"));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 2 replies, 1 timeouts")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 2 replies, 1 timeouts")),
+             qPrintable(r.err));
 
     QVERIFY(sim.command("silent on"));
     r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "2", "--timeout", "40"}));
     QVERIFY2(r.finished && r.exitCode == 3 && r.out.isEmpty(), qPrintable(describe(r)));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries, 0 replies, 2 timeouts")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries, 0 replies, 2 timeouts")),
+             qPrintable(r.err));
 }
 
 void TstCli::interruptStopsPoll()
@@ -488,7 +502,8 @@ void TstCli::interruptStopsPoll()
     QCOMPARE(p.exitCode(), 0);
     out += p.readAllStandardOutput();
     const QString err = QString::fromUtf8(p.readAllStandardError());
-    const QRegularExpression summary(QStringLiteral("^poll: (\\d+) queries, (\\d+) replies, (\\d+) timeouts\n$"));
+    const QRegularExpression summary(
+        QStringLiteral("^poll: (\\d+) queries, (\\d+) replies, (\\d+) timeouts\n$"));
     const QRegularExpressionMatch m = summary.match(err);
     QVERIFY2(m.hasMatch(), qPrintable(err));
     const int queries = m.captured(1).toInt();
@@ -519,7 +534,8 @@ void TstCli::pollEndsWhenTheDeviceGoesAway()
     QCOMPARE(p.exitCode(), 4);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(QLatin1String("went away")), qPrintable(err));
-    QVERIFY2(err.contains(QRegularExpression(QStringLiteral("poll: \\d+ queries, \\d+ replies, \\d+ timeouts\n$"))),
+    QVERIFY2(err.contains(QRegularExpression(
+                 QStringLiteral("poll: \\d+ queries, \\d+ replies, \\d+ timeouts\n$"))),
              qPrintable(err));
 }
 
@@ -531,7 +547,8 @@ void TstCli::verboseShowsTheLine()
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     QCOMPARE(r.out, QStringLiteral("pH=7.00\n"));
     // The window's echo (a blank after each byte) and dump (a blank before each byte).
-    QVERIFY2(r.err.contains(QLatin1String("\nTX: 01 03 00 00 00 02 C4 0B \nRX: 01 03 04 02 BC 05 14 39 30\n")),
+    QVERIFY2(r.err.contains(
+                 QLatin1String("\nTX: 01 03 00 00 00 02 C4 0B \nRX: 01 03 04 02 BC 05 14 39 30\n")),
              qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("COM4 (%1) open at 19200 baud").arg(sim.devicePath())),
              qPrintable(r.err));
@@ -544,33 +561,39 @@ void TstCli::refusedFields_data()
     QTest::addColumn<QString>("hint");
     QTest::newRow("address") << QStringList{"measure", "--address", "x"}
                              << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
-    QTest::newRow("address before count") << QStringList{"measure", "--address", "x", "--count", "y"}
-                                          << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
+    QTest::newRow("address before count")
+        << QStringList{"measure", "--address", "x", "--count", "y"}
+        << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
     QTest::newRow("function") << QStringList{"measure", "--function", "f"}
                               << QString::fromUtf8("你输入的功能码格式有误!") << "--function";
-    QTest::newRow("register count") << QStringList{"measure", "--count", "n"}
-                                    << QString::fromUtf8("你输入的数据长度格式有误!") << "--registers";
-    QTest::newRow("register count 8") << QStringList{"measure", "--count", "8"}
-                                      << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
-                                      << "1 to 7";
+    QTest::newRow("register count")
+        << QStringList{"measure", "--count", "n"} << QString::fromUtf8("你输入的数据长度格式有误!")
+        << "--registers";
+    QTest::newRow("register count 8")
+        << QStringList{"measure", "--count", "8"}
+        << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!") << "1 to 7";
     QTest::newRow("start") << QStringList{"measure", "--start", "s"}
                            << QString::fromUtf8("你输入的起始地址格式有误!") << "--start";
     QTest::newRow("period") << QStringList{"poll", "--period", "49.9"}
-                            << QString::fromUtf8("你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
+                            << QString::fromUtf8(
+                                   "你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
                             << "--period";
-    QTest::newRow("poll register count") << QStringList{"poll", "--period", "50", "--registers", "9"}
-                                         << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
-                                         << "1 to 7";
-    QTest::newRow("coefficient too big") << QStringList{"write-coef", "70000"}
-                                         << QString::fromUtf8("你输入的值有误!") << "VALUE";
-    QTest::newRow("from not a number") << QStringList{"change-address", "a", "b"}
-                                       << QString::fromUtf8("你输入的原设备地址格式有误!") << "FROM";
+    QTest::newRow("poll register count")
+        << QStringList{"poll", "--period", "50", "--registers", "9"}
+        << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!") << "1 to 7";
+    QTest::newRow("coefficient too big")
+        << QStringList{"write-coef", "70000"} << QString::fromUtf8("你输入的值有误!") << "VALUE";
+    QTest::newRow("from not a number")
+        << QStringList{"change-address", "a", "b"}
+        << QString::fromUtf8("你输入的原设备地址格式有误!") << "FROM";
     QTest::newRow("to not a number") << QStringList{"change-address", "1", "b"}
                                      << QString::fromUtf8("你输入的目标设备地址格式有误!") << "TO";
     QTest::newRow("address 0") << QStringList{"change-address", "0", "40"}
-                               << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35") << "1 or more";
+                               << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35")
+                               << "1 or more";
     QTest::newRow("to 36") << QStringList{"change-address", "1", "36"}
-                           << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!") << "TO must be";
+                           << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!")
+                           << "TO must be";
 }
 
 void TstCli::refusedFields()
@@ -588,7 +611,8 @@ void TstCli::refusedFields()
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 2, qPrintable(r.err));
     QCOMPARE(lines[0], QStringLiteral("phcal-cli: ") + message);
-    QVERIFY2(lines[1].startsWith(QLatin1String("hint: ")) && lines[1].contains(hint), qPrintable(lines[1]));
+    QVERIFY2(lines[1].startsWith(QLatin1String("hint: ")) && lines[1].contains(hint),
+             qPrintable(lines[1]));
     // A poll that a tick's query refused still ends with its summary, and nothing else.
     const QStringList rest = lines.mid(2);
     QCOMPARE(rest, args[0] == QLatin1String("poll") && args.contains(QLatin1String("--registers"))
@@ -603,8 +627,10 @@ void TstCli::badOptions_data()
     QTest::addColumn<QString>("words");
     QTest::newRow("nothing") << QStringList{} << "no subcommand";
     QTest::newRow("unknown subcommand") << QStringList{"calibrate"} << "unknown subcommand";
-    QTest::newRow("unknown option") << QStringList{"measure", "--fast"} << "unknown option \"--fast\"";
-    QTest::newRow("baud") << QStringList{"measure", "--baud", "115200"} << "4800, 9600, 14400 or 19200";
+    QTest::newRow("unknown option")
+        << QStringList{"measure", "--fast"} << "unknown option \"--fast\"";
+    QTest::newRow("baud") << QStringList{"measure", "--baud", "115200"}
+                          << "4800, 9600, 14400 or 19200";
     QTest::newRow("timeout") << QStringList{"--timeout", "soon", "measure"} << "--timeout";
     QTest::newRow("port") << QStringList{"measure", "--port", "COM40"} << "COM1 to COM16";
     QTest::newRow("operand missing") << QStringList{"write-coef"} << "usage: write-coef VALUE";
@@ -618,7 +644,8 @@ void TstCli::badOptions()
     const CliRun r = runCli(args);
     QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
     QVERIFY(r.out.isEmpty());
-    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) && r.err.contains(words), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) && r.err.contains(words),
+             qPrintable(r.err));
 
     const CliRun help = runCli(args + QStringList{"--help"});
     QCOMPARE(help.exitCode, 0);
@@ -630,20 +657,30 @@ void TstCli::computeCoef_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("buffer defaults") << QStringList{"compute-coef", "2000", "1000"} << "2.004008\n" << 0;
+    QTest::newRow("buffer defaults") << QStringList{"compute-coef", "2000", "1000"} << "2.004008\n"
+                                     << 0;
     QTest::newRow("json") << QStringList{"compute-coef", "2000", "1000", "--json"}
-                          << "{\"coefficient\":\"2.004008\"}\n" << 0;
-    QTest::newRow("acid reading wraps") << QStringList{"compute-coef", "300", "65000"} << "1.673347\n" << 0;
-    QTest::newRow("no wrap at 32768") << QStringList{"compute-coef", "1000", "32768"} << "-63.66333\n" << 0;
-    QTest::newRow("acid buffer 4.1") << QStringList{"compute-coef", "2000", "1000", "--vl", "4.1"}
-                                     << "2.03666\n" << 0;
-    QTest::newRow("whole result") << QStringList{"compute-coef", "--vh", "9.99", "--vl", "4.00", "3000", "500"}
-                                  << "5\n" << 0;
-    QTest::newRow("no port needed") << QStringList{"compute-coef", "2000", "1000", "--device", "/nonexistent"}
-                                    << "2.004008\n" << 0;
+                          << "{\"coefficient\":\"2.004008\"}\n"
+                          << 0;
+    QTest::newRow("acid reading wraps")
+        << QStringList{"compute-coef", "300", "65000"} << "1.673347\n"
+        << 0;
+    QTest::newRow("no wrap at 32768")
+        << QStringList{"compute-coef", "1000", "32768"} << "-63.66333\n"
+        << 0;
+    QTest::newRow("acid buffer 4.1")
+        << QStringList{"compute-coef", "2000", "1000", "--vl", "4.1"} << "2.03666\n"
+        << 0;
+    QTest::newRow("whole result") << QStringList{"compute-coef", "--vh", "9.99", "--vl",
+                                                 "4.00",         "3000", "500"}
+                                  << "5\n"
+                                  << 0;
+    QTest::newRow("no port needed")
+        << QStringList{"compute-coef", "2000", "1000", "--device", "/nonexistent"} << "2.004008\n"
+        << 0;
     QTest::newRow("not a number") << QStringList{"compute-coef", "abc", "1000"} << "" << 2;
-    QTest::newRow("zero denominator") << QStringList{"compute-coef", "1", "2", "--vh", "4.5", "--vl", "4.0"}
-                                      << "" << 2;
+    QTest::newRow("zero denominator")
+        << QStringList{"compute-coef", "1", "2", "--vh", "4.5", "--vl", "4.0"} << "" << 2;
 }
 
 void TstCli::computeCoef()
@@ -662,9 +699,12 @@ void TstCli::portCannotOpen_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("words");
-    QTest::newRow("missing") << "missing" << "does not exist";
-    QTest::newRow("busy") << "busy" << "in use by another program";
-    QTest::newRow("no permission") << "permission" << "dialout";
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("busy") << "busy"
+                          << "in use by another program";
+    QTest::newRow("no permission") << "permission"
+                                   << "dialout";
 }
 
 void TstCli::portCannotOpen()
@@ -689,7 +729,8 @@ void TstCli::portCannotOpen()
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("running as root without setpriv to drop to another user");
             device = pty.slavePath();
-            QVERIFY(QFile::setPermissions(device, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(
+                QFile::setPermissions(device, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
             runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         } else {
             device = dir.filePath(QStringLiteral("ttyS9"));

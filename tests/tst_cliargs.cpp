@@ -42,8 +42,8 @@ QString summary(const Arguments &a)
                  (a.polls ? QString::number(*a.polls) : QStringLiteral("unlimited"));
     }
     if (a.command == Command::ComputeCoef)
-        s << QStringLiteral("a=") + a.a << QStringLiteral("b=") + a.b << QStringLiteral("vh=") + a.vh
-          << QStringLiteral("vl=") + a.vl;
+        s << QStringLiteral("a=") + a.a << QStringLiteral("b=") + a.b
+          << QStringLiteral("vh=") + a.vh << QStringLiteral("vl=") + a.vl;
     if (a.command == Command::ReadPoint)
         s << QStringLiteral("point=%1").arg(a.point);
     if (a.command == Command::WriteCoef)
@@ -78,42 +78,48 @@ void TstCliArgs::accepted_data()
     QTest::newRow("equals form") << QStringList{"--device=/dev/pts/3", "measure", "--baud=9600"}
                                  << "measure device=/dev/pts/3 baud=9600 " + d + " " + t;
     QTest::newRow("measurement fields as typed")
-        << QStringList{"measure", "--address", "7", "--start", "2", "--count", "4", "--function", "4"}
+        << QStringList{"measure", "--address", "7",          "--start", "2",
+                       "--count", "4",         "--function", "4"}
         << "measure address=7 start=2 registers=4 function=4 " + t;
     QTest::newRow("fields are the window's to check")
         << QStringList{"measure", "--address", "abc", "--count", "9", "--start", "-1"}
         << "measure address=abc start=-1 registers=9 function=3 " + t;
-    QTest::newRow("registers spelled out") << QStringList{"measure", "--registers", "7"}
-                                           << "measure address=1 start=0 registers=7 function=3 " + t;
+    QTest::newRow("registers spelled out")
+        << QStringList{"measure", "--registers", "7"}
+        << "measure address=1 start=0 registers=7 function=3 " + t;
     QTest::newRow("port number") << QStringList{"--port", "COM3", "read-coef"}
                                  << "read-coef port=3 " + d + " " + t;
-    QTest::newRow("port lower case") << QStringList{"read-coef", "--port", "com16"}
-                                     << "read-coef port=16 " + d + " " + t;
+    QTest::newRow("port lower case")
+        << QStringList{"read-coef", "--port", "com16"} << "read-coef port=16 " + d + " " + t;
     QTest::newRow("port mapping chooses the port")
         << QStringList{"--port", "COM2=/dev/ttyUSB1", "read-address"}
         << "read-address port=2 map=COM2=/dev/ttyUSB1 " + d + " " + t;
     QTest::newRow("last port wins, mappings add up")
-        << QStringList{"--port", "COM2=/dev/a", "--port", "COM5=/dev/b", "--port", "COM9", "measure"}
+        << QStringList{"--port", "COM2=/dev/a", "--port", "COM5=/dev/b",
+                       "--port", "COM9",        "measure"}
         << "measure port=9 map=COM2=/dev/a;COM5=/dev/b " + d + " " + t;
     for (const char *rate : {"4800", "9600", "14400", "19200"})
         QTest::newRow(qPrintable(QStringLiteral("baud %1").arg(QLatin1String(rate))))
             << QStringList{"measure", "--baud", rate}
             << QStringLiteral("measure baud=%1 ").arg(QLatin1String(rate)) + d + " " + t;
-    QTest::newRow("timeout and retries") << QStringList{"measure", "--timeout", "250", "--retries", "3"}
-                                         << "measure " + d + " timeout=250 retries=3";
+    QTest::newRow("timeout and retries")
+        << QStringList{"measure", "--timeout", "250", "--retries", "3"}
+        << "measure " + d + " timeout=250 retries=3";
     QTest::newRow("flags") << QStringList{"--json", "measure", "--verbose"}
                            << "measure " + d + " " + t + " verbose json";
     QTest::newRow("poll: count is queries")
         << QStringList{"poll", "--period", "50", "--count", "5", "--registers", "4"}
         << "poll address=1 start=0 registers=4 function=3 period=50 polls=5 " + t;
-    QTest::newRow("poll until interrupted") << QStringList{"poll"}
-                                            << "poll " + d + " period=1000 polls=unlimited " + t;
+    QTest::newRow("poll until interrupted")
+        << QStringList{"poll"} << "poll " + d + " period=1000 polls=unlimited " + t;
     QTest::newRow("poll period as typed") << QStringList{"poll", "--period", "49.9"}
                                           << "poll " + d + " period=49.9 polls=unlimited " + t;
-    QTest::newRow("scan: short timeout") << QStringList{"scan"} << "scan " + d + " timeout=100 retries=0";
-    QTest::newRow("scan: timeout given") << QStringList{"scan", "--timeout", "400"}
-                                         << "scan " + d + " timeout=400 retries=0";
-    QTest::newRow("read-point 1") << QStringList{"read-point", "1"} << "read-point " + d + " point=1 " + t;
+    QTest::newRow("scan: short timeout")
+        << QStringList{"scan"} << "scan " + d + " timeout=100 retries=0";
+    QTest::newRow("scan: timeout given")
+        << QStringList{"scan", "--timeout", "400"} << "scan " + d + " timeout=400 retries=0";
+    QTest::newRow("read-point 1") << QStringList{"read-point", "1"}
+                                  << "read-point " + d + " point=1 " + t;
     QTest::newRow("read-point 2 with start")
         << QStringList{"read-point", "--start", "10", "2"}
         << "read-point address=1 start=10 registers=2 function=3 point=2 " + t;
@@ -121,21 +127,23 @@ void TstCliArgs::accepted_data()
                                 << "write-coef " + d + " value=2.004008 " + t;
     QTest::newRow("write-coef negative") << QStringList{"write-coef", "-0.01", "--address", "2"}
                                          << "write-coef address=2 start=0 registers=2 function=3 "
-                                            "value=-0.01 " + t;
-    QTest::newRow("write-coef after --") << QStringList{"write-coef", "--", "-x"}
-                                         << "write-coef " + d + " value=-x " + t;
-    QTest::newRow("compute-coef defaults") << QStringList{"compute-coef", "2000", "1000"}
-                                           << "compute-coef " + d + " a=2000 b=1000 vh=9.18 vl=4.01 " + t;
+                                            "value=-0.01 " +
+                                                t;
+    QTest::newRow("write-coef after --")
+        << QStringList{"write-coef", "--", "-x"} << "write-coef " + d + " value=-x " + t;
+    QTest::newRow("compute-coef defaults")
+        << QStringList{"compute-coef", "2000", "1000"}
+        << "compute-coef " + d + " a=2000 b=1000 vh=9.18 vl=4.01 " + t;
     QTest::newRow("compute-coef buffers")
         << QStringList{"compute-coef", "--vh", "9.99", "3000", "--vl=4.00", "500"}
         << "compute-coef " + d + " a=3000 b=500 vh=9.99 vl=4.00 " + t;
     QTest::newRow("compute-coef with common options")
         << QStringList{"--device", "/dev/x", "compute-coef", "1", "2", "--json"}
         << "compute-coef device=/dev/x " + d + " a=1 b=2 vh=9.18 vl=4.01 " + t + " json";
-    QTest::newRow("change-address") << QStringList{"change-address", "1", "7"}
-                                    << "change-address " + d + " from=1 to=7 " + t;
-    QTest::newRow("change-address texts as typed") << QStringList{"change-address", "0", "40"}
-                                                   << "change-address " + d + " from=0 to=40 " + t;
+    QTest::newRow("change-address")
+        << QStringList{"change-address", "1", "7"} << "change-address " + d + " from=1 to=7 " + t;
+    QTest::newRow("change-address texts as typed")
+        << QStringList{"change-address", "0", "40"} << "change-address " + d + " from=0 to=40 " + t;
 }
 
 void TstCliArgs::accepted()
@@ -157,36 +165,53 @@ void TstCliArgs::refused_data()
     QTest::newRow("nothing") << QStringList{} << "no subcommand";
     QTest::newRow("options only") << QStringList{"--device", "/dev/x"} << "no subcommand";
     QTest::newRow("unknown subcommand") << QStringList{"mesure"} << "unknown subcommand \"mesure\"";
-    QTest::newRow("unknown option") << QStringList{"measure", "--adress", "1"} << "unknown option \"--adress\"";
-    QTest::newRow("unknown short option") << QStringList{"measure", "-v"} << "unknown option \"-v\"";
+    QTest::newRow("unknown option")
+        << QStringList{"measure", "--adress", "1"} << "unknown option \"--adress\"";
+    QTest::newRow("unknown short option")
+        << QStringList{"measure", "-v"} << "unknown option \"-v\"";
     QTest::newRow("missing value") << QStringList{"measure", "--start"} << "--start needs a value";
-    QTest::newRow("flag with value") << QStringList{"measure", "--verbose=1"} << "--verbose takes no value";
+    QTest::newRow("flag with value")
+        << QStringList{"measure", "--verbose=1"} << "--verbose takes no value";
     QTest::newRow("port not COM") << QStringList{"measure", "--port", "4"} << "COM1 to COM16";
     QTest::newRow("port 0") << QStringList{"measure", "--port", "COM0"} << "COM1 to COM16";
-    QTest::newRow("port beyond list") << QStringList{"measure", "--port", "COM17"} << "COM1 to COM16";
-    QTest::newRow("port mapping without path") << QStringList{"measure", "--port", "COM3="}
-                                               << "COMn=/dev/DEVICE";
+    QTest::newRow("port beyond list")
+        << QStringList{"measure", "--port", "COM17"} << "COM1 to COM16";
+    QTest::newRow("port mapping without path")
+        << QStringList{"measure", "--port", "COM3="} << "COMn=/dev/DEVICE";
     QTest::newRow("empty device") << QStringList{"measure", "--device="} << "--device needs a path";
-    QTest::newRow("baud not offered") << QStringList{"measure", "--baud", "115200"} << "4800, 9600, 14400 or 19200";
-    QTest::newRow("baud not a number") << QStringList{"measure", "--baud", "fast"} << "--baud \"fast\"";
+    QTest::newRow("baud not offered")
+        << QStringList{"measure", "--baud", "115200"} << "4800, 9600, 14400 or 19200";
+    QTest::newRow("baud not a number")
+        << QStringList{"measure", "--baud", "fast"} << "--baud \"fast\"";
     QTest::newRow("timeout 0") << QStringList{"measure", "--timeout", "0"} << "--timeout \"0\"";
-    QTest::newRow("timeout with unit") << QStringList{"measure", "--timeout", "1s"} << "--timeout \"1s\"";
-    QTest::newRow("retries negative") << QStringList{"measure", "--retries", "-1"} << "--retries \"-1\"";
+    QTest::newRow("timeout with unit")
+        << QStringList{"measure", "--timeout", "1s"} << "--timeout \"1s\"";
+    QTest::newRow("retries negative")
+        << QStringList{"measure", "--retries", "-1"} << "--retries \"-1\"";
     QTest::newRow("poll count 0") << QStringList{"poll", "--count", "0"} << "number of queries";
-    QTest::newRow("poll count text") << QStringList{"poll", "--count", "many"} << "number of queries";
-    QTest::newRow("period outside poll") << QStringList{"measure", "--period", "100"} << "--period applies to poll only";
-    QTest::newRow("buffer outside compute") << QStringList{"read-coef", "--vh", "9"} << "--vh applies to compute-coef only";
-    QTest::newRow("start with address read") << QStringList{"read-address", "--start", "1"}
-                                             << "--start applies to";
-    QTest::newRow("count with write") << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
+    QTest::newRow("poll count text")
+        << QStringList{"poll", "--count", "many"} << "number of queries";
+    QTest::newRow("period outside poll")
+        << QStringList{"measure", "--period", "100"} << "--period applies to poll only";
+    QTest::newRow("buffer outside compute")
+        << QStringList{"read-coef", "--vh", "9"} << "--vh applies to compute-coef only";
+    QTest::newRow("start with address read")
+        << QStringList{"read-address", "--start", "1"} << "--start applies to";
+    QTest::newRow("count with write")
+        << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
     QTest::newRow("operand for measure") << QStringList{"measure", "7"} << "unexpected \"7\"";
-    QTest::newRow("read-point without point") << QStringList{"read-point"} << "usage: read-point 1|2";
+    QTest::newRow("read-point without point")
+        << QStringList{"read-point"} << "usage: read-point 1|2";
     QTest::newRow("read-point 0") << QStringList{"read-point", "0"} << "1 (alkaline) or 2 (acid)";
     QTest::newRow("read-point 3") << QStringList{"read-point", "3"} << "1 (alkaline) or 2 (acid)";
-    QTest::newRow("write-coef without value") << QStringList{"write-coef"} << "usage: write-coef VALUE";
-    QTest::newRow("compute-coef one reading") << QStringList{"compute-coef", "2000"} << "usage: compute-coef A B";
-    QTest::newRow("compute-coef three") << QStringList{"compute-coef", "1", "2", "3"} << "unexpected \"3\"";
-    QTest::newRow("change-address one") << QStringList{"change-address", "1"} << "usage: change-address FROM TO";
+    QTest::newRow("write-coef without value")
+        << QStringList{"write-coef"} << "usage: write-coef VALUE";
+    QTest::newRow("compute-coef one reading")
+        << QStringList{"compute-coef", "2000"} << "usage: compute-coef A B";
+    QTest::newRow("compute-coef three")
+        << QStringList{"compute-coef", "1", "2", "3"} << "unexpected \"3\"";
+    QTest::newRow("change-address one")
+        << QStringList{"change-address", "1"} << "usage: change-address FROM TO";
     QTest::newRow("two subcommands") << QStringList{"measure", "scan"} << "unexpected \"scan\"";
 }
 
@@ -228,13 +253,47 @@ void TstCliArgs::anyInputGivesArgumentsOrError()
 {
     // Fragments of real command lines, shuffled: the parser answers every mix with a result
     // or an error, never both and never neither.
-    const QStringList pieces{
-        "measure", "poll", "scan", "read-point", "write-coef", "compute-coef", "change-address",
-        "read-coef", "read-address", "--port", "COM3=/dev/x", "COM99", "--device", "--baud",
-        "19200", "--timeout", "0", "--retries", "--count", "--registers", "--period", "--vh",
-        "--vl", "--json", "--verbose", "--", "-", "-1", "-.5", "--=", "--port=", "=", "1", "2",
-        "", QString::fromUtf8("酸碱度"), QString(300, QLatin1Char('9')), "--start=", "-h=1",
-        QString(QChar(0)), "--address"};
+    const QStringList pieces{"measure",
+                             "poll",
+                             "scan",
+                             "read-point",
+                             "write-coef",
+                             "compute-coef",
+                             "change-address",
+                             "read-coef",
+                             "read-address",
+                             "--port",
+                             "COM3=/dev/x",
+                             "COM99",
+                             "--device",
+                             "--baud",
+                             "19200",
+                             "--timeout",
+                             "0",
+                             "--retries",
+                             "--count",
+                             "--registers",
+                             "--period",
+                             "--vh",
+                             "--vl",
+                             "--json",
+                             "--verbose",
+                             "--",
+                             "-",
+                             "-1",
+                             "-.5",
+                             "--=",
+                             "--port=",
+                             "=",
+                             "1",
+                             "2",
+                             "",
+                             QString::fromUtf8("酸碱度"),
+                             QString(300, QLatin1Char('9')),
+                             "--start=",
+                             "-h=1",
+                             QString(QChar(0)),
+                             "--address"};
     QRandomGenerator rng(7);
     for (int round = 0; round < 20000; ++round) {
         QStringList args;
@@ -252,21 +311,26 @@ void TstCliArgs::hints_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("words");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("address") << int(Command::Measure) << QString::fromUtf8("你输入的设备地址格式有误!")
-                             << "--address" << ExitCode::Usage;
-    QTest::newRow("register range") << int(Command::Measure)
-                                    << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
-                                    << "1 to 7" << ExitCode::Usage;
+    QTest::newRow("address") << int(Command::Measure)
+                             << QString::fromUtf8("你输入的设备地址格式有误!") << "--address"
+                             << ExitCode::Usage;
+    QTest::newRow("register range")
+        << int(Command::Measure) << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
+        << "1 to 7" << ExitCode::Usage;
     QTest::newRow("period") << int(Command::Poll)
-                            << QString::fromUtf8("你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
+                            << QString::fromUtf8(
+                                   "你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
                             << "--period" << ExitCode::Usage;
-    QTest::newRow("bad value, write") << int(Command::WriteCoef) << QString::fromUtf8("你输入的值有误!")
-                                      << "VALUE" << ExitCode::Usage;
-    QTest::newRow("bad value, compute") << int(Command::ComputeCoef) << QString::fromUtf8("你输入的值有误!")
-                                        << "--vh" << ExitCode::Usage;
-    QTest::newRow("new address above 35") << int(Command::ChangeAddress)
-                                          << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!")
-                                          << "TO must be from 1 to 35" << ExitCode::Usage;
+    QTest::newRow("bad value, write")
+        << int(Command::WriteCoef) << QString::fromUtf8("你输入的值有误!") << "VALUE"
+        << ExitCode::Usage;
+    QTest::newRow("bad value, compute")
+        << int(Command::ComputeCoef) << QString::fromUtf8("你输入的值有误!") << "--vh"
+        << ExitCode::Usage;
+    QTest::newRow("new address above 35")
+        << int(Command::ChangeAddress)
+        << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!") << "TO must be from 1 to 35"
+        << ExitCode::Usage;
     QTest::newRow("address below 1") << int(Command::ChangeAddress)
                                      << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35")
                                      << "1 or more" << ExitCode::Usage;
