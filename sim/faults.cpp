@@ -1,8 +1,8 @@
 #include "sim/faults.h"
 
 namespace {
-const char *const kNames[Faults::kKinds] = {"drop", "truncate", "garble", "extra", "delay",
-                                            "silent"};
+const char *const kNames[Faults::kKinds] = {"drop",  "truncate", "garble",
+                                            "extra", "delay",    "silent"};
 }
 
 Faults::Faults(quint32 seed) : m_rng(seed) {}

@@ -91,9 +91,9 @@ QString LineServer::statsText() const
     parts << QStringLiteral("late-median-us %1").arg(percentile(m_lateNs, 0.5) / 1000)
           << QStringLiteral("late-p99-us %1").arg(percentile(m_lateNs, 0.99) / 1000)
           << QStringLiteral("late-max-us %1")
-                 .arg(m_lateNs.empty() ? 0
-                                       : *std::max_element(m_lateNs.begin(), m_lateNs.end()) /
-                                             1000);
+                 .arg(m_lateNs.empty()
+                          ? 0
+                          : *std::max_element(m_lateNs.begin(), m_lateNs.end()) / 1000);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -171,7 +171,8 @@ void LineServer::handle(const QByteArray &request, const timespec &firstByte)
     const Faults::Outcome out = m_faults.apply(reply);
     if (out.bytes.isEmpty())
         return;
-    const qint64 received = toNs(firstByte) + qint64(std::max<qsizetype>(request.size(), 8)) * m_byteNs;
+    const qint64 received =
+        toNs(firstByte) + qint64(std::max<qsizetype>(request.size(), 8)) * m_byteNs;
     const qint64 start = received + m_turnaroundNs + qint64(out.extraDelayMs) * 1'000'000;
     if (sendPaced(out.bytes, fromNs(start)))
         ++m_replies;

@@ -48,8 +48,8 @@ private:
     bool m_stdinOpen = true;
     bool m_quit = false;
 
-    quint64 m_requests = 0; // frames taken off the line
-    quint64 m_ignored = 0;  // frames a real sensor stays silent on (address, CRC)
-    quint64 m_replies = 0;  // replies put on the line, whole or faulty
+    quint64 m_requests = 0;       // frames taken off the line
+    quint64 m_ignored = 0;        // frames a real sensor stays silent on (address, CRC)
+    quint64 m_replies = 0;        // replies put on the line, whole or faulty
     std::vector<qint64> m_lateNs; // last byte written minus its deadline, per reply
 };

@@ -21,8 +21,8 @@ SensorModel::SensorModel(quint32 seed) : m_rng(seed) {}
 
 QByteArray SensorModel::withCrc(QByteArray frame)
 {
-    const quint16 crc = crc16Modbus(reinterpret_cast<const quint8 *>(frame.constData()),
-                                    std::size_t(frame.size()));
+    const quint16 crc =
+        crc16Modbus(reinterpret_cast<const quint8 *>(frame.constData()), std::size_t(frame.size()));
     // CRC low-order byte first.
     frame.append(char(crc & 0xFF));
     frame.append(char(crc >> 8));

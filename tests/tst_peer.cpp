@@ -155,14 +155,21 @@ void TstPeer::measurement_data()
     QTest::addColumn<QString>("dump");       // txtState, when known from outside
 
     QTest::newRow("start-up fields")
-        << "3" << "0" << "2" << QStringList{"7.00", "", "", ""}
+        << "3"
+        << "0"
+        << "2" << QStringList{"7.00", "", "", ""}
         << " 01 03 04 02 BC 00 00 3A 6F"; // the reply every reader of this protocol knows
     QTest::newRow("seven registers")
-        << "3" << "0" << "7" << QStringList{"7.00", "21.50", "0.125", "101.32"} << "";
+        << "3"
+        << "0"
+        << "7" << QStringList{"7.00", "21.50", "0.125", "101.32"} << "";
     QTest::newRow("function 4 reads the input registers")
-        << "4" << "0" << "3" << QStringList{"6.50", "19.75", "", ""} << "";
-    QTest::newRow("start 2, four registers")
-        << "3" << "2" << "4" << QStringList{"", "", "2.150", "1.25"} << "";
+        << "4"
+        << "0"
+        << "3" << QStringList{"6.50", "19.75", "", ""} << "";
+    QTest::newRow("start 2, four registers") << "3"
+                                             << "2"
+                                             << "4" << QStringList{"", "", "2.150", "1.25"} << "";
 }
 
 void TstPeer::measurement()
@@ -313,7 +320,7 @@ void TstPeer::framesAsLibmodbusBuildsThem()
     modbus_free(ctx);
     const QByteArray theirs = pty.read(8);
 
-    SendBuf frame{quint8(slave),        quint8(function),     quint8(field1 >> 8),
+    SendBuf frame{quint8(slave),         quint8(function),    quint8(field1 >> 8),
                   quint8(field1 & 0xFF), quint8(field2 >> 8), quint8(field2 & 0xFF)};
     CrcRegister crc;
     sealFrame(frame, crc);

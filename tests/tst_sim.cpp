@@ -24,8 +24,7 @@ QByteArray hex(const char *text)
 bool setUp(SensorModel &model, Faults &faults, const QString &commands)
 {
     for (const QString &c : commands.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const ControlResult r =
-            applyControl(model, faults, c.simplified().split(QLatin1Char(' ')));
+        const ControlResult r = applyControl(model, faults, c.simplified().split(QLatin1Char(' ')));
         if (!r.known || !r.error.isEmpty())
             return false;
     }
@@ -154,7 +153,8 @@ void TstSim::modelReply_data()
         QTest::newRow(name) << QString::fromLatin1(setup) << hex(request) << hex(reply);
     };
     row("pH and raw 0", "noise 0;raw 0", "01 03 00 00 00 02 C4 0B", "01 03 04 02 BC 00 00 3A 6F");
-    row("sample raw follows pH", "noise 0", "01 03 00 00 00 02 C4 0B", "01 03 04 02 BC 05 14 39 30");
+    row("sample raw follows pH", "noise 0", "01 03 00 00 00 02 C4 0B",
+        "01 03 04 02 BC 05 14 39 30");
     row("function 4", "noise 0", "01 04 00 00 00 02 71 CB", "01 04 04 02 BC 05 14 38 87");
     row("block of 7", "noise 0", "01 03 00 00 00 07 04 08",
         "01 03 0E 02 BC 05 14 09 C4 00 00 00 64 00 01 27 94 86 6B");
@@ -224,7 +224,8 @@ void TstSim::modelNoiseIsSeeded()
     }
     QCOMPARE(seenA, seenB);
     // It does drift, within its amplitude.
-    QVERIFY(std::any_of(seenA.begin(), seenA.end(), [&](const QByteArray &r) { return r != seenA[0]; }));
+    QVERIFY(std::any_of(seenA.begin(), seenA.end(),
+                        [&](const QByteArray &r) { return r != seenA[0]; }));
     for (const QByteArray &r : std::as_const(seenA)) {
         const int ph = (quint8(r[3]) << 8) | quint8(r[4]);
         QVERIFY2(ph >= 695 && ph <= 705, qPrintable(QString::number(ph)));
@@ -566,8 +567,8 @@ void TstSim::masterSeesFaults()
     QFETCH(int, error);
     QFETCH(bool, leftover);
     SimProcess sim;
-    QVERIFY(sim.start({"--seed", "5", "--noise", "0", "--delay-ms", "600", "--silent-length",
-                       "1", "--" + kind + "-count", "1"}));
+    QVERIFY(sim.start({"--seed", "5", "--noise", "0", "--delay-ms", "600", "--silent-length", "1",
+                       "--" + kind + "-count", "1"}));
     Master master(sim.devicePath());
     QVERIFY(master.ctx());
     modbus_set_response_timeout(master.ctx(), 0, 300'000);
