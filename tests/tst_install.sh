@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root, as the Debian package lays it out, and runs the
+# installed command-line tool from there.
+set -euo pipefail
+build=${1:?usage: tst_install.sh BUILD_DIR}
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+cmake --install "$build" --prefix "$root/usr" >/dev/null
+
+for f in bin/phcal bin/phcal-cli bin/phcal-sim share/applications/phcal.desktop \
+         share/icons/hicolor/scalable/apps/phcal.svg share/icons/hicolor/48x48/apps/phcal.png \
+         share/icons/hicolor/256x256/apps/phcal.png share/man/man1/phcal-cli.1 share/phcal/comm.set; do
+    [ -e "$root/usr/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
+done
+grep -q '^Exec=phcal$' "$root/usr/share/applications/phcal.desktop" || { echo "FAIL: desktop entry does not start phcal"; exit 1; }
+"$root/usr/bin/phcal-cli" --help | grep -q compute-coef || { echo "FAIL: installed phcal-cli --help"; exit 1; }
+coef=$("$root/usr/bin/phcal-cli" compute-coef 2000 1000)
+[ "$coef" = "2.004008" ] || { echo "FAIL: installed phcal-cli compute-coef gave '$coef'"; exit 1; }
+echo "installed tree is complete; phcal-cli runs from it"
