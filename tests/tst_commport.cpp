@@ -173,6 +173,11 @@ private slots:
     void settingsApplyToAnOpenPort();
     void portNumberRange_data();
     void portNumberRange();
+    void portMapping_data();
+    void portMapping();
+    void portMappingFromArguments_data();
+    void portMappingFromArguments();
+    void portMappingFromEnvironment();
     void openErrors_data();
     void openErrors();
     void openWithoutPermission();
@@ -517,6 +522,85 @@ void TestCommPort::portNumberRange()
     QCOMPARE(port.setCommPort(number), result);
     // The number read back is the one set; a refused number leaves the old one.
     QCOMPARE(port.commPort(), result == CommError::None ? number : 7);
+}
+
+void TestCommPort::portMapping_data()
+{
+    QTest::addColumn<QString>("mapping");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("device"); // what COMn names afterwards
+
+    QTest::newRow("COM4=/dev/ttyUSB0") << "COM4=/dev/ttyUSB0" << true << 4 << "/dev/ttyUSB0";
+    QTest::newRow("lower case") << "com16=/dev/ttyACM1" << true << 16 << "/dev/ttyACM1";
+    QTest::newRow("path with =") << "COM2=/tmp/a=b" << true << 2 << "/tmp/a=b";
+    QTest::newRow("COM255") << "COM255=/dev/x" << true << 255 << "/dev/x";
+    QTest::newRow("COM0") << "COM0=/dev/x" << false << 1 << "/dev/ttyS0";
+    QTest::newRow("COM256") << "COM256=/dev/x" << false << 16 << "/dev/ttyS15";
+    QTest::newRow("no device") << "COM4=" << false << 4 << "/dev/ttyS3";
+    QTest::newRow("no number") << "COM=/dev/x" << false << 1 << "/dev/ttyS0";
+    QTest::newRow("not COM") << "TTY4=/dev/x" << false << 4 << "/dev/ttyS3";
+}
+
+void TestCommPort::portMapping()
+{
+    QFETCH(QString, mapping);
+    QFETCH(bool, accepted);
+    QFETCH(int, number);
+    QFETCH(QString, device);
+    PortNames names;
+    QCOMPARE(names.addMapping(mapping), accepted);
+    QCOMPARE(names.device(number), device);
+}
+
+void TestCommPort::portMappingFromArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("left");  // what the caller gets back
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("com4");
+
+    QTest::newRow("none") << QStringList{"phcal"} << QStringList{"phcal"} << false << "/dev/ttyS3";
+    QTest::newRow("two words") << QStringList{"phcal", "--port", "COM4=/dev/ttyUSB0", "-x"}
+                               << QStringList{"phcal", "-x"} << false << "/dev/ttyUSB0";
+    QTest::newRow("one word") << QStringList{"phcal", "--port=COM4=/dev/ttyUSB1"}
+                              << QStringList{"phcal"} << false << "/dev/ttyUSB1";
+    QTest::newRow("repeated, last wins")
+        << QStringList{"phcal", "--port", "COM4=/dev/a", "--port", "COM4=/dev/b"}
+        << QStringList{"phcal"} << false << "/dev/b";
+    QTest::newRow("malformed") << QStringList{"phcal", "--port", "COMX=/dev/a"}
+                               << QStringList{"phcal", "--port", "COMX=/dev/a"} << true
+                               << "/dev/ttyS3";
+    QTest::newRow("no value") << QStringList{"phcal", "--port"} << QStringList{"phcal", "--port"}
+                              << false << "/dev/ttyS3";
+}
+
+void TestCommPort::portMappingFromArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, left);
+    QFETCH(bool, error);
+    QFETCH(QString, com4);
+    PortNames names;
+    const QString why = names.takeFromArguments(args);
+    QCOMPARE(!why.isEmpty(), error);
+    if (error)
+        QVERIFY(why.contains(QLatin1String("COMn=")));
+    QCOMPARE(args, left);
+    QCOMPARE(names.device(4), com4);
+}
+
+void TestCommPort::portMappingFromEnvironment()
+{
+    qputenv("PHCAL_COM7", "/dev/ttyUSB7");
+    const PortNames names = PortNames::fromEnvironment();
+    CommPort port; // takes the environment's names by default
+    qunsetenv("PHCAL_COM7");
+    QCOMPARE(names.device(7), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(names.device(1), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(names.device(16), QStringLiteral("/dev/ttyS15"));
+    port.setCommPort(7);
+    QCOMPARE(port.deviceName(), QStringLiteral("/dev/ttyUSB7"));
 }
 
 void TestCommPort::openErrors_data()
