@@ -150,6 +150,7 @@ private slots:
     void saveFails();
     void settingsRemovedWhileRunning_data();
     void settingsRemovedWhileRunning();
+    void installedProgramKeepsItsDefault();
 };
 
 void TestStartup::load_data()
@@ -538,6 +539,29 @@ void TestStartup::settingsRemovedWhileRunning()
     QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
     QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,4800\r\n"));
     QVERIFY(rig.commReady());
+}
+
+void TestStartup::installedProgramKeepsItsDefault()
+{
+    // An installed program reads the default beside it until the operator's own file exists,
+    // and saves only the operator's file.
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    const QString beside = rig.settingsPath();
+    const QString own = rig.tmp.filePath(QStringLiteral("config/phcal/comm.set"));
+    QVERIFY(writeFile(beside, "3,19200\r\n"));
+    rig.controller = std::make_unique<Controller>(rig.form, SettingsFile(own, beside), rig.names);
+    rig.controller->load();
+    QVERIFY(rig.form.messages().isEmpty());
+    QVERIFY(rig.port().portOpen());
+    QCOMPARE(rig.port().baudRate(), 19200);
+
+    rig.select("Combo2", 1);
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
+    QCOMPARE(fileContent(own), QByteArray("3,9600\r\n"));
+    QCOMPARE(fileContent(beside), QByteArray("3,19200\r\n"));
+    QCOMPARE(SettingsFile(own, beside).read().values.CommRate, qint16(9600));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
