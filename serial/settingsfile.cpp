@@ -19,9 +19,12 @@ SettingsFile SettingsFile::forApplication()
     const QByteArray encoded = QFile::encodeName(dir);
     if (::access(encoded.constData(), W_OK) == 0)
         return SettingsFile(beside);
+    // An installed program: the user's own copy, first read from the package's default.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString installed = QDir::cleanPath(
+        QDir(dir).filePath(QStringLiteral("../share/phcal/") + QLatin1String(kFileName)));
     return SettingsFile(QDir(config).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
-                        beside);
+                        QFileInfo::exists(beside) ? beside : installed);
 }
 
 CommSettingsRead SettingsFile::parse(const QByteArray &content)

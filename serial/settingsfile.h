@@ -25,7 +25,8 @@ public:
     static constexpr const char *kFileName = "comm.set";
 
     // The path used by the program: beside the executable when that folder is writable,
-    // else <config>/phcal/comm.set (a copy beside the executable is read as the default).
+    // else <config>/phcal/comm.set (until that exists, the default installed with the program
+    // in <prefix>/share/phcal is read).
     static SettingsFile forApplication();
     explicit SettingsFile(const QString &path, const QString &fallbackReadPath = {})
         : m_path(path), m_fallbackReadPath(fallbackReadPath)
