@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString latinText = QString::fromLatin1(field);
     checkField(latinText);
     // Against the grammar: a value exactly for the texts of the grammar that lie in range.
-    if (field.size() <= 400) {
+    if (field.size() <= 100) { // std::regex is slow on long input
         const auto v = fieldNumber(latinText);
         const bool grammar = matchesGrammar(field);
         if (v)

@@ -57,11 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 4)
         return 0;
     const QByteArray in(reinterpret_cast<const char *>(data), qsizetype(size));
-    // A copy of a pristine form shares its texts until they change: far fewer allocations.
+    // One controller for every input, brought back to the window's start each time: building
+    // one (its port reads 255 environment variables) would cost more than the input.
     static const HeadlessForm pristine;
-    HeadlessForm form = pristine;
-    PortNames names;
-    Controller c(form, SettingsFile(QStringLiteral("comm.set")), names);
+    static HeadlessForm form = pristine;
+    static Controller c(form, SettingsFile(QStringLiteral("comm.set")), PortNames());
+    c.click("cmdReadAdd"); // forgets whether the last request was an address change
+    form = pristine;
+    c.state() = TransactionState{};
     qsizetype pos = 4;
     form.setText("txtStartID", QString::fromUtf8(takeLine(in, &pos)));
     form.setText({"txtSetID", 0}, QString::fromUtf8(takeLine(in, &pos)));

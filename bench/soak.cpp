@@ -1,0 +1,366 @@
+// Soak: the window's cyclic polling (headless form, cmdOneM at 50 ms) against the simulated
+// sensor misbehaving on purpose, for a long time.
+//   soak [--minutes 30] [--seed 1] [--period 50] [--drop 0.02] [--truncate 0.02]
+//        [--garble 0.02] [--extra 0.02] [--delay 0.01] [--silent 0.002] [--silent-length 10]
+// Prints queries, events, decoded replies, RSS and CPU, and what the simulator counted; exits
+// non-zero when polling stopped, memory grew by more than 5 % after the warm-up, or a counter
+// disagrees with what the simulator sent. The checks:
+//  - every query the window counted was written, and the simulator took exactly that many
+//    requests off the line, none of them malformed;
+//  - the simulator's own books balance: requests = replies + drops + silenced requests;
+//  - every receive event read at least the armed threshold (2 x count + 5 bytes), and the
+//    event bytes add up to no more than the simulator put on the line (9 bytes a reply, at
+//    most 8 for a truncated one, at most 13 with extra bytes), so no byte is seen twice;
+//  - no whole reply is lost: events >= replies - truncated ones, less an allowance of 2 for
+//    each delayed reply and each stall of either side (a late reply can share one event with
+//    the next reply); replies cut short never reach the threshold, so they raise nothing;
+//  - every event is decoded, lblErrCounter shows every event and lblCounter every query;
+//  - a reply whose CRC holds shows its pH register in txtValue(0).
+#include "headlessrig.h"
+
+#include "modbus/hex.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRegisters = 2;
+constexpr int kThreshold = 2 * kRegisters + 5;
+constexpr double kStallMs = 25; // a reply takes about 11 ms of a 50 ms period at 19200 baud
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+qint64 rssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// CRC-16/MODBUS, bit by bit, so the soak does not trust the code it checks.
+bool crcHolds(const QByteArray &frame)
+{
+    if (frame.size() < 3)
+        return false;
+    quint16 crc = 0xFFFF;
+    for (qsizetype i = 0; i < frame.size() - 2; ++i) {
+        crc ^= quint8(frame[i]);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    }
+    return quint8(frame[frame.size() - 2]) == (crc & 0xFF) &&
+           quint8(frame[frame.size() - 1]) == (crc >> 8);
+}
+
+// The simulator as a child process: its device path first, then one answer line a command.
+class Sim {
+public:
+    bool start(const QString &program, const QStringList &args, QString *error)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(args);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(5000)) {
+            *error = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
+            return false;
+        }
+        m_device = readLine(5000);
+        if (m_device.isEmpty())
+            *error = QStringLiteral("%1 printed no device").arg(program);
+        return !m_device.isEmpty();
+    }
+    QString device() const { return m_device; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+    // "stats" -> {"requests": n, "replies": n, "drop": n, ...}; empty when it did not answer.
+    QMap<QString, qint64> stats()
+    {
+        m_process.write("stats\n");
+        const QStringList words = readLine(5000).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QMap<QString, qint64> out;
+        for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+            out.insert(words[i], words[i + 1].toLongLong());
+        return out;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(3000)) {
+            m_process.terminate();
+            m_process.waitForFinished(3000);
+        }
+    }
+    ~Sim() { stop(); }
+
+private:
+    QString readLine(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine() && clock.elapsed() < timeoutMs)
+            m_process.waitForReadyRead(int(timeoutMs - clock.elapsed()));
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+
+    QProcess m_process;
+    QString m_device;
+};
+
+struct Tally {
+    qint64 written = 0;        // requestWritten
+    qint64 receiveEvents = 0;  // events of kind 2
+    qint64 otherEvents = 0;    // any other kind (a lost device, ...)
+    qint64 eventBytes = 0;
+    qint64 shortEvents = 0;    // fewer bytes than the threshold
+    qint64 emptyEvents = 0;
+    qint64 crcGood = 0;        // the first 9 bytes form a frame whose CRC holds
+    qint64 wrongValue = 0;     // such a frame whose pH txtValue(0) does not show
+    qint64 ourStalls = 0;      // ticks later than the period + kStallMs
+    double longestGapMs = 0;   // between two queries
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Polling against a faulty simulated sensor."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {"minutes", "how long to poll", "min", "30"},
+        {"seed", "makes the simulator's faults repeatable", "n", "1"},
+        {"period", "polling period typed into txtTimerSet", "ms", "50"},
+        {"baud", "line rate", "baud", "19200"},
+        {"drop", "probability of no reply", "p", "0.02"},
+        {"truncate", "probability of a reply cut short", "p", "0.02"},
+        {"garble", "probability of a reply with a flipped byte", "p", "0.02"},
+        {"extra", "probability of bytes after a reply", "p", "0.02"},
+        {"delay", "probability of a reply 50 ms late", "p", "0.01"},
+        {"silent", "probability of a silence", "p", "0.002"},
+        {"silent-length", "requests a silence lasts", "n", "10"},
+        {"sim", "the simulator", "path", QStringLiteral(PHCAL_SIM_PATH)},
+    });
+    parser.process(app);
+    const double minutes = parser.value("minutes").toDouble();
+    const int period = parser.value("period").toInt();
+    if (!(minutes > 0) || period < 50 || period > 60000) {
+        std::fprintf(stderr, "soak: --minutes must be above 0 and --period from 50 to 60000\n");
+        return 2;
+    }
+
+    QStringList simArgs{"--seed", parser.value("seed"), "--baud", parser.value("baud")};
+    for (const char *kind : {"drop", "truncate", "garble", "extra", "delay", "silent"})
+        simArgs << QStringLiteral("--") + QLatin1String(kind) << parser.value(kind);
+    simArgs << "--silent-length" << parser.value("silent-length");
+    Sim sim;
+    QString error;
+    if (!sim.start(parser.value("sim"), simArgs, &error)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
+        return 1;
+    }
+    HeadlessRig rig;
+    if (!rig.open(sim.device(), parser.value("baud").toInt(), &error)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
+        return 1;
+    }
+    Controller &c = rig.controller();
+    HeadlessForm &form = rig.form();
+    form.setText("txtDataLength", QString::number(kRegisters));
+    form.setText("txtTimerSet", QString::number(period));
+
+    Tally t;
+    QElapsedTimer sinceQuery;
+    QObject::connect(&c.transport(), &Transport::requestWritten, [&](const SendBuf &) {
+        ++t.written;
+        if (sinceQuery.isValid()) {
+            const double gap = double(sinceQuery.nsecsElapsed()) / 1e6;
+            t.longestGapMs = std::max(t.longestGapMs, gap);
+            if (gap > period + kStallMs)
+                ++t.ourStalls;
+        }
+        sinceQuery.start();
+    });
+    QObject::connect(&c.transport(), &Transport::eventHandled,
+                     [&](int event, const QByteArray &bytes) {
+        if (event != CommPort::kEvReceive) {
+            ++t.otherEvents;
+            return;
+        }
+        ++t.receiveEvents;
+        t.eventBytes += bytes.size();
+        if (bytes.isEmpty())
+            ++t.emptyEvents;
+        if (bytes.size() < kThreshold)
+            ++t.shortEvents;
+        const QByteArray frame = bytes.left(kThreshold);
+        if (frame.size() == kThreshold && crcHolds(frame)) {
+            ++t.crcGood;
+            const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
+            const QString shown = QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
+            if (form.text({"txtValue", 0}) != shown)
+                ++t.wrongValue;
+        }
+    });
+
+    const qint64 durationMs = qint64(minutes * 60000);
+    const qint64 warmupMs = std::min<qint64>(60000, durationMs / 5);
+    qint64 rssStart = rssKiB();
+    qint64 rssWarm = 0;
+    qint64 rssPeak = rssStart;
+    QString failure;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = cpuSeconds();
+    double cpuWarm = cpuStart;
+
+    c.click("cmdOneM");
+    if (!form.messages().isEmpty()) {
+        std::fprintf(stderr, "soak: cmdOneM: %s\n", qPrintable(form.messages().first().text));
+        return 1;
+    }
+    QTimer watch;
+    qint64 lastMinute = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        rssPeak = std::max(rssPeak, rssKiB());
+        if (rssWarm == 0 && now >= warmupMs) {
+            rssWarm = rssKiB();
+            cpuWarm = cpuSeconds();
+        }
+        if (!sinceQuery.isValid() || sinceQuery.elapsed() > 2000)
+            failure = QStringLiteral("polling stopped: no query for 2 s");
+        else if (!form.messages().isEmpty())
+            failure = QStringLiteral("a message box: ") + form.messages().first().text;
+        else if (!sim.running())
+            failure = QStringLiteral("the simulator ended");
+        if (now / 60000 > lastMinute) {
+            lastMinute = now / 60000;
+            std::fprintf(stderr, "soak: %lld min: %lld queries, %lld events, RSS %lld KiB\n",
+                         lastMinute, t.written, t.receiveEvents, rssKiB());
+        }
+        if (!failure.isEmpty() || now >= durationMs)
+            app.quit();
+    });
+    watch.start(1000);
+    app.exec();
+    watch.stop();
+    c.click("cmdStopOnce");
+    const double wallSeconds = double(clock.elapsed()) / 1000;
+    const double cpuEnd = cpuSeconds();
+    const qint64 rssEnd = rssKiB();
+
+    // Let the last request and its reply cross the line.
+    QMap<QString, qint64> s;
+    QElapsedTimer drain;
+    drain.start();
+    do {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        s = sim.stats();
+    } while (s.value("requests") != t.written && drain.elapsed() < 5000);
+    sim.stop();
+
+    const qint64 queries = qint64(c.polling().queriesSent());
+    const qint64 R = s.value("replies"), T = s.value("truncate"), X = s.value("extra");
+    const qint64 D = s.value("delay"), G = s.value("garble");
+    const double simLateMs = double(s.value("late-max-us")) / 1000;
+    const qint64 simLateAllowance = simLateMs > kStallMs ? R / 50 + 1 : 0;
+    const qint64 maxBytes = kThreshold * R - T + 4 * X;
+    const qint64 minEvents = R - T - 2 * (D + t.ourStalls) - simLateAllowance;
+    const qint64 decoded = qint64(c.transport().receiver().decoded());
+
+    std::printf("minutes %.2f\n", wallSeconds / 60);
+    std::printf("queries %lld (written %lld, per second %.2f, longest gap %.1f ms, stalls %lld)\n",
+                queries, t.written, double(queries) / wallSeconds, t.longestGapMs, t.ourStalls);
+    std::printf("events %lld receive + %lld other; bytes %lld; decoded %lld; CRC good %lld\n",
+                t.receiveEvents, t.otherEvents, t.eventBytes, decoded, t.crcGood);
+    std::printf("simulator: requests %lld replies %lld ignored %lld drop %lld truncate %lld "
+                "garble %lld extra %lld delay %lld silent %lld late-max %.1f ms\n",
+                s.value("requests"), R, s.value("ignored"), s.value("drop"), T, G, X, D,
+                s.value("silent"), simLateMs);
+    std::printf("events expected from %lld to %lld\n", minEvents, maxBytes / kThreshold);
+    std::printf("RSS KiB start %lld after warm-up %lld end %lld peak %lld\n", rssStart, rssWarm,
+                rssEnd, rssPeak);
+    std::printf("CPU %.1f %% of one core (%.1f s in %.1f s; after warm-up %.1f %%)\n",
+                100 * (cpuEnd - cpuStart) / wallSeconds, cpuEnd - cpuStart, wallSeconds,
+                100 * (cpuEnd - cpuWarm) / std::max(1.0, wallSeconds - double(warmupMs) / 1000));
+
+    QStringList bad;
+    if (!failure.isEmpty())
+        bad << failure;
+    if (s.isEmpty())
+        bad << QStringLiteral("the simulator gave no statistics");
+    if (queries != t.written)
+        bad << QStringLiteral("%1 queries counted, %2 written").arg(queries).arg(t.written);
+    if (s.value("requests") != t.written)
+        bad << QStringLiteral("%1 requests written, the simulator took %2")
+                   .arg(t.written).arg(s.value("requests"));
+    if (s.value("ignored") != 0)
+        bad << QStringLiteral("the simulator ignored %1 requests").arg(s.value("ignored"));
+    if (s.value("requests") != R + s.value("drop") + s.value("silent"))
+        bad << QStringLiteral("the simulator's requests are not replies + drops + silences");
+    if (t.shortEvents != 0)
+        bad << QStringLiteral("%1 events read fewer than %2 bytes").arg(t.shortEvents).arg(kThreshold);
+    if (t.eventBytes > maxBytes)
+        bad << QStringLiteral("events read %1 bytes, the simulator sent at most %2")
+                   .arg(t.eventBytes).arg(maxBytes);
+    if (t.receiveEvents < minEvents)
+        bad << QStringLiteral("%1 events, at least %2 expected").arg(t.receiveEvents).arg(minEvents);
+    if (t.otherEvents != 0)
+        bad << QStringLiteral("%1 events other than receive").arg(t.otherEvents);
+    if (decoded != t.receiveEvents - t.emptyEvents)
+        bad << QStringLiteral("%1 events, %2 decoded").arg(t.receiveEvents).arg(decoded);
+    if (t.wrongValue != 0)
+        bad << QStringLiteral("%1 good replies not shown in txtValue(0)").arg(t.wrongValue);
+    if (t.crcGood > R - T - G)
+        bad << QStringLiteral("%1 replies with a good CRC, the simulator sent %2")
+                   .arg(t.crcGood).arg(R - T - G);
+    if (form.text("lblErrCounter") != QString::number(1 + t.receiveEvents + t.otherEvents))
+        bad << QStringLiteral("lblErrCounter shows %1").arg(form.text("lblErrCounter"));
+    if (queries < 65535 && form.text("lblCounter") != QString::number(queries + 1))
+        bad << QStringLiteral("lblCounter shows %1 after %2 queries")
+                   .arg(form.text("lblCounter")).arg(queries);
+#if defined(__SANITIZE_ADDRESS__)
+    // Freed memory waits in AddressSanitizer's quarantine, so RSS grows whatever the code does.
+    std::printf("RSS check skipped: built with AddressSanitizer\n");
+    const bool checkRss = false;
+#else
+    const bool checkRss = true;
+#endif
+    if (checkRss && rssWarm > 0 && double(rssEnd) > 1.05 * double(rssWarm))
+        bad << QStringLiteral("RSS grew from %1 to %2 KiB after the warm-up").arg(rssWarm).arg(rssEnd);
+    if (rssWarm == 0)
+        bad << QStringLiteral("the run ended before the warm-up did");
+
+    for (const QString &b : std::as_const(bad))
+        std::printf("FAIL %s\n", qPrintable(b));
+    std::printf("%s\n", bad.isEmpty() ? "soak passed" : "soak failed");
+    return bad.isEmpty() ? 0 : 1;
+}
