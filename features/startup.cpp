@@ -92,17 +92,24 @@ bool Startup::openPort()
     return m_port.portOpen();
 }
 
-void Startup::portSelected()
+bool Startup::takeSelectedPort()
 {
     if (m_port.portOpen())
         m_port.setPortOpen(false);
     const int index = m_fields.listIndex("Combo1");
     if (index < 0) {
         m_fields.messageBox(kSelectPort);
-        return;
+        return false;
     }
     m_port.setCommPort(index + 1);
     CommNum = qint16(m_port.commPort());
+    return true;
+}
+
+void Startup::portSelected()
+{
+    if (!takeSelectedPort())
+        return;
     m_port.setSettings(lineSettings());
     if (m_port.portOpen())
         return;
@@ -112,15 +119,8 @@ void Startup::portSelected()
 
 void Startup::saveSettings()
 {
-    if (m_port.portOpen())
-        m_port.setPortOpen(false);
-    const int index = m_fields.listIndex("Combo1");
-    if (index < 0) {
-        m_fields.messageBox(kSelectPort);
+    if (!takeSelectedPort())
         return;
-    }
-    m_port.setCommPort(index + 1);
-    CommNum = qint16(m_port.commPort());
     const int rateIndex = m_fields.listIndex("Combo2");
     const auto rate = fieldNumber(m_fields.listEntry("Combo2", rateIndex >= 0 ? rateIndex : 0));
     if (rate)

@@ -24,6 +24,8 @@ public:
 
 private:
     void startupFailed();
+    // Steps shared by both port actions: close, check an entry is chosen, take its number.
+    bool takeSelectedPort();
     // Opens the port and runs OpenOnComm; true when the port is open afterwards.
     bool openPort();
     QString lineSettings() const;
