@@ -227,6 +227,21 @@ int Session::request(const Control &button, const Accept &accept)
     return ExitCode::NoReply;
 }
 
+int Session::requestReported(const Control &button)
+{
+    const int status = request(button);
+    if (status == ExitCode::NoReply)
+        reportNoReply();
+    return status;
+}
+
+void Session::emitExchange(const QString &key, const QString &value) const
+{
+    QJsonObject json = exchange();
+    json.insert(key, value);
+    emitResult(json, value);
+}
+
 void Session::reportNoReply() const
 {
     note(QStringLiteral("no reply within %1 ms on %2%3")
@@ -288,10 +303,7 @@ void Session::setMeasurementFields()
 int Session::measure()
 {
     setMeasurementFields();
-    const int status = request("comDoOnce");
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    if (const int status = requestReported("comDoOnce"); status != ExitCode::Ok)
         return status;
     QJsonObject json = exchange();
     json.insert(QStringLiteral("values"), valuesObject());
@@ -445,30 +457,19 @@ int Session::poll()
 
 int Session::readCoef()
 {
-    m_form.setText("txtStationID", m_args.address);
-    m_form.setText("txtFunID", m_args.function);
-    m_form.setText("txtStartID", m_args.start);
-    const int status = request("cmdREADS");
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    setMeasurementFields();
+    if (const int status = requestReported("cmdREADS"); status != ExitCode::Ok)
         return status;
     const QString coefficient = m_form.text(Control("txtsetValue", 0));
-    QJsonObject json = exchange();
-    json.insert(QStringLiteral("coefficient"), coefficient);
-    emitResult(json, coefficient);
+    emitExchange(QStringLiteral("coefficient"), coefficient);
     return ExitCode::Ok;
 }
 
 int Session::readPoint()
 {
-    m_form.setText("txtStationID", m_args.address);
-    m_form.setText("txtFunID", m_args.function);
-    m_form.setText("txtStartID", m_args.start);
-    const int status = request(Control("cmdREAD", m_args.point));
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    setMeasurementFields();
+    if (const int status = requestReported(Control("cmdREAD", m_args.point));
+        status != ExitCode::Ok)
         return status;
     const QString reading = m_form.text(Control("txtsetValue", m_args.point));
     QJsonObject json = exchange();
@@ -482,15 +483,10 @@ int Session::writeCoef()
 {
     m_form.setText("txtStationID", m_args.address);
     m_form.setText(Control("txtsetValue", 0), m_args.value);
-    const int status = request(Control("cmdSet", 0));
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    if (const int status = requestReported(Control("cmdSet", 0)); status != ExitCode::Ok)
         return status;
     const QString written = m_form.text(Control("txtsetValue", 0));
-    QJsonObject json = exchange();
-    json.insert(QStringLiteral("coefficient"), written);
-    emitResult(json, written);
+    emitExchange(QStringLiteral("coefficient"), written);
     return ExitCode::Ok;
 }
 
@@ -511,15 +507,10 @@ int Session::computeCoef()
 
 int Session::readAddress()
 {
-    const int status = request("cmdReadAdd");
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    if (const int status = requestReported("cmdReadAdd"); status != ExitCode::Ok)
         return status;
     const QString address = m_form.text("txtStationID");
-    QJsonObject json = exchange();
-    json.insert(QStringLiteral("address"), address);
-    emitResult(json, address);
+    emitExchange(QStringLiteral("address"), address);
     return ExitCode::Ok;
 }
 
@@ -527,14 +518,9 @@ int Session::changeAddress()
 {
     m_form.setText(Control("txtSetID", 0), m_args.from);
     m_form.setText(Control("txtSetID", 1), m_args.to);
-    const int status = request("cmdChangeID");
-    if (status == ExitCode::NoReply)
-        reportNoReply();
-    if (status != ExitCode::Ok)
+    if (const int status = requestReported("cmdChangeID"); status != ExitCode::Ok)
         return status;
     const QString address = m_form.text("txtStationID");
-    QJsonObject json = exchange();
-    json.insert(QStringLiteral("address"), address);
-    emitResult(json, address);
+    emitExchange(QStringLiteral("address"), address);
     return ExitCode::Ok;
 }

@@ -32,6 +32,8 @@ private:
     // --retries says. Returns an exit status; Ok when a reply was decoded.
     int request(const Control &button, const Accept &accept = {});
     Wait waitForReply(const Accept &accept);
+    // request(), and on a timeout says so on stderr.
+    int requestReported(const Control &button);
 
     int measure();
     int poll();
@@ -43,12 +45,15 @@ private:
     int readAddress();
     int changeAddress();
 
+    // The request fields of the measurement and parameter reads.
     void setMeasurementFields();
     // The JSON object or plain line of a decoded measurement reply.
     QJsonObject exchange() const;
     QJsonObject valuesObject() const;
     QString valuesLine() const;
     void emitResult(const QJsonObject &json, const QString &plain) const;
+    // The exchange's request and reply with one result field.
+    void emitExchange(const QString &key, const QString &value) const;
     void reportNoReply() const;
     void reportDeviceLost() const;
 
