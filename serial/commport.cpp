@@ -240,6 +240,9 @@ CommError CommPort::output(const QByteArray &bytes)
         return CommError::PortClosed;
     if (m_serial.write(bytes) != bytes.size())
         return CommError::Io;
+    // Hand the frame to the driver now, not on the event loop's next pass: the reply's clock
+    // starts when the request is on the line.
+    m_serial.flush();
     return CommError::None;
 }
 
@@ -260,7 +263,10 @@ void CommPort::rearm()
 void CommPort::queueCheck()
 {
     // Bytes may already be buffered: look once more, but from the event loop, so the event
-    // never comes in the middle of the handler that re-armed it.
+    // never comes in the middle of the handler that re-armed it. When too few are buffered
+    // now, the next readyRead looks anyway; no pass of the event loop is spent on it.
+    if (m_rThreshold <= 0 || !m_armed || m_serial.bytesAvailable() < m_rThreshold)
+        return;
     if (!m_checkQueued) {
         m_checkQueued = true;
         QTimer::singleShot(0, this, [this] {
