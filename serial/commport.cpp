@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -184,7 +185,12 @@ CommError CommPort::setInBufferCount(int count)
         return CommError::BadSettings;
     if (!m_serial.isOpen())
         return CommError::None; // nothing buffered, nothing to discard
-    m_serial.clear(QSerialPort::Input);
+    // A flush of the driver's input costs tens of microseconds on every request and every
+    // reply; it is only done when the line discipline holds bytes to discard.
+    int pending = 1;
+    ::ioctl(m_serial.handle(), FIONREAD, &pending);
+    if (pending != 0)
+        m_serial.clear(QSerialPort::Input);
     m_serial.readAll(); // whatever the clear left in Qt's own buffer
     rearm();
     return CommError::None;
