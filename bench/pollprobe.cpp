@@ -47,7 +47,7 @@ void PollProbe::run(int seconds)
         m_cpuMicros = cpuMicros();
         m_start();
     });
-    QTimer::singleShot(seconds * 1000, [&] {
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] {
         m_stop();
         m_running = false;
         m_cpuMicros = cpuMicros() - m_cpuMicros;

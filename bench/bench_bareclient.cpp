@@ -1,0 +1,91 @@
+// The least any master can take on this machine and simulator: write the request, then one
+// blocking read that the line discipline completes only when the whole reply is in (VMIN).
+//   bench_bareclient --device PATH --baud 19200 [--count 500] [--warmup 10]
+#include "benchstats.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+speed_t speedOf(int baud)
+{
+    switch (baud) {
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    default: return B0;
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string device;
+    int baud = 19200;
+    int count = 500;
+    int warmup = 10;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (opt == "--device")
+            device = argv[i + 1];
+        else if (opt == "--baud")
+            baud = std::atoi(argv[i + 1]);
+        else if (opt == "--count")
+            count = std::atoi(argv[i + 1]);
+        else if (opt == "--warmup")
+            warmup = std::atoi(argv[i + 1]);
+    }
+    const int fd = device.empty() ? -1 : ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0 || speedOf(baud) == B0) {
+        std::fprintf(stderr, "usage: bench_bareclient --device PATH [--baud 4800|9600|19200]\n");
+        return 2;
+    }
+    // The measurement query of the window's start-up fields: address 1, function 3, start 0,
+    // two registers; its reply is 9 bytes.
+    const unsigned char request[8] = {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0B};
+    constexpr int kReply = 9;
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, speedOf(baud));
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = kReply;
+    tio.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &tio);
+    tcflush(fd, TCIOFLUSH);
+
+    std::vector<double> micros;
+    int lost = 0;
+    for (int i = 0; i < warmup + count; ++i) {
+        unsigned char reply[64];
+        const auto start = bench::Clock::now();
+        if (::write(fd, request, sizeof request) != ssize_t(sizeof request)) {
+            ++lost;
+            continue;
+        }
+        int got = 0;
+        while (got < kReply) {
+            const ssize_t n = ::read(fd, reply + got, sizeof reply - std::size_t(got));
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        const auto end = bench::Clock::now();
+        if (got != kReply)
+            ++lost;
+        else if (i >= warmup)
+            micros.push_back(bench::microsSince(start, end));
+    }
+    ::close(fd);
+    bench::figure("count", double(micros.size()));
+    bench::figure("lost", lost);
+    bench::figure("median_us", bench::median(micros));
+    bench::figure("p99_us", bench::percentile(micros, 0.99));
+    bench::figure("max_us", bench::percentile(micros, 1.0));
+    return micros.empty() ? 1 : 0;
+}

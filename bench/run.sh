@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Benchmarks: one table of figures, each beside what it is measured against, all taken in
+# this one run (the simulator, libmodbus and mbpoll on the same machine at the same time).
+#   bench/run.sh           the full run (about 4 minutes after the build)
+#   bench/run.sh --quick   10 s polls and fewer round trips, to try it out
+# Figures, not tests: nothing here fails because the machine is slow.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+if [ $quick -eq 1 ]; then
+    seconds=10 trips=100 slowtrips=40 spawns=10
+else
+    seconds=60 trips=500 slowtrips=500 spawns=20
+fi
+
+phcal_install_deps mbpoll socat libmodbus-dev
+dir=build-bench-run
+if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
+    bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
+    bench_window bench_minimalwindow >/dev/null
+bin=$dir/bench
+export QT_QPA_PLATFORM=offscreen
+
+work=$(mktemp -d)
+sims=()
+cleanup() {
+    local pid
+    for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_sim NAME BAUD: a simulator of its own on a pseudo-terminal; its standard input stays
+# open on a fifo so that `stats` can be asked at the end. Sets sim_dev.
+start_sim() {
+    local name=$1 baud=$2
+    mkfifo "$work/$name.in"
+    "$dir/sim/phcal-sim" --baud "$baud" --turnaround 2 --noise 0 --seed 1 \
+        <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
+    sims+=($!)
+    exec {fd}>"$work/$name.in"
+    eval "sim_fd_$name=$fd"
+    local i
+    for i in $(seq 100); do
+        [ -s "$work/$name.out" ] && break
+        sleep 0.05
+    done
+    sim_dev=$(head -n 1 "$work/$name.out")
+    [ -n "$sim_dev" ] || { echo "simulator $name did not start: $(cat "$work/$name.err")" >&2; exit 1; }
+}
+
+# sim_stats NAME: the simulator's answer to `stats` (its counters and pacing error).
+sim_stats() {
+    local name=$1 fdvar="sim_fd_$1" before
+    before=$(wc -l <"$work/$name.out")
+    echo stats >&"${!fdvar}"
+    local i
+    for i in $(seq 100); do
+        [ "$(wc -l <"$work/$name.out")" -gt "$before" ] && break
+        sleep 0.05
+    done
+    tail -n 1 "$work/$name.out"
+}
+
+# get FILE KEY: the figure printed as "KEY value".
+get() { awk -v k="$2" '$1 == k { print $2; exit }' "$1"; }
+# count FILE KEY: a figure that counts things, as a whole number.
+count() { awk -v k="$2" '$1 == k { printf "%d", $2; exit }' "$1"; }
+# word TEXT KEY: the number after KEY in a line of "key value" pairs.
+word() { awk -v k="$2" '{ for (i = 1; i < NF; i++) if ($i == k) { print $(i + 1); exit } }' <<<"$1"; }
+
+rows=()
+# row N FIGURE OURS UNIT AGAINST-TEXT AGAINST-VALUE GOAL-OP GOAL
+# The ratio is ours / against; GOAL-OP is le, ge, eq or "-" (no goal, for reference rows).
+row() {
+    local n=$1 figure=$2 ours=$3 unit=$4 against=$5 ref=$6 op=$7 goal=$8
+    rows+=("$(awk -v n="$n" -v f="$figure" -v o="$ours" -v u="$unit" -v a="$against" \
+        -v r="$ref" -v op="$op" -v g="$goal" 'BEGIN {
+        ratio = (r + 0 != 0) ? o / r : 0
+        met = "-"
+        if (op == "le") met = (ratio <= g + 1e-9) ? "met" : "NOT MET"
+        if (op == "ge") met = (ratio >= g - 1e-9) ? "met" : "NOT MET"
+        if (op == "eq") met = (sprintf("%.3f", ratio) == sprintf("%.3f", g)) ? "met" : "NOT MET"
+        if (op == "within") met = (o - r <= g && r - o <= g) ? "met" : "NOT MET"
+        goal = (op == "le") ? "<= " g : (op == "ge") ? ">= " g : (op == "eq") ? "= " g : \
+               (op == "within") ? "+-" g " " u : ""
+        printf "%-3s %-46s %12.3f %-3s %-30s %8.4f  %-11s %s", n, f, o, u, a, ratio, goal, met
+    }')")
+}
+note() { rows+=("    $1"); }
+
+line_limit_ms() { awk -v b="$1" 'BEGIN { printf "%.3f", 17 * 10 * 1000 / b + 2 }'; }
+
+# Round trips at one rate: ours, libmodbus and a bare client take turns on one simulator.
+round_trips() {
+    local baud=$1 n=$2 many=$3 limit
+    limit=$(line_limit_ms "$baud")
+    start_sim "rt$baud" "$baud"
+    local dev=$sim_dev
+    "$bin/bench_roundtrip" --device "$dev" --baud "$baud" --count "$many" >"$work/ours$baud" 2>>"$work/log"
+    "$bin/bench_libmodbus" --device "$dev" --baud "$baud" --count "$many" >"$work/lmb$baud" 2>>"$work/log"
+    "$bin/bench_bareclient" --device "$dev" --baud "$baud" --count "$many" >"$work/bare$baud" 2>>"$work/log"
+    local stats
+    stats=$(sim_stats "rt$baud")
+    local ms="ms" l="line limit $limit ms"
+    row "$n" "round trip $baud baud, median" "$(awk -v x="$(get "$work/ours$baud" median_us)" 'BEGIN{print x/1000}')" \
+        $ms "$l" "$limit" le 1.005
+    row "$n" "round trip $baud baud, p99" "$(awk -v x="$(get "$work/ours$baud" p99_us)" 'BEGIN{print x/1000}')" \
+        $ms "$l" "$limit" le 1.01
+    row "$n" "  libmodbus master, median" "$(awk -v x="$(get "$work/lmb$baud" median_us)" 'BEGIN{print x/1000}')" \
+        $ms "$l" "$limit" - -
+    row "$n" "  libmodbus master, p99" "$(awk -v x="$(get "$work/lmb$baud" p99_us)" 'BEGIN{print x/1000}')" \
+        $ms "$l" "$limit" - -
+    row "$n" "  bare blocking client (floor here), median" "$(awk -v x="$(get "$work/bare$baud" median_us)" 'BEGIN{print x/1000}')" \
+        $ms "$l" "$limit" - -
+    row "$n" "  ours against libmodbus, median" "$(awk -v x="$(get "$work/ours$baud" median_us)" 'BEGIN{print x/1000}')" \
+        $ms "libmodbus" "$(awk -v x="$(get "$work/lmb$baud" median_us)" 'BEGIN{print x/1000}')" - -
+    note "simulator pacing error (last reply byte after its deadline): median $(word "$stats" late-median-us) us, p99 $(word "$stats" late-p99-us) us, max $(word "$stats" late-max-us) us over $(word "$stats" replies) replies; lost: ours $(count "$work/ours$baud" lost), libmodbus $(count "$work/lmb$baud" lost), bare $(count "$work/bare$baud" lost)"
+}
+
+echo "phcal benchmarks: $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start" >&2
+
+# 1 and 6 are timed alone: nothing else of ours runs meanwhile.
+echo "round trips at 19200 baud ..." >&2
+round_trips 19200 1 "$trips"
+
+# 2 and 3: the three polls at once, each on a simulator of its own.
+echo "polling for $seconds s (headless, window and mbpoll at once) ..." >&2
+start_sim pollh 19200
+"$bin/bench_poll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollh" 2>>"$work/log" &
+ph=$!
+start_sim pollw 19200
+"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollw" 2>>"$work/log" &
+pw=$!
+start_sim pollm 19200
+"$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
+    -o 1 "$sim_dev" >"$work/pollm" 2>>"$work/log" &
+pm=$!
+wait $ph $pw $pm || echo "a poll failed: see below" >&2
+for form in h:headless w:window m:mbpoll; do
+    f=$work/poll${form%%:*} name=${form#*:}
+    if [ "$name" = mbpoll ]; then
+        row 2 "mbpoll -l 50: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 - -
+        row 2 "mbpoll -l 50: replies / queries" "$(get "$f" replies_per_query)" "" "1" 1 - -
+        row 2 "mbpoll -l 50: tick interval p50" "$(get "$f" tick_p50_ms)" ms "50 ms" 50 - -
+    else
+        row 2 "poll $name 50 ms: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 eq 1.000
+        row 2 "poll $name: replies / queries" "$(get "$f" replies_per_query)" "" "1" 1 eq 1.000
+        row 2 "poll $name: tick interval p50" "$(get "$f" tick_p50_ms)" ms "50 ms" 50 within 2
+        row 2 "poll $name: tick interval p99" "$(get "$f" tick_p99_ms)" ms "50 ms" 50 within 2
+    fi
+done
+note "queries: headless $(count "$work/pollh" queries), window $(count "$work/pollw" queries), mbpoll $(count "$work/pollm" queries) in $seconds s"
+mb=$(get "$work/pollm" cpu_us_per_query)
+row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
+row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 1.0
+note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
+
+echo "one-shot reads and start-up ..." >&2
+start_sim once 19200
+"$bin/bench_spawn" --runs "$spawns" -- \
+    "$dir/cli/phcal-cli" measure --device "$sim_dev" --baud 19200 --address 1 :: \
+    mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -1 "$sim_dev" >"$work/once" 2>>"$work/log"
+mo=$(get "$work/once" c2_median_ms)
+row 4 "phcal-cli measure, whole process, median" "$(get "$work/once" c1_median_ms)" ms "mbpoll -1 $mo ms" "$mo" le 0.6
+note "failed runs: phcal-cli $(count "$work/once" c1_failed), mbpoll $(count "$work/once" c2_failed) of $spawns"
+
+"$bin/bench_spawn" --runs "$spawns" -- "$bin/bench_window" --device "$sim_dev" --baud 19200 :: \
+    "$bin/bench_minimalwindow" >"$work/start" 2>>"$work/log"
+mt=$(get "$work/start" c2_median_ms) mr=$(get "$work/start" c2_rss_kb)
+row 5 "window start-up to first paint, median" "$(get "$work/start" c1_median_ms)" ms "minimal window $mt ms" "$mt" le 1.3
+row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal window $mr KB" "$mr" le 1.3
+
+echo "round trips at 4800 baud ..." >&2
+round_trips 4800 6 "$slowtrips"
+
+printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
+printf '%s\n' "${rows[@]}"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $( [ $quick -eq 1 ] && echo "quick run: $seconds s polls, $trips round trips" || echo "full run")"
+if [ -s "$work/log" ]; then
+    grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' "$work/log" | sed 's/^/  log: /' | head -20 || true
+fi
