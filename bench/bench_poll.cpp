@@ -26,8 +26,8 @@ int main(int argc, char **argv)
     }
     Controller &c = rig.controller();
     rig.form().setText("txtTimerSet", parser.value("period"));
-    PollProbe probe(c.polling(), c.transport(), [&] { c.click("cmdOneM"); },
-                    [&] { c.click("cmdStopOnce"); });
+    PollProbe probe(
+        c.polling(), c.transport(), [&] { c.click("cmdOneM"); }, [&] { c.click("cmdStopOnce"); });
     probe.run(parser.value("seconds").toInt());
     if (!rig.form().messages().isEmpty()) {
         std::fprintf(stderr, "bench_poll: message box: %s\n",

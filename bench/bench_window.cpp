@@ -10,8 +10,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"device", "serial device", "path"},
-                       {"baud", "line rate", "baud", "19200"}});
+    parser.addOptions(
+        {{"device", "serial device", "path"}, {"baud", "line rate", "baud", "19200"}});
     parser.process(app);
     WindowRig rig;
     QString error;

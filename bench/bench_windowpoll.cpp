@@ -51,8 +51,9 @@ int main(int argc, char **argv)
     }
     period->setText(parser.value("period"));
     Controller &c = window.controller();
-    PollProbe probe(c.polling(), c.transport(), [&] { press(window, "cmdOneM"); },
-                    [&] { press(window, "cmdStopOnce"); });
+    PollProbe probe(
+        c.polling(), c.transport(), [&] { press(window, "cmdOneM"); },
+        [&] { press(window, "cmdStopOnce"); });
     probe.run(parser.value("seconds").toInt());
     return 0;
 }

@@ -26,9 +26,15 @@ inline double percentile(std::vector<double> samples, double q)
     return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
-inline double median(const std::vector<double> &samples) { return percentile(samples, 0.5); }
+inline double median(const std::vector<double> &samples)
+{
+    return percentile(samples, 0.5);
+}
 
 // Every figure is printed as "key value" on a line of its own, for bench/run.sh to pick.
-inline void figure(const char *key, double value) { std::printf("%s %.3f\n", key, value); }
+inline void figure(const char *key, double value)
+{
+    std::printf("%s %.3f\n", key, value);
+}
 
 } // namespace bench

@@ -32,8 +32,9 @@ bool HeadlessRig::open(const QString &device, int baud, QString *error)
     m_controller->load();
     if (!m_controller->MSComm1().portOpen() || !m_controller->state().CommReady) {
         const QStringList boxes = m_form.takeMessages();
-        *error = QStringLiteral("COM4 on %1 did not open: %2")
-                     .arg(device, boxes.isEmpty() ? QStringLiteral("no message") : boxes.join("; "));
+        *error =
+            QStringLiteral("COM4 on %1 did not open: %2")
+                .arg(device, boxes.isEmpty() ? QStringLiteral("no message") : boxes.join("; "));
         return false;
     }
     return true;

@@ -24,8 +24,7 @@ constexpr int kDrainMs = 300;
 
 PollProbe::PollProbe(Polling &polling, Transport &transport, std::function<void()> start,
                      std::function<void()> stop)
-    : m_polling(polling), m_transport(transport), m_start(std::move(start)),
-      m_stop(std::move(stop))
+    : m_polling(polling), m_transport(transport), m_start(std::move(start)), m_stop(std::move(stop))
 {
     QObject::connect(&m_polling, &Polling::ticked, [this] {
         if (m_running)
