@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -286,6 +287,10 @@ void CommPort::queueCheck()
 void CommPort::onError(QSerialPort::SerialPortError error)
 {
     // A vanished device keeps its descriptor readable for ever; close it so nothing spins.
+    // A read error alone is no proof: a read that finds the bytes already discarded fails
+    // the same way, so only a hang-up on the descriptor counts as the device gone.
+    if (error == QSerialPort::ReadError && !lineHungUp())
+        return m_serial.clearError();
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
         m_serial.clearError();
         if (m_serial.isOpen()) {
@@ -293,6 +298,14 @@ void CommPort::onError(QSerialPort::SerialPortError error)
             QTimer::singleShot(0, this, [this] { raise(kEvDeviceLost); });
         }
     }
+}
+
+bool CommPort::lineHungUp() const
+{
+    if (!m_serial.isOpen())
+        return false;
+    pollfd p{int(m_serial.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 void CommPort::raise(int event)

@@ -73,6 +73,7 @@ private:
     void rearm();
     void queueCheck();
     void raise(int event);
+    bool lineHungUp() const;
     // Takes the device's flock on a descriptor of its own; DeviceBusy when someone holds it.
     CommError lockDevice(const QString &device);
     void closePort();

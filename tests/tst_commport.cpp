@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
@@ -166,6 +167,7 @@ private slots:
     void secondOpenOfTheSameDeviceFails();
     void deviceHeldByAnotherProgramFails();
     void discardInputDropsBufferedBytes();
+    void discardRacingAnArrivalKeepsThePortOpen();
     void discardOutputDropsUnsentBytes();
     void membersOnAClosedPort();
     void settings_data();
@@ -403,6 +405,25 @@ void TestCommPort::discardInputDropsBufferedBytes()
 
     // Only 0 is a discard.
     QCOMPARE(line.port.setInBufferCount(3), CommError::BadSettings);
+}
+
+void TestCommPort::discardRacingAnArrivalKeepsThePortOpen()
+{
+    // A request prepared from a queued event may discard a byte the read notifier has already
+    // seen; the read that follows finds nothing. That is not a vanished device.
+    LinePort line;
+    QVERIFY(line.pty.ok());
+    QCOMPARE(line.port.setPortOpen(true), CommError::None);
+    for (int i = 0; i < 30 && line.port.portOpen(); ++i) {
+        QVERIFY(line.pty.write("x"));
+        ::usleep(2000); // the byte is readable before the loop runs again
+        QTimer::singleShot(0, &line.port, [&line] { line.port.setInBufferCount(0); });
+        settle();
+    }
+    QVERIFY(line.port.portOpen());
+    QVERIFY(!line.events.contains(CommPort::kEvDeviceLost));
+    QVERIFY(line.pty.write("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), 2, 5000);
 }
 
 void TestCommPort::discardOutputDropsUnsentBytes()
