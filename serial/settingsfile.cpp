@@ -14,16 +14,21 @@
 
 SettingsFile SettingsFile::forApplication()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString beside = QDir(dir).filePath(QLatin1String(kFileName));
-    const QByteArray encoded = QFile::encodeName(dir);
+    return locate(QCoreApplication::applicationDirPath(),
+                  QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+SettingsFile SettingsFile::locate(const QString &programDir, const QString &configDir)
+{
+    // A program that carries its own comm.set (the build tree, a copied folder) keeps it there.
+    const QString beside = QDir(programDir).filePath(QLatin1String(kFileName));
+    const QByteArray encoded = QFile::encodeName(beside);
     if (::access(encoded.constData(), W_OK) == 0)
         return SettingsFile(beside);
     // An installed program: the user's own copy, first read from the package's default.
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString installed = QDir::cleanPath(
-        QDir(dir).filePath(QStringLiteral("../share/phcal/") + QLatin1String(kFileName)));
-    return SettingsFile(QDir(config).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
+        QDir(programDir).filePath(QStringLiteral("../share/phcal/") + QLatin1String(kFileName)));
+    return SettingsFile(QDir(configDir).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
                         QFileInfo::exists(beside) ? beside : installed);
 }
 

@@ -18,22 +18,24 @@ struct CommSettingsRead {
 };
 
 // The settings file comm.set: one line "port,rate" ended by CR LF, e.g. "4,19200".
-// It lives beside the executable; where that folder cannot be written (an installed
-// program), it lives in the user's configuration folder instead.
+// It lives beside the executable, or for an installed program in the user's configuration
+// folder.
 class SettingsFile {
 public:
     static constexpr const char *kFileName = "comm.set";
 
-    // The path used by the program: beside the executable when that folder is writable,
-    // else <config>/phcal/comm.set (until that exists, the default installed with the program
-    // in <prefix>/share/phcal is read).
+    // The file of this program: beside the executable when a writable comm.set is there (the
+    // build puts one), else <config>/phcal/comm.set, which until it exists reads the one
+    // beside the executable or the default installed in <prefix>/share/phcal.
     static SettingsFile forApplication();
+    static SettingsFile locate(const QString &programDir, const QString &configDir);
     explicit SettingsFile(const QString &path, const QString &fallbackReadPath = {})
         : m_path(path), m_fallbackReadPath(fallbackReadPath)
     {
     }
 
     QString path() const { return m_path; }
+    QString fallbackReadPath() const { return m_fallbackReadPath; }
 
     CommSettingsRead read() const;
     // Written whole and atomically: the old file stays intact if anything fails.

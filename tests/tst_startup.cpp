@@ -151,6 +151,7 @@ private slots:
     void settingsRemovedWhileRunning_data();
     void settingsRemovedWhileRunning();
     void installedProgramKeepsItsDefault();
+    void settingsFileLocation();
 };
 
 void TestStartup::load_data()
@@ -562,6 +563,28 @@ void TestStartup::installedProgramKeepsItsDefault()
     QCOMPARE(fileContent(own), QByteArray("3,9600\r\n"));
     QCOMPARE(fileContent(beside), QByteArray("3,19200\r\n"));
     QCOMPARE(SettingsFile(own, beside).read().values.CommRate, qint16(9600));
+}
+
+void TestStartup::settingsFileLocation()
+{
+    QTemporaryDir tmp;
+    const QString bin = tmp.filePath(QStringLiteral("usr/bin"));
+    const QString config = tmp.filePath(QStringLiteral("home/.config"));
+    QVERIFY(QDir().mkpath(bin));
+
+    // Installed: nothing beside the program, so the user's file, read first from the default.
+    const SettingsFile installed = SettingsFile::locate(bin, config);
+    QCOMPARE(installed.path(), config + QStringLiteral("/phcal/comm.set"));
+    QCOMPARE(installed.fallbackReadPath(), tmp.filePath(QStringLiteral("usr/share/phcal/comm.set")));
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("usr/share/phcal"))));
+    QVERIFY(writeFile(installed.fallbackReadPath(), "4,19200\r\n"));
+    QCOMPARE(installed.read().values.CommNum, qint16(4));
+
+    // A program that carries a writable comm.set keeps using it.
+    QVERIFY(writeFile(bin + QStringLiteral("/comm.set"), "2,9600\r\n"));
+    const SettingsFile carried = SettingsFile::locate(bin, config);
+    QCOMPARE(carried.path(), bin + QStringLiteral("/comm.set"));
+    QCOMPARE(carried.read().values.CommNum, qint16(2));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
