@@ -35,23 +35,11 @@ QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLati
 // A parameter reply of one register, with its CRC.
 QByteArray registerReply(const char *hex) { return QByteArray::fromHex(hex); }
 
-// Clicks a request button, waits for the reply's receive event and then, as an operator
-// would, for the line to fall quiet: a reply longer than the threshold (the write's 8-byte
-// echo against 6) is still arriving when its event is raised, and a request sent meanwhile
-// would take its last bytes for the start of its own reply. Logs the exchange.
+// One exchange, logged; waiting for the whole reply matters: a request sent while the write's
+// echo still arrives would take its last bytes for the start of its own reply.
 bool exchange(LinkRig &rig, const Control &button, const QString &shownField, int replyLength)
 {
-    const qsizetype before = rig.events->size();
-    if (!rig.c().click(button))
-        return false;
-    const bool answered =
-        QTest::qWaitFor([&] { return rig.events->size() > before; }, 5000) &&
-        QTest::qWaitFor(
-            [&] {
-                return rig.eventBytes(rig.events->size() - 1).size() + rig.port().inBufferCount() >=
-                       replyLength;
-            },
-            5000);
+    const bool answered = rig.exchange(button, replyLength);
     qInfo().noquote() << button.objectName() << "| txtCommand:" << rig.text("txtCommand")
                       << "| txtState:" << rig.text("txtState") << "|" << shownField
                       << rig.text(controlOf(shownField));

@@ -15,21 +15,10 @@ const QString kBadNew = QStringLiteral("你输入的目标设备地址格式有�
 
 QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
 
-// Clicks a request button, waits for its reply's receive event and for the rest of the reply
-// (the change echo has 8 bytes against a threshold of 6), as an operator would.
+// One exchange, logged.
 bool exchange(LinkRig &rig, const Control &button, int replyLength)
 {
-    const qsizetype before = rig.events->size();
-    if (!rig.c().click(button))
-        return false;
-    const bool answered =
-        QTest::qWaitFor([&] { return rig.events->size() > before; }, 5000) &&
-        QTest::qWaitFor(
-            [&] {
-                return rig.eventBytes(rig.events->size() - 1).size() + rig.port().inBufferCount() >=
-                       replyLength;
-            },
-            5000);
+    const bool answered = rig.exchange(button, replyLength);
     qInfo().noquote() << button.objectName() << "| txtCommand:" << rig.text("txtCommand")
                       << "| txtState:" << rig.text("txtState")
                       << "| txtStationID:" << rig.text("txtStationID")
