@@ -4,11 +4,13 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +40,10 @@ CommPort::CommPort(QObject *parent) : QObject(parent)
     connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
 }
 
-CommPort::~CommPort() { closePort(); }
+CommPort::~CommPort()
+{
+    closePort();
+}
 
 CommError CommPort::setCommPort(int number)
 {
@@ -51,7 +56,10 @@ CommError CommPort::setCommPort(int number)
     return CommError::None;
 }
 
-QString CommPort::deviceName() const { return m_names.device(m_commPort); }
+QString CommPort::deviceName() const
+{
+    return m_names.device(m_commPort);
+}
 
 CommError CommPort::setSettings(const QString &settings)
 {
@@ -98,13 +106,19 @@ CommError CommPort::setSettings(const QString &settings)
     if (m_serial.isOpen()) {
         const bool applied = m_serial.setBaudRate(m_baud) && m_serial.setParity(m_parity) &&
                              m_serial.setDataBits(m_dataBits) && m_serial.setStopBits(m_stopBits);
+        // QSerialPort wrote its own termios, wake count included.
+        m_wakeCount = -1;
+        updateWakeCount();
         if (!applied)
             return CommError::BadSettings;
     }
     return CommError::None;
 }
 
-bool CommPort::portOpen() const { return m_serial.isOpen(); }
+bool CommPort::portOpen() const
+{
+    return m_serial.isOpen();
+}
 
 CommError CommPort::lockDevice(const QString &device)
 {
@@ -161,6 +175,8 @@ CommError CommPort::setPortOpen(bool open)
         return m_lastOpenError;
     }
     m_armed = true;
+    m_wakeCount = -1;
+    updateWakeCount();
     return CommError::None;
 }
 
@@ -199,7 +215,17 @@ CommError CommPort::setInBufferCount(int count)
 
 int CommPort::inBufferCount() const
 {
-    return m_serial.isOpen() ? int(m_serial.bytesAvailable()) : 0;
+    if (!m_serial.isOpen())
+        return 0;
+    return int(m_serial.bytesAvailable()) + driverCount();
+}
+
+int CommPort::driverCount() const
+{
+    int pending = 0;
+    if (::ioctl(m_serial.handle(), FIONREAD, &pending) != 0)
+        return 0;
+    return pending;
 }
 
 CommError CommPort::setOutBufferCount(int count)
@@ -237,6 +263,18 @@ QByteArray CommPort::input()
         return {};
     const qint64 limit = m_inputLen > 0 ? m_inputLen : m_serial.bytesAvailable();
     QByteArray bytes = m_serial.read(limit);
+    // The driver may hold newer bytes that did not reach the wake count yet; they come after
+    // Qt's, in arrival order.
+    const bool full = m_inputLen > 0 && bytes.size() >= m_inputLen;
+    int pending = full ? 0 : driverCount();
+    if (m_inputLen > 0)
+        pending = std::min(pending, m_inputLen - int(bytes.size()));
+    if (pending > 0) {
+        const qsizetype held = bytes.size();
+        bytes.resize(held + pending);
+        const ssize_t got = ::read(m_serial.handle(), bytes.data() + held, size_t(pending));
+        bytes.resize(held + std::max<qsizetype>(got, 0));
+    }
     rearm();
     return bytes;
 }
@@ -255,10 +293,36 @@ CommError CommPort::output(const QByteArray &bytes)
 
 void CommPort::onReadyRead()
 {
-    if (m_rThreshold > 0 && m_armed && m_serial.bytesAvailable() >= m_rThreshold) {
+    if (m_rThreshold <= 0 || !m_armed)
+        return;
+    // Qt has just drained the driver, so its own buffer is the whole count.
+    if (m_serial.bytesAvailable() >= m_rThreshold) {
         m_armed = false;
         raise(kEvReceive);
+    } else {
+        updateWakeCount();
     }
+}
+
+void CommPort::updateWakeCount()
+{
+    // The driver's poll readiness honours VMIN when VTIME is 0: the descriptor becomes
+    // readable once the bytes missing for the threshold are there, so a reply paced byte by
+    // byte wakes us once instead of once per byte. Unarmed, the count is left as it is (no
+    // event waits on it; bytes short of it are counted and read from the driver), which saves
+    // two termios writes per request. A hang-up wakes poll whatever the count.
+    if (!m_serial.isOpen() || m_rThreshold <= 0 || !m_armed)
+        return;
+    const int wanted = std::clamp(m_rThreshold - int(m_serial.bytesAvailable()), 1, 255);
+    if (wanted == m_wakeCount)
+        return; // a termios write per request otherwise
+    const int fd = int(m_serial.handle());
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0)
+        return;
+    t.c_cc[VMIN] = cc_t(wanted);
+    t.c_cc[VTIME] = 0;
+    m_wakeCount = ::tcsetattr(fd, TCSANOW, &t) == 0 ? wanted : -1;
 }
 
 void CommPort::rearm()
@@ -270,10 +334,13 @@ void CommPort::rearm()
 void CommPort::queueCheck()
 {
     // Bytes may already be buffered: look once more, but from the event loop, so the event
-    // never comes in the middle of the handler that re-armed it. When too few are buffered
-    // now, the next readyRead looks anyway; no pass of the event loop is spent on it.
-    if (m_rThreshold <= 0 || !m_armed || m_serial.bytesAvailable() < m_rThreshold)
+    // never comes in the middle of the handler that re-armed it. When too few are in Qt's
+    // buffer, the wake count makes the descriptor readable once the driver holds the rest;
+    // no pass of the event loop is spent on it.
+    if (m_rThreshold <= 0 || !m_armed)
         return;
+    if (m_serial.bytesAvailable() < m_rThreshold)
+        return updateWakeCount();
     if (!m_checkQueued) {
         m_checkQueued = true;
         QTimer::singleShot(0, this, [this] {

@@ -13,9 +13,11 @@
 //
 // RThreshold n > 0 raises one OnComm with CommEvent 2 once n or more received bytes are
 // buffered; it is raised again only after a read (Input) or a discard (InBufferCount 0) and
-// n bytes gathered anew. Setting RThreshold alone does not re-arm it. A device that goes away
-// (a USB adapter pulled, the far end of a pseudo-terminal closed) raises one OnComm with
-// CommEvent kEvDeviceLost and closes the port.
+// n bytes gathered anew. Setting RThreshold alone does not re-arm it. InBufferCount and Input
+// take in the bytes the driver still holds (an armed threshold asks the driver to wake us only
+// once enough are there, not once per byte). A device that goes away (a USB adapter pulled,
+// the far end of a pseudo-terminal closed) raises one OnComm with CommEvent kEvDeviceLost and
+// closes the port.
 //
 // Open is exclusive: besides QSerialPort's lock file (per path) and TIOCEXCL (which root
 // passes), the device itself is locked with flock, so another name for the same device
@@ -72,6 +74,9 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void rearm();
     void queueCheck();
+    void updateWakeCount();
+    // Bytes the driver holds that Qt has not read yet.
+    int driverCount() const;
     void raise(int event);
     bool lineHungUp() const;
     // Takes the device's flock on a descriptor of its own; DeviceBusy when someone holds it.
@@ -94,6 +99,8 @@ private:
     bool m_armed = true;
     bool m_checkQueued = false;
     int m_lockFd = -1;
+    // The VMIN the descriptor is known to have; -1 when unknown.
+    int m_wakeCount = -1;
     quint64 m_eventsRaised = 0;
     CommError m_lastOpenError = CommError::None;
 };

@@ -13,10 +13,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <functional>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,7 +25,10 @@
 using namespace std::chrono_literals;
 
 // Failure messages name the error, found by QCOMPARE through argument-dependent lookup.
-char *toString(CommError error) { return qstrdup(qPrintable(commErrorText(error))); }
+char *toString(CommError error)
+{
+    return qstrdup(qPrintable(commErrorText(error)));
+}
 
 namespace {
 
@@ -162,6 +165,10 @@ private slots:
     void receiveThreshold();
     void rearmingInsideOnCommRaisesNoStorm();
     void partialReadsRaiseOncePerThreshold();
+    void bytesShortOfTheThresholdAreCountedReadAndDiscarded_data();
+    void bytesShortOfTheThresholdAreCountedReadAndDiscarded();
+    void thresholdHoldsAcrossASettingsChange();
+    void deviceLostRaisesOneEventAndClosesThePort_data();
     void deviceLostRaisesOneEventAndClosesThePort();
     void secondOpenOfTheSameDeviceFails_data();
     void secondOpenOfTheSameDeviceFails();
@@ -205,6 +212,9 @@ void TestCommPort::receiveThreshold_data()
     QTest::newRow("after Input, n more raise again") << 9 << QList<int>{9, 9} << true << 2;
     QTest::newRow("after Input, fewer than n do not") << 9 << QList<int>{9, 8} << true << 1;
     QTest::newRow("after Input, pieces gather again") << 7 << QList<int>{7, 3, 4} << true << 2;
+    // More than a line discipline wakes for at once.
+    QTest::newRow("300 in three pieces at 300") << 300 << QList<int>{100, 100, 100} << true << 1;
+    QTest::newRow("299 in three pieces at 300") << 300 << QList<int>{100, 100, 99} << false << 0;
 }
 
 void TestCommPort::receiveThreshold()
@@ -239,7 +249,7 @@ void TestCommPort::receiveThreshold()
     if (readOnEvent) {
         // Input gives the bytes in arrival order.
         for (int i = 0; i < read.size(); ++i)
-            QCOMPARE(int(quint8(read[i])), i);
+            QCOMPARE(int(quint8(read[i])), i % 256);
     }
 }
 
@@ -259,7 +269,8 @@ void TestCommPort::rearmingInsideOnCommRaisesNoStorm()
     QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 1, 5000);
     const auto cpu = cpuOverOneSecond();
     QCOMPARE(line.events.size(), 1);
-    QVERIFY2(cpu < 100ms, qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
+    QVERIFY2(cpu < 100ms,
+             qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
 
     // A threshold set while enough bytes wait raises once for them; a read re-arms.
     LinePort second;
@@ -298,8 +309,104 @@ void TestCommPort::partialReadsRaiseOncePerThreshold()
     QCOMPARE(line.port.inBufferCount(), 2);
 }
 
+void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded_data()
+{
+    QTest::addColumn<int>("armed");     // the threshold the bytes arrive under
+    QTest::addColumn<int>("threshold"); // the threshold set once they are there
+    QTest::addColumn<int>("inputLen");
+    QTest::addColumn<int>("bytes");
+
+    QTest::newRow("5 under 9, read") << 9 << 9 << 0 << 5;
+    QTest::newRow("5 under 9, read 3 at a time") << 9 << 9 << 3 << 5;
+    QTest::newRow("5 under 9, then threshold 0") << 9 << 0 << 0 << 5;
+    QTest::newRow("5 under 9, then threshold 5 raises") << 9 << 5 << 0 << 5;
+    QTest::newRow("299 under 300") << 300 << 300 << 0 << 299;
+}
+
+void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded()
+{
+    // Bytes that have not reached the threshold are buffered all the same: counted, read in
+    // arrival order, discarded, and a lower threshold raises for them.
+    QFETCH(int, armed);
+    QFETCH(int, threshold);
+    QFETCH(int, inputLen);
+    QFETCH(int, bytes);
+
+    LinePort line;
+    QVERIFY(line.pty.ok());
+    QCOMPARE(line.port.setPortOpen(true), CommError::None);
+    line.port.setRThreshold(armed);
+    QByteArray sent;
+    for (int i = 0; i < bytes; ++i)
+        sent.append(char('A' + i % 26));
+    QVERIFY(line.pty.write(sent));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), bytes, 5000);
+    settle();
+    QVERIFY(line.events.isEmpty());
+
+    line.port.setRThreshold(threshold);
+    settle();
+    QCOMPARE(line.events.size(), threshold > 0 && threshold <= bytes ? 1 : 0);
+
+    line.port.setInputLen(inputLen);
+    QByteArray read;
+    while (read.size() < bytes) {
+        const QByteArray piece = line.port.input();
+        QVERIFY(!piece.isEmpty());
+        QVERIFY(inputLen == 0 || piece.size() <= inputLen);
+        read += piece;
+    }
+    QCOMPARE(read, sent);
+    QCOMPARE(line.port.inBufferCount(), 0);
+
+    // Again, discarded this time; what comes after is read alone.
+    line.port.setRThreshold(armed);
+    line.port.setInputLen(0);
+    QVERIFY(line.pty.write(sent));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), bytes, 5000);
+    QCOMPARE(line.port.setInBufferCount(0), CommError::None);
+    QCOMPARE(line.port.inBufferCount(), 0);
+    QVERIFY(line.pty.write("end"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), 3, 5000);
+    QCOMPARE(line.port.input(), QByteArray("end"));
+}
+
+void TestCommPort::thresholdHoldsAcrossASettingsChange()
+{
+    // New line settings rewrite the driver's whole configuration; an armed threshold still
+    // raises for the bytes that follow.
+    LinePort line;
+    QVERIFY(line.pty.ok());
+    QByteArray read;
+    line.onComm = [&] { read += line.port.input(); };
+    QCOMPARE(line.port.setPortOpen(true), CommError::None);
+    line.port.setRThreshold(9);
+    QVERIFY(line.pty.write("abcd"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), 4, 5000);
+    QCOMPARE(line.port.setSettings(QStringLiteral("19200,N,8,1")), CommError::None);
+    QVERIFY(line.pty.write("efghi"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 1, 5000);
+    QCOMPARE(read, QByteArray("abcdefghi"));
+    QVERIFY(line.pty.write("123456789"));
+    QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 2, 5000);
+    QCOMPARE(read, QByteArray("abcdefghi123456789"));
+}
+
+void TestCommPort::deviceLostRaisesOneEventAndClosesThePort_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<int>("waiting"); // bytes short of the threshold when the device goes
+
+    QTest::newRow("threshold 1, nothing waiting") << 1 << 0;
+    QTest::newRow("threshold 9, 3 bytes waiting") << 9 << 3;
+    QTest::newRow("threshold 0, 3 bytes waiting") << 0 << 3;
+}
+
 void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
 {
+    QFETCH(int, threshold);
+    QFETCH(int, waiting);
+
     LinePort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
@@ -307,6 +414,9 @@ void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
     QVERIFY(line.pty.write("a"));
     QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 1, 5000);
     line.port.input();
+    line.port.setRThreshold(threshold);
+    QVERIFY(line.pty.write(QByteArray(waiting, 'w')));
+    QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), waiting, 5000);
 
     line.pty.closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(line.events.size(), 2, 5000);
@@ -317,7 +427,8 @@ void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
     // Nothing keeps firing on the dead descriptor: no further events and no spinning.
     const auto cpu = cpuOverOneSecond();
     QCOMPARE(line.events.size(), 2);
-    QVERIFY2(cpu < 100ms, qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
+    QVERIFY2(cpu < 100ms,
+             qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
 
     // The closed port answers as a closed port.
     QVERIFY(line.port.input().isEmpty());
@@ -577,7 +688,7 @@ void TestCommPort::portMapping()
 void TestCommPort::portMappingFromArguments_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QStringList>("left");  // what the caller gets back
+    QTest::addColumn<QStringList>("left"); // what the caller gets back
     QTest::addColumn<bool>("error");
     QTest::addColumn<QString>("com4");
 
