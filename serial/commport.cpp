@@ -283,10 +283,20 @@ CommError CommPort::output(const QByteArray &bytes)
 {
     if (!m_serial.isOpen())
         return CommError::PortClosed;
-    if (m_serial.write(bytes) != bytes.size())
-        return CommError::Io;
     // Hand the frame to the driver now, not on the event loop's next pass: the reply's clock
-    // starts when the request is on the line.
+    // starts when the request is on the line. Written straight to the descriptor, a frame also
+    // spares the write notifier Qt would arm and disarm for it, two passes of the event loop.
+    qsizetype done = 0;
+    if (m_serial.bytesToWrite() == 0) {
+        const ssize_t n = ::write(m_serial.handle(), bytes.constData(), size_t(bytes.size()));
+        if (n == bytes.size())
+            return CommError::None;
+        done = n > 0 ? n : 0;
+    }
+    // The rest (the driver's buffer full, or an error for Qt to report) goes Qt's way, in order.
+    const qsizetype rest = bytes.size() - done;
+    if (m_serial.write(bytes.constData() + done, rest) != rest)
+        return CommError::Io;
     m_serial.flush();
     return CommError::None;
 }
