@@ -1,9 +1,19 @@
 #include "modbus/hex.h"
 
+namespace {
+const char kDigits[] = "0123456789ABCDEF";
+
+// Appends in place: a QString per byte cost an allocation for every byte of every frame.
+void appendHex(QString &text, quint8 bb)
+{
+    text += QLatin1Char(kDigits[bb >> 4]);
+    text += QLatin1Char(kDigits[bb & 0x0F]);
+}
+} // namespace
+
 QString FormatHex(quint8 bb)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const QChar pair[2] = {QLatin1Char(digits[bb >> 4]), QLatin1Char(digits[bb & 0x0F])};
+    const QChar pair[2] = {QLatin1Char(kDigits[bb >> 4]), QLatin1Char(kDigits[bb & 0x0F])};
     return QString(pair, 2);
 }
 
@@ -11,8 +21,10 @@ QString echoText(const SendBuf &frame)
 {
     QString text;
     text.reserve(int(frame.size()) * 3);
-    for (quint8 b : frame)
-        text += FormatHex(b) + QLatin1Char(' ');
+    for (quint8 b : frame) {
+        appendHex(text, b);
+        text += QLatin1Char(' ');
+    }
     return text;
 }
 
@@ -20,7 +32,9 @@ QString dumpText(const QByteArray &bytes)
 {
     QString text;
     text.reserve(bytes.size() * 3);
-    for (char c : bytes)
-        text += QLatin1Char(' ') + FormatHex(quint8(c));
+    for (char c : bytes) {
+        text += QLatin1Char(' ');
+        appendHex(text, quint8(c));
+    }
     return text;
 }
