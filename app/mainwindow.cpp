@@ -180,6 +180,10 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
                               QPoint(px(spec.width), px(spec.height)), parent);
     }
     w->setGeometry(placeOf(spec));
+    // The form places every control itself. A label or button of fixed size asks its parent
+    // for no new layout when its text changes (the counters change on every poll).
+    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Button)
+        w->setFixedSize(w->size());
     if (!spec.font.family.isEmpty()) {
         QFont f(spec.font.family);
         f.setPointSizeF(spec.font.points);

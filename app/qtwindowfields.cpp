@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -61,19 +63,46 @@ QString QtWindowFields::text(const Control &c) const
 
 void QtWindowFields::setText(const Control &c, const QString &text)
 {
+    // Polling writes most fields with the text they already show; a text box relays out and
+    // repaints on every setText, equal or not.
     QWidget *w = widget(c);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->setText(text);
-    else if (auto *l = qobject_cast<QLabel *>(w))
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (e->text() != text)
+            e->setText(text);
+    } else if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setText(text);
-    else if (auto *b = qobject_cast<QComboBox *>(w))
-        b->setEditText(text);
-    else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-        t->setPlainText(text);
-    else if (auto *p = qobject_cast<QPushButton *>(w))
+    } else if (auto *b = qobject_cast<QComboBox *>(w)) {
+        if (b->currentText() != text)
+            b->setEditText(text);
+    } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+        if (t->toPlainText() != text)
+            replacePlainText(t, text);
+    } else if (auto *p = qobject_cast<QPushButton *>(w)) {
         p->setText(text);
-    else if (auto *g = qobject_cast<QGroupBox *>(w))
+    } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
         g->setTitle(text);
+    }
+}
+
+void QtWindowFields::replacePlainText(QPlainTextEdit *edit, const QString &text)
+{
+    // As setPlainText leaves it (no undo history of the program's texts, unmodified, the
+    // cursor at the start), but edited in place: setPlainText rebuilds the whole document and
+    // its layout, which is most of the reply's cost when polling.
+    QTextDocument *doc = edit->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    // One edit block: the cursor moves do not lay the line out on their way, only the end does.
+    QTextCursor all(doc);
+    all.beginEditBlock();
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    all.insertText(text);
+    all.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    const QTextCursor shown = edit->textCursor();
+    if (shown.position() != 0 || shown.hasSelection())
+        edit->setTextCursor(QTextCursor(doc));
 }
 
 void QtWindowFields::setTextColour(const Control &c, Rgb colour)
@@ -81,8 +110,12 @@ void QtWindowFields::setTextColour(const Control &c, Rgb colour)
     QWidget *w = widget(c);
     if (!w)
         return;
-    QPalette pal = w->palette();
     const QColor qc = QColor::fromRgba(colour);
+    // Each reply sets the colour the value already has; a new palette propagates and repaints.
+    if (w->palette().color(QPalette::Active, textRole(w)) == qc &&
+        w->palette().color(QPalette::Inactive, textRole(w)) == qc)
+        return;
+    QPalette pal = w->palette();
     pal.setColor(QPalette::Active, textRole(w), qc);
     pal.setColor(QPalette::Inactive, textRole(w), qc);
     w->setPalette(pal);
@@ -96,6 +129,9 @@ Rgb QtWindowFields::textColour(const Control &c) const
 
 void QtWindowFields::showIndicator(Indicator state)
 {
+    // The image in front stays as it is: a reply raises the one its request already raised.
+    if (state == indicator())
+        return;
     if (QWidget *w = widget(indicatorName(state)))
         w->raise();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QMessageBox;
+class QPlainTextEdit;
 class QWidget;
 
 // WindowFields on the Qt widgets of the main window, found by their objectName
@@ -51,6 +52,8 @@ public:
     QWidget *widget(const Control &c) const { return m_controls.value(c.objectName()); }
 
 private:
+    static void replacePlainText(QPlainTextEdit *edit, const QString &text);
+
     QWidget *m_window;
     QHash<QString, QWidget *> m_controls;
     MessageShower m_shower;
