@@ -9,11 +9,14 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 // Checks the shape by hand: a regular expression would be slower on very long input and the
 // grammar is tiny.
-bool hasNumberShape(const QString &s)
+bool hasNumberShape(QStringView s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -59,19 +62,34 @@ std::optional<double> fieldNumber(const QString &text)
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    const QString s = text.mid(begin, end - begin);
+    const QStringView s = QStringView(text).mid(begin, end - begin);
     if (!hasNumberShape(s))
         return std::nullopt;
-    const QByteArray latin = s.toLatin1();
+    // The shape admits ASCII only; a short text (every field read on every poll) is copied
+    // without an allocation.
+    char small[64];
+    QByteArray large;
+    const char *digits = small;
+    if (s.size() < qsizetype(sizeof small)) {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            small[i] = char(s[i].unicode());
+        small[s.size()] = '\0';
+    } else {
+        large = s.toLatin1();
+        digits = large.constData();
+    }
     errno = 0;
     char *stop = nullptr;
-    const double v = strtod_l(latin.constData(), &stop, cLocale());
-    if (stop != latin.constData() + latin.size() || !std::isfinite(v))
+    const double v = strtod_l(digits, &stop, cLocale());
+    if (stop != digits + s.size() || !std::isfinite(v))
         return std::nullopt;
     return v; // an underflow gives 0 or a tiny value, which is still a number
 }
 
-double floorOf(double v) { return std::floor(v); }
+double floorOf(double v)
+{
+    return std::floor(v);
+}
 
 double roundHalfEven(double v)
 {

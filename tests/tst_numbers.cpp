@@ -47,6 +47,11 @@ void TstNumbers::fieldNumber_data()
     QTest::newRow("cjk digits") << QString::fromUtf8("１２") << false << 0.0;
     QTest::newRow("control char") << QString::fromLatin1("1\x01") << false << 0.0;
     QTest::newRow("million digits") << QString(1000000, QLatin1Char('9')) << false << 0.0;
+    // Either side of the length a short text is converted without an allocation.
+    QTest::newRow("63 characters") << QStringLiteral("0.") + QString(61, QLatin1Char('5')) << true
+                                   << 0.5555555555555556;
+    QTest::newRow("64 characters") << QStringLiteral("0.") + QString(62, QLatin1Char('5')) << true
+                                   << 0.5555555555555556;
     QTest::newRow("long fraction") << QStringLiteral("0.") + QString(100000, QLatin1Char('1'))
                                    << true << 0.1111111111111111;
 }
