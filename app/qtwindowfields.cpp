@@ -35,6 +35,23 @@ QPalette::ColorRole textRole(const QWidget *w)
     return QPalette::Text;
 }
 
+// True when setting text would leave the box as it is: the program's own text, untouched
+// since (setText clears the undo history and the modified flag, puts the cursor at the end).
+bool showsAsSet(const QLineEdit *e, const QString &text)
+{
+    return e->text() == text && !e->isModified() && !e->isUndoAvailable() &&
+           !e->hasSelectedText() && e->cursorPosition() == text.size();
+}
+
+// The same for a multi-line box, whose setPlainText puts the cursor at the start.
+bool showsAsSet(const QPlainTextEdit *t, const QString &text)
+{
+    const QTextDocument *doc = t->document();
+    const QTextCursor cursor = t->textCursor();
+    return !doc->isModified() && !doc->isUndoAvailable() && !doc->isRedoAvailable() &&
+           cursor.position() == 0 && !cursor.hasSelection() && t->toPlainText() == text;
+}
+
 } // namespace
 
 QtWindowFields::QtWindowFields(QWidget *window, QHash<QString, QWidget *> controls)
@@ -67,15 +84,15 @@ void QtWindowFields::setText(const Control &c, const QString &text)
     // repaints on every setText, equal or not.
     QWidget *w = widget(c);
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (e->text() != text)
+        if (!showsAsSet(e, text))
             e->setText(text);
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setText(text);
     } else if (auto *b = qobject_cast<QComboBox *>(w)) {
-        if (b->currentText() != text)
+        if (!b->lineEdit() || !showsAsSet(b->lineEdit(), text))
             b->setEditText(text);
     } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
-        if (t->toPlainText() != text)
+        if (!showsAsSet(t, text))
             replacePlainText(t, text);
     } else if (auto *p = qobject_cast<QPushButton *>(w)) {
         p->setText(text);

@@ -141,6 +141,8 @@ private slots:
     void accessibility_data();
     void accessibility();
     void counterReadsItsLiveCount();
+    void boxTakesEachText_data();
+    void boxTakesEachText();
 };
 
 void TstWindow::initTestCase() { installFontSubstitutions(); }
@@ -819,6 +821,61 @@ void TstWindow::counterReadsItsLiveCount()
     rig.window->fields().setText("lblCounter", QStringLiteral("17"));
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("17"));
     QCOMPARE(a->text(QAccessible::Description), QStringLiteral("lblCounter"));
+}
+
+void TstWindow::boxTakesEachText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before"); // what the operator typed there first
+    QTest::addColumn<QString>("text");
+
+    const QString dump = QStringLiteral(" 01 03 04 02 BC 00 00 F9 58");
+    const QString echo = QStringLiteral("01 03 00 00 00 02 C4 0B");
+    QTest::newRow("txtState: reply into an empty box") << "txtState" << QString() << dump;
+    QTest::newRow("txtState: cleared") << "txtState" << dump << QString();
+    QTest::newRow("txtState: lines") << "txtState" << "typed" << "first\nsecond\n";
+    QTest::newRow("txtState: the reply the operator typed") << "txtState" << dump << dump;
+    QTest::newRow("txtCommand: echo") << "txtCommand" << QString() << echo;
+    QTest::newRow("txtCommand: cleared") << "txtCommand" << echo << QString();
+    QTest::newRow("txtCommand: the echo the operator typed") << "txtCommand" << echo << echo;
+}
+
+// A text the program sets twice leaves the box as Qt's own setText does, whether or not the
+// box already showed it.
+void TstWindow::boxTakesEachText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+
+    Rig rig;
+    rig.open();
+    QWidget *w = rig.window->control(box);
+    QVERIFY(w);
+    w->setFocus();
+    QTest::keyClicks(w, before);
+    rig.window->fields().setText(Control(box), text);
+    rig.window->fields().setText(Control(box), text);
+    QCOMPARE(rig.window->fields().text(Control(box)), text);
+    if (auto *lines = qobject_cast<QPlainTextEdit *>(w)) {
+        QCOMPARE(lines->toPlainText(), text);
+        QVERIFY(!lines->document()->isUndoAvailable());
+        QVERIFY(!lines->document()->isModified());
+        QCOMPARE(lines->textCursor().position(), 0);
+        QVERIFY(!lines->textCursor().hasSelection());
+    } else {
+        auto *line = qobject_cast<QLineEdit *>(w);
+        QVERIFY(line);
+        QCOMPARE(line->text(), text);
+        QVERIFY(!line->isUndoAvailable());
+        QVERIFY(!line->isModified());
+        QCOMPARE(line->cursorPosition(), text.size());
+    }
+    // Typing goes on where setText left the cursor.
+    QTest::keyClicks(w, QStringLiteral("x"));
+    const bool atStart = qobject_cast<QPlainTextEdit *>(w);
+    QCOMPARE(rig.window->fields().text(Control(box)),
+             atStart ? QStringLiteral("x") + text : text + QStringLiteral("x"));
 }
 
 QTEST_MAIN(TstWindow)
