@@ -1,8 +1,7 @@
-#include "app/fonts.h"
+#include "app/applicationlook.h"
 #include "app/mainwindow.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,12 +43,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    installFontSubstitutions();
-    QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/phcal-48.png"), QSize(48, 48));
-    icon.addFile(QStringLiteral(":/icons/phcal-256.png"), QSize(256, 256));
-    QApplication::setWindowIcon(icon);
+    applyApplicationLook();
 
     MainWindow window(SettingsFile::forApplication(), names);
     window.centre();

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app/fonts.h"
+#include "app/applicationlook.h"
 #include "app/mainwindow.h"
 #include "headlessrig.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -20,12 +19,7 @@ public:
         const auto settings = comm4Settings(m_dir, baud, error);
         if (!settings)
             return false;
-        installFontSubstitutions();
-        QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
-        QIcon icon;
-        icon.addFile(QStringLiteral(":/icons/phcal-48.png"), QSize(48, 48));
-        icon.addFile(QStringLiteral(":/icons/phcal-256.png"), QSize(256, 256));
-        QApplication::setWindowIcon(icon);
+        applyApplicationLook();
         m_window = std::make_unique<MainWindow>(*settings, comm4Names(device));
         m_window->centre();
         return true;
