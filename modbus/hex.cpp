@@ -13,8 +13,9 @@ void appendHex(QString &text, quint8 bb)
 
 QString FormatHex(quint8 bb)
 {
-    const QChar pair[2] = {QLatin1Char(kDigits[bb >> 4]), QLatin1Char(kDigits[bb & 0x0F])};
-    return QString(pair, 2);
+    QString text;
+    appendHex(text, bb);
+    return text;
 }
 
 QString echoText(const SendBuf &frame)
