@@ -480,22 +480,29 @@ void TstCli::pollCountsQueriesAndTimeouts()
              qPrintable(r.err));
 }
 
+namespace {
+// Starts `poll --period 50` on the simulator and waits for its first reply lines.
+bool startPolling(QProcess &p, SimProcess &sim, int lines, QByteArray &out)
+{
+    p.setProcessEnvironment(cliEnvironment());
+    p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
+    return p.waitForStarted() && QTest::qWaitFor(
+                                     [&] {
+                                         p.waitForReadyRead(50);
+                                         out += p.readAllStandardOutput();
+                                         return out.count('\n') >= lines;
+                                     },
+                                     20000);
+}
+} // namespace
+
 void TstCli::interruptStopsPoll()
 {
     SimProcess sim;
     QVERIFY(startSimulator(sim));
     QProcess p;
-    p.setProcessEnvironment(cliEnvironment());
-    p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
-    QVERIFY(p.waitForStarted());
     QByteArray out;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            p.waitForReadyRead(50);
-            out += p.readAllStandardOutput();
-            return out.count('\n') >= 2;
-        },
-        20000));
+    QVERIFY(startPolling(p, sim, 2, out));
     QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -518,17 +525,8 @@ void TstCli::pollEndsWhenTheDeviceGoesAway()
     SimProcess sim;
     QVERIFY(startSimulator(sim));
     QProcess p;
-    p.setProcessEnvironment(cliEnvironment());
-    p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
-    QVERIFY(p.waitForStarted());
     QByteArray out;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            p.waitForReadyRead(50);
-            out += p.readAllStandardOutput();
-            return out.count('\n') >= 1;
-        },
-        20000));
+    QVERIFY(startPolling(p, sim, 1, out));
     sim.stop(); // the far end of the pseudo-terminal closes
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitCode(), 4);
