@@ -2,6 +2,7 @@
 // blocking read that the line discipline completes only when the whole reply is in (VMIN).
 //   bench_bareclient --device PATH --baud 19200 [--count 500] [--warmup 10]
 #include "benchstats.h"
+#include "peeroptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,21 +30,11 @@ speed_t speedOf(int baud)
 
 int main(int argc, char **argv)
 {
-    std::string device;
-    int baud = 19200;
-    int count = 500;
-    int warmup = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--device")
-            device = argv[i + 1];
-        else if (opt == "--baud")
-            baud = std::atoi(argv[i + 1]);
-        else if (opt == "--count")
-            count = std::atoi(argv[i + 1]);
-        else if (opt == "--warmup")
-            warmup = std::atoi(argv[i + 1]);
-    }
+    const PeerOptions options = PeerOptions::parse(argc, argv);
+    const std::string &device = options.device;
+    const int baud = options.baud;
+    const int count = options.count;
+    const int warmup = options.warmup;
     const int fd = device.empty() ? -1 : ::open(device.c_str(), O_RDWR | O_NOCTTY);
     if (fd < 0 || speedOf(baud) == B0) {
         std::fprintf(stderr, "usage: bench_bareclient --device PATH [--baud 4800|9600|19200]\n");

@@ -2,6 +2,7 @@
 // back, each read timed from the call to its return.
 //   bench_libmodbus --device PATH --baud 19200 [--count 500] [--warmup 10]
 #include "benchstats.h"
+#include "peeroptions.h"
 
 #include <modbus.h>
 
@@ -13,21 +14,11 @@
 
 int main(int argc, char **argv)
 {
-    std::string device;
-    int baud = 19200;
-    int count = 500;
-    int warmup = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--device")
-            device = argv[i + 1];
-        else if (opt == "--baud")
-            baud = std::atoi(argv[i + 1]);
-        else if (opt == "--count")
-            count = std::atoi(argv[i + 1]);
-        else if (opt == "--warmup")
-            warmup = std::atoi(argv[i + 1]);
-    }
+    const PeerOptions options = PeerOptions::parse(argc, argv);
+    const std::string &device = options.device;
+    const int baud = options.baud;
+    const int count = options.count;
+    const int warmup = options.warmup;
     if (device.empty()) {
         std::fprintf(stderr, "usage: bench_libmodbus --device PATH [--baud B] [--count N]\n");
         return 2;
