@@ -3,6 +3,7 @@
 //   bench_bareclient --device PATH --baud 19200 [--count 500] [--warmup 10]
 #include "benchstats.h"
 #include "peeroptions.h"
+#include "sim/linespeed.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,31 +13,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-speed_t speedOf(int baud)
-{
-    switch (baud) {
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    default:
-        return B0;
-    }
-}
-} // namespace
-
 int main(int argc, char **argv)
 {
-    const PeerOptions options = PeerOptions::parse(argc, argv);
-    const std::string &device = options.device;
-    const int baud = options.baud;
-    const int count = options.count;
-    const int warmup = options.warmup;
+    const auto [device, baud, count, warmup] = PeerOptions::parse(argc, argv);
     const int fd = device.empty() ? -1 : ::open(device.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0 || speedOf(baud) == B0) {
+    if (fd < 0 || termiosSpeed(baud) == B0) {
         std::fprintf(stderr, "usage: bench_bareclient --device PATH [--baud 4800|9600|19200]\n");
         return 2;
     }
@@ -47,7 +28,7 @@ int main(int argc, char **argv)
     termios tio{};
     tcgetattr(fd, &tio);
     cfmakeraw(&tio);
-    cfsetspeed(&tio, speedOf(baud));
+    cfsetspeed(&tio, termiosSpeed(baud));
     tio.c_cflag |= CLOCAL | CREAD;
     tio.c_cc[VMIN] = kReply;
     tio.c_cc[VTIME] = 0;

@@ -14,11 +14,7 @@
 
 int main(int argc, char **argv)
 {
-    const PeerOptions options = PeerOptions::parse(argc, argv);
-    const std::string &device = options.device;
-    const int baud = options.baud;
-    const int count = options.count;
-    const int warmup = options.warmup;
+    const auto [device, baud, count, warmup] = PeerOptions::parse(argc, argv);
     if (device.empty()) {
         std::fprintf(stderr, "usage: bench_libmodbus --device PATH [--baud B] [--count N]\n");
         return 2;

@@ -2,6 +2,7 @@
 #include "sim/controls.h"
 #include "sim/faults.h"
 #include "sim/lineserver.h"
+#include "sim/linespeed.h"
 #include "sim/sensormodel.h"
 
 #include <QString>
@@ -32,30 +33,6 @@ const char kUsage[] =
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
     "  turnaround MS | stats | quit\n";
-
-speed_t speedOf(int baud)
-{
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B0;
-    }
-}
 
 // --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
 bool isFaultOption(const QString &name)
@@ -112,7 +89,7 @@ int main(int argc, char **argv)
             device = value;
         } else if (name == QLatin1String("baud")) {
             baud = value.toInt(&good);
-            good = good && speedOf(baud) != B0;
+            good = good && termiosSpeed(baud) != B0;
         } else if (name == QLatin1String("turnaround")) {
             turnaroundMs = value.toDouble(&good);
             good = good && turnaroundMs >= 0 && turnaroundMs <= 10000;
@@ -143,7 +120,7 @@ int main(int argc, char **argv)
         char name[256] = {};
         termios tio{};
         cfmakeraw(&tio);
-        cfsetspeed(&tio, speedOf(baud));
+        cfsetspeed(&tio, termiosSpeed(baud));
         if (openpty(&fd, &slave, name, &tio, nullptr) != 0)
             return fail(QStringLiteral("cannot make a pseudo-terminal"));
         // Our own slave descriptor stays open so the line stays up between the tool's opens.
@@ -157,7 +134,7 @@ int main(int argc, char **argv)
         termios tio{};
         if (tcgetattr(fd, &tio) == 0) {
             cfmakeraw(&tio);
-            cfsetspeed(&tio, speedOf(baud));
+            cfsetspeed(&tio, termiosSpeed(baud));
             tio.c_cflag |= CLOCAL | CREAD;
             tcsetattr(fd, TCSANOW, &tio);
         }

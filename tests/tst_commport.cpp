@@ -81,14 +81,6 @@ struct LinePort {
     }
 };
 
-speed_t lineSpeed(const Pty &pty)
-{
-    // Termios requests on the master act on the slave, so this is the rate the port set.
-    termios t{};
-    tcgetattr(pty.masterFd(), &t);
-    return cfgetospeed(&t);
-}
-
 // Gives up the root identity for file access while it lives, so permission bits count.
 class UnprivilegedScope {
 public:
@@ -622,9 +614,9 @@ void TestCommPort::settingsApplyToAnOpenPort()
     LinePort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
-    QCOMPARE(lineSpeed(line.pty), speed_t(B9600));
+    QCOMPARE(line.pty.lineSpeed(), speed_t(B9600));
     QCOMPARE(line.port.setSettings(QStringLiteral("19200,N,8,1")), CommError::None);
-    QCOMPARE(lineSpeed(line.pty), speed_t(B19200));
+    QCOMPARE(line.pty.lineSpeed(), speed_t(B19200));
     termios t{};
     tcgetattr(line.pty.masterFd(), &t);
     QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));

@@ -4,6 +4,7 @@
 #include "features/controller.h"
 #include "features/headlessform.h"
 #include "fixtures/pty.h"
+#include "sim/linespeed.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,20 +44,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
-// The rate the line runs at, for the rates termios names (0 for another rate).
-speed_t termiosSpeed(qint32 rate)
-{
-    switch (rate) {
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    default:
-        return 0;
-    }
-}
 
 // What the program wrote to the line: QSerialPort sends from the event loop, so it runs while
 // waiting for n bytes.
@@ -71,14 +58,6 @@ QByteArray written(Pty &pty, int n)
         5000);
     Q_UNUSED(enough);
     return out;
-}
-
-speed_t lineSpeed(const Pty &pty)
-{
-    // Termios requests on the master act on the slave: the rate the port set.
-    termios t{};
-    tcgetattr(pty.masterFd(), &t);
-    return cfgetospeed(&t);
 }
 
 // The program's folder in a temporary folder, a pseudo-terminal behind one port number, and
@@ -226,7 +205,7 @@ void TestStartup::load()
     if (open) {
         QCOMPARE(rig.port().baudRate(), rate);
         if (termiosSpeed(rate))
-            QCOMPARE(lineSpeed(rig.pty), termiosSpeed(rate));
+            QCOMPARE(rig.pty.lineSpeed(), termiosSpeed(rate));
         // OpenOnComm: every single byte raises a receive event.
         QCOMPARE(rig.port().rThreshold(), 1);
     }
@@ -294,7 +273,7 @@ void TestStartup::saveSettings()
     QVERIFY(rig.commReady());
     QCOMPARE(rig.port().baudRate(), rate);
     if (termiosSpeed(rate))
-        QCOMPARE(lineSpeed(rig.pty), termiosSpeed(rate));
+        QCOMPARE(rig.pty.lineSpeed(), termiosSpeed(rate));
     QCOMPARE(rig.controller->startup().CommNum, qint16(3));
     QCOMPARE(rig.controller->startup().CommRate, qint16(rate));
 }
@@ -371,7 +350,7 @@ void TestStartup::portSelectedReopensSilently()
     QVERIFY(rig.commReady());
     QCOMPARE(rig.port().deviceName(), second.slavePath());
     QCOMPARE(rig.controller->startup().CommNum, qint16(5));
-    QCOMPARE(lineSpeed(second), speed_t(B9600));
+    QCOMPARE(second.lineSpeed(), speed_t(B9600));
     QCOMPARE(rig.port().rThreshold(), 1);
     QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,9600\r\n"));
 
@@ -502,7 +481,7 @@ void TestStartup::saveFails()
     // The window works on: the port is open at the chosen rate.
     QVERIFY(rig.port().portOpen());
     QVERIFY(rig.commReady());
-    QCOMPARE(lineSpeed(rig.pty), speed_t(B19200));
+    QCOMPARE(rig.pty.lineSpeed(), speed_t(B19200));
     QVERIFY(rig.controller->click("comDoOnce"));
     QCOMPARE(written(rig.pty, 8).size(), 8);
 }
