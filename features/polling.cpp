@@ -46,13 +46,14 @@ void Polling::tick()
     emit ticked();
     if (!numberIn(m_fields, "txtDataLength"))
         m_fields.setText("txtDataLength", QStringLiteral("1"));
-    const double counter = numberIn(m_fields, "lblCounter").value_or(0);
-    if (counter > 65535)
+    double counter = numberIn(m_fields, "lblCounter").value_or(0);
+    if (counter > 65535) {
+        counter = 0;
         m_fields.setText("lblCounter", QStringLiteral("0"));
+    }
     if (!m_state.CommReady)
         return;
-    const double shown = numberIn(m_fields, "lblCounter").value_or(0);
-    m_fields.setText("lblCounter", QString::number(qint64(shown) + 1));
+    m_fields.setText("lblCounter", QString::number(qint64(counter) + 1));
     ++m_queries;
     m_inTick = true;
     m_measurement.query();
