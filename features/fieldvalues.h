@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/windowfields.h"
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 
 #include <optional>
 

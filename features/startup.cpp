@@ -1,7 +1,7 @@
 #include "features/startup.h"
 
 #include "features/formlayout.h"
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 #include "serial/commport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // a register word and a float's bits.
 #include "features/calibration.h"
 #include "features/measurement.h"
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 
 #include "fuzzcheck.h"
 

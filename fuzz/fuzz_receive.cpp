@@ -11,7 +11,7 @@
 //            an odd one another event code (the kind itself, or 1011 for a lost device)
 #include "features/controller.h"
 #include "features/headlessform.h"
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 #include "modbus/hex.h"
 #include "serial/portnames.h"
 #include "serial/settingsfile.h"

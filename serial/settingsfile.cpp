@@ -1,6 +1,6 @@
 #include "serial/settingsfile.h"
 
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "modbus/fieldnumber.h"
+#include "text/fieldnumber.h"
 
 #include <QTest>
 
