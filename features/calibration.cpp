@@ -1,13 +1,12 @@
 #include "features/calibration.h"
 
 #include "features/fieldvalues.h"
+#include "features/windowtexts.h"
 #include "modbus/transport.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-
-const QString Calibration::kBadValue = QStringLiteral("你输入的值有误!");
 
 namespace {
 constexpr quint8 kWriteSingleRegister = 0x06;
@@ -24,29 +23,32 @@ Calibration::Calibration(WindowFields &fields, Transport &transport)
                                            [this](const QByteArray &b) { decode(b); });
 }
 
-void Calibration::read(int row, bool point)
+Request Calibration::readRequest(int offset) const
 {
-    RequestA request;
+    Request request;
     request.cmdType = ReplyKind::ParameterRead;
-    TransactionState &state = m_transport.state();
-    if (point)
-        request.beforePortTest = [&state, row] { state.ParamIndex = qint16(row); };
-    else
-        request.afterEcho = [&state] { state.ParamIndex = 0; };
-    request.fill = [this, point](SendBuf &b) {
-        b[0] = byteFloorOr0(m_fields, "txtStationID");
-        b[1] = byteNearestOr0(m_fields, "txtFunID");
-        if (const auto start = numberIn(m_fields, "txtStartID"))
-            b[3] = fitsByte(floorOf(*start) + (point ? kPointOffset : kCoefficientOffset))
-                       .value_or(0);
-        b[5] = 1;
-    };
-    m_transport.sequenceA(request);
+    SendBuf &b = request.frame;
+    b[0] = byteFloorOr0(m_fields, "txtStationID");
+    b[1] = byteNearestOr0(m_fields, "txtFunID");
+    if (const auto start = numberIn(m_fields, "txtStartID"))
+        b[3] = fitsByte(floorOf(*start) + offset).value_or(0);
+    b[5] = 1;
+    return request;
 }
 
-void Calibration::readCoefficient() { read(0, false); }
+void Calibration::readCoefficient()
+{
+    // The coefficient's row is chosen only once the request is on its way.
+    if (m_transport.sendIfOpen(readRequest(kCoefficientOffset)))
+        m_transport.state().ParamIndex = 0;
+}
 
-void Calibration::readPoint(int index) { read(index, true); }
+void Calibration::readPoint(int index)
+{
+    // The point's row is chosen before the port test, whatever it finds.
+    m_transport.state().ParamIndex = qint16(index);
+    m_transport.sendIfOpen(readRequest(kPointOffset));
+}
 
 std::optional<quint16> Calibration::parameterWord(const QString &text)
 {
@@ -71,31 +73,22 @@ std::optional<quint16> Calibration::parameterWord(const QString &text)
 
 void Calibration::writeParameter(int index)
 {
-    quint16 word = 0;
-    quint8 address = 0;
-    RequestB request;
+    const auto word = parameterWord(m_fields.text(Control("txtsetValue", index)));
+    const auto address = fieldByteFloor(m_fields.text("txtStationID"));
+    if (!word || !address) {
+        m_fields.messageBox(WindowTexts::kBadValue());
+        return;
+    }
+    Request request;
     request.cmdType = ReplyKind::ParameterWrite;
-    request.validate = [&] {
-        const auto w = parameterWord(m_fields.text(Control("txtsetValue", index)));
-        const auto a = fieldByteFloor(m_fields.text("txtStationID"));
-        if (!w || !a) {
-            m_fields.messageBox(kBadValue);
-            return false;
-        }
-        word = *w;
-        address = *a;
-        return true;
-    };
-    request.fill = [&](SendBuf &b) {
-        b[0] = address;
-        b[1] = kWriteSingleRegister;
-        b[2] = kCoefficientRegisterHi;
-        b[3] = quint8(kCoefficientRegisterLo + index);
-        b[4] = quint8(word >> 8);
-        b[5] = quint8(word & 0xFF);
-    };
+    request.frame = {*address,
+                     kWriteSingleRegister,
+                     kCoefficientRegisterHi,
+                     quint8(kCoefficientRegisterLo + index),
+                     quint8(*word >> 8),
+                     quint8(*word & 0xFF)};
     request.recvLength = 6;
-    m_transport.sequenceB(request);
+    m_transport.echoThenSendIfOpen(request);
 }
 
 std::optional<float> Calibration::coefficient(double a, double b, double vh, double vl)
@@ -132,7 +125,7 @@ void Calibration::computeCoefficient()
     const auto vl = numberIn(m_fields, "TXTVL");
     const auto result = (a && b && vh && vl) ? coefficient(*a, *b, *vh, *vl) : std::nullopt;
     if (!result) {
-        m_fields.messageBox(kBadValue);
+        m_fields.messageBox(WindowTexts::kBadValue());
         return;
     }
     m_fields.setText(Control("txtsetValue", 0), coefficientText(*result));

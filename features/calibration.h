@@ -1,19 +1,16 @@
 #pragma once
 
 #include "features/windowfields.h"
+#include "modbus/transport.h"
 
 #include <QByteArray>
 
 #include <optional>
 
-class Transport;
-
 // The parameter frame: coefficient read (cmdREADS), calibration-point reads (cmdREAD(1),
 // cmdREAD(2)), the coefficient write (cmdSet(0)) and the two-point computation (cmdCuaF).
 class Calibration {
 public:
-    static const QString kBadValue;
-
     Calibration(WindowFields &fields, Transport &transport);
 
     void readCoefficient();        // cmdREADS
@@ -33,7 +30,8 @@ public:
     static QString rowText(int row, quint16 word);
 
 private:
-    void read(int row, bool point);
+    // A one-register read at the start field + offset.
+    Request readRequest(int offset) const;
 
     WindowFields &m_fields;
     Transport &m_transport;

@@ -1,6 +1,7 @@
 #include "features/deviceaddress.h"
 
 #include "features/fieldvalues.h"
+#include "features/windowtexts.h"
 #include "modbus/transport.h"
 
 #include <optional>
@@ -10,7 +11,6 @@ constexpr quint8 kBroadcastQuery = 0xFA; // every sensor answers this address re
 constexpr quint8 kReadAddressFunction = 0x25;
 constexpr quint8 kWriteSingleRegister = 0x06;
 constexpr quint8 kAddressRegisterHi = 0x0B; // register 0B00
-const QString kRange = QStringLiteral("请指定正确的设备地址，正确值范围为1-35");
 } // namespace
 
 DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
@@ -22,60 +22,53 @@ DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
 
 void DeviceAddress::readAddress()
 {
-    RequestB request;
+    m_lastWasChange = false;
+    Request request;
     request.cmdType = ReplyKind::DeviceAddress;
-    request.fill = [this](SendBuf &b) {
-        m_lastWasChange = false;
-        b[0] = kBroadcastQuery;
-        b[1] = kReadAddressFunction;
-        b[2] = 0x02;
-        b[5] = 0x01;
-    };
-    m_transport.sequenceB(request);
+    request.frame = {kBroadcastQuery, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
+    m_transport.echoThenSendIfOpen(request);
+}
+
+std::optional<Request> DeviceAddress::buildChange()
+{
+    const auto from = numberIn(m_fields, Control("txtSetID", 0));
+    if (!from) {
+        m_fields.messageBox(WindowTexts::kFromFormat());
+        return std::nullopt;
+    }
+    const auto to = numberIn(m_fields, Control("txtSetID", 1));
+    if (!to) {
+        m_fields.messageBox(WindowTexts::kToFormat());
+        return std::nullopt;
+    }
+    const double current = floorOf(*from);
+    const double target = floorOf(*to);
+    if (current < 1 || target < 1) {
+        m_fields.messageBox(WindowTexts::kAddressRange());
+        return std::nullopt;
+    }
+    if (target > 35) {
+        m_fields.messageBox(WindowTexts::kTargetRange());
+        return std::nullopt;
+    }
+    if (current > 255) { // no address byte holds it
+        m_fields.messageBox(WindowTexts::kAddressRange());
+        return std::nullopt;
+    }
+    Request request;
+    request.cmdType = ReplyKind::DeviceAddress;
+    request.frame = {quint8(current), kWriteSingleRegister, kAddressRegisterHi, 0x00, 0x00,
+                     quint8(target)};
+    request.recvLength = 6;
+    return request;
 }
 
 void DeviceAddress::changeAddress()
 {
-    double current = 0;
-    double target = 0;
-    RequestB request;
-    request.cmdType = ReplyKind::DeviceAddress;
-    request.validate = [&] {
-        const auto from = numberIn(m_fields, Control("txtSetID", 0));
-        if (!from) {
-            m_fields.messageBox(QStringLiteral("你输入的原设备地址格式有误!"));
-            return false;
-        }
-        const auto to = numberIn(m_fields, Control("txtSetID", 1));
-        if (!to) {
-            m_fields.messageBox(QStringLiteral("你输入的目标设备地址格式有误!"));
-            return false;
-        }
-        current = floorOf(*from);
-        target = floorOf(*to);
-        if (current < 1 || target < 1) {
-            m_fields.messageBox(kRange);
-            return false;
-        }
-        if (target > 35) {
-            m_fields.messageBox(kRange + QLatin1Char('!'));
-            return false;
-        }
-        if (current > 255) { // no address byte holds it
-            m_fields.messageBox(kRange);
-            return false;
-        }
-        return true;
-    };
-    request.fill = [&](SendBuf &b) {
+    if (const auto request = buildChange()) {
         m_lastWasChange = true;
-        b[0] = quint8(current);
-        b[1] = kWriteSingleRegister;
-        b[2] = kAddressRegisterHi;
-        b[5] = quint8(target);
-    };
-    request.recvLength = 6;
-    m_transport.sequenceB(request);
+        m_transport.echoThenSendIfOpen(*request);
+    }
 }
 
 void DeviceAddress::decode(const QByteArray &RecvBuf)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "features/windowfields.h"
+#include "modbus/transport.h"
 
 #include <QByteArray>
 
-class Transport;
+#include <optional>
 
 // Reading the sensor's bus address (cmdReadAdd) and changing it (cmdChangeID).
 class DeviceAddress {
@@ -16,6 +17,9 @@ public:
     void decode(const QByteArray &RecvBuf);
 
 private:
+    // The address change from its two boxes; shows the message of a refused box.
+    std::optional<Request> buildChange();
+
     WindowFields &m_fields;
     Transport &m_transport;
     bool m_lastWasChange = false; // which of the two requests the awaited reply answers

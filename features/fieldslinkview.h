@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/windowfields.h"
+#include "features/windowtexts.h"
 #include "modbus/linkview.h"
 
 // The transport's view of the link, on the window's fields.
@@ -15,7 +16,7 @@ public:
     {
         m_fields.setText("lblErrCounter", QString::number(count));
     }
-    void showMessage(const QString &text) override { m_fields.messageBox(text); }
+    void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed()); }
 
 private:
     WindowFields &m_fields;

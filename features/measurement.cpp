@@ -1,6 +1,7 @@
 #include "features/measurement.h"
 
 #include "features/fieldvalues.h"
+#include "features/windowtexts.h"
 #include "modbus/transport.h"
 
 #include <cmath>
@@ -12,44 +13,50 @@ Measurement::Measurement(WindowFields &fields, Transport &transport)
                                            [this](const QByteArray &b) { decode(b); });
 }
 
-bool Measurement::validate()
+std::optional<Request> Measurement::build()
 {
+    // Checked in this order; each number is read once.
     const struct {
         const char *field;
-        const char *message;
+        WindowTexts::Text message;
     } checks[] = {
-        {"txtStationID", "你输入的设备地址格式有误!"},
-        {"txtFunID", "你输入的功能码格式有误!"},
-        {"txtDataLength", "你输入的数据长度格式有误!"},
-        {"txtStartID", "你输入的起始地址格式有误!"},
+        {"txtStationID", WindowTexts::kAddressFormat},
+        {"txtFunID", WindowTexts::kFunctionFormat},
+        {"txtDataLength", WindowTexts::kLengthFormat},
+        {"txtStartID", WindowTexts::kStartFormat},
     };
-    for (const auto &check : checks) {
-        if (!numberIn(m_fields, check.field)) {
-            m_fields.messageBox(QString::fromUtf8(check.message));
-            return false;
+    double typed[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto number = numberIn(m_fields, checks[i].field);
+        if (!number) {
+            m_fields.messageBox(checks[i].message());
+            return std::nullopt;
         }
+        typed[i] = *number;
     }
-    const double count = floorOf(*numberIn(m_fields, "txtDataLength"));
+    const auto [address, function, length, start] = typed;
+    const double count = floorOf(length);
     if (count < 1 || count > 7) {
-        m_fields.messageBox(QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
-        return false;
+        m_fields.messageBox(WindowTexts::kLengthRange());
+        return std::nullopt;
     }
-    return true;
+    Request request;
+    request.cmdType = ReplyKind::Measurement;
+    // A field that gives no byte leaves its byte 0.
+    request.frame[0] = fitsByte(floorOf(address)).value_or(0);
+    request.frame[1] = fitsByte(roundHalfEven(function)).value_or(0);
+    request.frame[3] = fitsByte(floorOf(start)).value_or(0);
+    request.frame[5] = quint8(count);
+    return request;
 }
 
 void Measurement::query()
 {
     m_fields.showPictureShow();
-    RequestA request;
-    request.cmdType = ReplyKind::Measurement;
-    request.validate = [this] { return validate(); };
-    request.fill = [this](SendBuf &b) {
-        b[0] = byteFloorOr0(m_fields, "txtStationID");
-        b[1] = byteNearestOr0(m_fields, "txtFunID");
-        b[3] = byteFloorOr0(m_fields, "txtStartID");
-        b[5] = byteFloorOr0(m_fields, "txtDataLength");
-    };
-    m_transport.sequenceA(request);
+    // The echo of the last request is forgotten even when a field is refused.
+    m_transport.state().SendText.clear();
+    if (const auto request = build())
+        m_transport.sendIfOpen(*request);
 }
 
 QString Measurement::slotText(int slot, quint16 value)

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "features/windowfields.h"
+#include "modbus/transport.h"
 
 #include <QByteArray>
 
-class Transport;
+#include <optional>
 
 // The measurement query (comDoOnce and every polling tick) and its decoder.
 class Measurement {
 public:
-    static constexpr int kSlots = 7;
     static constexpr int kBoxes = 4; // txtValue(0) to txtValue(3)
 
     Measurement(WindowFields &fields, Transport &transport);
@@ -21,7 +21,8 @@ public:
     static QString slotText(int slot, quint16 value);
 
 private:
-    bool validate();
+    // The whole request from the fields; shows the message of a refused field and gives none.
+    std::optional<Request> build();
 
     WindowFields &m_fields;
     Transport &m_transport;

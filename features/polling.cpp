@@ -1,6 +1,7 @@
 #include "features/polling.h"
 
 #include "features/fieldvalues.h"
+#include "features/windowtexts.h"
 #include "features/measurement.h"
 #include "modbus/transaction.h"
 
@@ -22,8 +23,7 @@ void Polling::start()
     m_fields.setText("lblErrCounter", QStringLiteral("1"));
     const auto period = numberIn(m_fields, "txtTimerSet");
     if (!period || floorOf(*period) < 50 || floorOf(*period) > 60000) {
-        m_fields.messageBox(
-            QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为50-60000!"));
+        m_fields.messageBox(WindowTexts::kPeriodRange());
         return;
     }
     m_timer.setInterval(int(roundHalfEven(*period)));

@@ -1,14 +1,9 @@
 #include "features/startup.h"
 
 #include "features/formlayout.h"
+#include "features/windowtexts.h"
 #include "text/fieldnumber.h"
 #include "serial/commport.h"
-
-namespace {
-const QString kSelectPort = QStringLiteral("请选择端口");
-const QString kPortInUse = QStringLiteral("所选的串行端口已被其他设备所使用!");
-const QString kSystemInfo = QStringLiteral("系统信息");
-} // namespace
 
 Startup::Startup(WindowFields &fields, CommPort &port, TransactionState &state,
                  SettingsFile settings)
@@ -29,9 +24,8 @@ void Startup::OpenOnComm()
 
 void Startup::startupFailed()
 {
-    m_fields.messageBox(QStringLiteral("请检查串口端口,串口端口") + QString::number(CommNum) +
-                            QStringLiteral("无法打开!"),
-                        QStringLiteral("VUNO系统出错提示"));
+    m_fields.messageBox(WindowTexts::kStartupFailed().arg(CommNum),
+                        WindowTexts::kStartupFailedTitle());
     m_state.CommReady = false;
 }
 
@@ -98,7 +92,7 @@ bool Startup::takeSelectedPort()
         m_port.setPortOpen(false);
     const int index = m_fields.listIndex("Combo1");
     if (index < 0) {
-        m_fields.messageBox(kSelectPort);
+        m_fields.messageBox(WindowTexts::kSelectPort());
         return false;
     }
     m_port.setCommPort(index + 1);
@@ -127,7 +121,7 @@ void Startup::saveSettings()
         CommRate = qint16(*rate);
     m_port.setSettings(lineSettings());
     if (m_port.portOpen()) {
-        m_fields.messageBox(kPortInUse, kSystemInfo, true);
+        m_fields.messageBox(WindowTexts::kPortInUse(), WindowTexts::kSystemInfoTitle(), true);
         return;
     }
     // A port that did not open is not ready, and is not reported as a success.
@@ -136,11 +130,10 @@ void Startup::saveSettings()
     // The operator's choice is kept even when the port is busy now.
     const QString failure = m_settings.write(CommSettings{CommNum, CommRate});
     if (!failure.isEmpty())
-        m_fields.messageBox(QStringLiteral("串口设置未能保存：") + failure +
-                                QStringLiteral("\n请检查该文件夹是否可写、磁盘是否已满。"),
-                            kSystemInfo, true);
+        m_fields.messageBox(WindowTexts::kSettingsNotSaved().arg(failure),
+                            WindowTexts::kSystemInfoTitle(), true);
     if (!opened)
-        m_fields.messageBox(kPortInUse, kSystemInfo, true);
+        m_fields.messageBox(WindowTexts::kPortInUse(), WindowTexts::kSystemInfoTitle(), true);
     else if (failure.isEmpty())
-        m_fields.messageBox(QStringLiteral("串口设置保存成功"), QStringLiteral("系统提示"));
+        m_fields.messageBox(WindowTexts::kSettingsSaved(), WindowTexts::kSystemNoticeTitle());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/control.h"
-#include "modbus/linkview.h"
+#include "modbus/indicator.h"
 
 #include "features/colour.h"
 #include <QString>

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "modbus/indicator.h"
+
 #include <QString>
 #include <QtGlobal>
 
-enum class Indicator { NotConnected, Yellow, Connected };
-
 // What the transport shows of the link: the request echo, the reply dump, the event
-// count, the indicator and its one message box. Implemented over the window's fields.
+// count, the indicator, and the one message the transport raises. Implemented over the
+// window's fields.
 class LinkView {
 public:
     virtual ~LinkView() = default;
@@ -14,5 +15,6 @@ public:
     virtual void showRequestEcho(const QString &text) = 0; // txtCommand
     virtual void showReplyDump(const QString &text) = 0;   // txtState
     virtual void showEventCount(qint32 count) = 0;         // lblErrCounter
-    virtual void showMessage(const QString &text) = 0;     // modal, one OK button
+    // The request found the port closed: the window's modal message, one OK button.
+    virtual void showPortClosed() = 0;
 };

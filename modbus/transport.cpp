@@ -3,9 +3,6 @@
 #include "modbus/hex.h"
 #include "serial/commport.h"
 
-const QString Transport::kPortClosedMessage =
-    QStringLiteral("打开串口出错，请确定串口是否已被占用");
-
 Transport::Transport(CommPort &port, LinkView &view, QObject *parent)
     : QObject(parent), m_port(port), m_view(view), m_receiver(m_state, view)
 {
@@ -21,11 +18,8 @@ void Transport::preparePort()
     m_port.setRThreshold(0);
 }
 
-SendBuf Transport::buildFrame(const std::function<void(SendBuf &)> &fill)
+SendBuf Transport::seal(SendBuf frame)
 {
-    SendBuf frame{};
-    if (fill)
-        fill(frame);
     sealFrame(frame, m_crc);
     return frame;
 }
@@ -37,23 +31,19 @@ void Transport::write(const SendBuf &frame)
         emit requestWritten(frame);
 }
 
-void Transport::sequenceA(const RequestA &request)
+bool Transport::sendIfOpen(const Request &request)
 {
     m_state.SendText.clear();
-    if (request.validate && !request.validate())
-        return;
     m_view.showReplyDump(QString());
-    if (request.beforePortTest)
-        request.beforePortTest();
     if (!m_port.portOpen()) {
-        m_view.showMessage(kPortClosedMessage);
+        m_view.showPortClosed();
         m_view.showIndicator(Indicator::NotConnected);
         m_state.CommReady = false;
-        return;
+        return false;
     }
     m_view.showIndicator(Indicator::Yellow);
     preparePort();
-    const SendBuf frame = buildFrame(request.fill);
+    const SendBuf frame = seal(request.frame);
     // The reply to a register read: address, function, count, 2 bytes a register, CRC.
     m_state.RecvLength = qint16(2 * frame[5] + 5);
     m_port.setRThreshold(m_state.RecvLength);
@@ -61,23 +51,20 @@ void Transport::sequenceA(const RequestA &request)
     write(frame);
     m_state.SendText = echoText(frame);
     m_view.showRequestEcho(m_state.SendText);
-    if (request.afterEcho)
-        request.afterEcho();
+    return true;
 }
 
-void Transport::sequenceB(const RequestB &request)
+void Transport::echoThenSendIfOpen(const Request &request)
 {
-    if (request.validate && !request.validate())
-        return;
     m_state.CmdType = request.cmdType;
     m_state.SendText.clear();
     m_view.showReplyDump(QString());
     preparePort();
-    const SendBuf frame = buildFrame(request.fill);
+    const SendBuf frame = seal(request.frame);
     if (request.recvLength)
         m_state.RecvLength = *request.recvLength;
     m_state.SendText = echoText(frame);
-    m_port.setRThreshold(request.recvLength.value_or(kThresholdB));
+    m_port.setRThreshold(request.recvLength.value_or(kEchoFirstThreshold));
     m_view.showRequestEcho(m_state.SendText);
     if (m_port.portOpen()) {
         m_view.showIndicator(Indicator::Connected);

@@ -8,28 +8,15 @@
 
 #include <QObject>
 
-#include <functional>
 #include <optional>
 
 class CommPort;
 
-// A request of sequence A (measurement query, parameter reads): the port is tested first,
-// and a closed port stops the request with a message.
-struct RequestA {
+// A request as its command built it, once, from the window's fields.
+struct Request {
     qint16 cmdType = ReplyKind::None;
-    std::function<bool()> validate;         // shows its own message; false ends the command
-    std::function<void()> beforePortTest;   // optional
-    std::function<void(SendBuf &)> fill;    // bytes 0 to 5; a byte it cannot fill stays 0
-    std::function<void()> afterEcho;        // optional
-};
-
-// A request of sequence B (parameter write, address read and change): built and echoed
-// whatever the port, tested last; a closed port only shows red.
-struct RequestB {
-    qint16 cmdType = ReplyKind::None;
-    std::function<bool()> validate;
-    std::function<void(SendBuf &)> fill;
-    std::optional<qint16> recvLength;       // set where the command gives one
+    SendBuf frame{};                  // bytes 0 to 5; the transport seals it with the CRC
+    std::optional<qint16> recvLength; // echo-first requests: set where the command gives one
 };
 
 // The window-level transport: transaction state, CRC register, the two send sequences and
@@ -37,19 +24,22 @@ struct RequestB {
 class Transport : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kThresholdB = 6;
-    static const QString kPortClosedMessage;
+    // The threshold of an echo-first request that gives no reply length of its own.
+    static constexpr int kEchoFirstThreshold = 6;
 
     Transport(CommPort &port, LinkView &view, QObject *parent = nullptr);
 
     TransactionState &state() { return m_state; }
     const TransactionState &state() const { return m_state; }
-    CrcRegister &crc() { return m_crc; }
     ReceiveHandler &receiver() { return m_receiver; }
-    CommPort &port() { return m_port; }
 
-    void sequenceA(const RequestA &request);
-    void sequenceB(const RequestB &request);
+    // The reads (measurement query, parameter reads): the port is tested first, and a closed
+    // port stops the request with a message. True when the port was open and the request
+    // went out; nothing is built, armed or echoed otherwise.
+    bool sendIfOpen(const Request &request);
+    // The writes and the address read: armed and echoed whatever the port, tested last; a
+    // closed port only shows red.
+    void echoThenSendIfOpen(const Request &request);
 
     // The OnComm handler: reads the port and hands the event to the receive handler.
     void onComm();
@@ -60,7 +50,7 @@ signals:
 
 private:
     void preparePort();
-    SendBuf buildFrame(const std::function<void(SendBuf &)> &fill);
+    SendBuf seal(SendBuf frame);
     void write(const SendBuf &frame);
 
     CommPort &m_port;

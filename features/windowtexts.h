@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// Every message the window shows, in one place: the features raise them, the command-line
+// tool matches its hints on them, and translations are keyed on the Chinese reference text.
+namespace WindowTexts {
+
+struct Text {
+    const char *source; // the Chinese reference text, UTF-8
+
+    // The text in the interface's language.
+    QString operator()() const { return QCoreApplication::translate("WindowTexts", source); }
+    bool operator==(const Text &other) const = default;
+};
+
+// Measurement query.
+inline constexpr Text kAddressFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的设备地址格式有误!")};
+inline constexpr Text kFunctionFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的功能码格式有误!")};
+inline constexpr Text kLengthFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的数据长度格式有误!")};
+inline constexpr Text kStartFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的起始地址格式有误!")};
+inline constexpr Text kLengthRange{
+    QT_TRANSLATE_NOOP("WindowTexts", "你输入的数据长度格式有误,正确的值应该为1-7!")};
+
+// Polling.
+inline constexpr Text kPeriodRange{
+    QT_TRANSLATE_NOOP("WindowTexts", "你输入的定时时长格式有误，应该为数字，值范围为50-60000!")};
+
+// Parameters: a value the write or the computation refuses.
+inline constexpr Text kBadValue{QT_TRANSLATE_NOOP("WindowTexts", "你输入的值有误!")};
+
+// Device address.
+inline constexpr Text kFromFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的原设备地址格式有误!")};
+inline constexpr Text kToFormat{QT_TRANSLATE_NOOP("WindowTexts", "你输入的目标设备地址格式有误!")};
+inline constexpr Text kAddressRange{
+    QT_TRANSLATE_NOOP("WindowTexts", "请指定正确的设备地址，正确值范围为1-35")};
+inline constexpr Text kTargetRange{
+    QT_TRANSLATE_NOOP("WindowTexts", "请指定正确的设备地址，正确值范围为1-35!")};
+
+// The port.
+inline constexpr Text kPortClosed{
+    QT_TRANSLATE_NOOP("WindowTexts", "打开串口出错，请确定串口是否已被占用")};
+inline constexpr Text kSelectPort{QT_TRANSLATE_NOOP("WindowTexts", "请选择端口")};
+inline constexpr Text kPortInUse{
+    QT_TRANSLATE_NOOP("WindowTexts", "所选的串行端口已被其他设备所使用!")};
+// %1: the port's number.
+inline constexpr Text kStartupFailed{
+    QT_TRANSLATE_NOOP("WindowTexts", "请检查串口端口,串口端口%1无法打开!")};
+// %1: why the file could not be written.
+inline constexpr Text kSettingsNotSaved{QT_TRANSLATE_NOOP(
+    "WindowTexts", "串口设置未能保存：%1\n请检查该文件夹是否可写、磁盘是否已满。")};
+inline constexpr Text kSettingsSaved{QT_TRANSLATE_NOOP("WindowTexts", "串口设置保存成功")};
+
+// Titles of message boxes.
+inline constexpr Text kStartupFailedTitle{QT_TRANSLATE_NOOP("WindowTexts", "VUNO系统出错提示")};
+inline constexpr Text kSystemInfoTitle{QT_TRANSLATE_NOOP("WindowTexts", "系统信息")};
+inline constexpr Text kSystemNoticeTitle{QT_TRANSLATE_NOOP("WindowTexts", "系统提示")};
+
+} // namespace WindowTexts
