@@ -17,11 +17,7 @@ class QWidget;
 // answer them; by default it shows a modal QMessageBox.
 class QtWindowFields : public WindowFields {
 public:
-    struct Message {
-        QString text;
-        QString title;
-        bool warning = false;
-    };
+    using Message = ::Message;
     // Returns when the box is closed.
     using MessageShower = std::function<void(const Message &)>;
 

@@ -15,30 +15,33 @@ void Controller::load() { m_startup.load(); }
 
 bool Controller::click(const Control &button)
 {
-    const QString &n = button.name;
-    if (n == QLatin1String("cmdCom"))
-        m_startup.saveSettings();
-    else if (n == QLatin1String("comDoOnce"))
-        m_measurement.query();
-    else if (n == QLatin1String("cmdOneM"))
-        m_polling.start();
-    else if (n == QLatin1String("cmdStopOnce"))
-        m_polling.stop();
-    else if (n == QLatin1String("cmdREADS"))
-        m_calibration.readCoefficient();
-    else if (n == QLatin1String("cmdREAD") && (button.index == 1 || button.index == 2))
-        m_calibration.readPoint(button.index);
-    else if (n == QLatin1String("cmdSet") && button.index >= 0 && button.index <= 2)
-        m_calibration.writeParameter(button.index);
-    else if (n == QLatin1String("cmdCuaF"))
-        m_calibration.computeCoefficient();
-    else if (n == QLatin1String("cmdReadAdd"))
-        m_address.readAddress();
-    else if (n == QLatin1String("cmdChangeID"))
-        m_address.changeAddress();
-    else
-        return false;
-    return true;
+    // Each button's handler, by control name; an indexed group's handler takes the index.
+    using Handler = void (*)(Controller &, int index);
+    struct Entry {
+        const char *name;
+        int firstIndex, lastIndex; // -1, -1 for a single button
+        Handler handler;
+    };
+    static constexpr Entry kButtons[] = {
+        {"cmdCom", -1, -1, [](Controller &c, int) { c.m_startup.saveSettings(); }},
+        {"comDoOnce", -1, -1, [](Controller &c, int) { c.m_measurement.query(); }},
+        {"cmdOneM", -1, -1, [](Controller &c, int) { c.m_polling.start(); }},
+        {"cmdStopOnce", -1, -1, [](Controller &c, int) { c.m_polling.stop(); }},
+        {"cmdREADS", -1, -1, [](Controller &c, int) { c.m_calibration.readCoefficient(); }},
+        {"cmdREAD", 1, 2, [](Controller &c, int i) { c.m_calibration.readPoint(i); }},
+        {"cmdSet", 0, 2, [](Controller &c, int i) { c.m_calibration.writeParameter(i); }},
+        {"cmdCuaF", -1, -1, [](Controller &c, int) { c.m_calibration.computeCoefficient(); }},
+        {"cmdReadAdd", -1, -1, [](Controller &c, int) { c.m_address.readAddress(); }},
+        {"cmdChangeID", -1, -1, [](Controller &c, int) { c.m_address.changeAddress(); }},
+    };
+    for (const Entry &e : kButtons) {
+        if (button.name == QLatin1String(e.name) && button.index >= e.firstIndex &&
+            button.index <= e.lastIndex) {
+            e.handler(*this, button.index);
+            return true;
+        }
+    }
+    return false;
 }
 
 void Controller::listSelected(const Control &list)

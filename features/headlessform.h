@@ -11,11 +11,7 @@
 // window's initial texts, records every message box and lets the caller answer it.
 class HeadlessForm : public WindowFields {
 public:
-    struct Message {
-        QString text;
-        QString title;
-        bool warning = false;
-    };
+    using Message = ::Message;
     // Runs while a box is "open"; the box closes when it returns. Tests use it to deliver
     // events during a modal box, as the window's nested event loop does.
     using MessageAnswerer = std::function<void(const Message &)>;

@@ -6,6 +6,14 @@
 #include "features/colour.h"
 #include <QString>
 
+// A message box: its text, a title only when given, a warning icon only when asked, one OK
+// button.
+struct Message {
+    QString text;
+    QString title;
+    bool warning = false;
+};
+
 // The window as the feature code sees it. The Qt window implements it, and so does the
 // headless form that the command-line tool and the tests use.
 class WindowFields {

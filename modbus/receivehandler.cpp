@@ -16,7 +16,6 @@ void ReceiveHandler::handle(int commEvent, const QByteArray &RecvBuf)
         return;
     if (RecvBuf.isEmpty()) {
         // Nothing was buffered any more (already read or discarded): nothing to show.
-        ++m_emptyReads;
         return;
     }
     m_view.showReplyDump(dumpText(RecvBuf));

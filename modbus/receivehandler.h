@@ -23,14 +23,11 @@ public:
     // commEvent is the port's CommEvent; RecvBuf what Input gave for a receive event.
     void handle(int commEvent, const QByteArray &RecvBuf);
 
-    // Receive events whose read gave no byte at all: counted and otherwise ignored.
-    quint64 emptyReads() const { return m_emptyReads; }
     quint64 decoded() const { return m_decoded; }
 
 private:
     TransactionState &m_state;
     LinkView &m_view;
     std::map<qint16, Decoder> m_decoders;
-    quint64 m_emptyReads = 0;
     quint64 m_decoded = 0;
 };

@@ -388,6 +388,5 @@ bool CommPort::lineHungUp() const
 void CommPort::raise(int event)
 {
     m_commEvent = event;
-    ++m_eventsRaised;
     emit OnComm();
 }

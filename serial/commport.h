@@ -63,9 +63,6 @@ public:
     QByteArray input();
     CommError output(const QByteArray &bytes);
 
-    // How many OnComm events were raised, for tests and benchmarks.
-    quint64 eventsRaised() const { return m_eventsRaised; }
-
 signals:
     void OnComm();
 
@@ -101,6 +98,5 @@ private:
     int m_lockFd = -1;
     // The VMIN the descriptor is known to have; -1 when unknown.
     int m_wakeCount = -1;
-    quint64 m_eventsRaised = 0;
     CommError m_lastOpenError = CommError::None;
 };
