@@ -9,10 +9,11 @@
 
 #include "fuzzcheck.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <regex>
 #include <string>
 
 namespace {
@@ -21,8 +22,11 @@ namespace {
 // most one point, an optional exponent, blanks.
 bool matchesGrammar(const QByteArray &latin)
 {
-    static const std::regex grammar(R"(^[ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*$)");
-    return std::regex_match(latin.constData(), latin.constData() + latin.size(), grammar);
+    // PCRE through Qt rather than std::regex, whose code GCC's flow analysis misreads under
+    // the sanitizers (-Wmaybe-uninitialized inside libstdc++).
+    static const QRegularExpression grammar(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)")));
+    return grammar.match(QString::fromLatin1(latin)).hasMatch();
 }
 
 void checkRounding(double v)
