@@ -11,10 +11,10 @@
 //            an odd one another event code (the kind itself, or 1011 for a lost device)
 #include "features/controller.h"
 #include "features/headlessform.h"
-#include "text/fieldnumber.h"
 #include "modbus/hex.h"
 #include "serial/portnames.h"
 #include "serial/settingsfile.h"
+#include "text/fieldnumber.h"
 
 #include "fuzzcheck.h"
 
@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     clickFirst(c, quint8(in[0]));
     TransactionState &state = c.state();
+    // An address change went out when its fields passed the checks: only then is the request
+    // echo built (the state was cleared above).
+    const bool changeSent = quint8(in[0]) % 8 == 2 && !state.SendText.isEmpty();
     const quint8 kind = quint8(in[1]);
     state.CmdType = kind < 5 ? kKinds[kind] : qint16(qint8(kind));
     state.ParamIndex = qint16(qint8(in[2]));
@@ -91,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString dumpBefore = form.text("txtState");
         const Indicator indicatorBefore = form.indicator();
         const QString stationBefore = form.text("txtStationID");
+        const QString setIdBefore = form.text({"txtSetID", 0});
         receiver.handle(event, bytes);
 
         // Every event is counted, and the count shown, wrapping like a 32-bit counter.
@@ -114,13 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (state.ParamIndex >= 0 && state.ParamIndex <= 2)
                 FUZZ_CHECK(isNumber(form.text({"txtsetValue", state.ParamIndex})));
         } else if (cmdType == ReplyKind::DeviceAddress) {
-            const QString station = form.text("txtStationID");
-            if (bytes.size() >= 4) {
-                const auto address = fieldNumber(station);
-                FUZZ_CHECK(address && *address >= 0 && *address <= 255);
-                FUZZ_CHECK(form.text({"txtSetID", 0}) == station);
+            // The address is byte 3 of a reply, except in the echo (06 0B 00) answering an
+            // address change, where byte 3 is the register's low byte and the new address is
+            // byte 5. Both boxes show it; a reply cut short of it leaves both as they were.
+            const bool changeEcho = changeSent && bytes.size() > 3 && quint8(bytes[1]) == 0x06 &&
+                                    quint8(bytes[2]) == 0x0B && quint8(bytes[3]) == 0x00;
+            const qsizetype at = changeEcho ? 5 : 3;
+            if (at < bytes.size()) {
+                const QString address = QString::number(quint8(bytes[at]));
+                FUZZ_CHECK(form.text("txtStationID") == address);
+                FUZZ_CHECK(form.text({"txtSetID", 0}) == address);
             } else {
-                FUZZ_CHECK(station == stationBefore);
+                FUZZ_CHECK(form.text("txtStationID") == stationBefore);
+                FUZZ_CHECK(form.text({"txtSetID", 0}) == setIdBefore);
             }
         } else {
             FUZZ_CHECK(form.text("txtStationID") == stationBefore);
