@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (core instrumented with ASan and UBSan) and runs
-# each for its share of the time, starting from the seed corpus in fuzz/corpus/.
+# each for its share of the time, starting from the seed corpus in fuzz/corpus/ and the kept
+# findings in fuzz/findings/ (the tests replay both: ctest -R fuzz_replay).
 #   ./fuzz.sh [seconds]   seconds in all, split between the targets (default 60)
 # Prints the executions of each target; exits non-zero when any target found something
 # (the input that did it is kept in build-fuzz/findings/<target>/).
@@ -33,14 +34,16 @@ found=0
 printf '%-16s %8s %14s  %s\n' target seconds executions result
 for t in "${targets[@]}"; do
     seeds=fuzz/corpus/${t#fuzz_}
+    kept=fuzz/findings/${t#fuzz_}
     work=$dir/corpus/$t
     findings=$dir/findings/$t
     log=$dir/$t.log
     mkdir -p "$work" "$findings"
     rc=0
-    # The work corpus grows from run to run; the seeds are only read.
+    # The work corpus grows from run to run; the seeds and kept findings are only read.
     "$dir/fuzz/$t" -max_total_time="$each" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-        -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1 || rc=$?
+        -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" "$kept" \
+        >"$log" 2>&1 || rc=$?
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     if [ "$rc" -eq 0 ]; then
         result="no finding"
@@ -52,6 +55,7 @@ for t in "${targets[@]}"; do
 done
 if [ "$found" -ne 0 ]; then
     echo "findings: inputs in $dir/findings/, logs in $dir/<target>.log;" \
-         "reproduce with $dir/fuzz/<target> <input>"
+         "reproduce with $dir/fuzz/<target> <input>; once fixed, keep the input in" \
+         "fuzz/findings/<name>/ so every test run replays it"
     exit 1
 fi
