@@ -91,7 +91,8 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
     const bool known = cmd == QLatin1String("ph") || cmd == QLatin1String("temp") ||
                        cmd == QLatin1String("point") || cmd == QLatin1String("raw") ||
                        cmd == QLatin1String("address") || cmd == QLatin1String("coef") ||
-                       cmd == QLatin1String("noise") || cmd == QLatin1String("silent");
+                       cmd == QLatin1String("noise") || cmd == QLatin1String("silent") ||
+                       cmd == QLatin1String("collide");
     if (!known)
         return {};
     if (words.size() != 2)
@@ -142,6 +143,13 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
             faults.setSilent(false);
         else
             return fail(QStringLiteral("silent on or silent off"));
+    } else if (cmd == QLatin1String("collide")) {
+        if (arg == QLatin1String("on"))
+            model.setCollide(true);
+        else if (arg == QLatin1String("off"))
+            model.setCollide(false);
+        else
+            return fail(QStringLiteral("collide on or collide off"));
     }
     return ok();
 }

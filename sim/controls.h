@@ -11,7 +11,7 @@
 //   ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N | raw off
 //   address N[,M...] | coef 1.00 (the coefficient, stored as x 100) | noise N
 //   fault KIND P | fault KIND-count N | fault delay-ms N | fault silent-length N | fault off
-//   silent on|off
+//   silent on|off | collide on|off (several addresses answer the broadcast address read at once)
 // (KIND: drop truncate garble extra delay silent.)
 struct ControlResult {
     bool known = false; // the command is one of the above

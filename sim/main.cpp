@@ -25,6 +25,7 @@ const char kUsage[] =
     "line. Options:\n"
     "  --turnaround MS        pause between request and reply (default 2)\n"
     "  --seed N               makes noise and faults repeatable\n"
+    "  --collide              several addresses answer the broadcast address read at once\n"
     "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
     "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent\n"
@@ -32,7 +33,7 @@ const char kUsage[] =
     "Commands on standard input, one per line, each answered with one line:\n"
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
-    "  turnaround MS | stats | quit\n";
+    "  collide on|off | turnaround MS | stats | quit\n";
 
 // --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
 bool isFaultOption(const QString &name)
@@ -70,6 +71,10 @@ int main(int argc, char **argv)
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (opt == QLatin1String("--collide")) { // a switch, without a value
+            controls.append({QStringLiteral("collide"), QStringLiteral("on")});
+            continue;
         }
         if (!opt.startsWith(QLatin1String("--")))
             return fail(QStringLiteral("unexpected argument '%1'\n%2").arg(opt, kUsage));

@@ -116,6 +116,38 @@ QByteArray SensorModel::exception(quint8 address, quint8 function, quint8 code) 
     return withCrc(out);
 }
 
+QByteArray SensorModel::addressReply(quint8 address)
+{
+    QByteArray out;
+    out.append(char(address));
+    out.append(char(kAddressReadFunction));
+    out.append(char(0x01));
+    out.append(char(address));
+    return withCrc(out);
+}
+
+QByteArray SensorModel::collision() const
+{
+    QList<quint8> senders;
+    for (quint8 a : m_addresses)
+        if (!senders.contains(a))
+            senders.append(a);
+    // Where drivers fight over the line a failsafe RS-485 receiver reads mark, so a bit is 1
+    // when any reply has it 1: the replies OR-ed byte by byte.
+    QByteArray out = addressReply(senders.first());
+    for (qsizetype i = 1; i < senders.size(); ++i) {
+        const QByteArray other = addressReply(senders[i]);
+        for (qsizetype k = 0; k < out.size(); ++k)
+            out[k] = char(quint8(out[k]) | quint8(other[k]));
+    }
+    // Replies that nest bit for bit (those of 1 and 17) would OR into the sound reply of one
+    // of them. Real drivers never start within the same bit, so such a line is torn as well:
+    // its last byte is taken inverted, and the frame never passes for a single sensor's.
+    if (senders.size() > 1 && crcOk(out))
+        out[out.size() - 1] = char(~quint8(out[out.size() - 1]));
+    return out;
+}
+
 QByteArray SensorModel::readRegisters(const QByteArray &request)
 {
     const quint8 address = quint8(request[0]);
@@ -167,15 +199,10 @@ QByteArray SensorModel::reply(const QByteArray &request)
     const quint8 address = quint8(request[0]);
     const quint8 function = quint8(request[1]);
     const bool mine = m_addresses.contains(address);
-    if (function == kAddressReadFunction && (address == kAddressReadTarget || mine)) {
-        const quint8 own = m_addresses.first();
-        QByteArray out;
-        out.append(char(own));
-        out.append(char(kAddressReadFunction));
-        out.append(char(0x01));
-        out.append(char(own));
-        return withCrc(out);
-    }
+    if (function == kAddressReadFunction && mine)
+        return addressReply(address);
+    if (function == kAddressReadFunction && address == kAddressReadTarget)
+        return m_collide ? collision() : addressReply(m_addresses.first());
     if (!mine)
         return {};
     switch (function) {

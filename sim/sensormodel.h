@@ -29,7 +29,9 @@
 //
 // Address read: FA 25 02 00 00 01 (+CRC), or function 25 to one of its own addresses, is
 // answered with the 6 bytes [address, 25, 01, address, CRC lo, CRC hi]; byte 3 is what the
-// tool shows. With several addresses the first one answers.
+// tool shows. With several addresses the addressed one answers function 25, and the first one
+// the FA read; with collide on, every distinct address answers the FA read at once, as
+// sensors on one RS-485 bus do, and the line carries one frame with a wrong CRC.
 //
 // Silent on a wrong address, a frame shorter than 4 bytes, a bad CRC and on broadcast
 // (address 0). Exception replies: 01 unknown function, 02 register outside the map,
@@ -75,12 +77,15 @@ public:
     const QList<quint8> &addresses() const { return m_addresses; }
     void setNoise(int counts) { m_noise = qMax(0, counts); }
     int noise() const { return m_noise; }
+    void setCollide(bool on) { m_collide = on; }
 
     static QByteArray withCrc(QByteArray frame);
     static bool crcOk(const QByteArray &frame);
 
 private:
     QByteArray exception(quint8 address, quint8 function, quint8 code) const;
+    static QByteArray addressReply(quint8 address);
+    QByteArray collision() const;
     QByteArray readRegisters(const QByteArray &request);
     QByteArray writeRegister(const QByteArray &request);
     int noisy(int value);
@@ -93,4 +98,5 @@ private:
     std::optional<int> m_rawOverride;
     quint16 m_coefficient = 100;
     int m_noise = 2;
+    bool m_collide = false;
 };

@@ -128,6 +128,7 @@ private slots:
     void faultCountsComeFirst();
     void controlErrors_data();
     void controlErrors();
+    void modelCollisionIsNeverSound();
 
     void masterReadsBlocks_data();
     void masterReadsBlocks();
@@ -137,6 +138,9 @@ private slots:
     void unknownFunctionException();
     void silentOnBadCrcAndOtherAddress();
     void addressReadAndChange();
+    void severalAddressesAnswer_data();
+    void severalAddressesAnswer();
+    void collisionOnTheLine();
     void commandsMoveTheProbe();
     void keepsServingWhenInputEnds();
     void masterSeesFaults_data();
@@ -168,6 +172,18 @@ void TstSim::modelReply_data()
     row("address read", "", "FA 25 02 00 00 01 99 FE", "01 25 01 01 D0 43");
     row("address read, first of several", "address 7,3", "FA 25 02 00 00 01 99 FE",
         "07 25 01 07 50 C9");
+    row("address read to the second of several", "address 1,7", "07 25 02 00 00 01 8C 13",
+        "07 25 01 07 50 C9");
+    // Both drive the line: 01 25 01 01 D0 43 OR 07 25 01 07 50 C9, bit by bit.
+    row("collision of 1 and 7", "collide on;address 1,7", "FA 25 02 00 00 01 99 FE",
+        "07 25 01 07 D0 CB");
+    row("collision of 1 and 17, which would OR into 17's reply", "collide on;address 1,17",
+        "FA 25 02 00 00 01 99 FE", "11 25 01 11 D5 B0");
+    row("collide on, one address", "collide on", "FA 25 02 00 00 01 99 FE", "01 25 01 01 D0 43");
+    row("collide on, one address twice", "collide on;address 7,7", "FA 25 02 00 00 01 99 FE",
+        "07 25 01 07 50 C9");
+    row("collide on, a read to one of several", "noise 0;collide on;address 1,7",
+        "07 03 00 00 00 01 84 6C", "07 03 02 02 BC 30 95");
     row("second of several addresses", "noise 0;address 1,7", "07 03 00 00 00 01 84 6C",
         "07 03 02 02 BC 30 95");
     row("other address", "", "02 03 00 00 00 02 C4 38", "");
@@ -332,6 +348,7 @@ void TstSim::controlErrors_data()
     QTest::newRow("probability above 1") << "fault drop 1.5";
     QTest::newRow("negative count") << "fault drop-count -1";
     QTest::newRow("silent maybe") << "silent maybe";
+    QTest::newRow("collide maybe") << "collide maybe";
 }
 
 void TstSim::controlErrors()
@@ -345,6 +362,30 @@ void TstSim::controlErrors()
     // Nothing changed.
     QCOMPARE(model.addresses(), QList<quint8>{1});
     QCOMPARE(model.ph(), 7.0);
+}
+
+void TstSim::modelCollisionIsNeverSound()
+{
+    // Whatever the addresses, a receiver sees one address-read frame with a wrong CRC, never a
+    // reply it could take for one sensor's.
+    const QByteArray broadcast = hex("FA 25 02 00 00 01 99 FE");
+    auto check = [&](const QList<quint8> &addresses) {
+        SensorModel model;
+        model.setCollide(true);
+        if (!model.setAddresses(addresses))
+            return false;
+        const QByteArray r = model.reply(broadcast);
+        return r.size() == 6 && quint8(r[1]) == 0x25 && !SensorModel::crcOk(r);
+    };
+    for (int a = 1; a <= 247; ++a)
+        for (int b = a + 1; b <= 247; ++b)
+            QVERIFY2(check({quint8(a), quint8(b)}),
+                     qPrintable(QStringLiteral("%1,%2").arg(a).arg(b)));
+    for (int a = 1; a <= 20; ++a)
+        for (int b = a + 1; b <= 20; ++b)
+            for (int c = b + 1; c <= 20; ++c)
+                QVERIFY2(check({quint8(a), quint8(b), quint8(c)}),
+                         qPrintable(QStringLiteral("%1,%2,%3").arg(a).arg(b).arg(c)));
 }
 
 void TstSim::masterReadsBlocks_data()
@@ -498,6 +539,73 @@ void TstSim::addressReadAndChange()
         modbus_set_slave(master.ctx(), slave);
         QVERIFY2(modbus_read_registers(master.ctx(), 0, 2, regs) == 2, modbus_strerror(errno));
     }
+}
+
+void TstSim::severalAddressesAnswer_data()
+{
+    QTest::addColumn<QString>("addresses");
+    QTest::addColumn<QList<int>>("others"); // no sensor there
+    QTest::newRow("1 and 7") << "1,7" << QList<int>{2, 8};
+    QTest::newRow("three, 247 the highest") << "2,5,247" << QList<int>{1, 246};
+}
+
+void TstSim::severalAddressesAnswer()
+{
+    QFETCH(QString, addresses);
+    QFETCH(QList<int>, others);
+    SimProcess sim;
+    // Collide on: it touches the broadcast read alone.
+    QVERIFY(sim.start({"--address", addresses, "--noise", "0", "--collide"}));
+    Master master(sim.devicePath());
+    QVERIFY(master.ctx());
+    uint16_t regs[2] = {};
+    for (const QString &text : addresses.split(QLatin1Char(','))) {
+        const int address = text.toInt();
+        // libmodbus refuses a reply from another address than the one asked.
+        modbus_set_slave(master.ctx(), address);
+        QVERIFY2(modbus_read_registers(master.ctx(), 0, 2, regs) == 2, modbus_strerror(errno));
+        QCOMPARE(regs[0], uint16_t(700));
+        QCOMPARE(regs[1], uint16_t(1300));
+        // The address read sent to one of them is answered by that one alone.
+        const uint8_t read[] = {uint8_t(address), 0x25, 0x02, 0x00, 0x00, 0x01};
+        QVERIFY(modbus_send_raw_request(master.ctx(), read, sizeof read) > 0);
+        const QByteArray reply = master.readRaw(7, 300);
+        QCOMPARE(reply.size(), 6);
+        QCOMPARE(quint8(reply[0]), quint8(address));
+        QCOMPARE(quint8(reply[3]), quint8(address));
+        QVERIFY(SensorModel::crcOk(reply));
+    }
+    modbus_set_response_timeout(master.ctx(), 0, 300'000);
+    for (int address : others) {
+        modbus_set_slave(master.ctx(), address);
+        QCOMPARE(modbus_read_registers(master.ctx(), 0, 2, regs), -1);
+        QCOMPARE(errno, ETIMEDOUT);
+    }
+}
+
+void TstSim::collisionOnTheLine()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1,7", "--collide"}));
+    Master master(sim.devicePath());
+    QVERIFY(master.ctx());
+    const QByteArray broadcast = hex("FA 25 02 00 00 01 99 FE");
+    const QByteArray collision = hex("07 25 01 07 D0 CB");
+    // One frame of six bytes, and nothing after it: both sensors sent at once.
+    QVERIFY(master.writeRaw(broadcast));
+    QByteArray got = master.readRaw(12, 300);
+    QCOMPARE(got.toHex(' '), collision.toHex(' '));
+    QVERIFY(!SensorModel::crcOk(got));
+
+    // Switched off, the first sensor alone answers; on again, both do.
+    QVERIFY(sim.command("collide off"));
+    QVERIFY(master.writeRaw(broadcast));
+    QCOMPARE(master.readRaw(12, 300).toHex(' '), hex("01 25 01 01 D0 43").toHex(' '));
+    QVERIFY(sim.command("collide on"));
+    QVERIFY(master.writeRaw(broadcast));
+    QCOMPARE(master.readRaw(12, 300).toHex(' '), collision.toHex(' '));
+    QVERIFY(!sim.command("collide maybe"));
+    QVERIFY(sim.lastAnswer().startsWith("error: "));
 }
 
 void TstSim::commandsMoveTheProbe()
