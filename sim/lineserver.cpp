@@ -1,12 +1,14 @@
 #include "sim/lineserver.h"
 
 #include "sim/controls.h"
+#include "sim/linespeed.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -73,9 +75,33 @@ void LineServer::requestStop()
 }
 
 LineServer::LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults)
-    : m_fd(deviceFd), m_byteNs(qint64(10) * kNsPerSec / qMax(1, baud)), m_model(model),
-      m_faults(faults)
+    : m_fd(deviceFd), m_baud(baud), m_byteNs(qint64(10) * kNsPerSec / qMax(1, baud)),
+      m_model(model), m_faults(faults)
 {
+}
+
+bool LineServer::setBaud(int baud)
+{
+    const speed_t speed = termiosSpeed(baud);
+    if (speed == B0)
+        return false;
+    if (m_ownsLineRate) {
+        termios tio{};
+        if (tcgetattr(m_fd, &tio) != 0 || cfsetspeed(&tio, speed) != 0 ||
+            tcsetattr(m_fd, TCSANOW, &tio) != 0)
+            return false;
+    }
+    m_baud = baud;
+    m_byteNs = qint64(10) * kNsPerSec / baud;
+    return true;
+}
+
+bool LineServer::lineAtOwnRate() const
+{
+    // On a pseudo-terminal the master reads back the termios of the pair, which the tool set
+    // on the slave end it opened.
+    termios tio{};
+    return tcgetattr(m_fd, &tio) == 0 && cfgetospeed(&tio) == termiosSpeed(m_baud);
 }
 
 QString LineServer::statsText() const
@@ -83,7 +109,8 @@ QString LineServer::statsText() const
     QStringList parts;
     parts << QStringLiteral("requests %1").arg(m_requests)
           << QStringLiteral("replies %1").arg(m_replies)
-          << QStringLiteral("ignored %1").arg(m_ignored);
+          << QStringLiteral("ignored %1").arg(m_ignored)
+          << QStringLiteral("wrong-rate %1").arg(m_wrongRate);
     for (int i = 0; i < Faults::kKinds; ++i) {
         const auto kind = Faults::Kind(i);
         parts << QStringLiteral("%1 %2").arg(Faults::name(kind)).arg(m_faults.injected(kind));
@@ -115,6 +142,16 @@ QString LineServer::command(const QString &line)
         if (!good || ms < 0 || ms > 10000)
             return QStringLiteral("error: turnaround takes milliseconds from 0 to 10000");
         setTurnaroundMs(ms);
+        return QStringLiteral("ok");
+    }
+    if (cmd == QLatin1String("baud")) {
+        bool good = false;
+        const int baud = words.size() == 2 ? words[1].toInt(&good) : 0;
+        if (!good || termiosSpeed(baud) == B0)
+            return QStringLiteral("error: baud is 1200, 2400, 4800, 9600, 19200, 38400, 57600 "
+                                  "or 115200");
+        if (!setBaud(baud))
+            return QStringLiteral("error: the line cannot be set to %1 baud").arg(baud);
         return QStringLiteral("ok");
     }
     const ControlResult r = applyControl(m_model, m_faults, words);
@@ -163,6 +200,11 @@ void LineServer::serveFrames(bool lineIdle)
 void LineServer::handle(const QByteArray &request, const timespec &firstByte)
 {
     ++m_requests;
+    // Bytes sent at another rate reach a real sensor as noise: it neither answers nor acts.
+    if (!lineAtOwnRate()) {
+        ++m_wrongRate;
+        return;
+    }
     const QByteArray reply = m_model.reply(request);
     if (reply.isEmpty()) {
         ++m_ignored;
@@ -225,9 +267,10 @@ void LineServer::readStdin()
 
 int LineServer::run()
 {
-    // A pause of 3.5 characters ends a frame (at least 1.75 ms, as RTU fixes above 19200 baud).
-    const qint64 gapNs = std::max<qint64>(35 * m_byteNs / 10, 1'750'000);
     while (!m_quit && !g_stop) {
+        // A pause of 3.5 characters ends a frame (at least 1.75 ms, as RTU fixes above 19200
+        // baud); the rate may change between two turns.
+        const qint64 gapNs = std::max<qint64>(35 * m_byteNs / 10, 1'750'000);
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         int timeoutMs = 500; // wakes to notice a stop even without events
         if (!m_rx.isEmpty()) {

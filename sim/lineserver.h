@@ -11,13 +11,20 @@
 
 // Serves the sensor model on one line, with the timing of a real RS-485 line: a request counts
 // as received 8 byte-times (10 bits a byte) after its first byte arrived, the reply starts
-// one turnaround later, and each reply byte leaves at its own absolute deadline. Commands are
-// read from standard input, one per line, and answered with one line on standard output.
+// one turnaround later, and each reply byte leaves at its own absolute deadline. A sensor only
+// understands its own rate: a request that came while the line is set to another one is not
+// answered. Commands are read from standard input, one per line, and answered with one line on
+// standard output.
 class LineServer {
 public:
     LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults);
 
     void setTurnaroundMs(double ms) { m_turnaroundNs = qint64(ms * 1e6); }
+    // The simulator's own rate; false for a rate termios does not name. On a port of its own
+    // (ownsLineRate) the line is set to it as well; on its own pseudo-terminal the line's rate
+    // is the one the tool set on its end, and stays so.
+    bool setBaud(int baud);
+    void setOwnsLineRate(bool on) { m_ownsLineRate = on; }
     // Serves until quit, SIGTERM or SIGINT. Returns the exit code.
     int run();
 
@@ -33,10 +40,13 @@ private:
     void serveFrames(bool lineIdle);
     void handle(const QByteArray &request, const timespec &firstByte);
     bool sendPaced(const QByteArray &bytes, timespec start);
+    bool lineAtOwnRate() const;
     void readStdin();
 
     int m_fd;
-    qint64 m_byteNs;
+    int m_baud = 19200;
+    qint64 m_byteNs = 0;
+    bool m_ownsLineRate = false;
     qint64 m_turnaroundNs = 2'000'000;
     SensorModel &m_model;
     Faults &m_faults;
@@ -50,6 +60,7 @@ private:
 
     quint64 m_requests = 0;       // frames taken off the line
     quint64 m_ignored = 0;        // frames a real sensor stays silent on (address, CRC)
+    quint64 m_wrongRate = 0;      // frames that came while the line was at another rate
     quint64 m_replies = 0;        // replies put on the line, whole or faulty
     std::vector<qint64> m_lateNs; // last byte written minus its deadline, per reply
 };

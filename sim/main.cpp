@@ -33,7 +33,7 @@ const char kUsage[] =
     "Commands on standard input, one per line, each answered with one line:\n"
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
-    "  collide on|off | turnaround MS | stats | quit\n";
+    "  collide on|off | baud N | turnaround MS | stats | quit\n";
 
 // --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
 bool isFaultOption(const QString &name)
@@ -158,6 +158,9 @@ int main(int argc, char **argv)
 
     LineServer server(fd, baud, model, faults);
     server.setTurnaroundMs(turnaroundMs);
+    // A port of its own is set to the simulator's rate; its own pseudo-terminal keeps the rate
+    // the tool sets on its end.
+    server.setOwnsLineRate(slave < 0);
     const int rc = server.run();
     ::close(fd);
     if (slave >= 0)

@@ -1,8 +1,10 @@
 // The simulated sensor: its model driven directly, its faults, and the running simulator read
-// and written by an independent Modbus master (libmodbus) through its pseudo-terminal.
+// and written by an independent Modbus master (libmodbus) through its pseudo-terminal, at the
+// line rate the master sets on its end.
 #include "fixtures/simprocess.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
+#include "sim/linespeed.h"
 #include "sim/sensormodel.h"
 
 #include <QTest>
@@ -11,6 +13,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -39,11 +42,11 @@ long long statistic(const QString &stats, const QString &name)
     return i >= 0 && i + 1 < words.size() ? words[i + 1].toLongLong() : -1;
 }
 
-// A libmodbus RTU master on the simulator's pseudo-terminal.
+// A libmodbus RTU master on the simulator's pseudo-terminal; libmodbus sets the rate on its end.
 class Master {
 public:
-    explicit Master(const QString &device, int slave = 1)
-        : m_ctx(modbus_new_rtu(device.toLocal8Bit().constData(), 19200, 'N', 8, 1))
+    explicit Master(const QString &device, int slave = 1, int baud = 19200)
+        : m_ctx(modbus_new_rtu(device.toLocal8Bit().constData(), baud, 'N', 8, 1))
     {
         if (!m_ctx)
             return;
@@ -65,6 +68,15 @@ public:
     Master &operator=(const Master &) = delete;
 
     modbus_t *ctx() const { return m_ctx; }
+
+    // Sets its end of the line to another rate, as a tool does between two requests.
+    bool setRate(int baud)
+    {
+        termios tio{};
+        const int fd = modbus_get_socket(m_ctx);
+        return tcgetattr(fd, &tio) == 0 && cfsetspeed(&tio, termiosSpeed(baud)) == 0 &&
+               tcsetattr(fd, TCSANOW, &tio) == 0;
+    }
 
     // Raw bytes past libmodbus, for frames it would never send.
     bool writeRaw(const QByteArray &bytes)
@@ -141,6 +153,9 @@ private slots:
     void severalAddressesAnswer_data();
     void severalAddressesAnswer();
     void collisionOnTheLine();
+    void answersOnlyAtItsRate_data();
+    void answersOnlyAtItsRate();
+    void baudAtRunTime();
     void commandsMoveTheProbe();
     void keepsServingWhenInputEnds();
     void masterSeesFaults_data();
@@ -606,6 +621,83 @@ void TstSim::collisionOnTheLine()
     QCOMPARE(master.readRaw(12, 300).toHex(' '), collision.toHex(' '));
     QVERIFY(!sim.command("collide maybe"));
     QVERIFY(sim.lastAnswer().startsWith("error: "));
+}
+
+void TstSim::answersOnlyAtItsRate_data()
+{
+    QTest::addColumn<int>("sensorBaud");
+    QTest::addColumn<int>("toolBaud");
+    QTest::newRow("19200 both") << 19200 << 19200;
+    QTest::newRow("9600 both") << 9600 << 9600;
+    QTest::newRow("115200 both") << 115200 << 115200;
+    QTest::newRow("tool 9600, sensor 19200") << 19200 << 9600;
+    QTest::newRow("tool 19200, sensor 9600") << 9600 << 19200;
+    QTest::newRow("tool 4800, sensor 115200") << 115200 << 4800;
+}
+
+void TstSim::answersOnlyAtItsRate()
+{
+    QFETCH(int, sensorBaud);
+    QFETCH(int, toolBaud);
+    const bool answered = sensorBaud == toolBaud;
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", QString::number(sensorBaud), "--noise", "0"}));
+    Master master(sim.devicePath(), 1, toolBaud);
+    QVERIFY(master.ctx());
+    modbus_set_response_timeout(master.ctx(), 0, 500'000);
+    uint16_t regs[2] = {};
+    // A write is not acted on either: the coefficient stays what it was.
+    const int written = modbus_write_register(master.ctx(), 0x0A04, 137);
+    const int read = modbus_read_registers(master.ctx(), 4, 1, regs);
+    if (answered) {
+        QVERIFY2(written == 1 && read == 1, modbus_strerror(errno));
+        QCOMPARE(regs[0], uint16_t(137));
+    } else {
+        QCOMPARE(written, -1);
+        QCOMPARE(read, -1);
+        QCOMPARE(errno, ETIMEDOUT);
+        QVERIFY(sim.command("baud " + QString::number(toolBaud)));
+        QVERIFY2(modbus_read_registers(master.ctx(), 4, 1, regs) == 1, modbus_strerror(errno));
+        QCOMPARE(regs[0], uint16_t(100));
+    }
+    sim.command("stats");
+    QCOMPARE(statistic(sim.lastAnswer(), "requests"), answered ? 2 : 3);
+    QCOMPARE(statistic(sim.lastAnswer(), "wrong-rate"), answered ? 0 : 2);
+    QCOMPARE(statistic(sim.lastAnswer(), "replies"), answered ? 2 : 1);
+    QCOMPARE(statistic(sim.lastAnswer(), "ignored"), 0);
+}
+
+void TstSim::baudAtRunTime()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0"}));
+    Master master(sim.devicePath(), 1, 9600);
+    QVERIFY(master.ctx());
+    modbus_set_response_timeout(master.ctx(), 0, 500'000);
+    uint16_t regs[2] = {};
+    struct Step {
+        const char *command; // to the simulator first, when set
+        int toolBaud;        // the rate the tool's end is set to, when not 0
+        bool answered;
+    };
+    // The rate of the line is read back for every request, not once at the start.
+    const Step steps[] = {{nullptr, 0, false},           {"baud 9600", 0, true},
+                          {nullptr, 19200, false},       {"baud 19200", 0, true},
+                          {"baud 115200", 115200, true}, {nullptr, 4800, false}};
+    for (const Step &s : steps) {
+        if (s.command)
+            QVERIFY2(sim.command(QString::fromLatin1(s.command)), qPrintable(sim.lastAnswer()));
+        if (s.toolBaud)
+            QVERIFY(master.setRate(s.toolBaud));
+        const int rc = modbus_read_registers(master.ctx(), 0, 2, regs);
+        QVERIFY2((rc == 2) == s.answered, s.command ? s.command : "rate changed");
+    }
+    for (const char *bad : {"baud 14400", "baud fast", "baud", "baud 9600 8"}) {
+        QVERIFY(!sim.command(QString::fromLatin1(bad)));
+        QVERIFY2(sim.lastAnswer().startsWith("error: "), bad);
+    }
+    sim.command("stats");
+    QCOMPARE(statistic(sim.lastAnswer(), "wrong-rate"), 3);
 }
 
 void TstSim::commandsMoveTheProbe()
