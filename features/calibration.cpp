@@ -20,16 +20,22 @@ Calibration::Calibration(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
     m_transport.receiver().registerDecoder(ReplyKind::ParameterRead,
-                                           [this](const QByteArray &b) { decode(b); });
+                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
-Request Calibration::readRequest(int offset) const
+std::optional<Request> Calibration::readRequest(int offset)
 {
+    const auto typed = numberIn(m_fields, "txtFunID");
+    const auto function = typed ? readFunctionCode(*typed) : std::nullopt;
+    if (!function) {
+        m_fields.messageBox(WindowTexts::kFunctionFormat());
+        return std::nullopt;
+    }
     Request request;
     request.cmdType = ReplyKind::ParameterRead;
     SendBuf &b = request.frame;
     b[0] = byteFloorOr0(m_fields, "txtStationID");
-    b[1] = byteNearestOr0(m_fields, "txtFunID");
+    b[1] = *function;
     if (const auto start = numberIn(m_fields, "txtStartID"))
         b[3] = fitsByte(floorOf(*start) + offset).value_or(0);
     b[5] = 1;
@@ -39,15 +45,19 @@ Request Calibration::readRequest(int offset) const
 void Calibration::readCoefficient()
 {
     // The coefficient's row is chosen only once the request is on its way.
-    if (m_transport.sendIfOpen(readRequest(kCoefficientOffset)))
+    const auto request = readRequest(kCoefficientOffset);
+    if (request && m_transport.sendIfOpen(*request))
         m_transport.state().ParamIndex = 0;
 }
 
 void Calibration::readPoint(int index)
 {
+    const auto request = readRequest(kPointOffset);
+    if (!request)
+        return;
     // The point's row is chosen before the port test, whatever it finds.
     m_transport.state().ParamIndex = qint16(index);
-    m_transport.sendIfOpen(readRequest(kPointOffset));
+    m_transport.sendIfOpen(*request);
 }
 
 std::optional<quint16> Calibration::parameterWord(const QString &text)
@@ -77,6 +87,10 @@ void Calibration::writeParameter(int index)
     const auto address = fieldByteFloor(m_fields.text("txtStationID"));
     if (!word || !address) {
         m_fields.messageBox(WindowTexts::kBadValue());
+        return;
+    }
+    if (*address == 0) { // the broadcast address: every sensor on the bus would take it
+        m_fields.messageBox(WindowTexts::kAddressRange());
         return;
     }
     Request request;
@@ -142,11 +156,11 @@ QString Calibration::rowText(int row, quint16 word)
     return QString::number(word);
 }
 
-void Calibration::decode(const QByteArray &RecvBuf)
+void Calibration::decode(const QByteArray &RecvBuf, DecodedValues &values)
 {
     const auto at = [&RecvBuf](int i) { return i < RecvBuf.size() ? quint8(RecvBuf[i]) : 0; };
     const quint16 word = quint16(at(3) * 256 + at(4));
     const int row = m_transport.state().ParamIndex;
     if (row >= 0 && row <= 2)
-        m_fields.setText(Control("txtsetValue", row), rowText(row, word));
+        putDecoded(m_fields, values, Control("txtsetValue", row), rowText(row, word));
 }

@@ -17,7 +17,7 @@ public:
     void readPoint(int index);     // cmdREAD(index)
     void writeParameter(int index); // cmdSet(index)
     void computeCoefficient();     // cmdCuaF
-    void decode(const QByteArray &RecvBuf);
+    void decode(const QByteArray &RecvBuf, DecodedValues &values);
 
     // The register word a typed coefficient is written as; nullopt when it is refused.
     static std::optional<quint16> parameterWord(const QString &text);
@@ -30,8 +30,9 @@ public:
     static QString rowText(int row, quint16 word);
 
 private:
-    // A one-register read at the start field + offset.
-    Request readRequest(int offset) const;
+    // A one-register read at the start field + offset; none, with its message, for a
+    // function code that does not read.
+    std::optional<Request> readRequest(int offset);
 
     WindowFields &m_fields;
     Transport &m_transport;

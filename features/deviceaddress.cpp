@@ -17,7 +17,7 @@ DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
     m_transport.receiver().registerDecoder(ReplyKind::DeviceAddress,
-                                           [this](const QByteArray &b) { decode(b); });
+                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
 void DeviceAddress::readAddress()
@@ -71,7 +71,7 @@ void DeviceAddress::changeAddress()
     }
 }
 
-void DeviceAddress::decode(const QByteArray &RecvBuf)
+void DeviceAddress::decode(const QByteArray &RecvBuf, DecodedValues &values)
 {
     const auto at = [&RecvBuf](qsizetype i) -> std::optional<quint8> {
         return i < RecvBuf.size() ? std::optional<quint8>(quint8(RecvBuf[i])) : std::nullopt;
@@ -85,6 +85,6 @@ void DeviceAddress::decode(const QByteArray &RecvBuf)
     if (!address)
         return;
     const QString text = QString::number(*address);
-    m_fields.setText(Control("txtSetID", 0), text);
-    m_fields.setText("txtStationID", text);
+    putDecoded(m_fields, values, Control("txtSetID", 0), text);
+    putDecoded(m_fields, values, "txtStationID", text);
 }

@@ -14,7 +14,7 @@ public:
 
     void readAddress();   // cmdReadAdd
     void changeAddress(); // cmdChangeID
-    void decode(const QByteArray &RecvBuf);
+    void decode(const QByteArray &RecvBuf, DecodedValues &values);
 
 private:
     // The address change from its two boxes; shows the message of a refused box.

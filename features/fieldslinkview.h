@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/formlayout.h"
+#include "features/verdicttext.h"
 #include "features/windowfields.h"
 #include "features/windowtexts.h"
+
+#include <optional>
 #include "modbus/linkview.h"
 
 // The transport's view of the link, on the window's fields.
@@ -16,8 +20,20 @@ public:
     {
         m_fields.setText("lblErrCounter", QString::number(count));
     }
+    void showVerdict(const Verdict &verdict) override
+    {
+        if (verdict == m_shown)
+            return; // the same words as the last reply: nothing to change on every poll
+        m_shown = verdict;
+        const QString words = verdictText(verdict);
+        m_fields.setToolTip("txtState", words);
+        const QString tip = FormLayout::kIndicatorTip + QLatin1Char('\n') + words;
+        for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+            m_fields.setToolTip(img, tip);
+    }
     void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed()); }
 
 private:
     WindowFields &m_fields;
+    std::optional<Verdict> m_shown;
 };

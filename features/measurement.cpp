@@ -10,7 +10,7 @@ Measurement::Measurement(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
     m_transport.receiver().registerDecoder(ReplyKind::Measurement,
-                                           [this](const QByteArray &b) { decode(b); });
+                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
 std::optional<Request> Measurement::build()
@@ -40,11 +40,16 @@ std::optional<Request> Measurement::build()
         m_fields.messageBox(WindowTexts::kLengthRange());
         return std::nullopt;
     }
+    const auto readFunction = readFunctionCode(function);
+    if (!readFunction) {
+        m_fields.messageBox(WindowTexts::kFunctionFormat());
+        return std::nullopt;
+    }
     Request request;
     request.cmdType = ReplyKind::Measurement;
     // A field that gives no byte leaves its byte 0.
     request.frame[0] = fitsByte(floorOf(address)).value_or(0);
-    request.frame[1] = fitsByte(roundHalfEven(function)).value_or(0);
+    request.frame[1] = *readFunction;
     request.frame[3] = fitsByte(floorOf(start)).value_or(0);
     request.frame[5] = quint8(count);
     return request;
@@ -71,7 +76,7 @@ QString Measurement::slotText(int slot, quint16 value)
     }
 }
 
-void Measurement::decode(const QByteArray &RecvBuf)
+void Measurement::decode(const QByteArray &RecvBuf, DecodedValues &values)
 {
     // The slot offset follows the start field as it reads now, not as it was sent.
     double offset = 0;
@@ -95,7 +100,8 @@ void Measurement::decode(const QByteArray &RecvBuf)
         const quint16 value = quint16(256 * hi + lo);
         const double slot = k + offset;
         if (slot >= 0 && slot < kBoxes)
-            m_fields.setText(Control("txtValue", int(slot)), slotText(int(slot), value));
+            putDecoded(m_fields, values, Control("txtValue", int(slot)),
+                       slotText(int(slot), value));
         if (k < kBoxes)
             m_fields.setTextColour(Control("txtValue", k), rgb(0, 0, 0));
     }

@@ -15,7 +15,7 @@ public:
     Measurement(WindowFields &fields, Transport &transport);
 
     void query();
-    void decode(const QByteArray &RecvBuf);
+    void decode(const QByteArray &RecvBuf, DecodedValues &values);
 
     // The text a display slot shows for a register value ("#0.00", "#0.000" or whole).
     static QString slotText(int slot, quint16 value);

@@ -107,8 +107,10 @@ void Startup::portSelected()
     m_port.setSettings(lineSettings());
     if (m_port.portOpen())
         return;
-    openPort();
-    m_state.CommReady = true;
+    // A port that stayed closed is not ready, and says so on the indicator.
+    m_state.CommReady = openPort();
+    if (!m_state.CommReady)
+        m_fields.showIndicator(Indicator::NotConnected);
 }
 
 void Startup::saveSettings()

@@ -57,4 +57,20 @@ inline constexpr Text kStartupFailedTitle{QT_TRANSLATE_NOOP("WindowTexts", "VUNO
 inline constexpr Text kSystemInfoTitle{QT_TRANSLATE_NOOP("WindowTexts", "系统信息")};
 inline constexpr Text kSystemNoticeTitle{QT_TRANSLATE_NOOP("WindowTexts", "系统提示")};
 
+// What a reply was, in the traffic history and the tooltips of txtState and the indicator.
+inline constexpr Text kVerdictSound{QT_TRANSLATE_NOOP("WindowTexts", "正常")};
+inline constexpr Text kVerdictCrc{QT_TRANSLATE_NOOP("WindowTexts", "CRC 错误")};
+inline constexpr Text kVerdictAddress{QT_TRANSLATE_NOOP("WindowTexts", "地址不符")};
+inline constexpr Text kVerdictFunction{QT_TRANSLATE_NOOP("WindowTexts", "功能码不符")};
+inline constexpr Text kVerdictLength{QT_TRANSLATE_NOOP("WindowTexts", "长度不符")};
+// %1: the code in hexadecimal, %2: its name.
+inline constexpr Text kVerdictException{QT_TRANSLATE_NOOP("WindowTexts", "异常响应 %1 %2")};
+inline constexpr Text kVerdictUnexpected{QT_TRANSLATE_NOOP("WindowTexts", "多余数据")};
+inline constexpr Text kExceptionIllegalFunction{QT_TRANSLATE_NOOP("WindowTexts", "非法功能")};
+inline constexpr Text kExceptionIllegalAddress{QT_TRANSLATE_NOOP("WindowTexts", "非法数据地址")};
+inline constexpr Text kExceptionIllegalValue{QT_TRANSLATE_NOOP("WindowTexts", "非法数据值")};
+inline constexpr Text kExceptionDeviceFailure{QT_TRANSLATE_NOOP("WindowTexts", "从站设备故障")};
+// %1: the code in decimal.
+inline constexpr Text kExceptionOther{QT_TRANSLATE_NOOP("WindowTexts", "代码 %1")};
+
 } // namespace WindowTexts

@@ -8,7 +8,10 @@
 //   byte 3   RecvCount before the first event: 0 from zero, else just below the 32-bit wrap
 //   lines    texts of txtStartID, txtSetID(0), txtSetID(1), txtsetValue(0), each ended by '\n'
 //   events   until the end: [kind][length][length bytes]; an even kind is a receive event,
-//            an odd one another event code (the kind itself, or 1011 for a lost device)
+//            an odd one another event code (the kind itself, or 1011 for a lost device); a
+//            receive event whose kind has bit 80 hex set gets the CRC of its bytes appended
+// The request awaited is the one the click built (its echo), else a register read of
+// address 1 for the kind: two registers for a measurement, one for a parameter.
 #include "features/controller.h"
 #include "features/headlessform.h"
 #include "modbus/hex.h"
@@ -43,6 +46,32 @@ void clickFirst(Controller &c, quint8 which)
 }
 
 bool isNumber(const QString &text) { return fieldNumber(text).has_value(); }
+
+SendBuf awaitedFrame(const TransactionState &state)
+{
+    SendBuf frame{};
+    const QByteArray echo = QByteArray::fromHex(state.SendText.toLatin1());
+    if (echo.size() == qsizetype(frame.size())) {
+        std::copy(echo.begin(), echo.end(), frame.begin());
+        return frame;
+    }
+    frame = {1, 3, 0, 0, 0, quint8(state.CmdType == ReplyKind::Measurement ? 2 : 1)};
+    CrcRegister crc;
+    sealFrame(frame, crc);
+    return frame;
+}
+
+// The fields the decoders write.
+QStringList decodedFields(const HeadlessForm &form)
+{
+    QStringList texts;
+    for (int i = 0; i < 4; ++i)
+        texts << form.text({"txtValue", i});
+    for (int i = 0; i < 3; ++i)
+        texts << form.text({"txtsetValue", i});
+    texts << form.text("txtStationID") << form.text({"txtSetID", 0});
+    return texts;
+}
 
 } // namespace
 
@@ -80,15 +109,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     state.CmdType = kind < 5 ? kKinds[kind] : qint16(qint8(kind));
     state.ParamIndex = qint16(qint8(in[2]));
     state.RecvCount = in[3] ? std::numeric_limits<qint32>::max() - 2 : 0;
+    state.awaitedRequest = awaitedFrame(state);
 
     ReceiveHandler &receiver = c.transport().receiver();
     const qint16 cmdType = state.CmdType;
     while (pos + 2 <= in.size()) {
         const quint8 code = quint8(in[pos]);
         const qsizetype length = quint8(in[pos + 1]);
-        const QByteArray bytes = in.mid(pos + 2, length);
+        QByteArray bytes = in.mid(pos + 2, length);
         pos += 2 + length;
         const int event = code % 2 == 0 ? ReceiveHandler::kEvReceive : code == 0xFF ? 1011 : code;
+        if (event == ReceiveHandler::kEvReceive && (code & 0x80)) {
+            const quint16 crc = crc16Modbus(reinterpret_cast<const quint8 *>(bytes.constData()),
+                                            std::size_t(bytes.size()));
+            bytes.append(char(crc & 0xFF)).append(char(crc >> 8));
+        }
+        const std::optional<SendBuf> awaited = state.awaitedRequest;
+        const QStringList fieldsBefore = decodedFields(form);
 
         const qint32 countBefore = state.RecvCount;
         const QString dumpBefore = form.text("txtState");
@@ -109,6 +146,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         FUZZ_CHECK(form.text("txtState") == dumpText(bytes));
         FUZZ_CHECK(form.text("txtState").size() == 3 * bytes.size());
+        // Only the sound reply to the awaited request is decoded, and only once; anything
+        // else leaves every decoded field as it was, and a waiting request stays yellow.
+        const bool sound = awaited && judgeReply(*awaited, bytes).sound();
+        if (!sound) {
+            FUZZ_CHECK(decodedFields(form) == fieldsBefore);
+            FUZZ_CHECK(form.indicator() == (awaited ? Indicator::Yellow : indicatorBefore));
+            continue;
+        }
+        FUZZ_CHECK(!state.awaitedRequest);
+        // A sound reply holds its address, its function and what the request awaited.
+        FUZZ_CHECK(bytes.size() >= 4 && quint8(bytes[1]) == (*awaited)[1]);
         FUZZ_CHECK(form.indicator() == Indicator::Connected);
         // What a decoder shows is always a number: the slots, the rows, the address.
         if (cmdType == ReplyKind::Measurement) {

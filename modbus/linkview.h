@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/indicator.h"
+#include "modbus/verdict.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -15,6 +16,8 @@ public:
     virtual void showRequestEcho(const QString &text) = 0; // txtCommand
     virtual void showReplyDump(const QString &text) = 0;   // txtState
     virtual void showEventCount(qint32 count) = 0;         // lblErrCounter
+    // What the last reply was, on txtState and the indicator (their tooltips).
+    virtual void showVerdict(const Verdict &verdict) = 0;
     // The request found the port closed: the window's modal message, one OK button.
     virtual void showPortClosed() = 0;
 };

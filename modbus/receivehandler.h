@@ -1,28 +1,40 @@
 #pragma once
 
+#include "modbus/exchange.h"
 #include "modbus/linkview.h"
 #include "modbus/transaction.h"
+#include "modbus/verdict.h"
 
 #include <QByteArray>
 
 #include <functional>
 #include <map>
+#include <optional>
 
-// The OnComm handler, fed with the event code and the bytes read: counts every event,
-// shows and dispatches receive events to the decoder registered for CmdType. It holds no
-// port and no timer, so it is tested and fuzzed without either.
+// The OnComm handler, fed with the event code and the bytes read: counts every event, shows
+// the bytes of a receive event, judges them against the awaited request and hands a sound
+// reply to the decoder registered for CmdType. It holds no port and no timer, so it is tested
+// and fuzzed without either.
 class ReceiveHandler {
 public:
-    using Decoder = std::function<void(const QByteArray &RecvBuf)>;
+    // Writes its results into the window's fields and names each one it wrote in values.
+    using Decoder = std::function<void(const QByteArray &RecvBuf, DecodedValues &values)>;
     static constexpr int kEvReceive = 2;
+
+    struct Received {
+        Verdict verdict;
+        DecodedValues values; // what the decoder wrote; empty unless sound
+    };
 
     ReceiveHandler(TransactionState &state, LinkView &view) : m_state(state), m_view(view) {}
 
     void registerDecoder(qint16 cmdType, Decoder decoder);
 
-    // commEvent is the port's CommEvent; RecvBuf what Input gave for a receive event.
-    void handle(int commEvent, const QByteArray &RecvBuf);
+    // commEvent is the port's CommEvent; RecvBuf what Input gave for a receive event. Gives
+    // the verdict of a receive event that held bytes; nothing for any other event.
+    std::optional<Received> handle(int commEvent, const QByteArray &RecvBuf);
 
+    // Sound replies decoded so far.
     quint64 decoded() const { return m_decoded; }
 
 private:

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "modbus/sendbuf.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 // Kinds of reply a request awaits.
 namespace ReplyKind {
@@ -12,8 +16,8 @@ constexpr qint16 ParameterWrite = 3;
 constexpr qint16 DeviceAddress = 5;
 } // namespace ReplyKind
 
-// The window-level transaction state. CmdType is never reset: every receive event is
-// decoded as the kind of the last request until the next request replaces it.
+// The window-level transaction state. CmdType is never reset; the request written last awaits
+// its reply until a sound one or an exception comes, and only a sound reply is decoded.
 struct TransactionState {
     qint16 CmdType = ReplyKind::None;
     qint16 RecvLength = 0;
@@ -21,4 +25,6 @@ struct TransactionState {
     qint32 RecvCount = 0;
     qint16 ParamIndex = 0;
     bool CommReady = false;
+    // The request written last, while its reply is awaited.
+    std::optional<SendBuf> awaitedRequest;
 };

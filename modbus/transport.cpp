@@ -3,10 +3,31 @@
 #include "modbus/hex.h"
 #include "serial/commport.h"
 
+#include <QDateTime>
+
+#include <chrono>
+
 Transport::Transport(CommPort &port, LinkView &view, QObject *parent)
     : QObject(parent), m_port(port), m_view(view), m_receiver(m_state, view)
 {
     connect(&m_port, &CommPort::OnComm, this, &Transport::onComm);
+    connect(&m_port, &CommPort::lineSilent, this, &Transport::onLineSilent);
+}
+
+Exchange Transport::record(Exchange::Direction direction, QByteArray bytes) const
+{
+    Exchange r;
+    r.direction = direction;
+    r.steadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+                     .count();
+    const QDateTime now = QDateTime::currentDateTime();
+    r.wallMs = now.toMSecsSinceEpoch();
+    r.utcOffsetS = now.offsetFromUtc();
+    r.bytes = std::move(bytes);
+    r.cmdType = m_state.CmdType;
+    r.request = m_lastRequest;
+    return r;
 }
 
 void Transport::preparePort()
@@ -27,8 +48,17 @@ SendBuf Transport::seal(SendBuf frame)
 void Transport::write(const SendBuf &frame)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
-    if (m_port.output(bytes) == CommError::None)
-        emit requestWritten(frame);
+    if (m_port.output(bytes) != CommError::None)
+        return;
+    m_state.awaitedRequest = frame;
+    m_lastRequest = frame;
+    m_echoCrcDue = false;
+    const Exchange tx = record(Exchange::Direction::Tx, bytes);
+    m_lastRequestNs = tx.steadyNs;
+    // An exception reply is shorter than the threshold: only the line's silence shows its end.
+    m_port.watchForSilence();
+    emit requestWritten(frame);
+    emit exchanged(tx);
 }
 
 bool Transport::sendIfOpen(const Request &request)
@@ -74,14 +104,47 @@ void Transport::echoThenSendIfOpen(const Request &request)
     }
 }
 
-void Transport::onComm()
+void Transport::onComm() { receive(m_port.commEvent()); }
+
+void Transport::receive(int commEvent)
 {
-    const int event = m_port.commEvent();
     QByteArray bytes;
-    if (event == CommPort::kEvReceive) {
+    if (commEvent == CommPort::kEvReceive) {
         bytes = m_port.input();
         m_port.setInBufferCount(0);
     }
-    m_receiver.handle(event, bytes);
-    emit eventHandled(event, bytes);
+    const bool awaited = m_state.awaitedRequest.has_value();
+    const auto received = m_receiver.handle(commEvent, bytes);
+    if (received) {
+        Exchange rx = record(Exchange::Direction::Rx, bytes);
+        rx.verdict = received->verdict;
+        rx.values = received->values;
+        if (awaited)
+            rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
+        // The echo's own CRC may still be on its way: judge it when it comes.
+        m_echoCrcDue = received->verdict.sound() &&
+                       replyShape(m_lastRequest) == ReplyShape::WriteEcho && bytes.size() < 8;
+        if (m_echoCrcDue)
+            m_port.watchForSilence();
+        emit exchanged(rx);
+    }
+    emit eventHandled(commEvent, bytes);
+}
+
+void Transport::onLineSilent()
+{
+    const QByteArray buffered = m_port.peek();
+    if (m_state.awaitedRequest && isExceptionReply(*m_state.awaitedRequest, buffered)) {
+        receive(CommPort::kEvReceive); // shown, counted and judged like any reply
+        return;
+    }
+    if (m_echoCrcDue && buffered.size() >= 2) {
+        // Judged and recorded, never decoded; the bytes stay buffered as any short tail does.
+        m_echoCrcDue = false;
+        Exchange rx = record(Exchange::Direction::Rx, buffered.left(2));
+        rx.verdict = judgeEchoCrc(m_lastRequest, rx.bytes);
+        rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
+        rx.echoCrc = true;
+        emit exchanged(rx);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/crc16.h"
+#include "modbus/exchange.h"
 #include "modbus/linkview.h"
 #include "modbus/receivehandler.h"
 #include "modbus/sendbuf.h"
@@ -47,8 +48,14 @@ public:
 signals:
     void requestWritten(const SendBuf &frame);
     void eventHandled(int commEvent, const QByteArray &RecvBuf);
+    // The stream of exchanges: every request written and every reply received, judged.
+    void exchanged(const Exchange &record);
 
 private:
+    void receive(int commEvent);
+    // The line fell silent short of the threshold: an exception reply, or a write echo's CRC.
+    void onLineSilent();
+    Exchange record(Exchange::Direction direction, QByteArray bytes) const;
     void preparePort();
     SendBuf seal(SendBuf frame);
     void write(const SendBuf &frame);
@@ -58,4 +65,7 @@ private:
     TransactionState m_state;
     CrcRegister m_crc;
     ReceiveHandler m_receiver;
+    SendBuf m_lastRequest{};
+    qint64 m_lastRequestNs = 0;
+    bool m_echoCrcDue = false; // a write's echo came without its two CRC bytes
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,6 +39,8 @@ CommPort::CommPort(QObject *parent) : QObject(parent)
 {
     connect(&m_serial, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
+    m_silenceTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_silenceTimer, &QTimer::timeout, this, &CommPort::checkSilence);
 }
 
 CommPort::~CommPort()
@@ -136,6 +139,7 @@ CommError CommPort::lockDevice(const QString &device)
 
 void CommPort::closePort()
 {
+    m_silenceTimer.stop();
     if (m_serial.isOpen())
         m_serial.close();
     if (m_lockFd >= 0) {
@@ -375,6 +379,51 @@ void CommPort::onError(QSerialPort::SerialPortError error)
             QTimer::singleShot(0, this, [this] { raise(kEvDeviceLost); });
         }
     }
+}
+
+void CommPort::watchForSilence()
+{
+    if (!m_serial.isOpen())
+        return;
+    // 3.5 characters of 10 bits (at least 1.75 ms, as RTU fixes above 19200 baud), plus what a
+    // USB adapter may hold bytes back.
+    constexpr double kAdapterMarginMs = 4.0;
+    const double gapMs = std::max(35000.0 / std::max(m_baud, 1), 1.75) + kAdapterMarginMs;
+    m_silenceCount = -1;
+    m_silenceIdleLooks = 0;
+    m_silenceTimer.start(int(std::ceil(gapMs)));
+}
+
+void CommPort::checkSilence()
+{
+    constexpr int kIdleLimitMs = 1000;
+    const int count = inBufferCount();
+    if (!m_serial.isOpen() || m_rThreshold <= 0 || count >= m_rThreshold) {
+        m_silenceTimer.stop(); // closed, or the receive event is due
+        return;
+    }
+    if (count == 0) {
+        if (++m_silenceIdleLooks * m_silenceTimer.interval() >= kIdleLimitMs)
+            m_silenceTimer.stop();
+        m_silenceCount = 0;
+        return;
+    }
+    if (count != m_silenceCount) {
+        m_silenceCount = count; // still arriving
+        return;
+    }
+    m_silenceTimer.stop();
+    emit lineSilent();
+}
+
+QByteArray CommPort::peek()
+{
+    if (!m_serial.isOpen())
+        return {};
+    // Take what the driver holds into Qt's buffer first, where it can be looked at in place.
+    if (driverCount() > 0)
+        m_serial.waitForReadyRead(0);
+    return m_serial.peek(m_serial.bytesAvailable());
 }
 
 bool CommPort::lineHungUp() const

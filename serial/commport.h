@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 // The window's serial port component (MSComm1): members set and read by the commands, and
 // one event, OnComm. A member that fails returns its error; nothing throws.
@@ -63,8 +64,17 @@ public:
     QByteArray input();
     CommError output(const QByteArray &bytes);
 
+    // Watches the line until it falls silent with fewer bytes buffered than the threshold
+    // (longer than 3.5 characters plus a margin for adapters, as Modbus RTU ends a frame), then
+    // raises lineSilent once. Stops when the threshold is reached or, with nothing received,
+    // after a second.
+    void watchForSilence();
+    // The bytes buffered now, left in the buffer.
+    QByteArray peek();
+
 signals:
     void OnComm();
+    void lineSilent();
 
 private:
     void onReadyRead();
@@ -75,6 +85,7 @@ private:
     // Bytes the driver holds that Qt has not read yet.
     int driverCount() const;
     void raise(int event);
+    void checkSilence();
     bool lineHungUp() const;
     // Takes the device's flock on a descriptor of its own; DeviceBusy when someone holds it.
     CommError lockDevice(const QString &device);
@@ -99,4 +110,7 @@ private:
     // The VMIN the descriptor is known to have; -1 when unknown.
     int m_wakeCount = -1;
     CommError m_lastOpenError = CommError::None;
+    QTimer m_silenceTimer;
+    int m_silenceCount = -1; // bytes buffered at the last look
+    int m_silenceIdleLooks = 0;
 };

@@ -123,7 +123,6 @@ void TstCalibration::requestFrames_data()
         "01 06 0A 04 00 66 4B F9 ");
     row("write -655.325 (single sum 3.5 to 4)", write, {"txtsetValue(0)=-655.325"},
         "01 06 0A 04 00 04 CA 10 ");
-    row("write, address 0", write, {"txtStationID=0"}, "00 06 0A 04 00 64 CB E9 ");
     row("write, address 255.9", write, {"txtStationID=255.9"}, "FF 06 0A 04 00 64 DF E6 ");
 }
 
@@ -264,7 +263,7 @@ void TstCalibration::replyDecoding_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("threshold"); // 0: as the read armed it
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shown"); // empty: an unsound reply, every row unchanged
 
     const auto row = [](const char *name, int r, const char *hex, const char *shown,
                         int threshold = 0) {
@@ -277,7 +276,8 @@ void TstCalibration::replyDecoding_data()
     row("row 0, 65535", 0, "010302FFFFB9F4", "655.350");
     row("row 0, 12", 0, "010302000CB841", "1");
     row("row 0, 15", 0, "010302000FF840", "8");
-    row("row 0, first of two registers", 0, "01030401F4000CBA38", "5.000");
+    // Only the awaited one register is believed.
+    row("row 0, two registers", 0, "01030401F4000CBA38", "");
     row("row 1, 1234", 1, "01030204D23AD9", "1234");
     row("row 1, 0", 1, "0103020000B844", "0");
     row("row 1, 13", 1, "010302000D7981", "2");
@@ -285,10 +285,10 @@ void TstCalibration::replyDecoding_data()
     row("row 2, 1234", 2, "01030204D23AD9", "1234");
     row("row 2, 14", 2, "010302000E3980", "4");
     row("row 2, 12", 2, "010302000CB841", "1");
-    // Bytes the reply does not hold count as 0.
-    row("row 1, four bytes", 1, "01030205", "1280", 4);
-    row("row 1, three bytes", 1, "010302", "0", 3);
-    row("row 0, four bytes", 0, "01030201", "2.560", 4);
+    // A reply cut short is not decoded.
+    row("row 1, four bytes", 1, "01030205", "", 4);
+    row("row 1, three bytes", 1, "010302", "", 3);
+    row("row 0, wrong CRC", 0, "01030201F4B854", "");
 }
 
 void TstCalibration::replyDecoding()
@@ -314,10 +314,11 @@ void TstCalibration::replyDecoding()
     QCOMPARE(rig.eventBytes(0), reply);
     QCOMPARE(rig.text("txtState"), dumpText(reply));
     for (int r = 0; r <= 2; ++r)
-        QCOMPARE(rig.text(Control("txtsetValue", r)), r == row ? shown : before[r]);
+        QCOMPARE(rig.text(Control("txtsetValue", r)),
+                 r == row && !shown.isEmpty() ? shown : before[r]);
     QCOMPARE(rig.state().ParamIndex, qint16(row));
     QCOMPARE(rig.state().CmdType, qint16(2));
-    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.indicator(), shown.isEmpty() ? Indicator::Yellow : Indicator::Connected);
 }
 
 void TstCalibration::coefficient_data()

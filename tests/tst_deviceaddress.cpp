@@ -160,16 +160,18 @@ void TstDeviceAddress::replyDecoding_data()
     row("read reply, byte 3 07", "read", "0125020750B1", "7");
     row("read reply, byte 3 00", "read", "012502001173", "0");
     row("read reply, byte 3 FF", "read", "012502FF5133", "255");
-    // Read replies are decoded by byte 3 whatever they look like.
-    row("read reply shaped like a change echo", "read", "01060B0000054BED", "0");
+    // Only a sound reply re-points the tool; anything else leaves both boxes alone.
+    row("read answered with another function", "read", "01060B0000054BED", "");
+    row("read reply with a wrong CRC", "read", "0125020750B2", "");
     // The sensor answers a change with the echo of the request: the new address is byte 5.
     row("change echo 1 to 5", "5", "01060B0000054BED", "5");
     row("change echo 1 to 35", "35", "01060B000023CA37", "35");
     row("change echo, first six bytes", "5", "01060B000005", "5");
-    row("change answered otherwise", "5", "01060B0100051A2D", "1");
+    row("change echo with a wrong CRC", "5", "01060B0000054BEE", "");
+    row("change answered otherwise", "5", "01060B0100051A2D", "");
     row("fewer than 4 bytes", "read", "FA2502", "", 3);
     row("change echo without byte 5", "5", "01060B0000", "", 5);
-    row("change reply of 4 bytes, not an echo", "5", "01060B07", "7", 4);
+    row("change reply of 4 bytes, not an echo", "5", "01060B07", "", 4);
 }
 
 void TstDeviceAddress::replyDecoding()
@@ -202,7 +204,8 @@ void TstDeviceAddress::replyDecoding()
     QCOMPARE(rig.text(Control("txtSetID", 0)), address.isEmpty() ? QStringLiteral("8") : address);
     QCOMPARE(rig.text("txtStationID"), address.isEmpty() ? QStringLiteral("9") : address);
     QCOMPARE(rig.state().CmdType, qint16(5));
-    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    // Green only for a sound reply; an unsound one leaves the request waiting.
+    QCOMPARE(rig.form.indicator(), address.isEmpty() ? Indicator::Yellow : Indicator::Connected);
 }
 
 void TstDeviceAddress::addressWalk_data()

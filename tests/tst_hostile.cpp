@@ -104,7 +104,7 @@ Outcome expected(const Control &command, const Control &field, bool zero)
         if (f == QLatin1String("txtStationID"))
             return zero ? sent(frame({0, 3, 0, 0, 0, 2})) : refused(kStation);
         if (f == QLatin1String("txtFunID"))
-            return zero ? sent(frame({1, 0, 0, 0, 0, 2})) : refused(kFunction);
+            return refused(kFunction); // function 0 reads nothing: refused like no number
         if (f == QLatin1String("txtStartID"))
             return zero ? sent(frame({1, 3, 0, 0, 0, 2})) : refused(kStart);
         if (f == QLatin1String("txtDataLength")) {
@@ -119,12 +119,12 @@ Outcome expected(const Control &command, const Control &field, bool zero)
         return sent(frame({1, 3, 0, 0, 0, 2}));
     }
     if (c == QLatin1String("cmdREADS") || c == QLatin1String("cmdREAD")) {
-        // No validation: a field that gives no byte leaves it 0.
+        // Only a read function code is checked; another field that gives no byte leaves it 0.
         const int offset = c == QLatin1String("cmdREADS") ? 4 : 1;
         if (f == QLatin1String("txtStationID"))
             return sent(frame({0, 3, 0, offset, 0, 1}));
         if (f == QLatin1String("txtFunID"))
-            return sent(frame({1, 0, 0, offset, 0, 1}));
+            return refused(kFunction);
         if (f == QLatin1String("txtStartID"))
             return sent(frame({1, 3, 0, zero ? offset : 0, 0, 1}));
         return sent(frame({1, 3, 0, offset, 0, 1}));
@@ -132,8 +132,8 @@ Outcome expected(const Control &command, const Control &field, bool zero)
     if (c == QLatin1String("cmdSet")) {
         if (f == QLatin1String("txtsetValue(0)"))
             return zero ? sent(frame({1, 6, 0x0A, 0x04, 0, 0})) : refused(kBadValue);
-        if (f == QLatin1String("txtStationID"))
-            return zero ? sent(frame({0, 6, 0x0A, 0x04, 0, 0x64})) : refused(kBadValue);
+        if (f == QLatin1String("txtStationID")) // never to the broadcast address 0
+            return refused(zero ? kAddressRange : kBadValue);
         return sent(frame({1, 6, 0x0A, 0x04, 0, 0x64})); // 1.0000 is the word 100
     }
     if (c == QLatin1String("cmdCuaF")) {

@@ -381,8 +381,11 @@ void TestStartup::portSelectedSilentWhenDeviceMissing()
     rig.controller->listSelected("Combo1");
     QVERIFY(rig.form.messages().isEmpty());
     QVERIFY(!rig.port().portOpen());
-    // The action sets CommReady whatever the open did; the next request finds the port closed.
-    QVERIFY(rig.commReady());
+    // A port that stayed closed is not ready, and the red lamp says why.
+    QVERIFY(!rig.commReady());
+    rig.form.showIndicator(Indicator::Yellow);
+    rig.controller->listSelected("Combo1");
+    QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
     QVERIFY(rig.form.toolTip("imgNotConnected").contains(QLatin1String("does not exist")));
 }
 

@@ -157,7 +157,8 @@ void TstTransport::startupQueryAndItsReply()
     QCOMPARE(rig.text("txtCommand"), kStartupEcho);
     QCOMPARE(rig.sent(8), frameOf(kStartupEcho));
 
-    // The same nine bytes, arriving twice without a new request, are decoded twice.
+    // The same nine bytes, arriving twice without a new request: the first answer is
+    // decoded, the second is shown and counted as stray bytes, and changes no field.
     for (int round = 1; round <= 2; ++round) {
         const int count = rig.text("lblErrCounter").toInt();
         rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
@@ -166,8 +167,11 @@ void TstTransport::startupQueryAndItsReply()
         QCOMPARE(rig.events->size(), round);
         QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
         QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 03 04 02 BC 00 00 3A 6F"));
-        QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
-        QCOMPARE(rig.form.indicator(), Indicator::Connected);
+        QCOMPARE(rig.text(Control("txtValue", 0)),
+                 round == 1 ? QStringLiteral("7.00") : QStringLiteral("-"));
+        QCOMPARE(rig.form.indicator(), round == 1 ? Indicator::Connected : Indicator::Yellow);
+        QCOMPARE(rig.form.toolTip("txtState"), round == 1 ? QStringLiteral("正常")
+                                                          : QStringLiteral("多余数据"));
         QCOMPARE(rig.state().CmdType, qint16(1));
         QCOMPARE(rig.port().rThreshold(), 9);
     }
@@ -179,9 +183,12 @@ void TstTransport::replyWithoutDecoder_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<Indicator>("indicator"); // after the reply, from yellow
     QTest::newRow("parameter write reply")
-        << "cmdSet" << 0 << 3 << QByteArray::fromHex("01060A040064CA38");
-    QTest::newRow("byte before any request") << QString() << -1 << 0 << QByteArray::fromHex("01");
+        << "cmdSet" << 0 << 3 << QByteArray::fromHex("01060A040064CA38") << Indicator::Connected;
+    // Nothing awaits it: stray bytes, shown and counted, and the lamp says nothing new.
+    QTest::newRow("byte before any request")
+        << QString() << -1 << 0 << QByteArray::fromHex("01") << Indicator::Yellow;
 }
 
 void TstTransport::replyWithoutDecoder()
@@ -190,6 +197,7 @@ void TstTransport::replyWithoutDecoder()
     QFETCH(int, index);
     QFETCH(int, kind);
     QFETCH(QByteArray, reply);
+    QFETCH(Indicator, indicator);
 
     LinkRig rig;
     QVERIFY(rig.load());
@@ -211,7 +219,7 @@ void TstTransport::replyWithoutDecoder()
     QCOMPARE(rig.text("txtState"), dumpText(reply));
     QCOMPARE(rig.c().transport().receiver().decoded(), quint64(0));
     QCOMPARE(decodedFields(rig.form), before);
-    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.indicator(), indicator);
     QCOMPARE(rig.form.takeMessages(), QStringList());
 }
 
@@ -305,7 +313,8 @@ void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
     QCOMPARE(rig.port().inBufferCount(), 0); // what had arrived of the old reply is gone
 
     // The rest of the measurement reply, then the address reply: the first six bytes to
-    // gather are taken for the address reply, and everything buffered is read with them.
+    // gather are read with everything buffered, judged unsound (the stale bytes break the
+    // CRC), and the address boxes keep their text: a stale reply cannot re-point the tool.
     const QByteArray rest = kStartupReply.mid(4);
     const QByteArray addressReply = QByteArray::fromHex("0125020700B1");
     QVERIFY(rig.feed(rest));
@@ -316,11 +325,11 @@ void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
     const QByteArray read = rig.eventBytes(0);
     QVERIFY(read.startsWith(rest + addressReply.left(1)));
     QCOMPARE(rig.text("txtState"), dumpText(read));
-    const QString third = QString::number(quint8(rest[3])); // byte 3 of what was read: 3A
-    QCOMPARE(rig.text("txtStationID"), third);
-    QCOMPARE(rig.text(Control("txtSetID", 0)), third);
+    QCOMPARE(rig.form.toolTip("txtState"), QStringLiteral("CRC 错误"));
+    QCOMPARE(rig.text("txtStationID"), QStringLiteral("1"));
+    QCOMPARE(rig.text(Control("txtSetID", 0)), QStringLiteral("1"));
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("-"));
-    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.indicator(), Indicator::Yellow);
 }
 
 QTEST_GUILESS_MAIN(TstTransport)

@@ -673,13 +673,14 @@ void TstWindow::measurementRoundTrip()
     QCOMPARE(sent.toHex(' '), QByteArray("01 03 00 00 00 02 c4 0b"));
     QCOMPARE(rig.as<QLineEdit>("txtCommand")->text(), QStringLiteral("01 03 00 00 00 02 C4 0B "));
     QCOMPARE(f.indicator(), Indicator::Yellow);
-    // pH 7.00 (700 hundredths) and a second register; the reply's CRC is not examined.
-    QVERIFY(pty.write(QByteArray::fromHex("010304 02BC 0001 0000")));
+    // pH 7.00 (700 hundredths) and a second register, sealed with its CRC.
+    QVERIFY(pty.write(QByteArray::fromHex("010304 02BC 0001 FBAF")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.as<QLineEdit>("txtValue(0)")->text(), QStringLiteral("7.00"),
                               10000);
     QTRY_COMPARE_WITH_TIMEOUT(f.indicator(), Indicator::Connected, 10000);
     QCOMPARE(rig.as<QPlainTextEdit>("txtState")->toPlainText(),
-             QStringLiteral(" 01 03 04 02 BC 00 01 00 00"));
+             QStringLiteral(" 01 03 04 02 BC 00 01 FB AF"));
+    QCOMPARE(rig.as<QPlainTextEdit>("txtState")->toolTip(), QStringLiteral("正常"));
     QCOMPARE(rig.as<QLabel>("lblErrCounter")->text(), QStringLiteral("1"));
 }
 

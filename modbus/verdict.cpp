@@ -1,0 +1,138 @@
+#include "modbus/verdict.h"
+
+#include "modbus/crc16.h"
+#include "modbus/hex.h"
+
+namespace {
+
+constexpr quint8 kAnyAddressQuery = 0xFA; // the address read every sensor answers
+constexpr quint8 kReadAddressFunction = 0x25;
+constexpr quint8 kWriteSingleRegister = 0x06;
+constexpr quint8 kExceptionFlag = 0x80;
+constexpr int kExceptionLength = 5; // address, function | 80, code, CRC
+
+quint8 at(const QByteArray &b, qsizetype i) { return quint8(b[i]); }
+
+// The last two bytes of the first length bytes are their CRC, low byte first.
+bool crcSound(const QByteArray &b, qsizetype length)
+{
+    if (length < 4 || length > b.size())
+        return false;
+    const quint16 crc = crc16Modbus(reinterpret_cast<const quint8 *>(b.constData()),
+                                    std::size_t(length - 2));
+    return at(b, length - 2) == quint8(crc & 0xFF) && at(b, length - 1) == quint8(crc >> 8);
+}
+
+bool addressMatches(const SendBuf &request, quint8 address)
+{
+    return request[0] == kAnyAddressQuery || address == request[0];
+}
+
+} // namespace
+
+QString Verdict::word() const
+{
+    switch (kind) {
+    case VerdictKind::Sound:
+        return QStringLiteral("ok");
+    case VerdictKind::Crc:
+        return QStringLiteral("crc");
+    case VerdictKind::Address:
+        return QStringLiteral("address");
+    case VerdictKind::Function:
+        return QStringLiteral("function");
+    case VerdictKind::Length:
+        return QStringLiteral("length");
+    case VerdictKind::Exception:
+        return QStringLiteral("exception:") + FormatHex(exceptionCode);
+    case VerdictKind::Unexpected:
+        break;
+    }
+    return QStringLiteral("unexpected");
+}
+
+QString exceptionName(quint8 code)
+{
+    switch (code) {
+    case 0x01:
+        return QStringLiteral("illegal function");
+    case 0x02:
+        return QStringLiteral("illegal data address");
+    case 0x03:
+        return QStringLiteral("illegal data value");
+    case 0x04:
+        return QStringLiteral("device failure");
+    default:
+        return QStringLiteral("code %1").arg(code);
+    }
+}
+
+ReplyShape replyShape(const SendBuf &request)
+{
+    if (request[1] == kWriteSingleRegister)
+        return ReplyShape::WriteEcho;
+    if (request[1] == kReadAddressFunction)
+        return ReplyShape::AddressRead;
+    return ReplyShape::RegisterRead;
+}
+
+int awaitedLength(const SendBuf &request)
+{
+    switch (replyShape(request)) {
+    case ReplyShape::RegisterRead:
+        return 2 * request[5] + 5;
+    case ReplyShape::AddressRead:
+    case ReplyShape::WriteEcho:
+        break;
+    }
+    return 6;
+}
+
+bool isExceptionReply(const SendBuf &request, const QByteArray &bytes)
+{
+    return bytes.size() == kExceptionLength && crcSound(bytes, kExceptionLength) &&
+           addressMatches(request, at(bytes, 0)) &&
+           at(bytes, 1) == quint8(request[1] | kExceptionFlag);
+}
+
+Verdict judgeEchoCrc(const SendBuf &request, const QByteArray &tail)
+{
+    const bool sound = tail.size() >= 2 && at(tail, 0) == request[6] && at(tail, 1) == request[7];
+    return Verdict{sound ? VerdictKind::Sound : VerdictKind::Crc};
+}
+
+Verdict judgeReply(const SendBuf &request, const QByteArray &reply)
+{
+    if (isExceptionReply(request, reply))
+        return Verdict{VerdictKind::Exception, at(reply, 2)};
+    const qsizetype size = reply.size();
+    if (replyShape(request) == ReplyShape::WriteEcho) {
+        // The Modbus echo: the request's own bytes, the CRC included when it came along.
+        if (size < 6)
+            return Verdict{VerdictKind::Length};
+        if (size >= 8 && !crcSound(reply, 8))
+            return Verdict{VerdictKind::Crc};
+        if (at(reply, 0) != request[0])
+            return Verdict{VerdictKind::Address};
+        if (at(reply, 1) != request[1])
+            return Verdict{VerdictKind::Function};
+        // Another register or value is not this request's echo.
+        for (int i = 2; i < 6; ++i)
+            if (at(reply, i) != request[i])
+                return Verdict{VerdictKind::Length};
+        return Verdict{size <= 8 ? VerdictKind::Sound : VerdictKind::Length};
+    }
+    const int awaited = awaitedLength(request);
+    // A sound frame followed by stray bytes still has a sound CRC at its own end.
+    if (!crcSound(reply, size) && !crcSound(reply, awaited))
+        return Verdict{VerdictKind::Crc};
+    if (!addressMatches(request, at(reply, 0)))
+        return Verdict{VerdictKind::Address};
+    if (at(reply, 1) != request[1])
+        return Verdict{VerdictKind::Function};
+    if (size != awaited)
+        return Verdict{VerdictKind::Length};
+    if (replyShape(request) == ReplyShape::RegisterRead && at(reply, 2) != 2 * request[5])
+        return Verdict{VerdictKind::Length};
+    return Verdict{VerdictKind::Sound};
+}
