@@ -1,4 +1,5 @@
 // phcal-sim: a simulated pH sensor on a serial line or a pseudo-terminal of its own.
+#include "buildinfo.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
 #include "sim/lineserver.h"
@@ -30,6 +31,8 @@ const char kUsage[] =
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
     "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent\n"
     "  --delay-ms N --silent-length N\n"
+    "  --help, -h             this text\n"
+    "  --version              the name and version, then exit\n"
     "Commands on standard input, one per line, each answered with one line:\n"
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
@@ -65,11 +68,16 @@ int main(int argc, char **argv)
     quint32 seed = std::random_device{}();
     QList<QStringList> controls;
 
+    const QStringList lineOptions = {"device", "baud", "turnaround", "seed"};
     const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
     for (int i = 1; i < argc; ++i) {
         QString opt = QString::fromLocal8Bit(argv[i]);
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (opt == QLatin1String("--version")) {
+            std::puts("phcal-sim " PHCAL_VERSION);
             return 0;
         }
         if (opt == QLatin1String("--collide")) { // a switch, without a value
@@ -83,12 +91,16 @@ int main(int argc, char **argv)
         if (eq > 0) {
             value = opt.mid(eq + 1);
             opt = opt.left(eq);
-        } else if (i + 1 < argc) {
-            value = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            return fail(QStringLiteral("%1 needs a value").arg(opt));
         }
         const QString name = opt.mid(2);
+        // The name first: a misspelt option at the end is unknown, not short of a value.
+        if (!lineOptions.contains(name) && !valueOptions.contains(name) && !isFaultOption(name))
+            return fail(QStringLiteral("unknown option %1\n%2").arg(opt, kUsage));
+        if (eq <= 0) {
+            if (i + 1 >= argc)
+                return fail(QStringLiteral("%1 needs a value").arg(opt));
+            value = QString::fromLocal8Bit(argv[++i]);
+        }
         bool good = true;
         if (name == QLatin1String("device")) {
             device = value;
@@ -102,10 +114,8 @@ int main(int argc, char **argv)
             seed = value.toUInt(&good);
         } else if (valueOptions.contains(name)) {
             controls.append({name, value});
-        } else if (isFaultOption(name)) {
-            controls.append({QStringLiteral("fault"), name, value});
         } else {
-            return fail(QStringLiteral("unknown option %1\n%2").arg(opt, kUsage));
+            controls.append({QStringLiteral("fault"), name, value});
         }
         if (!good)
             return fail(QStringLiteral("bad value '%1' for %2").arg(value, opt));

@@ -1,6 +1,7 @@
 // The simulated sensor: its model driven directly, its faults, and the running simulator read
 // and written by an independent Modbus master (libmodbus) through its pseudo-terminal, at the
 // line rate the master sets on its end.
+#include "buildinfo.h"
 #include "fixtures/simprocess.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
@@ -160,6 +161,8 @@ private slots:
     void keepsServingWhenInputEnds();
     void masterSeesFaults_data();
     void masterSeesFaults();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TstSim::modelReply_data()
@@ -787,6 +790,53 @@ void TstSim::masterSeesFaults()
     modbus_set_response_timeout(master.ctx(), 1, 0);
     QVERIFY2(modbus_read_registers(master.ctx(), 0, 2, regs) == 2, modbus_strerror(errno));
     QCOMPARE(regs[0], uint16_t(700));
+}
+
+void TstSim::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");          // the whole of stdout, when not empty
+    QTest::addColumn<QStringList>("contains"); // on stdout, or stderr when the exit code is not 0
+    QTest::newRow("--version: name and version")
+        << QStringList{"--version"} << 0 << QStringLiteral("phcal-sim " PHCAL_VERSION "\n")
+        << QStringList{};
+    QTest::newRow("--version wins over the options after it")
+        << QStringList{"--version", "--baud", "1"} << 0
+        << QStringLiteral("phcal-sim " PHCAL_VERSION "\n") << QStringList{};
+    const QStringList options{"--device", "--baud", "--address", "--seed", "--help", "--version"};
+    QTest::newRow("--help: the options") << QStringList{"--help"} << 0 << QString() << options;
+    QTest::newRow("-h: the options") << QStringList{"-h"} << 0 << QString() << options;
+    QTest::newRow("unknown option: usage on stderr")
+        << QStringList{"--versions"} << 2 << QString()
+        << QStringList{"unknown option --versions", "--version"};
+    QTest::newRow("known option at the end without a value")
+        << QStringList{"--noise", "0", "--seed"} << 2 << QString()
+        << QStringList{"--seed needs a value"};
+    QTest::newRow("bad value before --version")
+        << QStringList{"--baud", "1", "--version"} << 2 << QString()
+        << QStringList{"bad value '1' for --baud"};
+}
+
+void TstSim::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QStringList, contains);
+    QProcess p;
+    p.start(QStringLiteral(PHCAL_SIM_PATH), arguments);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    if (!out.isEmpty())
+        QCOMPARE(stdoutText, out);
+    for (const QString &text : contains)
+        QVERIFY2((exitCode == 0 ? stdoutText : stderrText).contains(text), qPrintable(text));
+    // Only the answer: no pseudo-terminal is made, so no device path comes first on stdout.
+    QVERIFY(exitCode == 0 ? stderrText.isEmpty() : stdoutText.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstSim)
