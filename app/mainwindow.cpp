@@ -2,6 +2,7 @@
 
 #include "app/formframe.h"
 #include "app/indicatorimages.h"
+#include "app/capabilities.h"
 #include "app/linewidget.h"
 #include "features/formlayout.h"
 #include "features/vendor.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -78,7 +80,12 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     setFont(QFont(QStringLiteral("宋体"), 9));
     setColour(this, QPalette::Window, QColor::fromRgba(FormLayout::kBackColour));
     setAutoFillBackground(true);
-    setFixedSize(px(FormLayout::kWindowWidthTwips), px(FormLayout::kWindowHeightTwips));
+    // The menu bar sits above the form: the window grows by its height, and every control
+    // keeps its place relative to its frame.
+    m_menu = new WindowMenu(this);
+    const int width = px(FormLayout::kWindowWidthTwips);
+    m_menu->menuBar()->setGeometry(0, 0, width, menuHeight());
+    setFixedSize(width, px(FormLayout::kWindowHeightTwips) + menuHeight());
 
     // Parents come before their children in the table.
     for (const ControlSpec &spec : FormLayout::controls()) {
@@ -86,6 +93,8 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         if (!parentWidget)
             continue;
         QWidget *w = makeControl(spec, parentWidget);
+        if (parentWidget == this)
+            w->move(w->pos() + QPoint(0, menuHeight()));
         w->setObjectName(spec.objectName);
         w->setAccessibleDescription(spec.objectName);
         m_controls.insert(spec.objectName, w);
@@ -106,9 +115,12 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         m_fields->setEntryToolTip("Combo1", i, devices.device(i + 1));
 
     connectEvents();
+    addCapabilities(*m_menu, *this);
 }
 
 MainWindow::~MainWindow() = default;
+
+int MainWindow::menuHeight() const { return m_menu->menuBar()->sizeHint().height(); }
 
 QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/qtwindowfields.h"
+#include "app/windowmenu.h"
 #include "features/controller.h"
 #include "serial/portnames.h"
 #include "serial/settingsfile.h"
@@ -30,12 +31,16 @@ public:
     QtWindowFields &fields() { return *m_fields; }
     Controller &controller() { return *m_controller; }
     QWidget *control(const QString &objectName) const { return m_controls.value(objectName); }
+    WindowMenu &menu() { return *m_menu; }
+    // The height of the menu bar above the form; the form's controls sit below it.
+    int menuHeight() const;
 
 private:
     QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
     void nameInputsAfterLabels();
     void connectEvents();
 
+    WindowMenu *m_menu = nullptr;
     QHash<QString, QWidget *> m_controls;
     std::unique_ptr<QtWindowFields> m_fields;
     std::unique_ptr<Controller> m_controller;

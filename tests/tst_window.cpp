@@ -155,8 +155,9 @@ void TstWindow::window()
     QCOMPARE(w.objectName(), QStringLiteral("frmMain"));
     QCOMPARE(w.windowTitle(), QStringLiteral("QK4470N酸碱度传感器校正工具软件-") + Vendor::kName +
                                   QLatin1Char(' ') + Vendor::kWebAddress);
-    // 12510 × 9795 twips.
-    QCOMPARE(w.size(), QSize(834, 653));
+    // 12510 × 9795 twips, and the menu bar above the form.
+    QCOMPARE(w.size(), QSize(834, 653 + w.menuHeight()));
+    QVERIFY(w.menuHeight() > 0);
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
@@ -302,8 +303,11 @@ void TstWindow::controls()
         QCOMPARE(line->p1(), twips.topLeft() / 15);
         QCOMPARE(line->p2(), twips.bottomRight() / 15);
     } else {
-        QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15,
-                                      twips.height() / 15));
+        // The form's own controls sit below the menu bar; the others keep their place in
+        // their frame.
+        const int below = parent == QLatin1String("frmMain") ? rig.window->menuHeight() : 0;
+        QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15 + below,
+                                      twips.width() / 15, twips.height() / 15));
     }
     QCOMPARE(w->isVisibleTo(rig.window.get()), visible);
 }

@@ -1,0 +1,50 @@
+#include "app/messageseam.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+Seam::Handler &handler()
+{
+    static Seam::Handler h;
+    return h;
+}
+
+QMessageBox::StandardButton box(QWidget *parent, const Message &m, QMessageBox::StandardButtons b)
+{
+    QMessageBox dialog(m.warning ? QMessageBox::Warning : QMessageBox::NoIcon, m.title, m.text, b,
+                       parent);
+    dialog.setAccessibleName(m.title.isEmpty() ? m.text : m.title);
+    return QMessageBox::StandardButton(dialog.exec());
+}
+
+} // namespace
+
+void Seam::setHandler(Handler h) { handler() = std::move(h); }
+
+void showMessage(QWidget *parent, const Message &message)
+{
+    if (handler()) {
+        handler()(parent, Seam::Asked{Seam::Asked::Kind::Message, message, {}, {}});
+        return;
+    }
+    box(parent, message, QMessageBox::Ok);
+}
+
+bool askYesNo(QWidget *parent, const Message &message)
+{
+    if (handler())
+        return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}}).yes;
+    return box(parent, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
+                    const QString &filter)
+{
+    if (handler())
+        return handler()(parent, Seam::Asked{Seam::Asked::Kind::SaveFile, Message{QString(), title},
+                                             suggested, filter})
+            .path;
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/windowfields.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box and file question of the program's own windows goes through here, so
+// tests can see and answer them; by default they are the real modal dialogs.
+namespace Seam {
+
+struct Asked {
+    enum class Kind { Message, Question, SaveFile } kind = Kind::Message;
+    Message message;   // Message and Question: the text, title, warning
+    QString suggested; // SaveFile: the suggested path
+    QString filter;    // SaveFile: the file types offered
+};
+// The answer: a Question's yes (true) or no, a SaveFile's chosen path (empty: cancelled).
+struct Answer {
+    bool yes = false;
+    QString path;
+};
+using Handler = std::function<Answer(QWidget *parent, const Asked &asked)>;
+
+// An empty handler restores the real dialogs.
+void setHandler(Handler handler);
+
+} // namespace Seam
+
+// A modal box with one OK button.
+void showMessage(QWidget *parent, const Message &message);
+// A modal box with Yes and No; true for yes.
+bool askYesNo(QWidget *parent, const Message &message);
+// The path to save to, empty when the operator cancelled.
+QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
+                    const QString &filter);

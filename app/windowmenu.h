@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// The menu bar above the form and the windows it opens: one window per capability, created
+// the first time it is opened (start-up does not pay for it), closed and reopened at will, its
+// size and place remembered.
+class WindowMenu : public QObject {
+    Q_OBJECT
+public:
+    // Makes a capability's window; parent is the main window, which the new one stays above.
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    explicit WindowMenu(QWidget *mainWindow);
+
+    QMenuBar *menuBar() const { return m_bar; }
+    // Menus and entries by objectName ("mnuView", "actTraffic").
+    QMenu *menu(const QString &name) const;
+    QAction *action(const QString &name) const;
+
+    // The entry opens the window the factory makes, named windowName ("frmTraffic").
+    void addWindow(const QString &actionName, const QString &windowName, Factory factory);
+    // Shows the window behind an entry, making it first if need be.
+    QWidget *open(const QString &windowName);
+    // The window if it was made, else null.
+    QWidget *window(const QString &windowName) const { return m_windows.value(windowName); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QMenu *addMenu(const QString &name, const QString &title);
+    QAction *addAction(QMenu *menu, const QString &name, const QString &text);
+
+    QWidget *m_main;
+    QMenuBar *m_bar;
+    QHash<QString, QMenu *> m_menus;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<QWidget>> m_windows;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "modbus/exchange.h"
+
+#include <QString>
+
+// The plain forms of exchanges in files: ISO 8601 times with milliseconds and UTC offset,
+// bytes in the window's hex form, verdicts as their machine words.
+namespace ExchangeCsv {
+
+// "2026-12-31T10:04:05.123+01:00".
+QString isoTime(qint64 wallMs, int utcOffsetS);
+// "01 03 00 00 00 02 C4 0B": two digits a byte, one blank between.
+QString hexBytes(const QByteArray &bytes);
+// A field quoted when it holds a comma, a quote or a line break.
+QString field(const QString &text);
+
+// The traffic history: time,direction,latency_ms,bytes,verdict (a request's verdict empty).
+QString trafficHeader();
+QString trafficRow(const Exchange &e);
+
+} // namespace ExchangeCsv
