@@ -28,6 +28,7 @@ constexpr int Ok = 0;
 constexpr int Usage = 2;      // a bad option, or a field the window refuses
 constexpr int NoReply = 3;    // no reply within the timeout
 constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
+constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
 } // namespace ExitCode
 
 struct Arguments {

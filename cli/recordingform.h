@@ -10,6 +10,9 @@
 // cannot tell a fresh value from a stale one.
 class RecordingForm : public HeadlessForm {
 public:
+    // (slot, text) in the order written.
+    using SlotWrites = QList<QPair<int, QString>>;
+
     void setText(const Control &c, const QString &text) override
     {
         if (c.name == QLatin1String("txtValue"))
@@ -17,10 +20,10 @@ public:
         HeadlessForm::setText(c, text);
     }
 
-    // (slot, text) in the order written since the last clear.
-    const QList<QPair<int, QString>> &slotWrites() const { return m_slotWrites; }
+    // What was written since the last clear.
+    const SlotWrites &slotWrites() const { return m_slotWrites; }
     void clearSlotWrites() { m_slotWrites.clear(); }
 
 private:
-    QList<QPair<int, QString>> m_slotWrites;
+    SlotWrites m_slotWrites;
 };

@@ -1,59 +1,14 @@
 #include "cli/session.h"
 
+#include "cli/click.h"
 #include "cli/hints.h"
+#include "cli/output.h"
+#include "cli/pollrun.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
 
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-// The English names of the display slots' headings, for plain output.
-const char *const kSlotNames[] = {"pH", "temperature", "humidity", "pressure"};
-
-void writeLine(FILE *stream, const QString &line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-void note(const QString &line)
-{
-    writeLine(stderr, QStringLiteral("phcal-cli: ") + line);
-}
-
-// Ctrl-C reaches the event loop through a pipe: a signal handler may only write(2).
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void onStopSignal(int)
-{
-    const char byte = 1;
-    const ssize_t ignored = ::write(g_signalPipe[1], &byte, 1);
-    (void)ignored;
-}
-
-bool installStopSignals()
-{
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGINT, &action, nullptr) == 0 &&
-           ::sigaction(SIGTERM, &action, nullptr) == 0;
-}
-
-} // namespace
 
 Session::Session(Arguments args) : m_args(std::move(args))
 {
@@ -102,24 +57,16 @@ int Session::run()
 
 int Session::openPort()
 {
-    // The window's defaults: the port and rate kept in comm.set. Without a readable file,
-    // the values of the default file that comes with the program.
+    // The window's defaults: the port and rate kept in comm.set, as start-up takes them.
     SettingsFile settings = SettingsFile::forApplication();
     const CommSettingsRead saved = settings.read();
-    int commNum = 4;
-    int commRate = 19200;
-    if (saved.ok) {
-        if (saved.values.CommNum >= 1 && saved.values.CommNum <= 16)
-            commNum = saved.values.CommNum;
-        if (saved.values.CommRate == 0)
-            commRate = 9600; // as the window's start-up does
-        else if (saved.values.CommRate > 0)
-            commRate = saved.values.CommRate;
-    } else if (m_args.verbose) {
-        note(saved.error + QStringLiteral("; using COM4 at 19200 baud"));
-    }
-    commNum = m_args.port.value_or(commNum);
-    commRate = m_args.baud.value_or(commRate);
+    const CommSettings defaults = portDefaults(saved);
+    if (!saved.ok && m_args.verbose)
+        note(saved.error + QStringLiteral("; using COM%1 at %2 baud")
+                               .arg(defaults.CommNum)
+                               .arg(defaults.CommRate));
+    const int commNum = m_args.port.value_or(defaults.CommNum);
+    const int commRate = m_args.baud.value_or(defaults.CommRate);
 
     PortNames names = PortNames::fromEnvironment();
     for (const QString &mapping : std::as_const(m_args.portMappings))
@@ -202,7 +149,8 @@ int Session::request(const Control &button, const Accept &accept)
         m_values.clear();
         m_written = false;
         m_messageExit = ExitCode::Ok;
-        m_controller->click(button);
+        if (const int clicked = clickButton(*m_controller, button); clicked != ExitCode::Ok)
+            return clicked;
         if (m_messageExit != ExitCode::Ok)
             return m_messageExit;
         if (!m_written) {
@@ -213,7 +161,7 @@ int Session::request(const Control &button, const Accept &accept)
         case Wait::Reply:
             return ExitCode::Ok;
         case Wait::DeviceLost:
-            reportDeviceLost();
+            reportDeviceLost(m_deviceLabel);
             return ExitCode::PortFailed;
         case Wait::Timeout:
             if (m_args.verbose && attempt < m_args.retries)
@@ -237,9 +185,9 @@ int Session::requestReported(const Control &button)
 
 void Session::emitExchange(const QString &key, const QString &value) const
 {
-    QJsonObject json = exchange();
+    QJsonObject json = exchangeObject(m_form);
     json.insert(key, value);
-    emitResult(json, value);
+    emitResult(m_args.json, json, value);
 }
 
 void Session::reportNoReply() const
@@ -251,45 +199,6 @@ void Session::reportNoReply() const
                                      : QString()));
     writeLine(stderr, QStringLiteral("hint: check the wiring, --address and --baud, or give a "
                                      "longer --timeout or some --retries"));
-}
-
-void Session::reportDeviceLost() const
-{
-    note(QStringLiteral("%1 went away (device unplugged or closed)").arg(m_deviceLabel));
-}
-
-void Session::emitResult(const QJsonObject &json, const QString &plain) const
-{
-    if (m_args.json)
-        writeLine(stdout, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
-    else
-        writeLine(stdout, plain);
-}
-
-QJsonObject Session::exchange() const
-{
-    return QJsonObject{{QStringLiteral("request"), m_form.text("txtCommand")},
-                       {QStringLiteral("reply"), m_form.text("txtState")}};
-}
-
-QJsonObject Session::valuesObject() const
-{
-    QJsonObject values;
-    for (const auto &[slot, text] : m_values)
-        values.insert(QString::number(slot), text);
-    return values;
-}
-
-QString Session::valuesLine() const
-{
-    QStringList parts;
-    for (const auto &[slot, text] : m_values) {
-        const QString name = slot >= 0 && slot < 4 ? QLatin1String(kSlotNames[slot])
-                                                   : QStringLiteral("slot%1").arg(slot);
-        parts << name + QLatin1Char('=') + text;
-    }
-    return parts.isEmpty() ? QStringLiteral("(no display slot written)")
-                           : parts.join(QLatin1Char(' '));
 }
 
 void Session::setMeasurementFields()
@@ -305,9 +214,9 @@ int Session::measure()
     setMeasurementFields();
     if (const int status = requestReported("comDoOnce"); status != ExitCode::Ok)
         return status;
-    QJsonObject json = exchange();
-    json.insert(QStringLiteral("values"), valuesObject());
-    emitResult(json, valuesLine());
+    QJsonObject json = exchangeObject(m_form);
+    json.insert(QStringLiteral("values"), valuesObject(m_values));
+    emitResult(m_args.json, json, valuesLine(m_values));
     return ExitCode::Ok;
 }
 
@@ -328,10 +237,11 @@ int Session::scan()
         if (status != ExitCode::Ok)
             return status;
         found << QString::number(address);
-        QJsonObject json = exchange();
+        QJsonObject json = exchangeObject(m_form);
         json.insert(QStringLiteral("address"), address);
-        json.insert(QStringLiteral("values"), valuesObject());
-        emitResult(json, QStringLiteral("address=%1 %2").arg(address).arg(valuesLine()));
+        json.insert(QStringLiteral("values"), valuesObject(m_values));
+        emitResult(m_args.json, json,
+                   QStringLiteral("address=%1 %2").arg(address).arg(valuesLine(m_values)));
     }
     if (found.isEmpty()) {
         note(QStringLiteral("no sensor answered at addresses 1 to 35 on %1 (timeout %2 ms)")
@@ -348,111 +258,8 @@ int Session::poll()
 {
     setMeasurementFields();
     m_form.setText("txtTimerSet", m_args.period);
-
-    QEventLoop loop;
-    QTimer replyTimer;
-    replyTimer.setSingleShot(true);
-    replyTimer.setTimerType(Qt::PreciseTimer);
-    qint64 queries = 0;
-    qint64 replies = 0;
-    qint64 timeouts = 0;
-    bool outstanding = false; // the last query awaits its reply
-    bool stopping = false;
-    int status = ExitCode::Ok;
-
-    const auto finish = [&](int code) {
-        if (status == ExitCode::Ok)
-            status = code;
-        m_controller->click("cmdStopOnce");
-        loop.exit();
-    };
-    // Stops the ticks; the query on its way still gets its chance to be answered.
-    const auto stop = [&] {
-        if (stopping) {
-            finish(ExitCode::Ok);
-            return;
-        }
-        stopping = true;
-        m_controller->click("cmdStopOnce");
-        if (!outstanding)
-            finish(ExitCode::Ok);
-    };
-
-    Transport &transport = m_controller->transport();
-    QObject::connect(&transport, &Transport::requestWritten, &loop, [&](const SendBuf &) {
-        if (outstanding)
-            ++timeouts; // the next tick came first
-        outstanding = true;
-        ++queries;
-        replyTimer.start(m_args.timeout);
-        if (m_args.polls && queries >= *m_args.polls)
-            stop();
-    });
-    QObject::connect(&replyTimer, &QTimer::timeout, &loop, [&] {
-        if (!outstanding)
-            return;
-        outstanding = false;
-        ++timeouts;
-        if (m_args.verbose)
-            note(QStringLiteral("query %1: no reply within %2 ms")
-                     .arg(queries)
-                     .arg(m_args.timeout.count()));
-        if (stopping)
-            finish(ExitCode::Ok);
-    });
-    QObject::connect(&transport, &Transport::eventHandled, &loop,
-                     [&](int event, const QByteArray &bytes) {
-                         if (event == CommPort::kEvDeviceLost) {
-                             reportDeviceLost();
-                             finish(ExitCode::PortFailed);
-                             return;
-                         }
-                         if (event != CommPort::kEvReceive || bytes.isEmpty())
-                             return;
-                         m_values = m_form.slotWrites();
-                         m_form.clearSlotWrites();
-                         if (!outstanding)
-                             return; // late, or no query asked for it
-                         outstanding = false;
-                         replyTimer.stop();
-                         ++replies;
-                         QJsonObject json = exchange();
-                         json.insert(QStringLiteral("query"), queries);
-                         json.insert(QStringLiteral("values"), valuesObject());
-                         emitResult(json, valuesLine());
-                         if (stopping)
-                             finish(ExitCode::Ok);
-                     });
-
-    std::unique_ptr<QSocketNotifier> stopNotifier;
-    if (installStopSignals()) {
-        stopNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &loop, [&] {
-            char drain[16];
-            while (::read(g_signalPipe[0], drain, sizeof drain) > 0) {
-            }
-            stop();
-        });
-    }
-
-    m_messageExit = ExitCode::Ok;
-    m_controller->click("cmdOneM");
-    if (m_messageExit != ExitCode::Ok)
-        return m_messageExit;
-    // From now on a box shown by a tick (a field the query refuses, a port gone) ends the poll.
-    m_form.setMessageAnswerer([&](const HeadlessForm::Message &) {
-        QTimer::singleShot(0, &loop, [&] { finish(m_messageExit); });
-    });
-    loop.exec();
-    m_form.setMessageAnswerer({});
-
-    writeLine(stderr, QStringLiteral("poll: %1 queries, %2 replies, %3 timeouts")
-                          .arg(queries)
-                          .arg(replies)
-                          .arg(timeouts));
-    if (status == ExitCode::Ok && queries > 0 && replies == 0)
-        return ExitCode::NoReply;
-    return status;
+    PollRun run(m_args, *m_controller, m_form, m_deviceLabel, m_messageExit);
+    return run.run();
 }
 
 int Session::readCoef()
@@ -472,10 +279,10 @@ int Session::readPoint()
         status != ExitCode::Ok)
         return status;
     const QString reading = m_form.text(Control("txtsetValue", m_args.point));
-    QJsonObject json = exchange();
+    QJsonObject json = exchangeObject(m_form);
     json.insert(QStringLiteral("point"), m_args.point);
     json.insert(QStringLiteral("reading"), reading);
-    emitResult(json, reading);
+    emitResult(m_args.json, json, reading);
     return ExitCode::Ok;
 }
 
@@ -497,11 +304,12 @@ int Session::computeCoef()
     m_form.setText("txtVH", m_args.vh);
     m_form.setText("TXTVL", m_args.vl);
     m_messageExit = ExitCode::Ok;
-    m_controller->click("cmdCuaF");
+    if (const int clicked = clickButton(*m_controller, "cmdCuaF"); clicked != ExitCode::Ok)
+        return clicked;
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
     const QString coefficient = m_form.text(Control("txtsetValue", 0));
-    emitResult(QJsonObject{{QStringLiteral("coefficient"), coefficient}}, coefficient);
+    emitResult(m_args.json, QJsonObject{{QStringLiteral("coefficient"), coefficient}}, coefficient);
     return ExitCode::Ok;
 }
 

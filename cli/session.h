@@ -47,21 +47,15 @@ private:
 
     // The request fields of the measurement and parameter reads.
     void setMeasurementFields();
-    // The JSON object or plain line of a decoded measurement reply.
-    QJsonObject exchange() const;
-    QJsonObject valuesObject() const;
-    QString valuesLine() const;
-    void emitResult(const QJsonObject &json, const QString &plain) const;
     // The exchange's request and reply with one result field.
     void emitExchange(const QString &key, const QString &value) const;
     void reportNoReply() const;
-    void reportDeviceLost() const;
 
     Arguments m_args;
     RecordingForm m_form;
     std::unique_ptr<Controller> m_controller;
-    QString m_deviceLabel;               // "COM4 (/dev/ttyUSB0)"
-    int m_messageExit = ExitCode::Ok;    // set by the first message box a command shows
-    bool m_written = false;              // the last click wrote its frame
-    QList<QPair<int, QString>> m_values; // slots the accepted reply wrote
+    QString m_deviceLabel;              // "COM4 (/dev/ttyUSB0)"
+    int m_messageExit = ExitCode::Ok;   // set by the first message box a command shows
+    bool m_written = false;             // the last click wrote its frame
+    RecordingForm::SlotWrites m_values; // slots the accepted reply wrote
 };

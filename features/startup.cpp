@@ -5,6 +5,29 @@
 #include "text/fieldnumber.h"
 #include "serial/commport.h"
 
+namespace {
+// The default file's line, and the entries the port and rate lists show first.
+constexpr CommSettings kDefaultLine{4, 19200};
+constexpr int kListedPorts = 16; // Combo1 lists COM1 to COM16
+} // namespace
+
+qint16 lineRate(qint16 savedRate)
+{
+    return savedRate == 0 ? qint16(9600) : savedRate;
+}
+
+CommSettings portDefaults(const CommSettingsRead &saved)
+{
+    CommSettings line = kDefaultLine;
+    if (!saved.ok)
+        return line;
+    if (saved.values.CommNum >= 1 && saved.values.CommNum <= kListedPorts)
+        line.CommNum = saved.values.CommNum;
+    if (saved.values.CommRate >= 0)
+        line.CommRate = lineRate(saved.values.CommRate);
+    return line;
+}
+
 Startup::Startup(WindowFields &fields, CommPort &port, TransactionState &state,
                  SettingsFile settings)
     : m_fields(fields), m_port(port), m_state(state), m_settings(std::move(settings))
@@ -47,8 +70,7 @@ void Startup::load()
     m_port.setSThreshold(0);
     m_port.setRThreshold(1);
     m_port.setInputMode(1);
-    if (CommRate == 0)
-        CommRate = 9600;
+    CommRate = lineRate(CommRate);
     if (m_port.setSettings(lineSettings()) != CommError::None)
         return startupFailed();
     for (int i = 0; i < 4; ++i) {

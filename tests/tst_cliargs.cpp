@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/hints.h"
+#include "features/startup.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -18,6 +19,8 @@ private slots:
     void anyInputGivesArgumentsOrError();
     void hints_data();
     void hints();
+    void portDefaults_data();
+    void portDefaults();
 };
 
 namespace {
@@ -348,6 +351,36 @@ void TstCliArgs::hints()
     const QString hint = scriptHint(Command(command), message);
     QVERIFY2(hint.contains(words), qPrintable(hint));
     QCOMPARE(exitCodeForMessage(message), exitCode);
+}
+
+void TstCliArgs::portDefaults_data()
+{
+    // What an unset --port and --baud mean: the line start-up takes from comm.set.
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("baud");
+    QTest::newRow("no file") << QByteArray() << 4 << 19200;
+    QTest::newRow("saved line") << QByteArray("7,4800\r\n") << 7 << 4800;
+    QTest::newRow("rate 0 is 9600") << QByteArray("3,0\r\n") << 3 << 9600;
+    QTest::newRow("port off the list") << QByteArray("20,0\r\n") << 4 << 9600;
+    QTest::newRow("port 0") << QByteArray("0,9600\r\n") << 4 << 9600;
+    QTest::newRow("negative rate") << QByteArray("5,-1\r\n") << 5 << 19200;
+    QTest::newRow("not a number") << QByteArray("x,y\r\n") << 4 << 19200;
+    QTest::newRow("rate missing") << QByteArray("3") << 4 << 19200;
+}
+
+void TstCliArgs::portDefaults()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, port);
+    QFETCH(int, baud);
+    CommSettingsRead saved; // as a read of a missing file gives it
+    saved.error = QStringLiteral("cannot read comm.set");
+    if (!file.isEmpty())
+        saved = SettingsFile::parse(file);
+    const CommSettings line = ::portDefaults(saved);
+    QCOMPARE(int(line.CommNum), port);
+    QCOMPARE(int(line.CommRate), baud);
 }
 
 QTEST_GUILESS_MAIN(TstCliArgs)

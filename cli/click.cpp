@@ -1,0 +1,13 @@
+#include "cli/click.h"
+
+#include "cli/arguments.h"
+#include "cli/output.h"
+
+int clickButton(Controller &controller, const Control &button)
+{
+    if (controller.click(button))
+        return ExitCode::Ok;
+    note(QStringLiteral("internal error: the window has no button \"%1\" (please report this)")
+             .arg(button.objectName()));
+    return ExitCode::Internal;
+}

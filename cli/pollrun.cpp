@@ -1,0 +1,123 @@
+#include "cli/pollrun.h"
+
+#include "cli/click.h"
+#include "cli/output.h"
+#include "features/controller.h"
+
+PollRun::PollRun(const Arguments &args, Controller &controller, RecordingForm &form,
+                 const QString &deviceLabel, int &messageExit)
+    : m_args(args), m_controller(controller), m_form(form), m_deviceLabel(deviceLabel),
+      m_messageExit(messageExit)
+{
+    m_replyTimer.setSingleShot(true);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    Transport &transport = m_controller.transport();
+    connect(&transport, &Transport::requestWritten, this, &PollRun::queryWritten);
+    connect(&m_replyTimer, &QTimer::timeout, this, &PollRun::replyTimedOut);
+    connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
+    connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
+}
+
+int PollRun::run()
+{
+    m_messageExit = ExitCode::Ok;
+    if (const int clicked = clickButton(m_controller, "cmdOneM"); clicked != ExitCode::Ok)
+        return clicked;
+    if (m_messageExit != ExitCode::Ok)
+        return m_messageExit;
+    // From now on a box shown by a tick (a field the query refuses, a port gone) ends the poll.
+    m_form.setMessageAnswerer([this](const HeadlessForm::Message &) {
+        QTimer::singleShot(0, this, [this] { finish(m_messageExit); });
+    });
+    m_loop.exec();
+    m_form.setMessageAnswerer({});
+
+    writeLine(stderr, QStringLiteral("poll: %1 queries, %2 replies, %3 timeouts")
+                          .arg(m_queries)
+                          .arg(m_replies)
+                          .arg(m_timeouts));
+    if (m_status == ExitCode::Ok && m_queries > 0 && m_replies == 0)
+        return ExitCode::NoReply;
+    return m_status;
+}
+
+void PollRun::queryWritten()
+{
+    if (m_outstanding)
+        ++m_timeouts; // the next tick came first
+    m_outstanding = true;
+    ++m_queries;
+    m_replyTimer.start(m_args.timeout);
+    if (m_args.polls && m_queries >= *m_args.polls)
+        stop();
+}
+
+void PollRun::replyTimedOut()
+{
+    if (!m_outstanding)
+        return;
+    m_outstanding = false;
+    ++m_timeouts;
+    if (m_args.verbose)
+        note(QStringLiteral("query %1: no reply within %2 ms")
+                 .arg(m_queries)
+                 .arg(m_args.timeout.count()));
+    if (m_stopping)
+        finish(ExitCode::Ok);
+}
+
+void PollRun::eventHandled(int event, const QByteArray &bytes)
+{
+    if (event == CommPort::kEvDeviceLost) {
+        reportDeviceLost(m_deviceLabel);
+        finish(ExitCode::PortFailed);
+        return;
+    }
+    if (event != CommPort::kEvReceive || bytes.isEmpty())
+        return;
+    const RecordingForm::SlotWrites values = m_form.slotWrites();
+    m_form.clearSlotWrites();
+    if (!m_outstanding)
+        return; // late, or no query asked for it
+    m_outstanding = false;
+    m_replyTimer.stop();
+    ++m_replies;
+    QJsonObject json = exchangeObject(m_form);
+    json.insert(QStringLiteral("query"), m_queries);
+    json.insert(QStringLiteral("values"), valuesObject(values));
+    emitResult(m_args.json, json, valuesLine(values));
+    if (m_stopping)
+        finish(ExitCode::Ok);
+}
+
+void PollRun::stop()
+{
+    if (m_stopping) {
+        finish(ExitCode::Ok);
+        return;
+    }
+    m_stopping = true;
+    if (!stopTicks())
+        return;
+    if (!m_outstanding)
+        finish(ExitCode::Ok);
+}
+
+void PollRun::finish(int status)
+{
+    if (m_status == ExitCode::Ok)
+        m_status = status;
+    stopTicks();
+    m_loop.exit();
+}
+
+bool PollRun::stopTicks()
+{
+    const int clicked = clickButton(m_controller, "cmdStopOnce");
+    if (clicked == ExitCode::Ok)
+        return true;
+    if (m_status == ExitCode::Ok)
+        m_status = clicked;
+    m_loop.exit();
+    return false;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cli/arguments.h"
+#include "cli/recordingform.h"
+#include "cli/stopsignal.h"
+
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+class Controller;
+
+// One run of the poll subcommand: the window's polling started with cmdOneM, one result line
+// per reply, until --count queries, Ctrl-C or SIGTERM, a message box, or the device going
+// away; then a summary line on stderr. A query that gets no reply within --timeout, or before
+// the next one goes out, counts as timed out.
+class PollRun : public QObject {
+    Q_OBJECT
+public:
+    // messageExit: the status the session's message observer sets for the first box shown.
+    PollRun(const Arguments &args, Controller &controller, RecordingForm &form,
+            const QString &deviceLabel, int &messageExit);
+
+    // Polls until stopped; returns the exit status.
+    int run();
+
+private:
+    void queryWritten();
+    void replyTimedOut();
+    void eventHandled(int event, const QByteArray &bytes);
+    // Stops the ticks; the query on its way still gets its chance to be answered.
+    void stop();
+    // Ends the run; the first status given is the one it ends with.
+    void finish(int status);
+    // cmdStopOnce; false when it could not be clicked, which ends the run.
+    bool stopTicks();
+
+    const Arguments &m_args;
+    Controller &m_controller;
+    RecordingForm &m_form;
+    const QString m_deviceLabel;
+    int &m_messageExit;
+
+    QEventLoop m_loop;
+    QTimer m_replyTimer;
+    StopSignal m_stopSignal;
+    qint64 m_queries = 0;
+    qint64 m_replies = 0;
+    qint64 m_timeouts = 0;
+    bool m_outstanding = false; // the last query awaits its reply
+    bool m_stopping = false;
+    int m_status = ExitCode::Ok;
+};
