@@ -2,132 +2,72 @@
 
 #include "serial/portnames.h"
 
-#include <QMap>
-
-#include <initializer_list>
+#include <array>
 
 namespace {
 
+// A subcommand, described once: its name, its operands as the usage line names
+// them (one word each), and its line in --help ('\n' continues it on the next
+// line).
 struct CommandSpec {
     Command command;
     const char *name;
-    int operands;
+    const char *operands;
+    const char *help;
 };
 
 constexpr CommandSpec kCommands[] = {
-    {Command::Measure, "measure", 0},
-    {Command::Poll, "poll", 0},
-    {Command::ReadCoef, "read-coef", 0},
-    {Command::ReadPoint, "read-point", 1},
-    {Command::WriteCoef, "write-coef", 1},
-    {Command::ComputeCoef, "compute-coef", 2},
-    {Command::ReadAddress, "read-address", 0},
-    {Command::ChangeAddress, "change-address", 2},
-    {Command::Scan, "scan", 0},
+    {Command::Measure, "measure", "", "one measurement query; prints the displayed values"},
+    {Command::Poll, "poll", "",
+     "cyclic queries every --period ms; one line per reply;\n"
+     "stops after --count queries or on Ctrl-C, with a summary"},
+    {Command::ReadCoef, "read-coef", "", "reads the range scaling coefficient"},
+    {Command::ReadPoint, "read-point", "1|2",
+     "reads the raw reading at the alkaline (1) or acid (2) point"},
+    {Command::WriteCoef, "write-coef", "VALUE",
+     "writes the range scaling coefficient (e.g. 2.004008)"},
+    {Command::ComputeCoef, "compute-coef", "A B",
+     "computes the coefficient from the raw readings A (alkaline)\n"
+     "and B (acid); no port needed"},
+    {Command::ReadAddress, "read-address", "", "asks the sensor on the line for its bus address"},
+    {Command::ChangeAddress, "change-address", "FROM TO",
+     "moves the sensor at address FROM to address TO (1-35)"},
+    {Command::Scan, "scan", "", "asks addresses 1 to 35 and lists the sensors that answer"},
 };
 
-enum class Opt {
-    Port,
-    Device,
-    Baud,
-    Address,
-    Timeout,
-    Retries,
-    Verbose,
-    Json,
-    Help,
-    Start,
-    Count,
-    Registers,
-    Function,
-    Period,
-    Vh,
-    Vl,
+// The line being parsed: the arguments so far and what the defaults depend on.
+struct Parse {
+    Arguments args;
+    bool timeoutGiven = false;
 };
 
+// Takes an option's value into the arguments; returns an error, or empty.
+using Apply = QString (*)(Parse &, const QString &value);
+
+// The subcommands an option belongs to, in the order its help and its errors
+// name them; an empty list: all of them.
+using Commands = std::array<Command, 5>;
+constexpr Commands kAll{};
+constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::Scan, Command::ReadCoef,
+                               Command::ReadPoint};
+constexpr Commands kMeasurements{Command::Measure, Command::Poll, Command::Scan};
+constexpr Commands kPoll{Command::Poll};
+constexpr Commands kComputeCoef{Command::ComputeCoef};
+
+// An option, described once. Parsing, the errors for an option given to a
+// subcommand it does not belong to, and --help all come from this table.
 struct OptionSpec {
-    Opt opt;
-    const char *name;
-    bool takesValue;
+    const char *name;  // typed as --name
+    const char *value; // its value as --help names it; nullptr for an option without one
+    Commands commands;
+    Apply apply;
+    const char *help;                // '\n' continues it on the next line
+    const char *shortName = nullptr; // also typed as -s
+    // Another name it answers to, for those of its subcommands no option of that
+    // name belongs to.
+    const char *alias = nullptr;
+    bool alone = false; // answers by itself: the rest of the line is not parsed
 };
-
-constexpr OptionSpec kOptions[] = {
-    {Opt::Port, "port", true},
-    {Opt::Device, "device", true},
-    {Opt::Baud, "baud", true},
-    {Opt::Address, "address", true},
-    {Opt::Timeout, "timeout", true},
-    {Opt::Retries, "retries", true},
-    {Opt::Verbose, "verbose", false},
-    {Opt::Json, "json", false},
-    {Opt::Help, "help", false},
-    {Opt::Start, "start", true},
-    {Opt::Count, "count", true},
-    {Opt::Registers, "registers", true},
-    {Opt::Function, "function", true},
-    {Opt::Period, "period", true},
-    {Opt::Vh, "vh", true},
-    {Opt::Vl, "vl", true},
-};
-
-const OptionSpec *findOption(QStringView name)
-{
-    for (const OptionSpec &spec : kOptions)
-        if (name == QLatin1String(spec.name))
-            return &spec;
-    return nullptr;
-}
-
-QString optionName(Opt opt)
-{
-    for (const OptionSpec &spec : kOptions)
-        if (spec.opt == opt)
-            return QStringLiteral("--") + QLatin1String(spec.name);
-    return {};
-}
-
-// The subcommands an option belongs to; the common options belong to all of them.
-bool optionApplies(Opt opt, Command c)
-{
-    const auto in = [c](std::initializer_list<Command> list) {
-        for (Command x : list)
-            if (x == c)
-                return true;
-        return false;
-    };
-    switch (opt) {
-    case Opt::Start:
-    case Opt::Function:
-        return in({Command::Measure, Command::Poll, Command::Scan, Command::ReadCoef,
-                   Command::ReadPoint});
-    case Opt::Count:
-    case Opt::Registers:
-        return in({Command::Measure, Command::Poll, Command::Scan});
-    case Opt::Period:
-        return c == Command::Poll;
-    case Opt::Vh:
-    case Opt::Vl:
-        return c == Command::ComputeCoef;
-    default:
-        return true;
-    }
-}
-
-QString optionsOf(Opt opt)
-{
-    switch (opt) {
-    case Opt::Start:
-    case Opt::Function:
-        return QStringLiteral("measure, poll, scan, read-coef and read-point");
-    case Opt::Count:
-    case Opt::Registers:
-        return QStringLiteral("measure, poll and scan");
-    case Opt::Period:
-        return QStringLiteral("poll");
-    default:
-        return QStringLiteral("compute-coef");
-    }
-}
 
 // A whole number in plain decimal digits, from lo to hi.
 std::optional<qint64> wholeNumber(const QString &text, qint64 lo, qint64 hi)
@@ -144,6 +84,194 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 lo, qint64 hi)
     return v;
 }
 
+// A text for one of the window's fields, taken as typed: the window's commands
+// check it.
+template <QString Arguments::*field> QString setText(Parse &p, const QString &value)
+{
+    p.args.*field = value;
+    return {};
+}
+
+template <bool Arguments::*flag> QString setFlag(Parse &p, const QString &)
+{
+    p.args.*flag = true;
+    return {};
+}
+
+QString setPort(Parse &p, const QString &value)
+{
+    // COMn, or COMn=PATH which also maps the port to a device.
+    const qsizetype at = value.indexOf(QLatin1Char('='));
+    const QString com = at < 0 ? value : value.left(at);
+    std::optional<qint64> n;
+    if (com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        n = wholeNumber(com.mid(3), 1, 16);
+    if (!n)
+        return QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
+            .arg(value.left(60));
+    if (at >= 0) {
+        PortNames check;
+        if (!check.addMapping(value))
+            return QStringLiteral("--port \"%1\": expected COMn=/dev/DEVICE").arg(value.left(60));
+        p.args.portMappings << value;
+    }
+    p.args.port = int(*n);
+    return {};
+}
+
+QString setDevice(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("--device needs a path, e.g. /dev/ttyUSB0");
+    p.args.device = value;
+    return {};
+}
+
+QString setBaud(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 0, 1000000);
+    if (!v || (*v != 4800 && *v != 9600 && *v != 14400 && *v != 19200))
+        return QStringLiteral("--baud \"%1\": expected 4800, 9600, 14400 or 19200")
+            .arg(value.left(60));
+    p.args.baud = int(*v);
+    return {};
+}
+
+QString setTimeout(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 3600000);
+    if (!v)
+        return QStringLiteral("--timeout \"%1\": expected milliseconds, 1 to 3600000")
+            .arg(value.left(60));
+    p.args.timeout = std::chrono::milliseconds(*v);
+    p.timeoutGiven = true;
+    return {};
+}
+
+QString setRetries(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 0, 1000);
+    if (!v)
+        return QStringLiteral("--retries \"%1\": expected 0 to 1000").arg(value.left(60));
+    p.args.retries = int(*v);
+    return {};
+}
+
+QString setPolls(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 1000000000);
+    if (!v)
+        return QStringLiteral("--count \"%1\": expected a number of queries, 1 or more (the "
+                              "register count is --registers)")
+            .arg(value.left(60));
+    p.args.polls = *v;
+    return {};
+}
+
+// In the order of --help.
+constexpr OptionSpec kOptions[] = {
+    {"port", "COMn[=PATH]", kAll, setPort,
+     "the port, COM1 to COM16 (default from comm.set); with\n"
+     "=PATH, COMn stands for that device"},
+    {"device", "PATH", kAll, setDevice, "the device of the chosen port, e.g. /dev/ttyUSB0"},
+    {"baud", "RATE", kAll, setBaud, "4800, 9600, 14400 or 19200 (default from comm.set)"},
+    {"address", "N", kAll, setText<&Arguments::address>,
+     "the sensor's address, txtStationID (default 1)"},
+    {"timeout", "MS", kAll, setTimeout, "wait this long for each reply (default 1000; scan: 100)"},
+    {"retries", "N", kAll, setRetries,
+     "send a request again this many times when no reply comes\n"
+     "(default 0)"},
+    {"verbose", nullptr, kAll, setFlag<&Arguments::verbose>,
+     "every request and reply in hexadecimal on stderr"},
+    {"json", nullptr, kAll, setFlag<&Arguments::json>, "one JSON object per result line on stdout"},
+    {"help", nullptr, kAll, setFlag<&Arguments::help>, "this text", "h", nullptr, true},
+    {"start", "N", kFieldReads, setText<&Arguments::start>, "start register (default 0)"},
+    {"function", "N", kFieldReads, setText<&Arguments::function>, "function code (default 3)"},
+    {"registers", "N", kMeasurements, setText<&Arguments::registers>,
+     "register count, 1 to 7 (default 2); measure and scan\n"
+     "also take it as --count N",
+     nullptr, "count"},
+    {"period", "MS", kPoll, setText<&Arguments::period>,
+     "polling period, 50 to 60000 (default 1000)"},
+    {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"vh", "PH", kComputeCoef, setText<&Arguments::vh>, "pH of the alkaline buffer (default 9.18)"},
+    {"vl", "PH", kComputeCoef, setText<&Arguments::vl>, "pH of the acid buffer (default 4.01)"},
+};
+
+bool belongs(const OptionSpec &spec, Command c)
+{
+    if (spec.commands[0] == Command::None)
+        return true;
+    for (Command x : spec.commands)
+        if (x == c)
+            return true;
+    return false;
+}
+
+bool answersTo(const OptionSpec &spec, QStringView name)
+{
+    return name == QLatin1String(spec.name) || (spec.alias && name == QLatin1String(spec.alias));
+}
+
+// Any option answering to the name: enough to know whether it takes a value.
+const OptionSpec *findOption(QStringView name)
+{
+    for (const OptionSpec &spec : kOptions)
+        if (answersTo(spec, name))
+            return &spec;
+    return nullptr;
+}
+
+// The option the name stands for in the subcommand: its own name first, then an
+// alias.
+const OptionSpec *optionFor(QStringView name, Command c)
+{
+    for (const OptionSpec &spec : kOptions)
+        if (name == QLatin1String(spec.name) && belongs(spec, c))
+            return &spec;
+    for (const OptionSpec &spec : kOptions)
+        if (spec.alias && name == QLatin1String(spec.alias) && belongs(spec, c))
+            return &spec;
+    return nullptr;
+}
+
+// "measure, poll and scan": the subcommands the options of that name belong to.
+QString subcommandsOf(QStringView name)
+{
+    QStringList names;
+    for (const OptionSpec &spec : kOptions) {
+        if (!answersTo(spec, name))
+            continue;
+        for (Command c : spec.commands)
+            if (c != Command::None && !names.contains(commandName(c)))
+                names << commandName(c);
+    }
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           names.last();
+}
+
+const CommandSpec &commandSpec(Command command)
+{
+    for (const CommandSpec &spec : kCommands)
+        if (spec.command == command)
+            return spec;
+    Q_UNREACHABLE();
+}
+
+QStringList operandNames(const CommandSpec &spec)
+{
+    return QString::fromLatin1(spec.operands).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// "read-point 1|2", as the usage line of an error and --help show it.
+QString usage(const CommandSpec &spec)
+{
+    const QString name = QLatin1String(spec.name);
+    return *spec.operands ? name + QLatin1Char(' ') + QLatin1String(spec.operands) : name;
+}
+
 // "-5", "-.5": an operand (write-coef -0.01), not an option.
 bool looksNegativeNumber(const QString &token)
 {
@@ -155,216 +283,22 @@ ParseResult fail(const QString &error)
 {
     ParseResult r;
     r.error = error;
-    // A quoted token may hold a line break or another control character: keep it one line.
+    // A quoted token may hold a line break or another control character: keep it
+    // one line.
     for (QChar &ch : r.error)
         if (ch.category() == QChar::Other_Control)
             ch = QLatin1Char('?');
     return r;
 }
 
-} // namespace
-
-QString commandName(Command command)
+// Takes the operands into the arguments; returns an error, or empty.
+QString setOperands(Arguments &out, const QStringList &operands)
 {
-    for (const CommandSpec &spec : kCommands)
-        if (spec.command == command)
-            return QLatin1String(spec.name);
-    return {};
-}
-
-ParseResult parseArguments(const QStringList &args)
-{
-    Arguments out;
-    QStringList operands;
-    QList<QPair<Opt, QString>> given; // in order; applied once the subcommand is known
-    bool optionsEnded = false;
-
-    // Help wins over everything else on the line, errors included.
-    for (const QString &token : args) {
-        if (token == QLatin1String("--"))
-            break;
-        if (token == QLatin1String("--help") || token == QLatin1String("-h")) {
-            out.help = true;
-            return ParseResult{out, {}};
-        }
-    }
-
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &token = args[i];
-        const bool isOption = !optionsEnded && token.startsWith(QLatin1Char('-')) &&
-                              token.size() > 1 && !looksNegativeNumber(token);
-        if (!isOption) {
-            if (out.command == Command::None) {
-                for (const CommandSpec &spec : kCommands)
-                    if (token == QLatin1String(spec.name))
-                        out.command = spec.command;
-                if (out.command == Command::None)
-                    return fail(QStringLiteral("unknown subcommand \"%1\" (see --help)")
-                                    .arg(token.left(60)));
-            } else {
-                operands << token;
-            }
-            continue;
-        }
-        if (token == QLatin1String("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (!token.startsWith(QLatin1String("--")))
-            return fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(token.left(60)));
-
-        const QStringView body = QStringView(token).mid(2);
-        const qsizetype eq = body.indexOf(QLatin1Char('='));
-        const QStringView name = eq < 0 ? body : body.left(eq);
-        const OptionSpec *spec = findOption(name);
-        if (!spec)
-            return fail(QStringLiteral("unknown option \"--%1\" (see --help)")
-                            .arg(name.left(60).toString()));
-        QString value;
-        if (spec->takesValue) {
-            if (eq >= 0) {
-                value = body.mid(eq + 1).toString();
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return fail(QStringLiteral("--%1 needs a value").arg(QLatin1String(spec->name)));
-            }
-        } else if (eq >= 0) {
-            return fail(QStringLiteral("--%1 takes no value").arg(QLatin1String(spec->name)));
-        }
-        given.append({spec->opt, value});
-    }
-
-    if (out.command == Command::None)
-        return fail(QStringLiteral("no subcommand given (see --help)"));
-
-    bool timeoutGiven = false;
-    for (const auto &[opt, value] : given) {
-        const QString optName = optionName(opt);
-        if (!optionApplies(opt, out.command))
-            return fail(QStringLiteral("%1 applies to %2 only").arg(optName, optionsOf(opt)));
-        switch (opt) {
-        case Opt::Port: {
-            // COMn, or COMn=PATH which also maps the port to a device.
-            const qsizetype at = value.indexOf(QLatin1Char('='));
-            const QString com = at < 0 ? value : value.left(at);
-            std::optional<qint64> n;
-            if (com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-                n = wholeNumber(com.mid(3), 1, 16);
-            if (!n)
-                return fail(
-                    QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
-                        .arg(value.left(60)));
-            if (at >= 0) {
-                PortNames check;
-                if (!check.addMapping(value))
-                    return fail(QStringLiteral("--port \"%1\": expected COMn=/dev/DEVICE")
-                                    .arg(value.left(60)));
-                out.portMappings << value;
-            }
-            out.port = int(*n);
-            break;
-        }
-        case Opt::Device:
-            if (value.isEmpty())
-                return fail(QStringLiteral("--device needs a path, e.g. /dev/ttyUSB0"));
-            out.device = value;
-            break;
-        case Opt::Baud: {
-            const auto v = wholeNumber(value, 0, 1000000);
-            if (!v || (*v != 4800 && *v != 9600 && *v != 14400 && *v != 19200))
-                return fail(QStringLiteral("--baud \"%1\": expected 4800, 9600, 14400 or 19200")
-                                .arg(value.left(60)));
-            out.baud = int(*v);
-            break;
-        }
-        case Opt::Address:
-            out.address = value;
-            break;
-        case Opt::Timeout: {
-            const auto v = wholeNumber(value, 1, 3600000);
-            if (!v)
-                return fail(QStringLiteral("--timeout \"%1\": expected milliseconds, 1 to 3600000")
-                                .arg(value.left(60)));
-            out.timeout = std::chrono::milliseconds(*v);
-            timeoutGiven = true;
-            break;
-        }
-        case Opt::Retries: {
-            const auto v = wholeNumber(value, 0, 1000);
-            if (!v)
-                return fail(
-                    QStringLiteral("--retries \"%1\": expected 0 to 1000").arg(value.left(60)));
-            out.retries = int(*v);
-            break;
-        }
-        case Opt::Verbose:
-            out.verbose = true;
-            break;
-        case Opt::Json:
-            out.json = true;
-            break;
-        case Opt::Help:
-            break;
-        case Opt::Start:
-            out.start = value;
-            break;
-        case Opt::Count:
-            // For poll the number of queries; for the others the register count.
-            if (out.command == Command::Poll) {
-                const auto v = wholeNumber(value, 1, 1000000000);
-                if (!v)
-                    return fail(QStringLiteral("--count \"%1\": expected a number of queries, "
-                                               "1 or more (the register count is --registers)")
-                                    .arg(value.left(60)));
-                out.polls = *v;
-            } else {
-                out.registers = value;
-            }
-            break;
-        case Opt::Registers:
-            out.registers = value;
-            break;
-        case Opt::Function:
-            out.function = value;
-            break;
-        case Opt::Period:
-            out.period = value;
-            break;
-        case Opt::Vh:
-            out.vh = value;
-            break;
-        case Opt::Vl:
-            out.vl = value;
-            break;
-        }
-    }
-    if (!timeoutGiven && out.command == Command::Scan)
-        out.timeout = std::chrono::milliseconds(100);
-
-    int wanted = 0;
-    for (const CommandSpec &spec : kCommands)
-        if (spec.command == out.command)
-            wanted = spec.operands;
-    const QString name = commandName(out.command);
-    if (operands.size() != wanted) {
-        static const QMap<Command, QString> usage{
-            {Command::ReadPoint, QStringLiteral("read-point 1|2")},
-            {Command::WriteCoef, QStringLiteral("write-coef VALUE")},
-            {Command::ComputeCoef, QStringLiteral("compute-coef A B")},
-            {Command::ChangeAddress, QStringLiteral("change-address FROM TO")},
-        };
-        if (operands.size() > wanted)
-            return fail(QStringLiteral("%1: unexpected \"%2\" (usage: %3)")
-                            .arg(name, operands[wanted].left(60), usage.value(out.command, name)));
-        return fail(QStringLiteral("%1: missing operand (usage: %2)")
-                        .arg(name, usage.value(out.command, name)));
-    }
     switch (out.command) {
     case Command::ReadPoint:
         if (operands[0] != QLatin1String("1") && operands[0] != QLatin1String("2"))
-            return fail(QStringLiteral("read-point \"%1\": the point is 1 (alkaline) or 2 (acid)")
-                            .arg(operands[0].left(60)));
+            return QStringLiteral("read-point \"%1\": the point is 1 (alkaline) or 2 (acid)")
+                .arg(operands[0].left(60));
         out.point = operands[0].toInt();
         break;
     case Command::WriteCoef:
@@ -381,59 +315,167 @@ ParseResult parseArguments(const QStringList &args)
     default:
         break;
     }
-    return ParseResult{out, {}};
+    return {};
+}
+
+// One entry of --help: the name column, then the text, its further lines
+// indented under it.
+void addHelpEntry(QString &text, const QString &name, const char *help)
+{
+    const QString indent(26, QLatin1Char(' '));
+    text += QStringLiteral("  %1  ").arg(name, -22);
+    text += QString::fromUtf8(help).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent);
+    text += QLatin1Char('\n');
+}
+
+} // namespace
+
+QString commandName(Command command)
+{
+    for (const CommandSpec &spec : kCommands)
+        if (spec.command == command)
+            return QLatin1String(spec.name);
+    return {};
+}
+
+ParseResult parseArguments(const QStringList &args)
+{
+    Parse p;
+    QStringList operands;
+    QList<QPair<QString, QString>> given; // (name, value) in order; applied once
+                                          // the subcommand is known
+    bool optionsEnded = false;
+
+    // An option that answers by itself (--help) wins over everything else on the
+    // line, errors included.
+    for (const QString &token : args) {
+        if (token == QLatin1String("--"))
+            break;
+        for (const OptionSpec &spec : kOptions) {
+            if (spec.alone && (token == QStringLiteral("--") + QLatin1String(spec.name) ||
+                               (spec.shortName &&
+                                token == QStringLiteral("-") + QLatin1String(spec.shortName)))) {
+                spec.apply(p, {});
+                return ParseResult{p.args, {}};
+            }
+        }
+    }
+
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &token = args[i];
+        const bool isOption = !optionsEnded && token.startsWith(QLatin1Char('-')) &&
+                              token.size() > 1 && !looksNegativeNumber(token);
+        if (!isOption) {
+            if (p.args.command == Command::None) {
+                for (const CommandSpec &spec : kCommands)
+                    if (token == QLatin1String(spec.name))
+                        p.args.command = spec.command;
+                if (p.args.command == Command::None)
+                    return fail(QStringLiteral("unknown subcommand \"%1\" (see --help)")
+                                    .arg(token.left(60)));
+            } else {
+                operands << token;
+            }
+            continue;
+        }
+        if (token == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!token.startsWith(QLatin1String("--")))
+            return fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(token.left(60)));
+
+        const QStringView body = QStringView(token).mid(2);
+        const qsizetype eq = body.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? body : body.left(eq)).toString();
+        const OptionSpec *spec = findOption(name);
+        if (!spec)
+            return fail(QStringLiteral("unknown option \"--%1\" (see --help)").arg(name.left(60)));
+        QString value;
+        if (spec->value) {
+            if (eq >= 0) {
+                value = body.mid(eq + 1).toString();
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return fail(QStringLiteral("--%1 needs a value").arg(name));
+            }
+        } else if (eq >= 0) {
+            return fail(QStringLiteral("--%1 takes no value").arg(name));
+        }
+        given.append({name, value});
+    }
+
+    if (p.args.command == Command::None)
+        return fail(QStringLiteral("no subcommand given (see --help)"));
+
+    for (const auto &[name, value] : given) {
+        const OptionSpec *spec = optionFor(name, p.args.command);
+        if (!spec)
+            return fail(QStringLiteral("--%1 applies to %2 only").arg(name, subcommandsOf(name)));
+        if (const QString error = spec->apply(p, value); !error.isEmpty())
+            return fail(error);
+    }
+    if (!p.timeoutGiven && p.args.command == Command::Scan)
+        p.args.timeout = std::chrono::milliseconds(100);
+
+    const CommandSpec &command = commandSpec(p.args.command);
+    const qsizetype wanted = operandNames(command).size();
+    const QString name = QLatin1String(command.name);
+    if (operands.size() > wanted)
+        return fail(QStringLiteral("%1: unexpected \"%2\" (usage: %3)")
+                        .arg(name, operands[wanted].left(60), usage(command)));
+    if (operands.size() < wanted)
+        return fail(QStringLiteral("%1: missing operand (usage: %2)").arg(name, usage(command)));
+    if (const QString error = setOperands(p.args, operands); !error.isEmpty())
+        return fail(error);
+    return ParseResult{p.args, {}};
 }
 
 QString helpText()
 {
-    return QStringLiteral(
-        "Usage: phcal-cli SUBCOMMAND [OPTIONS] [OPERANDS]\n"
-        "Queries, calibrates and re-addresses a QK4470N pH sensor over Modbus RTU, with the\n"
-        "same commands, checks and messages as the phcal window.\n"
-        "\n"
-        "Subcommands:\n"
-        "  measure                 one measurement query; prints the displayed values\n"
-        "  poll                    cyclic queries every --period ms; one line per reply;\n"
-        "                          stops after --count queries or on Ctrl-C, with a summary\n"
-        "  read-coef               reads the range scaling coefficient\n"
-        "  read-point 1|2          reads the raw reading at the alkaline (1) or acid (2) point\n"
-        "  write-coef VALUE        writes the range scaling coefficient (e.g. 2.004008)\n"
-        "  compute-coef A B        computes the coefficient from the raw readings A (alkaline)\n"
-        "                          and B (acid); no port needed\n"
-        "  read-address            asks the sensor on the line for its bus address\n"
-        "  change-address FROM TO  moves the sensor at address FROM to address TO (1-35)\n"
-        "  scan                    asks addresses 1 to 35 and lists the sensors that answer\n"
-        "\n"
-        "Options (before or after the subcommand; --opt VALUE or --opt=VALUE):\n"
-        "  --port COMn[=PATH]      the port, COM1 to COM16 (default from comm.set); with\n"
-        "                          =PATH, COMn stands for that device\n"
-        "  --device PATH           the device of the chosen port, e.g. /dev/ttyUSB0\n"
-        "  --baud RATE             4800, 9600, 14400 or 19200 (default from comm.set)\n"
-        "  --address N             the sensor's address, txtStationID (default 1)\n"
-        "  --timeout MS            wait this long for each reply (default 1000; scan: 100)\n"
-        "  --retries N             send a request again this many times when no reply comes\n"
-        "                          (default 0)\n"
-        "  --verbose               every request and reply in hexadecimal on stderr\n"
-        "  --json                  one JSON object per result line on stdout\n"
-        "  --help, -h              this text\n"
-        "  measure, poll, scan, read-coef, read-point:\n"
-        "  --start N               start register (default 0)\n"
-        "  --function N            function code (default 3)\n"
-        "  measure, poll, scan:\n"
-        "  --registers N           register count, 1 to 7 (default 2); measure and scan\n"
-        "                          also take it as --count N\n"
-        "  poll:\n"
-        "  --period MS             polling period, 50 to 60000 (default 1000)\n"
-        "  --count N               stop after N queries\n"
-        "  compute-coef:\n"
-        "  --vh PH                 pH of the alkaline buffer (default 9.18)\n"
-        "  --vl PH                 pH of the acid buffer (default 4.01)\n"
-        "\n"
-        "A negative operand (write-coef -0.01) is taken as it is; -- ends the options.\n"
-        "\n"
-        "Exit status:\n"
-        "  0  success\n"
-        "  2  bad usage, or a field the window refuses (its message is on stderr)\n"
-        "  3  no reply within the timeout (after the retries)\n"
-        "  4  the port cannot be opened: missing, busy, or no permission (dialout group)\n");
+    QString text = QStringLiteral("Usage: phcal-cli SUBCOMMAND [OPTIONS] [OPERANDS]\n"
+                                  "Queries, calibrates and re-addresses a QK4470N pH sensor "
+                                  "over Modbus RTU, with the\n"
+                                  "same commands, checks and messages as the phcal window.\n"
+                                  "\n"
+                                  "Subcommands:\n");
+    for (const CommandSpec &spec : kCommands)
+        addHelpEntry(text, usage(spec), spec.help);
+
+    text += QStringLiteral("\nOptions (before or after the subcommand; --opt "
+                           "VALUE or --opt=VALUE):\n");
+    // The options of all subcommands first, then one group under each list of
+    // subcommands.
+    const Commands *group = &kAll;
+    for (const OptionSpec &spec : kOptions) {
+        if (spec.commands != *group) {
+            group = &spec.commands;
+            QStringList names;
+            for (Command c : spec.commands)
+                if (c != Command::None)
+                    names << commandName(c);
+            text += QStringLiteral("  ") + names.join(QStringLiteral(", ")) + QLatin1Char(':') +
+                    QLatin1Char('\n');
+        }
+        QString name = QStringLiteral("--") + QLatin1String(spec.name);
+        if (spec.value)
+            name += QLatin1Char(' ') + QLatin1String(spec.value);
+        if (spec.shortName)
+            name += QStringLiteral(", -") + QLatin1String(spec.shortName);
+        addHelpEntry(text, name, spec.help);
+    }
+
+    text += QStringLiteral("\n"
+                           "A negative operand (write-coef -0.01) is taken as it is; "
+                           "-- ends the options.\n"
+                           "\n"
+                           "Exit status:\n"
+                           "  0  success\n"
+                           "  2  bad usage, or a field the window refuses (its "
+                           "message is on stderr)\n"
+                           "  3  no reply within the timeout (after the retries)\n"
+                           "  4  the port cannot be opened: missing, busy, or no "
+                           "permission (dialout group)\n");
+    return text;
 }

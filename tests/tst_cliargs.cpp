@@ -16,6 +16,8 @@ private slots:
     void refused();
     void help_data();
     void help();
+    void helpLines_data();
+    void helpLines();
     void anyInputGivesArgumentsOrError();
     void hints_data();
     void hints();
@@ -202,6 +204,19 @@ void TstCliArgs::refused_data()
         << QStringList{"read-address", "--start", "1"} << "--start applies to";
     QTest::newRow("count with write")
         << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
+    QTest::newRow("count with an address read") << QStringList{"read-address", "--count", "2"}
+                                                << "--count applies to measure, poll and scan only";
+    QTest::newRow("registers with a coefficient read")
+        << QStringList{"read-coef", "--registers", "2"}
+        << "--registers applies to measure, poll and scan only";
+    QTest::newRow("function with write")
+        << QStringList{"write-coef", "--function", "3", "1"}
+        << "--function applies to measure, poll, scan, read-coef and read-point only";
+    QTest::newRow("buffer with change-address")
+        << QStringList{"change-address", "--vl", "3", "1", "2"}
+        << "--vl applies to compute-coef only";
+    QTest::newRow("first misplaced option named")
+        << QStringList{"measure", "--period", "100", "--vh", "9"} << "--period applies to";
     QTest::newRow("operand for measure") << QStringList{"measure", "7"} << "unexpected \"7\"";
     QTest::newRow("read-point without point")
         << QStringList{"read-point"} << "usage: read-point 1|2";
@@ -250,6 +265,29 @@ void TstCliArgs::help()
         QVERIFY2(text.contains(QLatin1String(word)), word);
     for (const char *status : {"0  success", "2  bad usage", "3  no reply", "4  the port"})
         QVERIFY2(text.contains(QLatin1String(status)), status);
+}
+
+void TstCliArgs::helpLines_data()
+{
+    // Each option under the subcommands it belongs to, its text in one column.
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("value and two lines")
+        << "  --port COMn[=PATH]      the port, COM1 to COM16 (default from comm.set); with\n"
+           "                          =PATH, COMn stands for that device\n";
+    QTest::newRow("short name") << "\n  --help, -h              this text\n";
+    QTest::newRow("field reads")
+        << "\n  measure, poll, scan, read-coef, read-point:\n  --start N               start";
+    QTest::newRow("poll's count") << "\n  poll:\n  --period MS             polling period, 50 to "
+                                     "60000 (default 1000)\n  --count N               stop after N "
+                                     "queries\n";
+    QTest::newRow("compute-coef") << "\n  compute-coef:\n  --vh PH ";
+    QTest::newRow("operands") << "\n  change-address FROM TO  moves the sensor at address FROM";
+}
+
+void TstCliArgs::helpLines()
+{
+    QFETCH(QString, lines);
+    QVERIFY2(helpText().contains(lines), qPrintable(helpText()));
 }
 
 void TstCliArgs::anyInputGivesArgumentsOrError()
