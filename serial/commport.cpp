@@ -327,7 +327,11 @@ void CommPort::updateWakeCount()
     // two termios writes per request. A hang-up wakes poll whatever the count.
     if (!m_serial.isOpen() || m_rThreshold <= 0 || !m_armed)
         return;
-    const int wanted = std::clamp(m_rThreshold - int(m_serial.bytesAvailable()), 1, 255);
+    setWakeCount(std::clamp(m_rThreshold - int(m_serial.bytesAvailable()), 1, 255));
+}
+
+void CommPort::setWakeCount(int wanted)
+{
     if (wanted == m_wakeCount)
         return; // a termios write per request otherwise
     const int fd = int(m_serial.handle());
@@ -421,8 +425,12 @@ QByteArray CommPort::peek()
     if (!m_serial.isOpen())
         return {};
     // Take what the driver holds into Qt's buffer first, where it can be looked at in place.
-    if (driverCount() > 0)
+    // Below the wake count the descriptor does not poll readable: ask for any byte meanwhile.
+    if (driverCount() > 0) {
+        setWakeCount(1);
         m_serial.waitForReadyRead(0);
+        updateWakeCount();
+    }
     return m_serial.peek(m_serial.bytesAvailable());
 }
 

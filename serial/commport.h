@@ -82,6 +82,7 @@ private:
     void rearm();
     void queueCheck();
     void updateWakeCount();
+    void setWakeCount(int wanted);
     // Bytes the driver holds that Qt has not read yet.
     int driverCount() const;
     void raise(int event);

@@ -1,0 +1,251 @@
+// A reply is believed only when sound, on a real pseudo-terminal: the decoders run for the
+// sound reply alone, an exception is found by the line's silence, a write's echo CRC is judged
+// when it comes, every frame is in the stream of exchanges, and the commands refuse a write to
+// the broadcast address and a read button's non-read function code before anything is sent.
+#include "fixtures/linkrig.h"
+#include "modbus/hex.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+// Everything the stream published during a rig's life.
+struct StreamLog {
+    QList<Exchange> records;
+    void attach(Transport &t)
+    {
+        QObject::connect(&t, &Transport::exchanged, &t,
+                         [this](const Exchange &e) { records.append(e); });
+    }
+    QList<Exchange> received() const
+    {
+        QList<Exchange> rx;
+        for (const Exchange &e : records)
+            if (!e.isTx())
+                rx.append(e);
+        return rx;
+    }
+};
+
+void typeFields(HeadlessForm &form, const QStringList &typed)
+{
+    for (const QString &t : typed) {
+        const QString name = t.section(QLatin1Char('='), 0, 0);
+        const QString text = t.section(QLatin1Char('='), 1);
+        const int open = name.indexOf(QLatin1Char('('));
+        form.setText(open < 0 ? Control(name)
+                              : Control(name.left(open), name.mid(open + 1).chopped(1).toInt()),
+                     text);
+    }
+}
+
+} // namespace
+
+class TstReplyTrust : public QObject {
+    Q_OBJECT
+private slots:
+    void measurementReplies_data();
+    void measurementReplies();
+    void exceptionFoundBySilence();
+    void echoCrcJudgedWhenItComes_data();
+    void echoCrcJudgedWhenItComes();
+    void streamOfAnExchange();
+    void refusedBeforeSending_data();
+    void refusedBeforeSending();
+};
+
+void TstReplyTrust::measurementReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("shown"); // the tooltip of txtState
+    // The start-up query: 01 03 00 00 00 02, awaiting nine bytes.
+    QTest::newRow("sound") << hex("01030402BC00003A6F") << "ok" << "正常";
+    QTest::newRow("wrong CRC (garbled)") << hex("01030428BC00003A6F") << "crc" << "CRC 错误";
+    QTest::newRow("from address 7") << hex("07030402BC00005C6F") << "address" << "地址不符";
+    QTest::newRow("function 4") << hex("01040402BC00003BD8") << "function" << "功能码不符";
+    QTest::newRow("byte count 6") << hex("01030602BC00003A6F") << "crc" << "CRC 错误";
+    QTest::newRow("sound, then stray bytes")
+        << hex("01030402BC00003A6F01") << "length" << "长度不符";
+}
+
+void TstReplyTrust::measurementReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, word);
+    QFETCH(QString, shown);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.sent(8).size(), 8);
+    const int count = rig.text("lblErrCounter").toInt();
+
+    QVERIFY(rig.feed(reply));
+    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 1, 5000);
+
+    const bool sound = word == QLatin1String("ok");
+    // Counted and shown whatever it is; decoded, and green, only when sound.
+    QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
+    QCOMPARE(rig.text("txtState"), dumpText(rig.eventBytes(0)));
+    QCOMPARE(rig.text(Control("txtValue", 0)), sound ? QStringLiteral("7.00") : QStringLiteral("-"));
+    QCOMPARE(rig.form.indicator(), sound ? Indicator::Connected : Indicator::Yellow);
+    QCOMPARE(rig.form.toolTip("txtState"), shown);
+    QVERIFY(rig.form.toolTip("imgConnected").endsWith(shown));
+    const Exchange rx = stream.received().first();
+    QCOMPARE(rx.verdict->word(), word);
+    QCOMPARE(rx.values.isEmpty(), !sound);
+}
+
+void TstReplyTrust::exceptionFoundBySilence()
+{
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    QVERIFY(rig.c().click("cmdREADS"));
+    QCOMPARE(rig.port().rThreshold(), 7);
+    QCOMPARE(rig.sent(8).size(), 8);
+    const QString row0 = rig.text(Control("txtsetValue", 0));
+
+    // Five bytes never reach the threshold of seven: the silence after them ends the frame.
+    QVERIFY(rig.pty.write(hex("018302C0F1")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.text("txtState"), QStringLiteral(" 01 83 02 C0 F1"), 5000);
+    QCOMPARE(rig.form.toolTip("txtState"), QStringLiteral("异常响应 02 非法数据地址"));
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), row0);
+    QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+    QCOMPARE(stream.received().size(), 1);
+    QCOMPARE(stream.received().first().verdict->word(), QStringLiteral("exception:02"));
+
+    // A short frame that is no exception keeps waiting, as any reply cut short does.
+    QVERIFY(rig.c().click("cmdREADS"));
+    QCOMPARE(rig.sent(8).size(), 8);
+    QVERIFY(rig.pty.write(hex("0103020064")));
+    QTest::qWait(200);
+    QCOMPARE(rig.port().inBufferCount(), 5);
+    QCOMPARE(stream.received().size(), 1);
+}
+
+void TstReplyTrust::echoCrcJudgedWhenItComes_data()
+{
+    QTest::addColumn<QByteArray>("crc");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("its own CRC") << hex("CA38") << "ok";
+    QTest::newRow("a wrong CRC") << hex("CA39") << "crc";
+}
+
+void TstReplyTrust::echoCrcJudgedWhenItComes()
+{
+    QFETCH(QByteArray, crc);
+    QFETCH(QString, word);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    QVERIFY(rig.c().click(Control("cmdSet", 0)));
+    QCOMPARE(rig.sent(8), hex("01060A040064CA38"));
+    // The echo's six bytes reach the threshold; its CRC comes after the receive event.
+    QVERIFY(rig.feed(hex("01060A040064")));
+    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 1, 5000);
+    QVERIFY(rig.pty.write(crc));
+    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 2, 5000);
+
+    const Exchange tail = stream.received().last();
+    QVERIFY(tail.echoCrc);
+    QCOMPARE(tail.bytes, crc);
+    QCOMPARE(tail.verdict->word(), word);
+    QVERIFY(tail.values.isEmpty());
+    // Judged, never decoded or shown: the dump is the echo's, and the two bytes stay buffered.
+    QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 06 0A 04 00 64"));
+    QCOMPARE(rig.port().inBufferCount(), 2);
+}
+
+void TstReplyTrust::streamOfAnExchange()
+{
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    QVERIFY(rig.c().click("comDoOnce"));
+    QCOMPARE(rig.sent(8).size(), 8);
+    QVERIFY(rig.feed(hex("01030402BC00003A6F")));
+    QTRY_COMPARE_WITH_TIMEOUT(stream.records.size(), 2, 5000);
+    // Late bytes after the reply was taken: stray, and nothing awaits them.
+    QVERIFY(rig.feed(hex("01030402BC00003A6F")));
+    QTRY_COMPARE_WITH_TIMEOUT(stream.records.size(), 3, 5000);
+
+    const Exchange tx = stream.records[0];
+    const Exchange rx = stream.records[1];
+    QVERIFY(tx.isTx());
+    QCOMPARE(tx.bytes, hex("010300000002C40B"));
+    QVERIFY(!tx.verdict);
+    QCOMPARE(tx.cmdType, qint16(ReplyKind::Measurement));
+    QVERIFY(!rx.isTx());
+    QCOMPARE(rx.request, tx.request);
+    QVERIFY(rx.steadyNs >= tx.steadyNs);
+    QVERIFY(rx.latencyMs && *rx.latencyMs >= 0);
+    QCOMPARE(rx.value(QStringLiteral("txtValue(0)")), QStringLiteral("7.00"));
+    QCOMPARE(stream.records[2].verdict->word(), QStringLiteral("unexpected"));
+    QVERIFY(stream.records[2].values.isEmpty());
+}
+
+void TstReplyTrust::refusedBeforeSending_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("message");
+    const QString function = QStringLiteral("你输入的功能码格式有误!");
+    const QString address = QStringLiteral("请指定正确的设备地址，正确值范围为1-35");
+    // The read buttons only read.
+    QTest::newRow("query, function 6") << "comDoOnce" << -1 << QStringList{"txtFunID=6"} << function;
+    QTest::newRow("query, function 16") << "comDoOnce" << -1 << QStringList{"txtFunID=16"}
+                                        << function;
+    QTest::newRow("query, function 4.5 (to 4)")
+        << "comDoOnce" << -1 << QStringList{"txtFunID=4.5", "txtStationID=x"}
+        << QStringLiteral("你输入的设备地址格式有误!");
+    QTest::newRow("coefficient read, function 6")
+        << "cmdREADS" << -1 << QStringList{"txtFunID=6"} << function;
+    QTest::newRow("point read, function 5") << "cmdREAD" << 1 << QStringList{"txtFunID=5"}
+                                            << function;
+    QTest::newRow("point read, no function") << "cmdREAD" << 2 << QStringList{"txtFunID=a"}
+                                             << function;
+    // No write reaches every sensor on the bus.
+    QTest::newRow("write, address 0") << "cmdSet" << 0 << QStringList{"txtStationID=0"}
+                                      << address;
+    QTest::newRow("write, address 0.9") << "cmdSet" << 0 << QStringList{"txtStationID=0.9"}
+                                        << address;
+    QTest::newRow("change from address 0")
+        << "cmdChangeID" << -1 << QStringList{"txtSetID(0)=0"} << address;
+}
+
+void TstReplyTrust::refusedBeforeSending()
+{
+    QFETCH(QString, button);
+    QFETCH(int, index);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, message);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    typeFields(rig.form, typed);
+    const QString echo = rig.text("txtCommand");
+
+    QVERIFY(rig.c().click(Control(button, index)));
+
+    QCOMPARE(rig.form.takeMessages(), QStringList{message});
+    QCOMPARE(rig.sent(1, 300), QByteArray());
+    QVERIFY(stream.records.isEmpty());
+    QCOMPARE(rig.text("txtCommand"), echo);
+}
+
+QTEST_GUILESS_MAIN(TstReplyTrust)
+#include "tst_replytrust.moc"
