@@ -1,5 +1,6 @@
 #include "app/applicationlook.h"
 #include "app/mainwindow.h"
+#include "app/windowarguments.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -33,11 +34,10 @@ int main(int argc, char *argv[])
         return 0;
     }
     PortNames names = PortNames::fromEnvironment();
-    const QString error = names.takeFromArguments(args);
+    const QString error = takePortMappings(args, names);
     if (!error.isEmpty() || !args.isEmpty()) {
-        const QString what = !error.isEmpty()
-                                 ? error
-                                 : QStringLiteral("unknown argument \"%1\"").arg(args.first());
+        const QString what =
+            !error.isEmpty() ? error : QStringLiteral("unknown argument \"%1\"").arg(args.first());
         std::fprintf(stderr, "phcal: %s\n", qPrintable(what));
         printUsage(stderr);
         return 2;

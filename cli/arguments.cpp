@@ -105,7 +105,7 @@ QString setPort(Parse &p, const QString &value)
     const QString com = at < 0 ? value : value.left(at);
     std::optional<qint64> n;
     if (com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
-        n = wholeNumber(com.mid(3), 1, 16);
+        n = wholeNumber(com.mid(3), 1, PortNames::kListedPorts);
     if (!n)
         return QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
             .arg(value.left(60));

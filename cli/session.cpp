@@ -8,7 +8,20 @@
 #include "serial/settingsfile.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+
+namespace {
+
+// Whether a read of the file found one to read: without one (a build tree, a package without
+// its default) the defaults are all there is, and not worth a warning.
+bool foundFile(const SettingsFile &settings)
+{
+    return QFileInfo::exists(settings.path()) || (!settings.fallbackReadPath().isEmpty() &&
+                                                  QFileInfo::exists(settings.fallbackReadPath()));
+}
+
+} // namespace
 
 Session::Session(Arguments args) : m_args(std::move(args))
 {
@@ -61,7 +74,7 @@ int Session::openPort()
     SettingsFile settings = SettingsFile::forApplication();
     const CommSettingsRead saved = settings.read();
     const CommSettings defaults = portDefaults(saved);
-    if (!saved.ok && m_args.verbose)
+    if (!saved.ok && m_args.verbose && foundFile(settings))
         note(saved.error + QStringLiteral("; using COM%1 at %2 baud")
                                .arg(defaults.CommNum)
                                .arg(defaults.CommRate));

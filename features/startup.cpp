@@ -8,7 +8,6 @@
 namespace {
 // The default file's line, and the entries the port and rate lists show first.
 constexpr CommSettings kDefaultLine{4, 19200};
-constexpr int kListedPorts = 16; // Combo1 lists COM1 to COM16
 } // namespace
 
 qint16 lineRate(qint16 savedRate)
@@ -21,7 +20,7 @@ CommSettings portDefaults(const CommSettingsRead &saved)
     CommSettings line = kDefaultLine;
     if (!saved.ok)
         return line;
-    if (saved.values.CommNum >= 1 && saved.values.CommNum <= kListedPorts)
+    if (saved.values.CommNum >= 1 && saved.values.CommNum <= PortNames::kListedPorts)
         line.CommNum = saved.values.CommNum;
     if (saved.values.CommRate >= 0)
         line.CommRate = lineRate(saved.values.CommRate);

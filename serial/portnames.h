@@ -4,15 +4,19 @@
 #include <QString>
 #include <QStringList>
 
-// Maps the window's port numbers (COM1 ... COM16) onto devices of this machine.
+// Maps port numbers onto devices of this machine, COM1 to COM255 (of which the window's list
+// and the command lines of phcal and phcal-cli offer COM1 to COM16).
 // Default: COMn is /dev/ttyS<n-1>. PHCAL_COMn=/dev/ttyUSB0 in the environment, or an
 // explicit mapping ("COM4=/dev/ttyUSB0", as given with --port), names another device.
 class PortNames {
 public:
+    // The ports the window lists and --port accepts: COM1 to COM16.
+    static constexpr int kListedPorts = 16;
+
     // Reads PHCAL_COM1 ... PHCAL_COM255 from the environment.
     static PortNames fromEnvironment();
 
-    // "COMn=PATH"; false when the text is not of that form.
+    // "COMn=PATH", n from 1 to 255; false when the text is not of that form.
     bool addMapping(const QString &mapping);
     void setDevice(int number, const QString &device) { m_devices.insert(number, device); }
 

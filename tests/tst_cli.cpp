@@ -1,6 +1,7 @@
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -38,6 +39,8 @@ private slots:
     void interruptStopsPoll();
     void pollEndsWhenTheDeviceGoesAway();
     void verboseShowsTheLine();
+    void settingsFile_data();
+    void settingsFile();
 
     void refusedFields_data();
     void refusedFields();
@@ -69,7 +72,8 @@ QProcessEnvironment cliEnvironment()
 }
 
 // runAs: a command that runs the tool under another user ({"setpriv", ...}), or empty.
-CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList &runAs = {})
+CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList &runAs = {},
+              const QProcessEnvironment &env = cliEnvironment())
 {
     QProcess p;
     if (runAs.isEmpty()) {
@@ -79,7 +83,7 @@ CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList 
         p.setProgram(runAs[0]);
         p.setArguments(runAs.mid(1) + QStringList{QStringLiteral(PHCAL_CLI)} + args);
     }
-    p.setProcessEnvironment(cliEnvironment());
+    p.setProcessEnvironment(env);
     p.start();
     CliRun run;
     run.finished = p.waitForFinished(timeoutMs);
@@ -550,6 +554,55 @@ void TstCli::verboseShowsTheLine()
              qPrintable(r.err));
     QVERIFY2(r.err.contains(QStringLiteral("COM4 (%1) open at 19200 baud").arg(sim.devicePath())),
              qPrintable(r.err));
+}
+
+void TstCli::settingsFile_data()
+{
+    // The user's comm.set (none beside the tool in the build tree, nor a package default).
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<bool>("unreadable");    // a folder stands where the file should be
+    QTest::addColumn<QString>("opened");     // the verbose line of the port opened
+    QTest::addColumn<QString>("warning");    // how stderr starts; empty: nothing of comm.set
+    const QString cannotUse = QStringLiteral("; using COM4 at 19200 baud\n");
+    QTest::newRow("no file") << QByteArray() << false << "COM4 (%1) open at 19200 baud"
+                             << QString();
+    QTest::newRow("saved line") << QByteArray("7,4800\r\n") << false
+                                << "COM7 (%1) open at 4800 baud" << QString();
+    QTest::newRow("saved rate 0") << QByteArray("3,0\r\n") << false << "COM3 (%1) open at 9600 baud"
+                                  << QString();
+    QTest::newRow("not a number")
+        << QByteArray("x,y\r\n") << false << "COM4 (%1) open at 19200 baud"
+        << "phcal-cli: comm.set field \"x\" is not a number from -32768 to 32767" + cannotUse;
+    QTest::newRow("cannot be read") << QByteArray() << true << "COM4 (%1) open at 19200 baud"
+                                    << QStringLiteral("phcal-cli: cannot read ");
+}
+
+void TstCli::settingsFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, unreadable);
+    QFETCH(QString, opened);
+    QFETCH(QString, warning);
+    QTemporaryDir config;
+    if (unreadable)
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("phcal/comm.set")));
+    if (!content.isEmpty()) {
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("phcal")));
+        QFile file(config.filePath(QStringLiteral("phcal/comm.set")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QProcessEnvironment env = cliEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    Pty line; // nobody answers on it
+    const CliRun r = runCli(
+        {"measure", "--verbose", "--timeout", "50", "--device", line.slavePath()}, 30000, {}, env);
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(opened.arg(line.slavePath())), qPrintable(r.err));
+    if (warning.isEmpty())
+        QVERIFY2(!r.err.contains(QLatin1String("comm.set")), qPrintable(r.err));
+    else
+        QVERIFY2(r.err.startsWith(warning), qPrintable(r.err));
 }
 
 void TstCli::refusedFields_data()

@@ -1,0 +1,42 @@
+#include "app/windowarguments.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// "COMn=PATH" with n on the window's list.
+bool addListedMapping(PortNames &names, const QString &mapping)
+{
+    static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]?)="),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = com.match(mapping);
+    return m.hasMatch() && m.captured(1).toInt() <= PortNames::kListedPorts &&
+           names.addMapping(mapping);
+}
+
+} // namespace
+
+QString takePortMappings(QStringList &args, PortNames &names)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        QString value;
+        int take = 0;
+        if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
+            value = args[i + 1];
+            take = 2;
+        } else if (args[i].startsWith(QLatin1String("--port="))) {
+            value = args[i].mid(7);
+            take = 1;
+        }
+        if (take == 0 || !value.contains(QLatin1Char('='))) {
+            ++i; // not a mapping: left to the caller
+            continue;
+        }
+        if (!addListedMapping(names, value))
+            return QStringLiteral("invalid port mapping \"%1\" (expected COMn=/dev/DEVICE, "
+                                  "COM1 to COM16)")
+                .arg(value);
+        args.remove(i, take);
+    }
+    return {};
+}
