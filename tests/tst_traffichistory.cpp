@@ -1,0 +1,121 @@
+// The traffic history's rows and its CSV: one row per frame, bounded, verdicts in words on
+// screen and as machine words in the file.
+#include "features/exchangecsv.h"
+#include "features/traffichistory.h"
+
+#include <QFile>
+#include <QTimeZone>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Exchange frame(bool tx, const char *hex, std::optional<Verdict> verdict = {}, qint64 wallMs = 0)
+{
+    Exchange e;
+    e.direction = tx ? Exchange::Direction::Tx : Exchange::Direction::Rx;
+    e.bytes = QByteArray::fromHex(hex);
+    e.verdict = verdict;
+    e.wallMs = wallMs;
+    e.utcOffsetS = 3600;
+    if (!tx)
+        e.latencyMs = 10.85;
+    return e;
+}
+
+} // namespace
+
+class TstTrafficHistory : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsShowEachFrame();
+    void keepsTheNewestRows();
+    void csv();
+    void isoTime_data();
+    void isoTime();
+};
+
+void TstTrafficHistory::rowsShowEachFrame()
+{
+    TrafficHistory h;
+    h.add(frame(true, "010300000002C40B"));
+    h.add(frame(false, "01030428BC00003A6F", Verdict{VerdictKind::Crc}));
+    h.add(frame(false, "018302C0F1", Verdict{VerdictKind::Exception, 0x02}));
+    QCOMPARE(h.rowCount(), 3);
+    const auto cell = [&h](int row, int column) {
+        return h.data(h.index(row, column)).toString();
+    };
+    QCOMPARE(cell(0, TrafficHistory::Direction), QStringLiteral("TX"));
+    QCOMPARE(cell(0, TrafficHistory::Bytes), QStringLiteral("01 03 00 00 00 02 C4 0B"));
+    QCOMPARE(cell(0, TrafficHistory::VerdictColumn), QString());
+    QCOMPARE(cell(0, TrafficHistory::Latency), QString());
+    QCOMPARE(cell(1, TrafficHistory::VerdictColumn), QStringLiteral("CRC 错误"));
+    QCOMPARE(cell(1, TrafficHistory::Latency), QStringLiteral("10.8"));
+    QCOMPARE(cell(2, TrafficHistory::VerdictColumn), QStringLiteral("异常响应 02 非法数据地址"));
+    QCOMPARE(h.data(h.index(2, 0), TrafficHistory::kVerdictRole).toInt(),
+             int(VerdictKind::Exception));
+    QVERIFY(!h.data(h.index(0, 0), TrafficHistory::kVerdictRole).isValid());
+
+    h.setPaused(true);
+    h.add(frame(true, "01"));
+    QCOMPARE(h.rowCount(), 3);
+    h.clear();
+    QCOMPARE(h.rowCount(), 0);
+}
+
+void TstTrafficHistory::keepsTheNewestRows()
+{
+    TrafficHistory h(3);
+    for (int i = 0; i < 5; ++i)
+        h.add(frame(true, QByteArray::number(i, 16).rightJustified(2, '0').constData()));
+    QCOMPARE(h.rowCount(), 3);
+    QCOMPARE(h.at(0).bytes, QByteArray::fromHex("02"));
+    QCOMPARE(h.at(2).bytes, QByteArray::fromHex("04"));
+}
+
+void TstTrafficHistory::csv()
+{
+    TrafficHistory h;
+    const qint64 t = QDateTime(QDate(2026, 12, 31), QTime(10, 4, 5, 123), QTimeZone(3600))
+                         .toMSecsSinceEpoch();
+    h.add(frame(true, "010300000002C40B", {}, t));
+    h.add(frame(false, "01030402BC00003A6F", Verdict{VerdictKind::Sound}, t + 11));
+    h.add(frame(false, "018302C0F1", Verdict{VerdictKind::Exception, 0x02}, t + 20));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.csv"));
+    QString error;
+    QVERIFY2(h.saveCsv(path, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines, (QStringList{
+                        "time,direction,latency_ms,bytes,verdict",
+                        "2026-12-31T10:04:05.123+01:00,TX,,01 03 00 00 00 02 C4 0B,",
+                        "2026-12-31T10:04:05.134+01:00,RX,10.8,01 03 04 02 BC 00 00 3A 6F,ok",
+                        "2026-12-31T10:04:05.143+01:00,RX,10.8,01 83 02 C0 F1,exception:02",
+                        "",
+                    }));
+    QVERIFY(!h.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TstTrafficHistory::isoTime_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTC") << 0 << "2026-12-31T09:04:05.007+00:00";
+    QTest::newRow("east") << 19800 << "2026-12-31T14:34:05.007+05:30";
+    QTest::newRow("west") << -18000 << "2026-12-31T04:04:05.007-05:00";
+}
+
+void TstTrafficHistory::isoTime()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, text);
+    const qint64 t =
+        QDateTime(QDate(2026, 12, 31), QTime(9, 4, 5, 7), QTimeZone::utc()).toMSecsSinceEpoch();
+    QCOMPARE(ExchangeCsv::isoTime(t, offset), text);
+}
+
+QTEST_GUILESS_MAIN(TstTrafficHistory)
+#include "tst_traffichistory.moc"
