@@ -9,37 +9,44 @@
 
 namespace {
 
-void printUsage(FILE *to)
+void print(FILE *to, const QString &text)
 {
-    std::fputs("usage: phcal [--port COMn=DEVICE]...\n"
-               "  --port COMn=DEVICE  open DEVICE for port COMn (repeatable),\n"
-               "                      e.g. --port COM4=/dev/ttyUSB0\n"
-               "The environment variable PHCAL_COMn=DEVICE does the same; by default COMn is "
-               "/dev/ttyS<n-1>.\n",
-               to);
+    std::fputs(qUtf8Printable(text), to);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Help and version are answered before the window system is reached, so they also work
+    // without a display.
+    QStringList raw;
+    for (int i = 1; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    switch (immediateAnswer(raw)) {
+    case WindowAnswer::Help:
+        print(stdout, windowUsage());
+        return 0;
+    case WindowAnswer::Version:
+        print(stdout, windowVersion() + QLatin1Char('\n'));
+        return 0;
+    case WindowAnswer::None:
+        break;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("phcal"));
     QGuiApplication::setDesktopFileName(QStringLiteral("phcal"));
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
-        printUsage(stdout);
-        return 0;
-    }
     PortNames names = PortNames::fromEnvironment();
     const QString error = takePortMappings(args, names);
     if (!error.isEmpty() || !args.isEmpty()) {
         const QString what =
             !error.isEmpty() ? error : QStringLiteral("unknown argument \"%1\"").arg(args.first());
         std::fprintf(stderr, "phcal: %s\n", qPrintable(what));
-        printUsage(stderr);
+        print(stderr, windowUsage());
         return 2;
     }
 

@@ -1,5 +1,7 @@
 #include "app/windowarguments.h"
 
+#include "buildinfo.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -15,6 +17,34 @@ bool addListedMapping(PortNames &names, const QString &mapping)
 }
 
 } // namespace
+
+WindowAnswer immediateAnswer(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
+            return WindowAnswer::Help;
+        if (arg == QLatin1String("--version"))
+            return WindowAnswer::Version;
+    }
+    return WindowAnswer::None;
+}
+
+QString windowUsage()
+{
+    return QStringLiteral(
+        "usage: phcal [--port COMn=DEVICE]...\n"
+        "  --port COMn=DEVICE  open DEVICE for port COMn, COM1 to COM16 (repeatable),\n"
+        "                      e.g. --port COM4=/dev/ttyUSB0\n"
+        "  --version           print the name and version, and exit\n"
+        "  --help, -h          print this text, and exit\n"
+        "The environment variable PHCAL_COMn=DEVICE maps a port as --port does; by default "
+        "COMn is /dev/ttyS<n-1>.\n");
+}
+
+QString windowVersion()
+{
+    return QStringLiteral("phcal " PHCAL_VERSION);
+}
 
 QString takePortMappings(QStringList &args, PortNames &names)
 {

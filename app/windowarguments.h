@@ -5,7 +5,20 @@
 #include <QString>
 #include <QStringList>
 
-// The command line of the phcal window, after QApplication has taken Qt's own options.
+// The command line of the phcal window.
+
+// What a line asks to be printed instead of the window.
+enum class WindowAnswer { None, Help, Version };
+
+// The first of --help, -h and --version on the line, if any. Read before QApplication, so
+// both answer without a display.
+WindowAnswer immediateAnswer(const QStringList &args);
+// The text of --help: the options and the environment.
+QString windowUsage();
+// The line of --version: "phcal 0.1.0".
+QString windowVersion();
+
+// The rest is read after QApplication has taken Qt's own options.
 
 // Takes every "--port COMn=PATH" and "--port=COMn=PATH" out of args into names. COMn is one
 // of the window's list, COM1 to COM16, as phcal-cli's --port has it. Returns an error text

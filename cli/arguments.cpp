@@ -6,9 +6,8 @@
 
 namespace {
 
-// A subcommand, described once: its name, its operands as the usage line names
-// them (one word each), and its line in --help ('\n' continues it on the next
-// line).
+// A subcommand, described once: its name, its operands as the usage line names them (one
+// word each), and its line in --help ('\n' continues it on the next line).
 struct CommandSpec {
     Command command;
     const char *name;
@@ -44,8 +43,8 @@ struct Parse {
 // Takes an option's value into the arguments; returns an error, or empty.
 using Apply = QString (*)(Parse &, const QString &value);
 
-// The subcommands an option belongs to, in the order its help and its errors
-// name them; an empty list: all of them.
+// The subcommands an option belongs to, in the order its help and its errors name them; an
+// empty list: all of them.
 using Commands = std::array<Command, 5>;
 constexpr Commands kAll{};
 constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::Scan, Command::ReadCoef,
@@ -54,8 +53,8 @@ constexpr Commands kMeasurements{Command::Measure, Command::Poll, Command::Scan}
 constexpr Commands kPoll{Command::Poll};
 constexpr Commands kComputeCoef{Command::ComputeCoef};
 
-// An option, described once. Parsing, the errors for an option given to a
-// subcommand it does not belong to, and --help all come from this table.
+// An option, described once. Parsing, the errors for an option given to a subcommand it
+// does not belong to, and --help all come from this table.
 struct OptionSpec {
     const char *name;  // typed as --name
     const char *value; // its value as --help names it; nullptr for an option without one
@@ -63,8 +62,8 @@ struct OptionSpec {
     Apply apply;
     const char *help;                // '\n' continues it on the next line
     const char *shortName = nullptr; // also typed as -s
-    // Another name it answers to, for those of its subcommands no option of that
-    // name belongs to.
+    // Another name it answers to, for those of its subcommands no option of that name
+    // belongs to.
     const char *alias = nullptr;
     bool alone = false; // answers by itself: the rest of the line is not parsed
 };
@@ -84,8 +83,7 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 lo, qint64 hi)
     return v;
 }
 
-// A text for one of the window's fields, taken as typed: the window's commands
-// check it.
+// A text for one of the window's fields, taken as typed: the window's commands check it.
 template <QString Arguments::*field> QString setText(Parse &p, const QString &value)
 {
     p.args.*field = value;
@@ -185,6 +183,8 @@ constexpr OptionSpec kOptions[] = {
      "every request and reply in hexadecimal on stderr"},
     {"json", nullptr, kAll, setFlag<&Arguments::json>, "one JSON object per result line on stdout"},
     {"help", nullptr, kAll, setFlag<&Arguments::help>, "this text", "h", nullptr, true},
+    {"version", nullptr, kAll, setFlag<&Arguments::version>, "the name and version of phcal-cli",
+     nullptr, nullptr, true},
     {"start", "N", kFieldReads, setText<&Arguments::start>, "start register (default 0)"},
     {"function", "N", kFieldReads, setText<&Arguments::function>, "function code (default 3)"},
     {"registers", "N", kMeasurements, setText<&Arguments::registers>,
@@ -222,8 +222,7 @@ const OptionSpec *findOption(QStringView name)
     return nullptr;
 }
 
-// The option the name stands for in the subcommand: its own name first, then an
-// alias.
+// The option the name stands for in the subcommand: its own name first, then an alias.
 const OptionSpec *optionFor(QStringView name, Command c)
 {
     for (const OptionSpec &spec : kOptions)
@@ -283,8 +282,7 @@ ParseResult fail(const QString &error)
 {
     ParseResult r;
     r.error = error;
-    // A quoted token may hold a line break or another control character: keep it
-    // one line.
+    // A quoted token may hold a line break or another control character: keep it one line.
     for (QChar &ch : r.error)
         if (ch.category() == QChar::Other_Control)
             ch = QLatin1Char('?');
@@ -318,8 +316,7 @@ QString setOperands(Arguments &out, const QStringList &operands)
     return {};
 }
 
-// One entry of --help: the name column, then the text, its further lines
-// indented under it.
+// One entry of --help: the name column, then the text, its further lines indented under it.
 void addHelpEntry(QString &text, const QString &name, const char *help)
 {
     const QString indent(26, QLatin1Char(' '));
@@ -342,12 +339,12 @@ ParseResult parseArguments(const QStringList &args)
 {
     Parse p;
     QStringList operands;
-    QList<QPair<QString, QString>> given; // (name, value) in order; applied once
-                                          // the subcommand is known
+    // (name, value) in order; applied once the subcommand is known.
+    QList<QPair<QString, QString>> given;
     bool optionsEnded = false;
 
-    // An option that answers by itself (--help) wins over everything else on the
-    // line, errors included.
+    // An option that answers by itself (--help, --version) wins over everything else on the
+    // line, errors included; of two, the first.
     for (const QString &token : args) {
         if (token == QLatin1String("--"))
             break;
@@ -445,8 +442,7 @@ QString helpText()
 
     text += QStringLiteral("\nOptions (before or after the subcommand; --opt "
                            "VALUE or --opt=VALUE):\n");
-    // The options of all subcommands first, then one group under each list of
-    // subcommands.
+    // The options of all subcommands first, then one group under each list of subcommands.
     const Commands *group = &kAll;
     for (const OptionSpec &spec : kOptions) {
         if (spec.commands != *group) {

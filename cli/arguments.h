@@ -33,7 +33,8 @@ constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sys
 
 struct Arguments {
     Command command = Command::None;
-    bool help = false;
+    bool help = false;    // --help: print helpText() and nothing else
+    bool version = false; // --version: print the name and version and nothing else
 
     // The line. Unset values come from comm.set, as the window takes them.
     std::optional<int> port;  // COMn chosen with --port (1 to 16, the window's list)

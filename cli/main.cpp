@@ -1,6 +1,8 @@
 #include "cli/arguments.h"
 #include "cli/session.h"
 
+#include "buildinfo.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -19,6 +21,10 @@ int main(int argc, char *argv[])
     }
     if (parsed.arguments->help) {
         std::fputs(qUtf8Printable(helpText()), stdout);
+        return ExitCode::Ok;
+    }
+    if (parsed.arguments->version) {
+        std::fputs("phcal-cli " PHCAL_VERSION "\n", stdout);
         return ExitCode::Ok;
     }
     Session session(*parsed.arguments);

@@ -1,6 +1,8 @@
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
 
+#include "buildinfo.h"
+
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +48,7 @@ private slots:
     void refusedFields();
     void badOptions_data();
     void badOptions();
+    void version();
     void computeCoef_data();
     void computeCoef();
     void portCannotOpen_data();
@@ -701,6 +704,18 @@ void TstCli::badOptions()
     const CliRun help = runCli(args + QStringList{"--help"});
     QCOMPARE(help.exitCode, 0);
     QVERIFY(help.out.contains(QLatin1String("Exit status:")));
+}
+
+void TstCli::version()
+{
+    // NAME VERSION on stdout, as the window prints it; nothing else happens.
+    const CliRun r = runCli({"measure", "--device", "/nonexistent", "--version"});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("phcal-cli " PHCAL_VERSION "\n"));
+    QVERIFY(r.err.isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("^phcal-cli \\d+\\.\\d+\\.\\d+\n$"))
+                .match(r.out)
+                .hasMatch());
 }
 
 void TstCli::computeCoef_data()

@@ -18,6 +18,8 @@ private slots:
     void help();
     void helpLines_data();
     void helpLines();
+    void version_data();
+    void version();
     void anyInputGivesArgumentsOrError();
     void hints_data();
     void hints();
@@ -177,6 +179,9 @@ void TstCliArgs::refused_data()
     QTest::newRow("missing value") << QStringList{"measure", "--start"} << "--start needs a value";
     QTest::newRow("flag with value")
         << QStringList{"measure", "--verbose=1"} << "--verbose takes no value";
+    QTest::newRow("version with value") << QStringList{"--version=1"} << "--version takes no value";
+    QTest::newRow("version after --")
+        << QStringList{"write-coef", "--", "--version", "1"} << "unexpected \"1\"";
     QTest::newRow("port not COM") << QStringList{"measure", "--port", "4"} << "COM1 to COM16";
     QTest::newRow("port 0") << QStringList{"measure", "--port", "COM0"} << "COM1 to COM16";
     QTest::newRow("port beyond list")
@@ -281,6 +286,8 @@ void TstCliArgs::helpLines_data()
                                      "60000 (default 1000)\n  --count N               stop after N "
                                      "queries\n";
     QTest::newRow("compute-coef") << "\n  compute-coef:\n  --vh PH ";
+    QTest::newRow("version") << "\n  --help, -h              this text\n"
+                                "  --version               the name and version of phcal-cli\n";
     QTest::newRow("operands") << "\n  change-address FROM TO  moves the sensor at address FROM";
 }
 
@@ -288,6 +295,27 @@ void TstCliArgs::helpLines()
 {
     QFETCH(QString, lines);
     QVERIFY2(helpText().contains(lines), qPrintable(helpText()));
+}
+
+void TstCliArgs::version_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("version"); // else help
+    QTest::newRow("alone") << QStringList{"--version"} << true;
+    QTest::newRow("after a subcommand") << QStringList{"measure", "--version"} << true;
+    QTest::newRow("beside an error") << QStringList{"bogus", "--baud", "1", "--version"} << true;
+    QTest::newRow("before help") << QStringList{"--version", "--help"} << true;
+    QTest::newRow("after help") << QStringList{"-h", "--version"} << false;
+}
+
+void TstCliArgs::version()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, version);
+    const ParseResult r = parseArguments(args);
+    QVERIFY2(r.arguments, qPrintable(r.error));
+    QCOMPARE(r.arguments->version, version);
+    QCOMPARE(r.arguments->help, !version);
 }
 
 void TstCliArgs::anyInputGivesArgumentsOrError()

@@ -1,5 +1,9 @@
 #include "app/windowarguments.h"
 
+#include "buildinfo.h"
+
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // The command line of the phcal window: which arguments it takes and what it leaves.
@@ -8,6 +12,10 @@ class TstWindowArguments : public QObject {
 private slots:
     void portMappings_data();
     void portMappings();
+    void immediateAnswer_data();
+    void immediateAnswer();
+    void answeredByTheProgram_data();
+    void answeredByTheProgram();
 };
 
 void TstWindowArguments::portMappings_data()
@@ -68,6 +76,81 @@ void TstWindowArguments::portMappings()
                  qPrintable(why));
     QCOMPARE(args, left);
     QCOMPARE(names.device(port), device);
+}
+
+void TstWindowArguments::immediateAnswer_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("nothing") << QStringList{} << int(WindowAnswer::None);
+    QTest::newRow("a mapping") << QStringList{"--port", "COM4=/dev/ttyUSB0"}
+                               << int(WindowAnswer::None);
+    QTest::newRow("help") << QStringList{"--help"} << int(WindowAnswer::Help);
+    QTest::newRow("short help") << QStringList{"-h"} << int(WindowAnswer::Help);
+    QTest::newRow("version") << QStringList{"--version"} << int(WindowAnswer::Version);
+    QTest::newRow("version beside an error")
+        << QStringList{"--port", "COMX=/dev/a", "--bogus", "--version"}
+        << int(WindowAnswer::Version);
+    QTest::newRow("help first") << QStringList{"-h", "--version"} << int(WindowAnswer::Help);
+    QTest::newRow("version first")
+        << QStringList{"--version", "--help"} << int(WindowAnswer::Version);
+    QTest::newRow("version with a value") << QStringList{"--version=1"} << int(WindowAnswer::None);
+}
+
+void TstWindowArguments::immediateAnswer()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, answer);
+    QCOMPARE(int(::immediateAnswer(args)), answer);
+}
+
+void TstWindowArguments::answeredByTheProgram_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // a pattern for the whole of stdout
+    QTest::addColumn<QString>("err"); // after whatever Qt says of its platform
+    const QString version = QRegularExpression::escape(QStringLiteral("phcal " PHCAL_VERSION));
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "\\A" + version + "\\n\\z"
+                             << QString();
+    QTest::newRow("help lists every option")
+        << QStringList{"--help"} << 0
+        << "^usage: phcal .*\\n  --port COMn=DEVICE .*\\n  --version .*\\n  --help, -h .*\\n"
+        << QString();
+    QTest::newRow("unknown argument")
+        << QStringList{"--bogus"} << 2 << "\\A\\z"
+        << "(^|\\n)phcal: unknown argument \"--bogus\"\\nusage: phcal .*--version";
+    QTest::newRow("port beyond the list")
+        << QStringList{"--port", "COM17=/dev/null"} << 2 << "\\A\\z"
+        << "(^|\\n)phcal: invalid port mapping \"COM17=/dev/null\" .*COM1 to COM16";
+}
+
+void TstWindowArguments::answeredByTheProgram()
+{
+    // The window's executable as a whole; none of these opens a window.
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    // The version has a number: the build filled in the header.
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                .match(QStringLiteral(PHCAL_VERSION))
+                .hasMatch());
+    QProcess p;
+    p.start(QStringLiteral(PHCAL_APP), args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
+    const auto matches = [](const QString &pattern, const QString &text) {
+        return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)
+            .match(text)
+            .hasMatch();
+    };
+    QVERIFY2(matches(out, stdoutText), qPrintable(stdoutText));
+    if (!err.isEmpty())
+        QVERIFY2(matches(err, stderrText), qPrintable(stderrText));
 }
 
 QTEST_GUILESS_MAIN(TstWindowArguments)
