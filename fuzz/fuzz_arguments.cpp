@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const Arguments &a = *r.arguments;
-    if (a.help)
+    if (a.help || a.version)
         return 0;
     FUZZ_CHECK(a.command != Command::None);
     FUZZ_CHECK(!commandName(a.command).isEmpty());

@@ -35,26 +35,3 @@ QString PortNames::device(int number) const
         return *it;
     return QStringLiteral("/dev/ttyS%1").arg(number - 1);
 }
-
-QString PortNames::takeFromArguments(QStringList &args)
-{
-    for (int i = 0; i < args.size();) {
-        QString value;
-        int take = 0;
-        if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
-            value = args[i + 1];
-            take = 2;
-        } else if (args[i].startsWith(QLatin1String("--port="))) {
-            value = args[i].mid(7);
-            take = 1;
-        }
-        if (take == 0 || !value.contains(QLatin1Char('='))) {
-            ++i; // not a mapping: leave it to the caller
-            continue;
-        }
-        if (!addMapping(value))
-            return QStringLiteral("invalid port mapping \"%1\" (expected COMn=/dev/DEVICE)").arg(value);
-        args.remove(i, take);
-    }
-    return {};
-}

@@ -22,10 +22,6 @@ public:
 
     QString device(int number) const;
 
-    // Consumes every "--port COMn=PATH" (and "--port=COMn=PATH") from args, adding mappings.
-    // Returns an error text for a malformed mapping, or empty.
-    QString takeFromArguments(QStringList &args);
-
 private:
     QMap<int, QString> m_devices;
 };

@@ -176,8 +176,6 @@ private slots:
     void portNumberRange();
     void portMapping_data();
     void portMapping();
-    void portMappingFromArguments_data();
-    void portMappingFromArguments();
     void portMappingFromEnvironment();
     void openErrors_data();
     void openErrors();
@@ -675,43 +673,6 @@ void TestCommPort::portMapping()
     PortNames names;
     QCOMPARE(names.addMapping(mapping), accepted);
     QCOMPARE(names.device(number), device);
-}
-
-void TestCommPort::portMappingFromArguments_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QStringList>("left"); // what the caller gets back
-    QTest::addColumn<bool>("error");
-    QTest::addColumn<QString>("com4");
-
-    QTest::newRow("none") << QStringList{"phcal"} << QStringList{"phcal"} << false << "/dev/ttyS3";
-    QTest::newRow("two words") << QStringList{"phcal", "--port", "COM4=/dev/ttyUSB0", "-x"}
-                               << QStringList{"phcal", "-x"} << false << "/dev/ttyUSB0";
-    QTest::newRow("one word") << QStringList{"phcal", "--port=COM4=/dev/ttyUSB1"}
-                              << QStringList{"phcal"} << false << "/dev/ttyUSB1";
-    QTest::newRow("repeated, last wins")
-        << QStringList{"phcal", "--port", "COM4=/dev/a", "--port", "COM4=/dev/b"}
-        << QStringList{"phcal"} << false << "/dev/b";
-    QTest::newRow("malformed") << QStringList{"phcal", "--port", "COMX=/dev/a"}
-                               << QStringList{"phcal", "--port", "COMX=/dev/a"} << true
-                               << "/dev/ttyS3";
-    QTest::newRow("no value") << QStringList{"phcal", "--port"} << QStringList{"phcal", "--port"}
-                              << false << "/dev/ttyS3";
-}
-
-void TestCommPort::portMappingFromArguments()
-{
-    QFETCH(QStringList, args);
-    QFETCH(QStringList, left);
-    QFETCH(bool, error);
-    QFETCH(QString, com4);
-    PortNames names;
-    const QString why = names.takeFromArguments(args);
-    QCOMPARE(!why.isEmpty(), error);
-    if (error)
-        QVERIFY(why.contains(QLatin1String("COMn=")));
-    QCOMPARE(args, left);
-    QCOMPARE(names.device(4), com4);
 }
 
 void TestCommPort::portMappingFromEnvironment()
