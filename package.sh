@@ -35,13 +35,8 @@ appstreamcli validate --no-net --pedantic "$scratch"/usr/share/metainfo/*.metain
 packaging/check-completion.sh "$scratch/usr/share/bash-completion/completions/phcal-cli"
 
 for prog in phcal phcal-cli phcal-sim; do
-    got=$(QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/$prog" --version 2>"$scratch/stderr" |
-          head -n 1) || true
-    # For now only: --version of phcal and phcal-cli is on its way.
-    if [ "$prog" != phcal-sim ] && grep -q -- '"--version"' "$scratch/stderr"; then
-        echo "note: unpacked $prog has no --version yet" >&2
-        continue
-    fi
+    got=$(QT_QPA_PLATFORM=offscreen "$scratch/usr/bin/$prog" --version) ||
+        { echo "unpacked $prog --version failed" >&2; exit 1; }
     [ "$got" = "$prog $version" ] ||
         { echo "unpacked $prog --version printed '$got', expected '$prog $version'" >&2; exit 1; }
 done
