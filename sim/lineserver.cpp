@@ -1,6 +1,7 @@
 #include "sim/lineserver.h"
 
 #include "sim/controls.h"
+#include "sim/linebaud.h"
 #include "sim/linespeed.h"
 
 #include <algorithm>
@@ -82,15 +83,10 @@ LineServer::LineServer(int deviceFd, int baud, SensorModel &model, Faults &fault
 
 bool LineServer::setBaud(int baud)
 {
-    const speed_t speed = termiosSpeed(baud);
-    if (speed == B0)
+    if (!servedRate(baud))
         return false;
-    if (m_ownsLineRate) {
-        termios tio{};
-        if (tcgetattr(m_fd, &tio) != 0 || cfsetspeed(&tio, speed) != 0 ||
-            tcsetattr(m_fd, TCSANOW, &tio) != 0)
-            return false;
-    }
+    if (m_ownsLineRate && !setLineBaud(m_fd, baud))
+        return false;
     m_baud = baud;
     m_byteNs = qint64(10) * kNsPerSec / baud;
     return true;
@@ -99,9 +95,8 @@ bool LineServer::setBaud(int baud)
 bool LineServer::lineAtOwnRate() const
 {
     // On a pseudo-terminal the master reads back the termios of the pair, which the tool set
-    // on the slave end it opened.
-    termios tio{};
-    return tcgetattr(m_fd, &tio) == 0 && cfgetospeed(&tio) == termiosSpeed(m_baud);
+    // on the slave end it opened; in baud, so that a custom rate (14400) is told apart too.
+    return lineBaud(m_fd) == m_baud;
 }
 
 QString LineServer::statsText() const
@@ -147,9 +142,9 @@ QString LineServer::command(const QString &line)
     if (cmd == QLatin1String("baud")) {
         bool good = false;
         const int baud = words.size() == 2 ? words[1].toInt(&good) : 0;
-        if (!good || termiosSpeed(baud) == B0)
-            return QStringLiteral("error: baud is 1200, 2400, 4800, 9600, 19200, 38400, 57600 "
-                                  "or 115200");
+        if (!good || !servedRate(baud))
+            return QStringLiteral("error: baud is 1200, 2400, 4800, 9600, 14400, 19200, 38400, "
+                                  "57600 or 115200");
         if (!setBaud(baud))
             return QStringLiteral("error: the line cannot be set to %1 baud").arg(baud);
         return QStringLiteral("ok");

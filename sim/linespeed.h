@@ -26,3 +26,10 @@ inline speed_t termiosSpeed(int baud)
         return B0;
     }
 }
+
+// The rates the simulator serves: those termios names, and 14400, a rate of the sensor that
+// termios does not name, which it sets as a custom rate (sim/linebaud.h).
+inline bool servedRate(int baud)
+{
+    return termiosSpeed(baud) != B0 || baud == 14400;
+}

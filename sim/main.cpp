@@ -2,6 +2,7 @@
 #include "buildinfo.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
+#include "sim/linebaud.h"
 #include "sim/lineserver.h"
 #include "sim/linespeed.h"
 #include "sim/sensormodel.h"
@@ -106,7 +107,7 @@ int main(int argc, char **argv)
             device = value;
         } else if (name == QLatin1String("baud")) {
             baud = value.toInt(&good);
-            good = good && termiosSpeed(baud) != B0;
+            good = good && servedRate(baud);
         } else if (name == QLatin1String("turnaround")) {
             turnaroundMs = value.toDouble(&good);
             good = good && turnaroundMs >= 0 && turnaroundMs <= 10000;
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
         cfsetspeed(&tio, termiosSpeed(baud));
         if (openpty(&fd, &slave, name, &tio, nullptr) != 0)
             return fail(QStringLiteral("cannot make a pseudo-terminal"));
+        setLineBaud(fd, baud); // a rate termios does not name (14400) as well
         // Our own slave descriptor stays open so the line stays up between the tool's opens.
         device = QString::fromLocal8Bit(name);
         std::printf("%s\n", name);
@@ -149,10 +151,13 @@ int main(int argc, char **argv)
         termios tio{};
         if (tcgetattr(fd, &tio) == 0) {
             cfmakeraw(&tio);
-            cfsetspeed(&tio, termiosSpeed(baud));
+            if (termiosSpeed(baud) != B0) // B0 would hang the line up
+                cfsetspeed(&tio, termiosSpeed(baud));
             tio.c_cflag |= CLOCAL | CREAD;
             tcsetattr(fd, TCSANOW, &tio);
         }
+        if (!setLineBaud(fd, baud))
+            return fail(QStringLiteral("cannot set %1 to %2 baud").arg(device).arg(baud));
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 

@@ -5,7 +5,7 @@
 #include "fixtures/simprocess.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
-#include "sim/linespeed.h"
+#include "sim/linebaud.h"
 #include "sim/sensormodel.h"
 
 #include <QTest>
@@ -70,14 +70,9 @@ public:
 
     modbus_t *ctx() const { return m_ctx; }
 
-    // Sets its end of the line to another rate, as a tool does between two requests.
-    bool setRate(int baud)
-    {
-        termios tio{};
-        const int fd = modbus_get_socket(m_ctx);
-        return tcgetattr(fd, &tio) == 0 && cfsetspeed(&tio, termiosSpeed(baud)) == 0 &&
-               tcsetattr(fd, TCSANOW, &tio) == 0;
-    }
+    // Sets its end of the line to another rate, as a tool does between two requests; a rate
+    // termios does not name (14400) as the custom rate QSerialPort sets.
+    bool setRate(int baud) { return setLineBaud(modbus_get_socket(m_ctx), baud); }
 
     // Raw bytes past libmodbus, for frames it would never send.
     bool writeRaw(const QByteArray &bytes)
@@ -686,7 +681,8 @@ void TstSim::baudAtRunTime()
     // The rate of the line is read back for every request, not once at the start.
     const Step steps[] = {{nullptr, 0, false},           {"baud 9600", 0, true},
                           {nullptr, 19200, false},       {"baud 19200", 0, true},
-                          {"baud 115200", 115200, true}, {nullptr, 4800, false}};
+                          {"baud 115200", 115200, true}, {"baud 14400", 0, false},
+                          {nullptr, 14400, true},        {nullptr, 4800, false}};
     for (const Step &s : steps) {
         if (s.command)
             QVERIFY2(sim.command(QString::fromLatin1(s.command)), qPrintable(sim.lastAnswer()));
@@ -695,12 +691,12 @@ void TstSim::baudAtRunTime()
         const int rc = modbus_read_registers(master.ctx(), 0, 2, regs);
         QVERIFY2((rc == 2) == s.answered, s.command ? s.command : "rate changed");
     }
-    for (const char *bad : {"baud 14400", "baud fast", "baud", "baud 9600 8"}) {
+    for (const char *bad : {"baud 14401", "baud fast", "baud", "baud 9600 8"}) {
         QVERIFY(!sim.command(QString::fromLatin1(bad)));
         QVERIFY2(sim.lastAnswer().startsWith("error: "), bad);
     }
     sim.command("stats");
-    QCOMPARE(statistic(sim.lastAnswer(), "wrong-rate"), 3);
+    QCOMPARE(statistic(sim.lastAnswer(), "wrong-rate"), 4);
 }
 
 void TstSim::commandsMoveTheProbe()
