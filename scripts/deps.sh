@@ -4,6 +4,7 @@
 phcal_install_deps() {
     local pkgs=(cmake ninja-build g++ pkg-config
                 qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
+                libqt6sql6-sqlite
                 fonts-noto-cjk fonts-liberation libmodbus-dev "$@")
     local need=()
     local p

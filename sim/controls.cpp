@@ -92,7 +92,7 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
                        cmd == QLatin1String("point") || cmd == QLatin1String("raw") ||
                        cmd == QLatin1String("address") || cmd == QLatin1String("coef") ||
                        cmd == QLatin1String("noise") || cmd == QLatin1String("silent") ||
-                       cmd == QLatin1String("collide");
+                       cmd == QLatin1String("collide") || cmd == QLatin1String("coef-lock");
     if (!known)
         return {};
     if (words.size() != 2)
@@ -143,6 +143,13 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
             faults.setSilent(false);
         else
             return fail(QStringLiteral("silent on or silent off"));
+    } else if (cmd == QLatin1String("coef-lock")) {
+        if (arg == QLatin1String("on"))
+            model.setCoefficientLocked(true);
+        else if (arg == QLatin1String("off"))
+            model.setCoefficientLocked(false);
+        else
+            return fail(QStringLiteral("coef-lock on or coef-lock off"));
     } else if (cmd == QLatin1String("collide")) {
         if (arg == QLatin1String("on"))
             model.setCollide(true);

@@ -12,6 +12,7 @@
 //   address N[,M...] | coef 1.00 (the coefficient, stored as x 100) | noise N
 //   fault KIND P | fault KIND-count N | fault delay-ms N | fault silent-length N | fault off
 //   silent on|off | collide on|off (several addresses answer the broadcast address read at once)
+//   coef-lock on|off (coefficient writes are echoed but not stored)
 // (KIND: drop truncate garble extra delay silent.)
 struct ControlResult {
     bool known = false; // the command is one of the above

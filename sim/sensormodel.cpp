@@ -177,7 +177,8 @@ QByteArray SensorModel::writeRegister(const QByteArray &request)
     const quint16 reg = word(request, 2);
     const quint16 value = word(request, 4);
     if (reg == kCoefficientRegister) {
-        m_coefficient = value;
+        if (!m_coefficientLocked)
+            m_coefficient = value;
         return request;
     }
     if (reg == kAddressRegister) {

@@ -23,7 +23,8 @@
 // pH, raw reading and temperature drift by up to +-noise counts on every read.
 //
 // Function 6 (write single register), answered with the echo of the request:
-//   0A04  stores the coefficient word (register 4 follows)
+//   0A04  stores the coefficient word (register 4 follows), unless the coefficient is locked:
+//         then it echoes the write and keeps the word it had, as a sensor that refuses it
 //   0B00  changes the bus address to 1..35 (exception 03 otherwise); the echo comes from the
 //         old address, as the request was addressed to it
 //
@@ -71,6 +72,8 @@ public:
     void setRaw(std::optional<int> raw) { m_rawOverride = raw; }
     void setCoefficientWord(quint16 word) { m_coefficient = word; }
     quint16 coefficientWord() const { return m_coefficient; }
+    // A locked coefficient is kept through writes, which are still echoed.
+    void setCoefficientLocked(bool locked) { m_coefficientLocked = locked; }
     // The addresses it answers (first one answers the address read); refuses an empty list
     // or an address outside 1..247.
     bool setAddresses(const QList<quint8> &addresses);
@@ -97,6 +100,7 @@ private:
     Point m_point = Point::Sample;
     std::optional<int> m_rawOverride;
     quint16 m_coefficient = 100;
+    bool m_coefficientLocked = false;
     int m_noise = 2;
     bool m_collide = false;
 };

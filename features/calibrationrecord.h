@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One point of a two-point calibration as it was taken.
+struct CalibrationPoint {
+    double nominal = 0;                       // the buffer's bottle value (9.18)
+    std::optional<double> valueAtTemperature; // the buffer at the measured temperature (9.180)
+    std::optional<double> temperature;        // degC, as the sensor read it
+    bool outOfTable = false;                  // temperature outside 0-50 degC: the nearest end
+    int raw = 0;                              // the raw reading taken
+    std::optional<double> settleSeconds;      // from the start of the point to the first stable
+    std::optional<double> spread;             // counts, over the window when taken
+    std::optional<double> slopePerMinute;     // counts a minute, likewise
+    bool beforeStable = false;                // taken, after a confirmation, while still moving
+};
+
+// One calibration of one sensor, as the records store and their files keep it.
+struct CalibrationRecord {
+    qint64 id = 0;    // the store's number; 0 until stored
+    qint64 utcMs = 0; // when it was recorded, ms since the epoch
+    QString programVersion;
+    QString port; // "COM4"
+    int baud = 0;
+    int address = 0;
+    QString tag; // the sensor's tag on the plant ("PH-101")
+    QString operatorName;
+    QString bufferPair; // "9.18/4.01"
+    CalibrationPoint alkaline;
+    CalibrationPoint acid;
+    QString coefficient; // as the computation wrote it ("2.004008")
+    std::optional<int> wordWritten;
+    std::optional<int> wordReadBack;
+    bool verified = false;    // the word read back is the word written
+    bool outsideHint = false; // the coefficient lies outside 0.2-5.0
+    QString note;
+
+    // The coefficient as a number; none for a text that is not one.
+    std::optional<double> coefficientValue() const;
+};
+
+namespace CalibrationRecordFile {
+
+// "2026-12-31T10:04:05.123+00:00": the record's time, UTC.
+QString utcText(qint64 utcMs);
+// One header row and one row per record: comma separated, a point as decimal separator,
+// empty for a value not known, yes/no for flags.
+QString csvHeader();
+QString csvRow(const CalibrationRecord &record);
+// Header and rows, each line ended.
+QString csv(const QList<CalibrationRecord> &records);
+// The record as a JSON object with the CSV's names; null for a value not known.
+QJsonObject json(const CalibrationRecord &record);
+
+} // namespace CalibrationRecordFile

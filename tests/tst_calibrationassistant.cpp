@@ -1,0 +1,346 @@
+#include "features/calibrationassistant.h"
+#include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
+
+#include <QFile>
+#include <QTest>
+
+// The assisted calibration against the simulator, with a short stability window and a fast
+// sampling period so that a point settles in a fraction of a second. The expected coefficient
+// and word are the window's own worked example: readings 2000 and 1000 with 9.18/4.01 give
+// 1000 / 499 = 2.004008, written as the word 200.
+
+namespace {
+
+using Assistant = CalibrationAssistant;
+using Step = Assistant::Step;
+using Question = Assistant::Question;
+using Outcome = Assistant::WriteOutcome;
+
+AssistantSettings fast()
+{
+    AssistantSettings s;
+    s.samplingPeriod = std::chrono::milliseconds(20);
+    s.replyTimeout = std::chrono::milliseconds(500);
+    s.stability.window = std::chrono::milliseconds(200);
+    return s;
+}
+
+// The simulator, the tool on a headless form over it, a store in a folder of its own.
+struct Bench {
+    SimProcess sim;
+    LinkRig rig;
+    QTemporaryDir dir;
+    std::unique_ptr<CalibrationStore> store;
+    std::unique_ptr<Assistant> assistant;
+
+    bool up(const QString &storeFile = QStringLiteral("calibration.sqlite"))
+    {
+        if (!sim.start({"--address", "1", "--noise", "0"}) || !sim.command("raw 2000") ||
+            !rig.load(sim.devicePath()))
+            return false;
+        store = std::make_unique<CalibrationStore>(dir.filePath(storeFile), 50);
+        assistant = std::make_unique<Assistant>(rig.c(), *store, fast());
+        return true;
+    }
+
+    Assistant &a() { return *assistant; }
+
+    bool toAlkaline(const QString &pair = QStringLiteral("9.18/4.01"))
+    {
+        a().start();
+        Assistant::Sensor s;
+        s.address = QStringLiteral("1");
+        s.tag = QStringLiteral(" PH-101 ");
+        s.operatorName = QStringLiteral("王工");
+        if (!BufferTable::pairFromText(pair, &s.pair))
+            return false;
+        a().setSensor(s);
+        return a().next().done && a().step() == Step::Alkaline;
+    }
+
+    bool settled(int raw)
+    {
+        return QTest::qWaitFor(
+            [&] { return a().live().stable && a().live().raw == raw && a().live().temperature; },
+            5000);
+    }
+
+    // Both points taken when settled, the coefficient computed.
+    bool toCoefficient(int alkaline, int acid)
+    {
+        if (!sim.command(QStringLiteral("raw %1").arg(alkaline)) || !settled(alkaline) ||
+            !a().take().done || !a().next().done || a().step() != Step::Acid)
+            return false;
+        if (!sim.command(QStringLiteral("raw %1").arg(acid)) || !settled(acid) ||
+            !a().take(true).done || !a().next().done || a().step() != Step::Coefficient)
+            return false;
+        return QTest::qWaitFor([&] { return a().computed(); }, 5000);
+    }
+
+    bool written()
+    {
+        return QTest::qWaitFor([&] { return a().write().outcome != Outcome::Pending; }, 5000);
+    }
+
+    QList<CalibrationRecord> stored()
+    {
+        QList<CalibrationRecord> all;
+        CalibrationStore reader(store->path());
+        reader.list({}, &all);
+        return all;
+    }
+};
+
+} // namespace
+
+class TstCalibrationAssistant : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeCalibration_data();
+    void wholeCalibration();
+    void retryAfterARefusedWrite();
+    void pointBeforeStableNeedsAConfirmation();
+    void closePointsAndOddCoefficientNeedConfirmations();
+    void temperatureOutsideTheTableIsMarked();
+    void recordOfferedWhenTheStoreIsUnusable();
+    void cancelGivesTheWindowBack();
+};
+
+void TstCalibrationAssistant::wholeCalibration_data()
+{
+    QTest::addColumn<QString>("beforeWrite"); // a simulator command before the write
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<std::optional<int>>("readBack");
+    QTest::addColumn<QString>("row0"); // txtsetValue(0) at the end
+
+    QTest::newRow("verified") << QString() << int(Outcome::Verified) << std::optional<int>(200)
+                              << "2.000";
+    // The sensor echoes the write but keeps its coefficient 1.00.
+    QTest::newRow("coefficient kept")
+        << "coef-lock on" << int(Outcome::Mismatch) << std::optional<int>(100) << "1.000";
+    QTest::newRow("no reply to the write")
+        << "silent on" << int(Outcome::WriteFailed) << std::optional<int>() << "2.004008";
+}
+
+void TstCalibrationAssistant::wholeCalibration()
+{
+    QFETCH(QString, beforeWrite);
+    QFETCH(int, outcome);
+    QFETCH(std::optional<int>, readBack);
+    QFETCH(QString, row0);
+
+    Bench b;
+    QVERIFY(b.up());
+    // The window polls; the assistant pauses it and gives it back.
+    b.rig.form.setText("txtTimerSet", QStringLiteral("100"));
+    QVERIFY(b.rig.c().click("cmdOneM"));
+    QVERIFY(b.toAlkaline());
+    QVERIFY(!b.rig.c().polling().Timer2().isActive());
+    QVERIFY(b.toCoefficient(2000, 1000));
+    QCOMPARE(b.a().coefficient(), QStringLiteral("2.004008"));
+    QVERIFY(!b.a().outsideHint());
+
+    if (!beforeWrite.isEmpty())
+        QVERIFY(b.sim.command(beforeWrite));
+    QVERIFY(b.a().next().done);
+    QCOMPARE(b.a().step(), Step::Write);
+    QVERIFY(b.written());
+    QCOMPARE(int(b.a().write().outcome), outcome);
+    QCOMPARE(b.a().write().wordWritten, std::optional<int>(200));
+    QCOMPARE(b.a().write().wordReadBack, readBack);
+
+    const bool verified = outcome == int(Outcome::Verified);
+    if (!verified) {
+        // Not recorded as verified without a yes; a retry is offered.
+        const Assistant::Advance asked = b.a().next();
+        QVERIFY(!asked.done);
+        QCOMPARE(asked.ask, QList<Question>{Question::NotVerified});
+    }
+    b.a().setNote(QStringLiteral("bench"));
+    QVERIFY(b.a().next(true).done);
+    QCOMPARE(b.a().step(), Step::Record);
+    QVERIFY(b.a().saved().stored);
+
+    const QList<CalibrationRecord> all = b.stored();
+    QCOMPARE(all.size(), 1);
+    const CalibrationRecord &r = all.first();
+    QCOMPARE(r.id, b.a().record().id);
+    QCOMPARE(r.tag, QStringLiteral("PH-101"));
+    QCOMPARE(r.operatorName, QStringLiteral("王工"));
+    QCOMPARE(r.address, 1);
+    QCOMPARE(r.port, QStringLiteral("COM4"));
+    QCOMPARE(r.baud, 19200);
+    QCOMPARE(r.bufferPair, QStringLiteral("9.18/4.01"));
+    QCOMPARE(r.alkaline.raw, 2000);
+    QCOMPARE(r.acid.raw, 1000);
+    QCOMPARE(r.alkaline.temperature, std::optional<double>(25.0));
+    QCOMPARE(r.alkaline.valueAtTemperature, std::optional<double>(9.18));
+    QCOMPARE(r.acid.valueAtTemperature, std::optional<double>(4.006));
+    QVERIFY(!r.alkaline.beforeStable && !r.acid.beforeStable);
+    QVERIFY(r.alkaline.settleSeconds && *r.alkaline.settleSeconds > 0);
+    QCOMPARE(r.alkaline.spread, std::optional<double>(0));
+    QCOMPARE(r.coefficient, QStringLiteral("2.004008"));
+    QCOMPARE(r.wordWritten, std::optional<int>(200));
+    QCOMPARE(r.wordReadBack, readBack);
+    QCOMPARE(r.verified, verified);
+    QCOMPARE(r.note, QStringLiteral("bench"));
+
+    QVERIFY(b.a().next().done); // the record page closes the assistant
+    QVERIFY(QTest::qWaitFor([&] { return !b.a().ending(); }, 5000));
+    QCOMPARE(b.a().step(), Step::Idle);
+    // The window's fields as the manual steps leave them, its polling running again.
+    QCOMPARE(b.rig.text(Control("txtsetValue", 1)), QStringLiteral("2000"));
+    QCOMPARE(b.rig.text(Control("txtsetValue", 2)), QStringLiteral("1000"));
+    QCOMPARE(b.rig.text("txtVH"), QStringLiteral("9.18"));
+    QCOMPARE(b.rig.text("TXTVL"), QStringLiteral("4.01"));
+    QCOMPARE(b.rig.text(Control("txtsetValue", 0)), row0);
+    QCOMPARE(b.rig.text("txtStationID"), QStringLiteral("1"));
+    QCOMPARE(b.rig.text("txtDataLength"), QStringLiteral("2"));
+    QVERIFY(b.rig.c().polling().Timer2().isActive());
+    QCOMPARE(b.rig.form.messages().size(), 0);
+}
+
+void TstCalibrationAssistant::retryAfterARefusedWrite()
+{
+    Bench b;
+    QVERIFY(b.up());
+    QVERIFY(b.toAlkaline());
+    QVERIFY(b.toCoefficient(2000, 1000));
+    QVERIFY(b.sim.command("coef-lock on"));
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.written());
+    QCOMPARE(b.a().write().outcome, Outcome::Mismatch);
+    QVERIFY(b.sim.command("coef-lock off"));
+    b.a().retryWrite();
+    QCOMPARE(b.a().write().outcome, Outcome::Pending);
+    QCOMPARE(int(b.a().next().refusal), int(Assistant::Refusal::Busy));
+    QVERIFY(b.written());
+    QCOMPARE(b.a().write().outcome, Outcome::Verified);
+    QCOMPARE(b.a().write().wordReadBack, std::optional<int>(200));
+    QCOMPARE(b.a().write().attempts, 2);
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.a().record().verified);
+}
+
+void TstCalibrationAssistant::pointBeforeStableNeedsAConfirmation()
+{
+    Bench b;
+    QVERIFY(b.up());
+    QVERIFY(b.toAlkaline());
+    QCOMPARE(int(b.a().take().refusal), int(Assistant::Refusal::NoReading));
+    QVERIFY(QTest::qWaitFor([&] { return b.a().live().raw.has_value(); }, 5000));
+    QVERIFY(!b.a().live().stable); // one reading covers no window
+    const Assistant::Advance asked = b.a().take();
+    QVERIFY(!asked.done);
+    QCOMPARE(asked.ask, QList<Question>{Question::StillMoving});
+    QCOMPARE(int(b.a().next().refusal), int(Assistant::Refusal::NoReading));
+    QVERIFY(b.a().take(true).done);
+    const CalibrationPoint &p = b.a().point(Step::Alkaline);
+    QVERIFY(p.beforeStable);
+    QCOMPARE(p.raw, 2000);
+    QCOMPARE(p.settleSeconds, std::nullopt);
+
+    // Measured afresh, the point settles and is taken without a question.
+    b.a().retake();
+    QVERIFY(b.settled(2000));
+    QVERIFY(b.a().live().settleSeconds);
+    QVERIFY(b.a().take().done);
+    QVERIFY(!b.a().point(Step::Alkaline).beforeStable);
+    QCOMPARE(b.a().point(Step::Alkaline).settleSeconds, b.a().live().settleSeconds);
+}
+
+void TstCalibrationAssistant::closePointsAndOddCoefficientNeedConfirmations()
+{
+    Bench b;
+    QVERIFY(b.up());
+    QVERIFY(b.toAlkaline());
+    QVERIFY(b.settled(2000));
+    QVERIFY(b.a().take().done);
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.sim.command("raw 1950"));
+    QVERIFY(b.settled(1950));
+    Assistant::Advance asked = b.a().take();
+    QCOMPARE(asked.ask, QList<Question>{Question::PointsClose});
+    QVERIFY(b.a().take(true).done);
+    QVERIFY(b.a().next().done);
+    QVERIFY(QTest::qWaitFor([&] { return b.a().computed(); }, 5000));
+    // 50 / 499 = 0.1002004: below the hint, never refused.
+    QCOMPARE(b.a().coefficient(), QStringLiteral("0.1002004"));
+    QVERIFY(b.a().outsideHint());
+    asked = b.a().next();
+    QCOMPARE(asked.ask, QList<Question>{Question::OutsideHint});
+    QCOMPARE(b.a().step(), Step::Coefficient);
+    QVERIFY(b.a().next(true).done);
+    QVERIFY(b.written());
+    QCOMPARE(b.a().write().outcome, Outcome::Verified);
+    QCOMPARE(b.a().write().wordWritten, std::optional<int>(10));
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.a().record().outsideHint);
+}
+
+void TstCalibrationAssistant::temperatureOutsideTheTableIsMarked()
+{
+    Bench b;
+    QVERIFY(b.up());
+    QVERIFY(b.sim.command("temp -4.5"));
+    QVERIFY(b.toAlkaline(QStringLiteral("10.01/4.01")));
+    QVERIFY(b.settled(2000));
+    QCOMPARE(b.a().live().temperature, std::optional<double>(-4.5));
+    QVERIFY(b.a().live().buffer && b.a().live().buffer->outOfTable);
+    QVERIFY(b.a().take().done);
+    const CalibrationPoint &p = b.a().point(Step::Alkaline);
+    QCOMPARE(p.nominal, 10.01);
+    QCOMPARE(p.valueAtTemperature, std::optional<double>(10.317));
+    QVERIFY(p.outOfTable);
+    QCOMPARE(p.temperature, std::optional<double>(-4.5));
+}
+
+void TstCalibrationAssistant::recordOfferedWhenTheStoreIsUnusable()
+{
+    Bench b;
+    {
+        QFile f(b.dir.filePath(QStringLiteral("calibration.sqlite")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    QVERIFY(b.up());
+    QVERIFY(b.toAlkaline());
+    QVERIFY(b.toCoefficient(2000, 1000));
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.written());
+    QCOMPARE(b.a().write().outcome, Outcome::Verified);
+    QVERIFY(b.a().next().done);
+    QCOMPARE(b.a().step(), Step::Record);
+    QVERIFY(!b.a().saved().stored);
+    QCOMPARE(b.a().saved().status.problem, CalibrationStore::Problem::Corrupt);
+    // The whole record is still there for its CSV file.
+    const QString csv = CalibrationRecordFile::csv({b.a().record()});
+    QVERIFY(csv.startsWith(CalibrationRecordFile::csvHeader() + QLatin1Char('\n')));
+    QVERIFY(csv.contains(QStringLiteral(",PH-101,王工,9.18/4.01,")));
+    QVERIFY(csv.contains(QStringLiteral(",2.004008,200,200,yes,no,")));
+    QCOMPARE(b.a().record().id, 0);
+}
+
+void TstCalibrationAssistant::cancelGivesTheWindowBack()
+{
+    Bench b;
+    QVERIFY(b.up());
+    b.rig.form.setText("txtTimerSet", QStringLiteral("100"));
+    b.rig.form.setText(Control("txtsetValue", 0), QStringLiteral("1.5"));
+    QVERIFY(b.rig.c().click("cmdOneM"));
+    QVERIFY(b.toAlkaline());
+    QVERIFY(QTest::qWaitFor([&] { return b.a().live().raw.has_value(); }, 5000));
+    QCOMPARE(b.rig.text("txtDataLength"), QStringLiteral("3"));
+    QSignalSpy finished(&b.a(), &Assistant::finished);
+    b.a().cancel();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(b.rig.text("txtDataLength"), QStringLiteral("2"));
+    QCOMPARE(b.rig.text(Control("txtsetValue", 0)), QStringLiteral("1.5"));
+    QVERIFY(b.rig.c().polling().Timer2().isActive());
+    QVERIFY(b.stored().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstCalibrationAssistant)
+#include "tst_calibrationassistant.moc"

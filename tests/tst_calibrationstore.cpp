@@ -1,0 +1,344 @@
+#include "features/calibrationstore.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+CalibrationRecord sample(const QString &tag, int address, const char *utc, double coefficient)
+{
+    CalibrationRecord r;
+    r.utcMs =
+        QDateTime::fromString(QString::fromLatin1(utc), Qt::ISODateWithMs).toMSecsSinceEpoch();
+    r.programVersion = QStringLiteral("0.1.0");
+    r.port = QStringLiteral("COM4");
+    r.baud = 19200;
+    r.address = address;
+    r.tag = tag;
+    r.operatorName = QStringLiteral("王工");
+    r.bufferPair = QStringLiteral("9.18/4.01");
+    r.alkaline = {9.18, 9.18, 25.0, false, 2000, 31.5, 0, 0.25, false};
+    r.acid = {4.01, std::nullopt, std::nullopt, false, 1000, std::nullopt, 2, -1.5, true};
+    r.coefficient = QString::number(coefficient);
+    r.wordWritten = int(coefficient * 100 + 0.5);
+    r.wordReadBack = r.wordWritten;
+    r.verified = true;
+    r.note = QStringLiteral("new probe, \"rinsed\", twice");
+    return r;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// A plain connection of the test's own, as another program would open the file.
+struct Raw {
+    QString name;
+    explicit Raw(const QString &path, const QString &connection = QStringLiteral("raw"))
+        : name(connection)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~Raw()
+    {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        const bool ok = q.exec(sql);
+        if (!ok)
+            qWarning() << sql << q.lastError().text();
+        return ok;
+    }
+    QVariant value(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+};
+
+// The effective user of the process, for as long as it lives: root passes every file
+// permission, so a read-only file is only read-only to another user.
+struct AsUser {
+    bool switched = false;
+    AsUser()
+    {
+        if (geteuid() == 0)
+            switched = setegid(65534) == 0 && seteuid(65534) == 0;
+    }
+    ~AsUser()
+    {
+        if (switched) {
+            (void)seteuid(0);
+            (void)setegid(0);
+        }
+    }
+};
+
+} // namespace
+
+class TstCalibrationStore : public QObject {
+    Q_OBJECT
+private slots:
+    void freshFileKeepsAndFilters();
+    void oldSchemaIsBroughtUpToDate();
+    void unusableFileIsLeftAlone_data();
+    void unusableFileIsLeftAlone();
+    void lockedFileRefusesTheRecordOnly();
+    void readOnly_data();
+    void readOnly();
+};
+
+void TstCalibrationStore::freshFileKeepsAndFilters()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/folder/calibration.sqlite"));
+    {
+        CalibrationStore store(path);
+        QVERIFY(store.open().ok());
+        QCOMPARE(store.foundVersion(), 0);
+        qint64 first = 0;
+        qint64 second = 0;
+        qint64 third = 0;
+        QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008), &first).ok());
+        QVERIFY(store.add(sample("PH-102", 7, "2026-03-02T08:00:00.000Z", 1.0), &second).ok());
+        QVERIFY(store.add(sample("PH-101", 1, "2026-03-03T23:59:59.999Z", 1.98), &third).ok());
+        QVERIFY(first > 0 && second > first && third > second);
+
+        QList<CalibrationRecord> all;
+        QVERIFY(store.list({}, &all).ok());
+        QCOMPARE(all.size(), 3);
+        QCOMPARE(all[0].id, third); // newest first
+        QCOMPARE(all[2].id, first);
+
+        // Every field as it went in, unknown values still unknown.
+        const CalibrationRecord expected =
+            sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008);
+        const CalibrationRecord &got = all[2];
+        QCOMPARE(CalibrationRecordFile::csvRow(got).section(QLatin1Char(','), 1),
+                 CalibrationRecordFile::csvRow(expected).section(QLatin1Char(','), 1));
+        QCOMPARE(got.acid.temperature, std::nullopt);
+        QCOMPARE(got.alkaline.settleSeconds, std::optional<double>(31.5));
+        QCOMPARE(got.operatorName, QStringLiteral("王工"));
+
+        struct Case {
+            RecordFilter filter;
+            QList<qint64> ids;
+        };
+        const Case cases[] = {
+            {{QStringLiteral("PH-101"), {}, {}, {}}, {third, first}},
+            {{{}, 7, {}, {}}, {second}},
+            {{{}, {}, QDate(2026, 3, 2), QDate(2026, 3, 3)}, {third, second}},
+            {{{}, {}, {}, QDate(2026, 3, 1)}, {first}},
+            {{QStringLiteral("PH-101"), 7, {}, {}}, {}},
+        };
+        for (const Case &c : cases) {
+            QList<CalibrationRecord> got;
+            QVERIFY(store.list(c.filter, &got).ok());
+            QList<qint64> ids;
+            for (const CalibrationRecord &r : got)
+                ids << r.id;
+            QCOMPARE(ids, c.ids);
+        }
+        std::optional<CalibrationRecord> one;
+        QVERIFY(store.record(second, &one).ok());
+        QVERIFY(one);
+        QCOMPARE(one->tag, QStringLiteral("PH-102"));
+        QVERIFY(store.record(9999, &one).ok());
+        QVERIFY(!one);
+    }
+    Raw raw(path);
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(),
+             CalibrationStore::kSchemaVersion);
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM point")).toInt(), 6);
+    // A point belongs to its record: the schema says so to every connection that enforces it.
+    QVERIFY(raw.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+    QSqlQuery orphan(QSqlDatabase::database(raw.name, false));
+    QVERIFY(!orphan.exec(QStringLiteral("INSERT INTO point (calibration_id, kind, nominal, raw,"
+                                        " before_stable) VALUES (999, 'acid', 4.01, 1, 0)")));
+}
+
+void TstCalibrationStore::oldSchemaIsBroughtUpToDate()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    {
+        // A file of schema 1, with one record, as the first layout wrote it.
+        Raw raw(path);
+        QVERIFY(raw.exec(QStringLiteral(
+            "CREATE TABLE calibration (id INTEGER PRIMARY KEY AUTOINCREMENT, utc TEXT NOT NULL,"
+            " program_version TEXT NOT NULL, port TEXT NOT NULL, baud INTEGER NOT NULL,"
+            " address INTEGER NOT NULL, tag TEXT NOT NULL, operator TEXT NOT NULL,"
+            " buffer_pair TEXT NOT NULL, coefficient TEXT NOT NULL, word_written INTEGER,"
+            " word_read_back INTEGER, verified INTEGER NOT NULL, outside_hint INTEGER NOT NULL)")));
+        QVERIFY(raw.exec(QStringLiteral(
+            "CREATE TABLE point (calibration_id INTEGER NOT NULL REFERENCES calibration (id),"
+            " kind TEXT NOT NULL CHECK (kind IN ('alkaline', 'acid')), nominal REAL NOT NULL,"
+            " value_at_temperature REAL, temperature REAL, raw INTEGER NOT NULL, settle_s REAL,"
+            " spread REAL, slope_per_min REAL, before_stable INTEGER NOT NULL,"
+            " PRIMARY KEY (calibration_id, kind))")));
+        QVERIFY(raw.exec(QStringLiteral(
+            "INSERT INTO calibration VALUES (1, '2025-11-05T09:30:00.000+00:00', '0.0.9', 'COM1',"
+            " 9600, 3, 'PH-7', 'Li', '9.18/4.01', '1.002004', 100, 99, 0, 0)")));
+        QVERIFY(raw.exec(QStringLiteral(
+            "INSERT INTO point VALUES (1, 'alkaline', 9.18, 9.18, 25, 1500, 40, 1, 0.5, 0),"
+            " (1, 'acid', 4.01, 4.006, 25, 1000, 35, 2, 1, 0)")));
+        QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+    }
+    CalibrationStore store(path);
+    QVERIFY(store.open().ok());
+    QCOMPARE(store.foundVersion(), 1);
+    QVERIFY(store.add(sample("PH-7", 3, "2026-01-01T00:00:00.000Z", 1.01)).ok());
+    QList<CalibrationRecord> all;
+    QVERIFY(store.list({QStringLiteral("PH-7"), {}, {}, {}}, &all).ok());
+    QCOMPARE(all.size(), 2);
+    const CalibrationRecord &old = all[1];
+    QCOMPARE(old.id, 1);
+    QCOMPARE(old.programVersion, QStringLiteral("0.0.9"));
+    QCOMPARE(old.wordReadBack, std::optional<int>(99));
+    QCOMPARE(old.acid.valueAtTemperature, std::optional<double>(4.006));
+    QCOMPARE(old.note, QString());
+    QCOMPARE(old.alkaline.outOfTable, false);
+    QCOMPARE(all[0].note, sample("", 0, "", 0).note);
+    Raw raw(path, QStringLiteral("after"));
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")).toInt(),
+             CalibrationStore::kSchemaVersion);
+}
+
+void TstCalibrationStore::unusableFileIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a database of a newer schema
+    QTest::addColumn<int>("problem");
+
+    QTest::newRow("not a database") << QByteArray("id,tag\n1,PH-101\n").repeated(300)
+                                    << int(CalibrationStore::Problem::Corrupt);
+    QTest::newRow("newer schema") << QByteArray() << int(CalibrationStore::Problem::NewerSchema);
+    QTest::newRow("damaged pages")
+        << QByteArray("damaged") << int(CalibrationStore::Problem::Corrupt);
+}
+
+void TstCalibrationStore::unusableFileIsLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    if (content.isEmpty() || content == "damaged") {
+        {
+            CalibrationStore store(path);
+            QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+        }
+        Raw raw(path);
+        if (content.isEmpty()) {
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 99")));
+        } else {
+            QVERIFY(raw.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+        }
+    }
+    if (content == "damaged") {
+        // The header stays a database's; the pages after it are overwritten.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(100));
+        f.write(QByteArray(int(f.size()) - 100, '\xA5'));
+    } else if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QByteArray before = digest(path);
+
+    CalibrationStore store(path);
+    const CalibrationStore::Status opened = store.open();
+    QCOMPARE(int(opened.problem), problem);
+    QVERIFY(!opened.detail.isEmpty());
+    QCOMPARE(int(store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.0)).problem), problem);
+    QList<CalibrationRecord> all;
+    QCOMPARE(int(store.list({}, &all).problem), problem);
+    QVERIFY(!problemText(CalibrationStore::Problem(problem)).isEmpty());
+    QCOMPARE(digest(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) ||
+            QFile(path + QStringLiteral("-wal")).size() == 0);
+}
+
+void TstCalibrationStore::lockedFileRefusesTheRecordOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    CalibrationStore store(path, 50);
+    QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+
+    Raw other(path, QStringLiteral("other"));
+    QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    const CalibrationStore::Status s =
+        store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.1));
+    QCOMPARE(int(s.problem), int(CalibrationStore::Problem::Locked));
+    QList<CalibrationRecord> all;
+    // In WAL the stored records stay readable while another program writes.
+    QVERIFY(store.list({}, &all).ok());
+    QCOMPARE(all.size(), 1);
+    QVERIFY(other.exec(QStringLiteral("COMMIT")));
+    QVERIFY(store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.1)).ok());
+    QVERIFY(store.list({}, &all).ok());
+    QCOMPARE(all.size(), 2);
+}
+
+void TstCalibrationStore::readOnly_data()
+{
+    QTest::addColumn<bool>("folderToo");
+    QTest::addColumn<bool>("readable");
+    // The file alone: SQLite opens it for reading, the records stay listed.
+    QTest::newRow("read-only file") << false << true;
+    // Its folder too: a WAL file cannot even be read without its shared-memory file there.
+    QTest::newRow("read-only file and folder") << true << false;
+}
+
+void TstCalibrationStore::readOnly()
+{
+    QFETCH(bool, folderToo);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    {
+        CalibrationStore store(path);
+        QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+    }
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), folderToo ? 0555 : 0777) == 0);
+    const QByteArray before = digest(path);
+    CalibrationStore::Status added;
+    CalibrationStore::Status listed;
+    QList<CalibrationRecord> all;
+    {
+        const AsUser nobody;
+        QVERIFY(geteuid() != 0);
+        CalibrationStore store(path, 50);
+        added = store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.1));
+        listed = store.list({}, &all);
+    }
+    QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), 0700) == 0);
+    QCOMPARE(int(added.problem), int(CalibrationStore::Problem::ReadOnly));
+    QCOMPARE(listed.ok(), readable);
+    QCOMPARE(all.size(), readable ? 1 : 0);
+    QCOMPARE(digest(path), before);
+}
+
+QTEST_GUILESS_MAIN(TstCalibrationStore)
+#include "tst_calibrationstore.moc"
