@@ -1,0 +1,435 @@
+// The trend's core: the ring of readings, its decimation for drawing, its statistics, and the
+// listener that fills it from the stream of exchanges.
+#include "features/trenddecimation.h"
+#include "features/trendrecorder.h"
+#include "features/trendring.h"
+#include "features/trendstats.h"
+#include "modbus/transaction.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr qint64 kStartMs = 1'800'000'000'000; // some time in 2027
+
+// A ring filled the way polling fills it: a row every periodMs, pH noisy around 7 with a slow
+// wave, temperature missing on some rows, and a gap row now and then.
+struct Filled {
+    std::unique_ptr<TrendRing> ring;
+    qint64 lastMs = 0;
+};
+
+Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance, qint64 capacity)
+{
+    Filled f{std::make_unique<TrendRing>(2, capacity), 0};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (qint64 i = 0; i < rows; ++i) {
+        const qint64 t = kStartMs + i * periodMs;
+        if (unit(random) < gapChance) {
+            f.ring->appendGap(t);
+        } else {
+            const float ph =
+                float(7.0 + 0.2 * std::sin(double(i) / 500.0) + (unit(random) - 0.5) * 0.02);
+            const float temp = unit(random) < missingChance ? kNaN : float(25.0 + unit(random));
+            const float v[2] = {ph, temp};
+            f.ring->append(t, v);
+        }
+        f.lastMs = t;
+    }
+    return f;
+}
+
+// The same as the ring's own answers, by brute force over its rows.
+TrendSummary bruteSummary(const TrendRing &r, qint64 from, qint64 to, int column)
+{
+    TrendSummary s;
+    for (qint64 row = from; row < to; ++row) {
+        if (r.isGap(row))
+            ++s.gaps;
+        if (!std::isnan(r.value(row, column)))
+            s.add(r.value(row, column));
+    }
+    return s;
+}
+
+qint64 bruteFind(const TrendRing &r, qint64 from, qint64 to, int column, bool gap, bool forward)
+{
+    for (qint64 i = 0; i < to - from; ++i) {
+        const qint64 row = forward ? from + i : to - 1 - i;
+        if (gap ? r.isGap(row) : !std::isnan(r.value(row, column)))
+            return row;
+    }
+    return -1;
+}
+
+Exchange tx(quint8 address, qint16 cmdType, qint64 ms)
+{
+    Exchange e;
+    e.direction = Exchange::Direction::Tx;
+    e.cmdType = cmdType;
+    e.request[0] = address;
+    e.request[1] = 3;
+    e.wallMs = ms;
+    return e;
+}
+
+Exchange rx(quint8 address, VerdictKind kind, const DecodedValues &values, qint64 ms)
+{
+    Exchange e;
+    e.direction = Exchange::Direction::Rx;
+    e.cmdType = ReplyKind::Measurement;
+    e.request[0] = address;
+    e.verdict = Verdict{kind, 0};
+    e.values = values;
+    e.wallMs = ms;
+    return e;
+}
+
+// A ring's rows in short: "7 25" a reading, "7 -" one without temperature, "|" a gap.
+QString rowsOf(const TrendRing &r)
+{
+    QStringList out;
+    for (qint64 row = r.begin(); row < r.end(); ++row) {
+        if (r.isGap(row)) {
+            out << QStringLiteral("|");
+            continue;
+        }
+        const auto text = [&](int c) {
+            return std::isnan(r.value(row, c)) ? QStringLiteral("-")
+                                               : QString::number(r.value(row, c));
+        };
+        out << text(0) + QLatin1Char(' ') + text(1);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TstTrend : public QObject {
+    Q_OBJECT
+private slots:
+    void summariesAgreeWithTheRows_data();
+    void summariesAgreeWithTheRows();
+    void fullRingDropsItsOldestBlock();
+    void timesNeverGoBack();
+    void decimation_data();
+    void decimation();
+    void statistics_data();
+    void statistics();
+    void recorder_data();
+    void recorder();
+};
+
+void TstTrend::summariesAgreeWithTheRows_data()
+{
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<double>("gapChance");
+    QTest::addColumn<double>("missingChance");
+    QTest::addColumn<qint64>("capacity");
+    QTest::newRow("part of a block") << qint64(3000) << 0.01 << 0.1 << qint64(100000);
+    QTest::newRow("many blocks") << qint64(50000) << 0.001 << 0.5 << qint64(100000);
+    QTest::newRow("wrapped") << qint64(50000) << 0.02 << 0.0 << qint64(3 * 4096);
+    QTest::newRow("readings far apart") << qint64(20000) << 0.0 << 0.999 << qint64(100000);
+}
+
+void TstTrend::summariesAgreeWithTheRows()
+{
+    QFETCH(qint64, rows);
+    QFETCH(double, gapChance);
+    QFETCH(double, missingChance);
+    QFETCH(qint64, capacity);
+    const Filled f = fill(rows, 50, gapChance, missingChance, capacity);
+    const TrendRing &r = *f.ring;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<qint64> at(r.begin(), r.end());
+    for (int k = 0; k < 300; ++k) {
+        qint64 from = at(random), to = at(random);
+        if (from > to)
+            std::swap(from, to);
+        for (int column = 0; column < 2; ++column) {
+            const TrendSummary got = r.summary(from, to, column);
+            const TrendSummary want = bruteSummary(r, from, to, column);
+            QCOMPARE(got.count, want.count);
+            QCOMPARE(got.gaps, want.gaps);
+            if (want.count) {
+                QCOMPARE(got.min, want.min);
+                QCOMPARE(got.max, want.max);
+                QVERIFY(qAbs(got.mean() - want.mean()) < 1e-9);
+            }
+            QCOMPARE(r.firstReading(from, to, column), bruteFind(r, from, to, column, false, true));
+            QCOMPARE(r.lastReading(from, to, column), bruteFind(r, from, to, column, false, false));
+        }
+        QCOMPARE(r.firstGap(from, to), bruteFind(r, from, to, 0, true, true));
+        QCOMPARE(r.lastGap(from, to), bruteFind(r, from, to, 0, true, false));
+        const qint64 t = kStartMs + (at(random) - r.begin()) * 50 + 25;
+        const qint64 bound = r.lowerBound(t);
+        QVERIFY(bound == r.end() || r.time(bound) >= t);
+        QVERIFY(bound == r.begin() || r.time(bound - 1) < t);
+        QCOMPARE(r.lowerBoundFrom(qMin(from, bound), t), bound);
+    }
+}
+
+void TstTrend::fullRingDropsItsOldestBlock()
+{
+    const qint64 capacity = 2 * TrendRing::kBlockRows;
+    const Filled f = fill(5 * TrendRing::kBlockRows + 10, 50, 0, 0, capacity);
+    const TrendRing &r = *f.ring;
+    // The newest rows are kept, never more than the capacity and the block being filled.
+    QCOMPARE(r.end(), 5 * TrendRing::kBlockRows + 10);
+    QCOMPARE(r.begin(), 3 * TrendRing::kBlockRows);
+    QCOMPARE(r.time(r.end() - 1), f.lastMs);
+    const std::size_t full = r.bytes();
+    const Filled more = fill(50 * TrendRing::kBlockRows, 50, 0, 0, capacity);
+    QCOMPARE(more.ring->bytes(), full);
+}
+
+void TstTrend::timesNeverGoBack()
+{
+    TrendRing r(1, 100);
+    const float v[1] = {7.0f};
+    r.append(2000, v);
+    r.append(1000, v); // the clock was set back
+    r.appendGap(1500);
+    r.append(3000, v);
+    QCOMPARE(r.time(1), qint64(2000));
+    QCOMPARE(r.time(2), qint64(2000));
+    QCOMPARE(r.lowerBound(2001), qint64(3));
+}
+
+void TstTrend::decimation_data()
+{
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<qint64>("periodMs");
+    QTest::addColumn<double>("gapChance");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qint64>("spanMs"); // the last spanMs of the rows; 0: all of them
+
+    QTest::newRow("fewer rows than columns")
+        << qint64(600) << qint64(100) << 0.0 << 800 << qint64(0);
+    QTest::newRow("10 min at 50 ms on 1000 px")
+        << qint64(12000) << qint64(50) << 0.0 << 1000 << qint64(0);
+    QTest::newRow("hours on 700 px, some gaps")
+        << qint64(200000) << qint64(50) << 0.001 << 700 << qint64(0);
+    QTest::newRow("a gap in every column")
+        << qint64(60000) << qint64(50) << 0.1 << 500 << qint64(0);
+    QTest::newRow("the last minute of many")
+        << qint64(60000) << qint64(50) << 0.01 << 900 << qint64(60000);
+    QTest::newRow("1 s polling, 1 min span")
+        << qint64(3000) << qint64(1000) << 0.05 << 1200 << qint64(60000);
+    QTest::newRow("every other query lost")
+        << qint64(20000) << qint64(50) << 0.5 << 300 << qint64(0);
+}
+
+void TstTrend::decimation()
+{
+    QFETCH(qint64, rows);
+    QFETCH(qint64, periodMs);
+    QFETCH(double, gapChance);
+    QFETCH(int, width);
+    QFETCH(qint64, spanMs);
+    const Filled f = fill(rows, periodMs, gapChance, 0.2, rows);
+    const TrendRing &r = *f.ring;
+    const qint64 toMs = f.lastMs + 1;
+    const qint64 fromMs = spanMs ? toMs - spanMs : kStartMs;
+    const qint64 span = toMs - fromMs;
+    const auto columnOf = [&](double t) {
+        return qint64(std::floor((t - double(fromMs)) * width / double(span)));
+    };
+
+    for (int column = 0; column < 2; ++column) {
+        const QList<QPointF> points = TrendDecimation::decimate(r, column, fromMs, toMs, width);
+
+        // Every pixel column's lowest and highest reading is drawn in it, and nothing else
+        // than its readings is.
+        struct Range {
+            double min = std::numeric_limits<double>::infinity();
+            double max = -std::numeric_limits<double>::infinity();
+        };
+        std::map<qint64, Range> want, got;
+        std::map<qint64, int> perColumn;
+        for (qint64 row = r.lowerBound(fromMs); row < r.lowerBound(toMs); ++row) {
+            const float v = r.value(row, column);
+            if (std::isnan(v))
+                continue;
+            Range &c = want[columnOf(double(r.time(row)))];
+            c.min = qMin(c.min, double(v));
+            c.max = qMax(c.max, double(v));
+        }
+        for (const QPointF &p : points) {
+            if (p.x() < double(fromMs) || p.x() >= double(toMs) || std::isnan(p.y()))
+                continue;
+            const qint64 c = columnOf(p.x());
+            ++perColumn[c];
+            got[c].min = qMin(got[c].min, p.y());
+            got[c].max = qMax(got[c].max, p.y());
+        }
+        QCOMPARE(got.size(), want.size());
+        for (const auto &[c, range] : want) {
+            QVERIFY2(got.count(c), qPrintable(QStringLiteral("column %1 not drawn").arg(c)));
+            QCOMPARE(got[c].min, range.min);
+            QCOMPARE(got[c].max, range.max);
+            QVERIFY(perColumn[c] <= TrendDecimation::kMaxPointsPerColumn);
+        }
+
+        // A reading alone between breaks is drawn as a dot: every stretch has two points.
+        qsizetype run = 0;
+        for (const QPointF &p : points) {
+            if (!std::isnan(p.y())) {
+                ++run;
+                continue;
+            }
+            QVERIFY(run >= 2);
+            run = 0;
+        }
+        QVERIFY(run == 0 || run >= 2);
+
+        // Gaps stay gaps: no line crosses the time of a gap row, and the line breaks only at
+        // one.
+        for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+            const QPointF &p = points[i], &q = points[i + 1];
+            QVERIFY(p.x() <= q.x());
+            if (std::isnan(p.y())) {
+                QVERIFY(r.isGap(r.lowerBound(qint64(p.x()))));
+                continue;
+            }
+            if (std::isnan(q.y()))
+                continue;
+            const qint64 from = r.lowerBound(qint64(std::floor(p.x())) + 1);
+            const qint64 to = r.lowerBound(qint64(std::ceil(q.x())));
+            QVERIFY2(r.firstGap(from, to) < 0,
+                     qPrintable(QStringLiteral("a line across the gap between %1 and %2")
+                                    .arg(p.x(), 0, 'f', 0)
+                                    .arg(q.x(), 0, 'f', 0)));
+        }
+    }
+}
+
+void TstTrend::statistics_data()
+{
+    QTest::addColumn<QList<float>>("values"); // one a second; NaN a gap
+    QTest::addColumn<double>("current");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("deviation");
+    QTest::addColumn<double>("drift"); // per minute; NaN for none
+
+    QList<float> ramp;
+    for (int i = 0; i <= 120; ++i)
+        ramp << float(4.0 + 0.5 * i / 60.0);
+    QTest::newRow("rising 0.5 a minute") << ramp << 5.0 << 4.0 << 5.0 << 4.5 << 0.29107 << 0.5;
+    QTest::newRow("settled") << QList<float>(100, 7.0f) << 7.0 << 7.0 << 7.0 << 7.0 << 0.0 << 0.0;
+    QTest::newRow("two readings and a gap")
+        << QList<float>{6.0f, kNaN, 8.0f} << 8.0 << 6.0 << 8.0 << 7.0 << 1.0 << 60.0;
+    QTest::newRow("one reading") << QList<float>{9.18f} << 9.18 << 9.18 << 9.18 << 9.18 << 0.0
+                                 << double(kNaN);
+}
+
+void TstTrend::statistics()
+{
+    QFETCH(QList<float>, values);
+    QFETCH(double, current);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, mean);
+    QFETCH(double, deviation);
+    QFETCH(double, drift);
+    TrendRing r(1, 1000);
+    for (int i = 0; i < values.size(); ++i) {
+        if (std::isnan(values[i]))
+            r.appendGap(kStartMs + i * 1000);
+        else
+            r.append(kStartMs + i * 1000, &values[i]);
+    }
+    const auto s = trendStats(r, 0, kStartMs, kStartMs + values.size() * 1000);
+    QVERIFY(s);
+    QVERIFY(qAbs(s->current - current) < 1e-5);
+    QVERIFY(qAbs(s->min - min) < 1e-5);
+    QVERIFY(qAbs(s->max - max) < 1e-5);
+    QVERIFY(qAbs(s->mean - mean) < 1e-5);
+    QVERIFY2(qAbs(s->standardDeviation - deviation) < 1e-4,
+             qPrintable(QString::number(s->standardDeviation)));
+    QCOMPARE(s->driftPerMinute.has_value(), !std::isnan(drift));
+    if (s->driftPerMinute)
+        QVERIFY2(qAbs(*s->driftPerMinute - drift) < 1e-4,
+                 qPrintable(QString::number(*s->driftPerMinute)));
+    // Nothing shown, nothing to say.
+    QVERIFY(!trendStats(r, 0, kStartMs - 5000, kStartMs));
+}
+
+void TstTrend::recorder_data()
+{
+    QTest::addColumn<QList<Exchange>>("stream");
+    QTest::addColumn<QString>("sensor1");
+    QTest::addColumn<QString>("sensor7");
+    QTest::addColumn<QList<quint8>>("addresses"); // in the order they first answered
+
+    const DecodedValues both{{"txtValue(0)", "7.00"}, {"txtValue(1)", "25.00"}};
+    const DecodedValues phOnly{{"txtValue(0)", "6.50"}};
+    const DecodedValues elsewhere{{"txtValue(2)", "0.025"}};
+    const qint16 m = ReplyKind::Measurement;
+    QTest::newRow("sound replies")
+        << QList<Exchange>{tx(1, m, 0), rx(1, VerdictKind::Sound, both, 10), tx(1, m, 50),
+                           rx(1, VerdictKind::Sound, phOnly, 60)}
+        << "7 25, 6.5 -"
+        << "" << QList<quint8>{1};
+    QTest::newRow("no reply, then a corrupt one: two gaps")
+        << QList<Exchange>{tx(1, m, 0),
+                           rx(1, VerdictKind::Sound, both, 10),
+                           tx(1, m, 50),
+                           tx(1, m, 100),
+                           rx(1, VerdictKind::Crc, {}, 110),
+                           tx(1, m, 150),
+                           rx(1, VerdictKind::Sound, phOnly, 160)}
+        << "7 25, |, |, 6.5 -"
+        << "" << QList<quint8>{1};
+    QTest::newRow("one row per query: a second reply is not a reading")
+        << QList<Exchange>{tx(1, m, 0), rx(1, VerdictKind::Sound, both, 10),
+                           rx(1, VerdictKind::Unexpected, {}, 20)}
+        << "7 25"
+        << "" << QList<quint8>{1};
+    QTest::newRow("sensors keyed by address")
+        << QList<Exchange>{tx(7, m, 0),
+                           rx(7, VerdictKind::Sound, phOnly, 10),
+                           tx(1, m, 50),
+                           rx(1, VerdictKind::Sound, both, 60),
+                           tx(7, m, 100),
+                           tx(1, m, 150),
+                           rx(1, VerdictKind::Sound, both, 160)}
+        << "7 25, 7 25"
+        << "6.5 -, |" << QList<quint8>{7, 1};
+    QTest::newRow("other replies and values elsewhere are no readings")
+        << QList<Exchange>{tx(1, ReplyKind::ParameterRead, 0), rx(1, VerdictKind::Sound, both, 10),
+                           tx(1, m, 50), rx(1, VerdictKind::Sound, elsewhere, 60)}
+        << ""
+        << "" << QList<quint8>{};
+    QTest::newRow("a sensor that never answered has no line")
+        << QList<Exchange>{tx(7, m, 0), tx(7, m, 50), rx(7, VerdictKind::Crc, {}, 60)} << ""
+        << "" << QList<quint8>{};
+}
+
+void TstTrend::recorder()
+{
+    QFETCH(QList<Exchange>, stream);
+    QFETCH(QString, sensor1);
+    QFETCH(QString, sensor7);
+    QFETCH(QList<quint8>, addresses);
+    TrendRecorder recorder;
+    for (const Exchange &e : stream)
+        recorder.take(e);
+    const TrendRing *one = recorder.ring(1);
+    const TrendRing *seven = recorder.ring(7);
+    QCOMPARE(one ? rowsOf(*one) : QString(), sensor1);
+    QCOMPARE(seven ? rowsOf(*seven) : QString(), sensor7);
+    QCOMPARE(recorder.addresses(), addresses);
+}
+
+QTEST_GUILESS_MAIN(TstTrend)
+#include "tst_trend.moc"
