@@ -24,7 +24,8 @@ constexpr CommandSpec kCommands[] = {
     {Command::ReadPoint, "read-point", "1|2",
      "reads the raw reading at the alkaline (1) or acid (2) point"},
     {Command::WriteCoef, "write-coef", "VALUE",
-     "writes the range scaling coefficient (e.g. 2.004008)"},
+     "writes the range scaling coefficient (e.g. 2.004008) and\n"
+     "reads it back"},
     {Command::ComputeCoef, "compute-coef", "A B",
      "computes the coefficient from the raw readings A (alkaline)\n"
      "and B (acid); no port needed"},
@@ -52,6 +53,7 @@ constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::Scan, C
 constexpr Commands kMeasurements{Command::Measure, Command::Poll, Command::Scan};
 constexpr Commands kPoll{Command::Poll};
 constexpr Commands kComputeCoef{Command::ComputeCoef};
+constexpr Commands kWriteCoef{Command::WriteCoef};
 
 // An option, described once. Parsing, the errors for an option given to a subcommand it
 // does not belong to, and --help all come from this table.
@@ -62,9 +64,6 @@ struct OptionSpec {
     Apply apply;
     const char *help;                // '\n' continues it on the next line
     const char *shortName = nullptr; // also typed as -s
-    // Another name it answers to, for those of its subcommands no option of that name
-    // belongs to.
-    const char *alias = nullptr;
     bool alone = false; // answers by itself: the rest of the line is not parsed
 };
 
@@ -87,6 +86,46 @@ std::optional<qint64> wholeNumber(const QString &text, qint64 lo, qint64 hi)
 template <QString Arguments::*field> QString setText(Parse &p, const QString &value)
 {
     p.args.*field = value;
+    return {};
+}
+
+// A field that becomes a frame byte: a whole number from lo to hi, or an error naming them.
+QString setRanged(QString &field, const char *option, const QString &value, int lo, int hi)
+{
+    if (!wholeNumber(value, lo, hi))
+        return QStringLiteral("--%1 \"%2\": expected a whole number from %3 to %4")
+            .arg(QLatin1String(option), value.left(60))
+            .arg(lo)
+            .arg(hi);
+    field = value;
+    return {};
+}
+
+QString setAddress(Parse &p, const QString &value)
+{
+    return setRanged(p.args.address, "address", value, 1, 247);
+}
+
+QString setStart(Parse &p, const QString &value)
+{
+    return setRanged(p.args.start, "start", value, 0, 255);
+}
+
+QString setFunction(Parse &p, const QString &value)
+{
+    return setRanged(p.args.function, "function", value, 1, 4);
+}
+
+QString setRegisters(Parse &p, const QString &value)
+{
+    return setRanged(p.args.registers, "registers", value, 1, 7);
+}
+
+QString setTrace(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("--trace needs a file name");
+    p.args.trace = value;
     return {};
 }
 
@@ -173,27 +212,30 @@ constexpr OptionSpec kOptions[] = {
      "=PATH, COMn stands for that device"},
     {"device", "PATH", kAll, setDevice, "the device of the chosen port, e.g. /dev/ttyUSB0"},
     {"baud", "RATE", kAll, setBaud, "4800, 9600, 14400 or 19200 (default from comm.set)"},
-    {"address", "N", kAll, setText<&Arguments::address>,
-     "the sensor's address, txtStationID (default 1)"},
+    {"address", "N", kAll, setAddress, "the sensor's address, 1 to 247 (default 1)"},
     {"timeout", "MS", kAll, setTimeout, "wait this long for each reply (default 1000; scan: 100)"},
     {"retries", "N", kAll, setRetries,
      "send a request again this many times when no reply comes\n"
      "(default 0)"},
     {"verbose", nullptr, kAll, setFlag<&Arguments::verbose>,
      "every request and reply in hexadecimal on stderr"},
-    {"json", nullptr, kAll, setFlag<&Arguments::json>, "one JSON object per result line on stdout"},
-    {"help", nullptr, kAll, setFlag<&Arguments::help>, "this text", "h", nullptr, true},
+    {"json", nullptr, kAll, setFlag<&Arguments::json>,
+     "one JSON object per result line on stdout; a failure\n"
+     "too: {\"error\": ..., \"exit\": N}"},
+    {"trace", "FILE", kAll, setTrace,
+     "every frame of the run with its time and verdict, as CSV\n"
+     "(time,direction,latency_ms,bytes,verdict)"},
+    {"help", nullptr, kAll, setFlag<&Arguments::help>, "this text", "h", true},
     {"version", nullptr, kAll, setFlag<&Arguments::version>, "the name and version of phcal-cli",
-     nullptr, nullptr, true},
-    {"start", "N", kFieldReads, setText<&Arguments::start>, "start register (default 0)"},
-    {"function", "N", kFieldReads, setText<&Arguments::function>, "function code (default 3)"},
-    {"registers", "N", kMeasurements, setText<&Arguments::registers>,
-     "register count, 1 to 7 (default 2); measure and scan\n"
-     "also take it as --count N",
-     nullptr, "count"},
+     nullptr, true},
+    {"start", "N", kFieldReads, setStart, "start register, 0 to 255 (default 0)"},
+    {"function", "N", kFieldReads, setFunction, "a read function code, 1 to 4 (default 3)"},
+    {"registers", "N", kMeasurements, setRegisters, "register count, 1 to 7 (default 2)"},
     {"period", "MS", kPoll, setText<&Arguments::period>,
      "polling period, 50 to 60000 (default 1000)"},
     {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"no-verify", nullptr, kWriteCoef, setFlag<&Arguments::noVerify>,
+     "do not read the coefficient back after writing it"},
     {"vh", "PH", kComputeCoef, setText<&Arguments::vh>, "pH of the alkaline buffer (default 9.18)"},
     {"vl", "PH", kComputeCoef, setText<&Arguments::vl>, "pH of the acid buffer (default 4.01)"},
 };
@@ -208,28 +250,20 @@ bool belongs(const OptionSpec &spec, Command c)
     return false;
 }
 
-bool answersTo(const OptionSpec &spec, QStringView name)
-{
-    return name == QLatin1String(spec.name) || (spec.alias && name == QLatin1String(spec.alias));
-}
-
-// Any option answering to the name: enough to know whether it takes a value.
+// Any option of the name: enough to know whether it takes a value.
 const OptionSpec *findOption(QStringView name)
 {
     for (const OptionSpec &spec : kOptions)
-        if (answersTo(spec, name))
+        if (name == QLatin1String(spec.name))
             return &spec;
     return nullptr;
 }
 
-// The option the name stands for in the subcommand: its own name first, then an alias.
+// The option of the name that belongs to the subcommand.
 const OptionSpec *optionFor(QStringView name, Command c)
 {
     for (const OptionSpec &spec : kOptions)
         if (name == QLatin1String(spec.name) && belongs(spec, c))
-            return &spec;
-    for (const OptionSpec &spec : kOptions)
-        if (spec.alias && name == QLatin1String(spec.alias) && belongs(spec, c))
             return &spec;
     return nullptr;
 }
@@ -239,7 +273,7 @@ QString subcommandsOf(QStringView name)
 {
     QStringList names;
     for (const OptionSpec &spec : kOptions) {
-        if (!answersTo(spec, name))
+        if (name != QLatin1String(spec.name))
             continue;
         for (Command c : spec.commands)
             if (c != Command::None && !names.contains(commandName(c)))
@@ -470,8 +504,11 @@ QString helpText()
                            "  0  success\n"
                            "  2  bad usage, or a field the window refuses (its "
                            "message is on stderr)\n"
-                           "  3  no reply within the timeout (after the retries)\n"
+                           "  3  no sound reply within the timeout (after the retries), "
+                           "or a written\n"
+                           "     coefficient that does not read back\n"
                            "  4  the port cannot be opened: missing, busy, or no "
-                           "permission (dialout group)\n");
+                           "permission (dialout group)\n"
+                           "  5  the sensor answered with a Modbus exception\n");
     return text;
 }

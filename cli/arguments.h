@@ -26,8 +26,9 @@ enum class Command {
 namespace ExitCode {
 constexpr int Ok = 0;
 constexpr int Usage = 2;      // a bad option, or a field the window refuses
-constexpr int NoReply = 3;    // no reply within the timeout
+constexpr int NoReply = 3;    // no sound reply within the timeout, or a write not confirmed
 constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
+constexpr int Exception = 5;  // the sensor answered with a Modbus exception
 constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
 } // namespace ExitCode
 
@@ -42,7 +43,8 @@ struct Arguments {
     QString device;           // --device: the device of the chosen COM number
     std::optional<int> baud;  // 4800, 9600, 14400 or 19200
 
-    // Texts for the window's fields, as typed: the window's commands validate them.
+    // Texts for the window's fields. Those that become a frame byte are checked here as whole
+    // numbers in range, so a typo never turns into another byte; the window checks the rest.
     QString address = QStringLiteral("1");   // txtStationID
     QString start = QStringLiteral("0");     // txtStartID
     QString registers = QStringLiteral("2"); // txtDataLength
@@ -62,6 +64,8 @@ struct Arguments {
     std::optional<qint64> polls; // poll --count: stop after this many queries
     bool verbose = false;
     bool json = false;
+    QString trace;         // --trace FILE: the traffic history of the run as CSV
+    bool noVerify = false; // write-coef --no-verify: no read-back
 
     // Whether the subcommand talks to the sensor (compute-coef does not).
     bool needsPort() const { return command != Command::None && command != Command::ComputeCoef; }

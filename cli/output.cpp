@@ -1,11 +1,30 @@
 #include "cli/output.h"
 
+#include "features/exchangecsv.h"
+#include "modbus/hex.h"
+
 #include <QJsonDocument>
 
 namespace {
 
-// The English names of the display slots' headings, for plain output.
-const char *const kSlotNames[] = {"pH", "temperature", "humidity", "pressure"};
+// The display slots by name: as the plain line shows them, and as JSON keys.
+struct Slot {
+    const char *plain;
+    const char *key;
+};
+constexpr Slot kSlots[] = {
+    {"pH", "ph"}, {"temperature", "temperature"}, {"humidity", "humidity"}, {"pressure", "pressure"}};
+
+// The display slot a decoded field is, or -1.
+int slotOf(const QString &objectName)
+{
+    for (int k = 0; k < int(std::size(kSlots)); ++k)
+        if (objectName == QStringLiteral("txtValue(%1)").arg(k))
+            return k;
+    return -1;
+}
+
+QString g_lastNote;
 
 } // namespace
 
@@ -18,8 +37,11 @@ void writeLine(FILE *stream, const QString &line)
 
 void note(const QString &line)
 {
+    g_lastNote = line;
     writeLine(stderr, QStringLiteral("phcal-cli: ") + line);
 }
+
+QString lastNote() { return g_lastNote; }
 
 void emitResult(bool json, const QJsonObject &object, const QString &plain)
 {
@@ -29,33 +51,70 @@ void emitResult(bool json, const QJsonObject &object, const QString &plain)
         writeLine(stdout, plain);
 }
 
-QJsonObject exchangeObject(const WindowFields &form)
+void emitFailure(bool json, int status)
 {
-    return QJsonObject{{QStringLiteral("request"), form.text("txtCommand")},
-                       {QStringLiteral("reply"), form.text("txtState")}};
+    if (json && status != 0)
+        emitResult(true, QJsonObject{{QStringLiteral("error"), g_lastNote},
+                                     {QStringLiteral("exit"), status}},
+                   {});
 }
 
-QJsonObject valuesObject(const RecordingForm::SlotWrites &values)
+QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply)
+{
+    return QJsonObject{
+        {QStringLiteral("request"), form.text("txtCommand")},
+        {QStringLiteral("reply"), form.text("txtState")},
+        {QStringLiteral("time"), ExchangeCsv::isoTime(reply.wallMs, reply.utcOffsetS)},
+        {QStringLiteral("verdict"), reply.verdict ? reply.verdict->word() : QString()},
+    };
+}
+
+QJsonObject valuesObject(const DecodedValues &values)
 {
     QJsonObject object;
-    for (const auto &[slot, text] : values)
-        object.insert(QString::number(slot), text);
+    for (const auto &[name, text] : values)
+        if (const int k = slotOf(name); k >= 0)
+            object.insert(QLatin1String(kSlots[k].key), text.toDouble());
     return object;
 }
 
-QString valuesLine(const RecordingForm::SlotWrites &values)
+QString valuesLine(const DecodedValues &values)
 {
     QStringList parts;
-    for (const auto &[slot, text] : values) {
-        const QString name = slot >= 0 && slot < 4 ? QLatin1String(kSlotNames[slot])
-                                                   : QStringLiteral("slot%1").arg(slot);
-        parts << name + QLatin1Char('=') + text;
-    }
+    for (const auto &[name, text] : values)
+        if (const int k = slotOf(name); k >= 0)
+            parts << QLatin1String(kSlots[k].plain) + QLatin1Char('=') + text;
     return parts.isEmpty() ? QStringLiteral("(no display slot written)")
                            : parts.join(QLatin1Char(' '));
+}
+
+QString unsoundText(const Exchange &reply)
+{
+    const QByteArray &b = reply.bytes;
+    switch (reply.verdict ? reply.verdict->kind : VerdictKind::Unexpected) {
+    case VerdictKind::Crc:
+        return QStringLiteral("a reply with a wrong CRC");
+    case VerdictKind::Address:
+        return QStringLiteral("a reply from address %1").arg(quint8(b[0]));
+    case VerdictKind::Function:
+        return QStringLiteral("a reply with function code %1").arg(quint8(b[1]));
+    case VerdictKind::Length:
+        return QStringLiteral("a reply of the wrong length (%1 bytes)").arg(b.size());
+    default:
+        return QStringLiteral("stray bytes");
+    }
 }
 
 void reportDeviceLost(const QString &deviceLabel)
 {
     note(QStringLiteral("%1 went away (device unplugged or closed)").arg(deviceLabel));
+}
+
+void reportException(const Exchange &reply)
+{
+    const quint8 code = reply.verdict->exceptionCode;
+    note(QStringLiteral("the sensor answered with exception %1 (%2)")
+             .arg(FormatHex(code), exceptionName(code)));
+    writeLine(stderr, QStringLiteral("hint: the sensor refused the request; check --start, "
+                                     "--registers and --function against its register map"));
 }

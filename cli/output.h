@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cli/recordingform.h"
+#include "features/windowfields.h"
+#include "modbus/exchange.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -13,15 +14,26 @@
 void writeLine(FILE *stream, const QString &line);
 // "phcal-cli: " and the line, on stderr.
 void note(const QString &line);
+// The last note written: what a failure said, for its JSON object.
+QString lastNote();
 
 // One result line: with --json the object, compact, else the plain text.
 void emitResult(bool json, const QJsonObject &object, const QString &plain);
+// With --json, a run that failed ends with {"error": its last note, "exit": status}.
+void emitFailure(bool json, int status);
 
-// The request and reply texts of the form's last exchange, as the window shows them.
-QJsonObject exchangeObject(const WindowFields &form);
-// The display slots a reply wrote: {"0": "7.00", ...} and "pH=7.00 temperature=...".
-QJsonObject valuesObject(const RecordingForm::SlotWrites &values);
-QString valuesLine(const RecordingForm::SlotWrites &values);
+// The request and reply of an exchange: the texts the window shows in txtCommand and
+// txtState, the reply's time (ISO 8601, ms, UTC offset) and its verdict.
+QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply);
+// The display slots a sound reply wrote, as numbers by name ({"ph": 7.0, ...}) and as the
+// window shows them ("pH=7.00 temperature=25.00").
+QJsonObject valuesObject(const DecodedValues &values);
+QString valuesLine(const DecodedValues &values);
+
+// What came instead of a sound reply: "a reply with a wrong CRC", "a reply from address 7".
+QString unsoundText(const Exchange &reply);
 
 // deviceLabel: "COM4 (/dev/ttyUSB0)".
 void reportDeviceLost(const QString &deviceLabel);
+// "the sensor answered with exception 02 (illegal data address)" and a hint.
+void reportException(const Exchange &reply);

@@ -4,7 +4,7 @@
 #include "cli/output.h"
 #include "features/controller.h"
 
-PollRun::PollRun(const Arguments &args, Controller &controller, RecordingForm &form,
+PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)
     : m_args(args), m_controller(controller), m_form(form), m_deviceLabel(deviceLabel),
       m_messageExit(messageExit)
@@ -15,6 +15,7 @@ PollRun::PollRun(const Arguments &args, Controller &controller, RecordingForm &f
     connect(&transport, &Transport::requestWritten, this, &PollRun::queryWritten);
     connect(&m_replyTimer, &QTimer::timeout, this, &PollRun::replyTimedOut);
     connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
+    connect(&transport, &Transport::exchanged, this, &PollRun::exchanged);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
 }
 
@@ -26,7 +27,7 @@ int PollRun::run()
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
     // From now on a box shown by a tick (a field the query refuses, a port gone) ends the poll.
-    m_form.setMessageAnswerer([this](const HeadlessForm::Message &) {
+    m_form.setMessageAnswerer([this](const Message &) {
         QTimer::singleShot(0, this, [this] { finish(m_messageExit); });
     });
     m_loop.exec();
@@ -66,26 +67,35 @@ void PollRun::replyTimedOut()
         finish(ExitCode::Ok);
 }
 
-void PollRun::eventHandled(int event, const QByteArray &bytes)
+void PollRun::eventHandled(int event)
 {
     if (event == CommPort::kEvDeviceLost) {
         reportDeviceLost(m_deviceLabel);
         finish(ExitCode::PortFailed);
+    }
+}
+
+void PollRun::exchanged(const Exchange &record)
+{
+    if (record.isTx() || !m_outstanding || !record.verdict)
+        return; // late, or no query asked for it
+    if (record.verdict->kind == VerdictKind::Exception) {
+        reportException(record);
+        finish(ExitCode::Exception);
         return;
     }
-    if (event != CommPort::kEvReceive || bytes.isEmpty())
-        return;
-    const RecordingForm::SlotWrites values = m_form.slotWrites();
-    m_form.clearSlotWrites();
-    if (!m_outstanding)
-        return; // late, or no query asked for it
+    if (!record.verdict->sound()) {
+        if (m_args.verbose && record.verdict->kind != VerdictKind::Unexpected)
+            note(QStringLiteral("query %1: %2").arg(m_queries).arg(unsoundText(record)));
+        return; // not a reading: the query waits on for a sound reply
+    }
     m_outstanding = false;
     m_replyTimer.stop();
     ++m_replies;
-    QJsonObject json = exchangeObject(m_form);
+    QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
-    json.insert(QStringLiteral("values"), valuesObject(values));
-    emitResult(m_args.json, json, valuesLine(values));
+    json.insert(QStringLiteral("values"), valuesObject(record.values));
+    emitResult(m_args.json, json, valuesLine(record.values));
     if (m_stopping)
         finish(ExitCode::Ok);
 }

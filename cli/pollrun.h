@@ -1,7 +1,8 @@
 #pragma once
 
 #include "cli/arguments.h"
-#include "cli/recordingform.h"
+#include "features/headlessform.h"
+#include "modbus/exchange.h"
 #include "cli/stopsignal.h"
 
 #include <QEventLoop>
@@ -11,14 +12,14 @@
 class Controller;
 
 // One run of the poll subcommand: the window's polling started with cmdOneM, one result line
-// per reply, until --count queries, Ctrl-C or SIGTERM, a message box, or the device going
-// away; then a summary line on stderr. A query that gets no reply within --timeout, or before
-// the next one goes out, counts as timed out.
+// per sound reply, until --count queries, Ctrl-C or SIGTERM, a message box, an exception, or
+// the device going away; then a summary line on stderr. A query that gets no sound reply
+// within --timeout, or before the next one goes out, counts as timed out.
 class PollRun : public QObject {
     Q_OBJECT
 public:
     // messageExit: the status the session's message observer sets for the first box shown.
-    PollRun(const Arguments &args, Controller &controller, RecordingForm &form,
+    PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
             const QString &deviceLabel, int &messageExit);
 
     // Polls until stopped; returns the exit status.
@@ -27,7 +28,8 @@ public:
 private:
     void queryWritten();
     void replyTimedOut();
-    void eventHandled(int event, const QByteArray &bytes);
+    void eventHandled(int event);
+    void exchanged(const Exchange &record);
     // Stops the ticks; the query on its way still gets its chance to be answered.
     void stop();
     // Ends the run; the first status given is the one it ends with.
@@ -37,7 +39,7 @@ private:
 
     const Arguments &m_args;
     Controller &m_controller;
-    RecordingForm &m_form;
+    HeadlessForm &m_form;
     const QString m_deviceLabel;
     int &m_messageExit;
 

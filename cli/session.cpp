@@ -4,6 +4,7 @@
 #include "cli/hints.h"
 #include "cli/output.h"
 #include "cli/pollrun.h"
+#include "features/calibration.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
 
@@ -25,7 +26,7 @@ bool foundFile(const SettingsFile &settings)
 
 Session::Session(Arguments args) : m_args(std::move(args))
 {
-    m_form.setMessageObserver([this](const HeadlessForm::Message &m) {
+    m_form.setMessageObserver([this](const Message &m) {
         // The window's own text first, then what a script should change.
         note(m.text);
         writeLine(stderr, QStringLiteral("hint: ") + scriptHint(m_args.command, m.text));
@@ -37,6 +38,13 @@ Session::Session(Arguments args) : m_args(std::move(args))
 Session::~Session() = default;
 
 int Session::run()
+{
+    const int status = runCommand();
+    emitFailure(m_args.json, status);
+    return status;
+}
+
+int Session::runCommand()
 {
     // compute-coef is arithmetic on the fields: no port.
     if (m_args.command == Command::ComputeCoef) {
@@ -90,6 +98,14 @@ int Session::openPort()
     m_deviceLabel = QStringLiteral("COM%1 (%2)").arg(commNum).arg(names.device(commNum));
 
     Transport &transport = m_controller->transport();
+    if (!m_args.trace.isEmpty()) {
+        m_trace = std::make_unique<TrafficTrace>(transport);
+        if (!m_trace->open(m_args.trace)) {
+            note(QStringLiteral("cannot write the trace to %1: %2")
+                     .arg(m_args.trace, m_trace->error()));
+            return ExitCode::PortFailed;
+        }
+    }
     QObject::connect(&transport, &Transport::requestWritten, &transport,
                      [this](const SendBuf &frame) {
                          m_written = true;
@@ -124,7 +140,7 @@ int Session::openPort()
     return ExitCode::Ok;
 }
 
-Session::Wait Session::waitForReply(const Accept &accept)
+Session::Wait Session::waitForReply()
 {
     QEventLoop loop;
     Wait result = Wait::Timeout;
@@ -132,34 +148,46 @@ Session::Wait Session::waitForReply(const Accept &accept)
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&m_controller->transport(), &Transport::eventHandled, &loop,
-                     [&](int event, const QByteArray &bytes) {
-                         if (event == CommPort::kEvDeviceLost) {
-                             result = Wait::DeviceLost;
-                             loop.quit();
-                             return;
-                         }
-                         if (event != CommPort::kEvReceive || bytes.isEmpty())
-                             return;
-                         // The decoder has run: keep what this reply wrote into the slots.
-                         const auto writes = m_form.slotWrites();
-                         m_form.clearSlotWrites();
-                         if (accept && !accept(bytes))
-                             return;
-                         m_values = writes;
-                         result = Wait::Reply;
-                         loop.quit();
-                     });
+    Transport &transport = m_controller->transport();
+    QObject::connect(&transport, &Transport::eventHandled, &loop, [&](int event) {
+        if (event == CommPort::kEvDeviceLost) {
+            result = Wait::DeviceLost;
+            loop.quit();
+        }
+    });
+    QObject::connect(&transport, &Transport::exchanged, &loop, [&](const Exchange &e) {
+        // Stray bytes answer nothing.
+        if (e.isTx() || !e.verdict || (e.verdict->kind == VerdictKind::Unexpected && !e.echoCrc))
+            return;
+        if (e.echoCrc) { // the tail the write's echo still owed: the line is quiet now
+            if (result == Wait::Reply)
+                loop.quit();
+            return;
+        }
+        if (e.verdict->sound() || e.verdict->kind == VerdictKind::Exception) {
+            m_reply = e;
+            result = e.verdict->sound() ? Wait::Reply : Wait::Exception;
+            // A write's echo taken at its sixth byte still has its CRC on the line; a request
+            // sent now would take those two bytes for the start of its own reply.
+            const bool tailDue = result == Wait::Reply && e.bytes.size() < 8 &&
+                                 replyShape(e.request) == ReplyShape::WriteEcho;
+            if (!tailDue)
+                loop.quit();
+            return;
+        }
+        m_unsound = e;
+        if (m_args.verbose)
+            note(QStringLiteral("%1; still waiting").arg(unsoundText(e)));
+    });
     timer.start(m_args.timeout);
     loop.exec();
     return result;
 }
 
-int Session::request(const Control &button, const Accept &accept)
+int Session::request(const Control &button)
 {
+    m_unsound.reset();
     for (int attempt = 0; attempt <= m_args.retries; ++attempt) {
-        m_form.clearSlotWrites();
-        m_values.clear();
         m_written = false;
         m_messageExit = ExitCode::Ok;
         if (const int clicked = clickButton(*m_controller, button); clicked != ExitCode::Ok)
@@ -170,15 +198,17 @@ int Session::request(const Control &button, const Accept &accept)
             note(QStringLiteral("could not write the request to %1").arg(m_deviceLabel));
             return ExitCode::PortFailed;
         }
-        switch (waitForReply(accept)) {
+        switch (waitForReply()) {
         case Wait::Reply:
             return ExitCode::Ok;
+        case Wait::Exception:
+            return ExitCode::Exception; // the sensor's answer: asking again changes nothing
         case Wait::DeviceLost:
             reportDeviceLost(m_deviceLabel);
             return ExitCode::PortFailed;
         case Wait::Timeout:
             if (m_args.verbose && attempt < m_args.retries)
-                note(QStringLiteral("no reply within %1 ms; sending again (retry %2 of %3)")
+                note(QStringLiteral("no sound reply within %1 ms; sending again (retry %2 of %3)")
                          .arg(m_args.timeout.count())
                          .arg(attempt + 1)
                          .arg(m_args.retries));
@@ -193,23 +223,28 @@ int Session::requestReported(const Control &button)
     const int status = request(button);
     if (status == ExitCode::NoReply)
         reportNoReply();
+    else if (status == ExitCode::Exception)
+        reportException(m_reply);
     return status;
 }
 
 void Session::emitExchange(const QString &key, const QString &value) const
 {
-    QJsonObject json = exchangeObject(m_form);
+    QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(key, value);
     emitResult(m_args.json, json, value);
 }
 
 void Session::reportNoReply() const
 {
-    note(QStringLiteral("no reply within %1 ms on %2%3")
+    // Say what came instead, when something did: a corrupt or foreign reply is no reading.
+    note(QStringLiteral("no %1reply within %2 ms on %3%4%5")
+             .arg(m_unsound ? QStringLiteral("sound ") : QString())
              .arg(m_args.timeout.count())
              .arg(m_deviceLabel)
              .arg(m_args.retries > 0 ? QStringLiteral(" after %1 retries").arg(m_args.retries)
-                                     : QString()));
+                                     : QString())
+             .arg(m_unsound ? QStringLiteral(", only ") + unsoundText(*m_unsound) : QString()));
     writeLine(stderr, QStringLiteral("hint: check the wiring, --address and --baud, or give a "
                                      "longer --timeout or some --retries"));
 }
@@ -227,9 +262,9 @@ int Session::measure()
     setMeasurementFields();
     if (const int status = requestReported("comDoOnce"); status != ExitCode::Ok)
         return status;
-    QJsonObject json = exchangeObject(m_form);
-    json.insert(QStringLiteral("values"), valuesObject(m_values));
-    emitResult(m_args.json, json, valuesLine(m_values));
+    QJsonObject json = exchangeObject(m_form, m_reply);
+    json.insert(QStringLiteral("values"), valuesObject(m_reply.values));
+    emitResult(m_args.json, json, valuesLine(m_reply.values));
     return ExitCode::Ok;
 }
 
@@ -241,20 +276,18 @@ int Session::scan()
     QStringList found;
     for (int address = 1; address <= 35; ++address) {
         m_form.setText("txtStationID", QString::number(address));
-        // A late reply of the previous address must not be taken for this one's.
-        const int status = request("comDoOnce", [address](const QByteArray &RecvBuf) {
-            return quint8(RecvBuf[0]) == address;
-        });
-        if (status == ExitCode::NoReply)
+        // A late reply of the previous address is from another address: not this one's.
+        const int status = request("comDoOnce");
+        if (status == ExitCode::NoReply || status == ExitCode::Exception)
             continue;
         if (status != ExitCode::Ok)
             return status;
         found << QString::number(address);
-        QJsonObject json = exchangeObject(m_form);
+        QJsonObject json = exchangeObject(m_form, m_reply);
         json.insert(QStringLiteral("address"), address);
-        json.insert(QStringLiteral("values"), valuesObject(m_values));
+        json.insert(QStringLiteral("values"), valuesObject(m_reply.values));
         emitResult(m_args.json, json,
-                   QStringLiteral("address=%1 %2").arg(address).arg(valuesLine(m_values)));
+                   QStringLiteral("address=%1 %2").arg(address).arg(valuesLine(m_reply.values)));
     }
     if (found.isEmpty()) {
         note(QStringLiteral("no sensor answered at addresses 1 to 35 on %1 (timeout %2 ms)")
@@ -292,7 +325,7 @@ int Session::readPoint()
         status != ExitCode::Ok)
         return status;
     const QString reading = m_form.text(Control("txtsetValue", m_args.point));
-    QJsonObject json = exchangeObject(m_form);
+    QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("point"), m_args.point);
     json.insert(QStringLiteral("reading"), reading);
     emitResult(m_args.json, json, reading);
@@ -305,8 +338,32 @@ int Session::writeCoef()
     m_form.setText(Control("txtsetValue", 0), m_args.value);
     if (const int status = requestReported(Control("cmdSet", 0)); status != ExitCode::Ok)
         return status;
-    const QString written = m_form.text(Control("txtsetValue", 0));
-    emitExchange(QStringLiteral("coefficient"), written);
+    // What the sensor holds is the register word, hundredths of the value typed.
+    const quint16 word = Calibration::parameterWord(m_args.value).value_or(0);
+    const QString held = QString::number(word / 100.0, 'f', 2);
+    QJsonObject json = exchangeObject(m_form, m_reply);
+    json.insert(QStringLiteral("coefficient"), held);
+    json.insert(QStringLiteral("word"), word);
+    if (m_args.noVerify) {
+        emitResult(m_args.json, json, held);
+        return ExitCode::Ok;
+    }
+    // The proof: the coefficient read back is the word written.
+    setMeasurementFields();
+    if (const int status = requestReported("cmdREADS"); status != ExitCode::Ok)
+        return status;
+    const quint16 readBack = quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
+    json.insert(QStringLiteral("read_back"), readBack);
+    json.insert(QStringLiteral("verified"), readBack == word);
+    emitResult(m_args.json, json, held);
+    if (readBack != word) {
+        note(QStringLiteral("the sensor holds %1 (word %2), not the %3 (word %4) written")
+                 .arg(QString::number(readBack / 100.0, 'f', 2))
+                 .arg(readBack)
+                 .arg(held)
+                 .arg(word));
+        return ExitCode::NoReply;
+    }
     return ExitCode::Ok;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "cli/arguments.h"
-#include "cli/recordingform.h"
+#include "features/headlessform.h"
+#include "features/traffictrace.h"
 #include "features/controller.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 // One run of phcal-cli: the window's controller on a headless form, driven by the parsed
 // command line. The commands are the window's own; this class only fills the fields,
@@ -24,15 +25,16 @@ public:
     int run();
 
 private:
-    enum class Wait { Reply, Timeout, DeviceLost };
-    using Accept = std::function<bool(const QByteArray &RecvBuf)>;
+    int runCommand();
+    enum class Wait { Reply, Exception, Timeout, DeviceLost };
 
     int openPort();
-    // Clicks a request command, waits for its reply, sends it again on a timeout as
-    // --retries says. Returns an exit status; Ok when a reply was decoded.
-    int request(const Control &button, const Accept &accept = {});
-    Wait waitForReply(const Accept &accept);
-    // request(), and on a timeout says so on stderr.
+    // Clicks a request command and waits for its sound reply; sends it again, as --retries
+    // says, when none came in time (nothing, or only unsound replies). Returns an exit
+    // status; Ok when a sound reply was decoded (m_reply).
+    int request(const Control &button);
+    Wait waitForReply();
+    // request(), and when it fails says why on stderr.
     int requestReported(const Control &button);
 
     int measure();
@@ -52,10 +54,12 @@ private:
     void reportNoReply() const;
 
     Arguments m_args;
-    RecordingForm m_form;
+    HeadlessForm m_form;
     std::unique_ptr<Controller> m_controller;
-    QString m_deviceLabel;              // "COM4 (/dev/ttyUSB0)"
-    int m_messageExit = ExitCode::Ok;   // set by the first message box a command shows
-    bool m_written = false;             // the last click wrote its frame
-    RecordingForm::SlotWrites m_values; // slots the accepted reply wrote
+    std::unique_ptr<TrafficTrace> m_trace;
+    QString m_deviceLabel;            // "COM4 (/dev/ttyUSB0)"
+    int m_messageExit = ExitCode::Ok; // set by the first message box a command shows
+    bool m_written = false;           // the last click wrote its frame
+    Exchange m_reply;                 // the sound reply (or the exception) taken
+    std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
 };

@@ -4,6 +4,7 @@
 #include "buildinfo.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -35,6 +36,9 @@ private slots:
     void simulator();
     void calibrateAndReaddress();
     void silentSensorTimesOut();
+    void unsoundReplies_data();
+    void unsoundReplies();
+    void traceOfARun();
     void retryAfterDroppedRequest();
     void scanFindsTwoSensorsOnOneLine();
     void pollCountsQueriesAndTimeouts();
@@ -103,6 +107,16 @@ CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList 
 QString describe(const CliRun &r)
 {
     return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+// A JSON result's "time" changes from run to run: checked for its form (ISO 8601 with ms and
+// UTC offset) and taken out, so the rest compares as a whole.
+QString withoutTime(const QString &out)
+{
+    static const QRegularExpression time(QStringLiteral(
+        R"re("time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d",)re"));
+    QString rest = out;
+    return rest.remove(time);
 }
 
 // A Modbus RTU slave from libmodbus on the master end of a pseudo-terminal: the field's
@@ -186,27 +200,27 @@ void TstCli::libmodbusSlave_data()
     QTest::newRow("measure") << QStringList{"measure"} << "pH=7.00\n" << 0;
     QTest::newRow("measure json")
         << QStringList{"measure", "--json"}
-        << R"({"reply":" 01 03 04 02 BC 04 D2 B8 F2","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
+        << R"({"reply":" 01 03 04 02 BC 04 D2 B8 F2","request":"01 03 00 00 00 02 C4 0B ","values":{"ph":7},"verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("measure four registers")
-        << QStringList{"measure", "--count", "4"} << "pH=7.00 temperature=25.50\n"
+        << QStringList{"measure", "--registers", "4"} << "pH=7.00 temperature=25.50\n"
         << 0;
     QTest::newRow("measure four registers json")
         << QStringList{"--json", "measure", "--registers", "4"}
-        << R"({"reply":" 01 03 08 02 BC 04 D2 09 F6 00 00 33 FD","request":"01 03 00 00 00 04 44 09 ","values":{"0":"7.00","1":"25.50"}})"
+        << R"({"reply":" 01 03 08 02 BC 04 D2 09 F6 00 00 33 FD","request":"01 03 00 00 00 04 44 09 ","values":{"ph":7,"temperature":25.5},"verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-coef") << QStringList{"read-coef"} << "2.000\n" << 0;
     QTest::newRow("read-coef json")
         << QStringList{"read-coef", "--json"}
-        << R"({"coefficient":"2.000","reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB "})"
+        << R"({"coefficient":"2.000","reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-point 2") << QStringList{"read-point", "2"} << "1234\n" << 0;
     QTest::newRow("read-point 1 json")
         << QStringList{"read-point", "1", "--json"}
-        << R"({"point":1,"reading":"1234","reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA "})"
+        << R"({"point":1,"reading":"1234","reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("another address gets no answer")
@@ -226,7 +240,7 @@ void TstCli::libmodbusSlave()
     fillSlave(slave);
     const CliRun r = runCli(args + QStringList{"--device", slave.device(), "--baud", "19200"});
     QVERIFY2(r.finished, qPrintable(describe(r)));
-    QCOMPARE(r.out, out);
+    QCOMPARE(withoutTime(r.out), out);
     QVERIFY2(r.exitCode == exitCode, qPrintable(describe(r)));
     if (exitCode == 3)
         QVERIFY2(r.err.contains(QLatin1String("no reply within 300 ms")), qPrintable(r.err));
@@ -238,16 +252,18 @@ void TstCli::writesReachTheSlave_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<int>("reg");
     QTest::addColumn<int>("word");
+    // libmodbus keeps register 0A04 apart from register 4: no read-back here. What the sensor
+    // holds is the word / 100.
     QTest::newRow("write-coef")
-        << QStringList{"write-coef", "2.004008", "--json"}
-        << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 "})"
+        << QStringList{"write-coef", "2.004008", "--json", "--no-verify"}
+        << R"({"coefficient":"2.00","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","word":200})"
            "\n"
         << 0x0A04 << 200;
-    QTest::newRow("write-coef negative") << QStringList{"write-coef", "-0.01"} << "-0.01\n"
-                                         << 0x0A04 << 0xFFFF;
+    QTest::newRow("write-coef negative")
+        << QStringList{"write-coef", "-0.01", "--no-verify"} << "655.35\n" << 0x0A04 << 0xFFFF;
     QTest::newRow("change-address")
         << QStringList{"change-address", "1", "7", "--json"}
-        << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C "})"
+        << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C ","verdict":"ok"})"
            "\n"
         << 0x0B00 << 7;
 }
@@ -263,7 +279,7 @@ void TstCli::writesReachTheSlave()
     fillSlave(slave);
     const CliRun r = runCli(args + QStringList{"--device", slave.device()});
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
-    QCOMPARE(r.out, out);
+    QCOMPARE(withoutTime(r.out), out);
     QCOMPARE(int(slave.reg(reg)), word);
 }
 
@@ -295,25 +311,25 @@ void TstCli::simulator_data()
     QTest::newRow("measure") << none << QStringList{"measure"} << "pH=7.00\n" << 0;
     QTest::newRow("measure json")
         << none << QStringList{"measure", "--json"}
-        << R"({"reply":" 01 03 04 02 BC 05 14 39 30","request":"01 03 00 00 00 02 C4 0B ","values":{"0":"7.00"}})"
+        << R"({"reply":" 01 03 04 02 BC 05 14 39 30","request":"01 03 00 00 00 02 C4 0B ","values":{"ph":7},"verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("measure after a pH change")
         << QStringList{"ph 4.01"} << QStringList{"measure"} << "pH=4.01\n"
         << 0;
     QTest::newRow("seven registers fill four slots")
-        << none << QStringList{"measure", "--count", "7"}
+        << none << QStringList{"measure", "--registers", "7"}
         << "pH=7.00 temperature=25.00 humidity=0.100 pressure=101.32\n"
         << 0;
     QTest::newRow("start 2 shifts the slots")
-        << none << QStringList{"measure", "--start", "2", "--count", "4", "--json"}
-        << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"2":"2.500","3":"1.00"}})"
+        << none << QStringList{"measure", "--start", "2", "--registers", "4", "--json"}
+        << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"humidity":2.5,"pressure":1},"verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-coef") << none << QStringList{"read-coef"} << "1.000\n" << 0;
     QTest::newRow("read-coef json")
         << none << QStringList{"--json", "read-coef"}
-        << R"({"coefficient":"1.000","reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB "})"
+        << R"({"coefficient":"1.000","reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n"
@@ -323,19 +339,19 @@ void TstCli::simulator_data()
         << 0;
     QTest::newRow("read-point acid buffer json")
         << QStringList{"point acid"} << QStringList{"read-point", "2", "--json"}
-        << R"({"point":2,"reading":"1001","reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA "})"
+        << R"({"point":2,"reading":"1001","reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
            "\n"
         << 0;
-    // The write awaits 6 bytes, and the simulator paces its 8-byte echo at the baud rate:
-    // the reply shown is what had arrived at the sixth byte, as the window shows it.
+    // The write, then its proof: the coefficient read back is the word written. The echo is
+    // taken at its sixth byte, as the window shows it.
     QTest::newRow("write-coef")
         << none << QStringList{"write-coef", "2.004008", "--json"}
-        << R"({"coefficient":"2.004008","reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 "})"
+        << R"({"coefficient":"2.00","read_back":200,"reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"
            "\n"
         << 0;
     QTest::newRow("read-address")
         << none << QStringList{"read-address", "--json"}
-        << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE "})"
+        << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-address of a moved sensor")
@@ -359,7 +375,7 @@ void TstCli::simulator()
         QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
     const CliRun r = runCli(onSim(sim, args));
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
-    QCOMPARE(r.out, out);
+    QCOMPARE(withoutTime(r.out), out);
 }
 
 void TstCli::calibrateAndReaddress()
@@ -413,6 +429,79 @@ void TstCli::silentSensorTimesOut()
     QVERIFY2(again.exitCode == 0 && again.out == "pH=7.00\n", qPrintable(describe(again)));
 }
 
+void TstCli::unsoundReplies_data()
+{
+    QTest::addColumn<QStringList>("commands"); // for the simulator first
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr
+    // Every reply garbled: retried like a timeout, and never printed as a reading.
+    QTest::newRow("garbled") << QStringList{"fault garble 1"}
+                             << QStringList{"measure", "--timeout", "200", "--retries", "1"} << 3
+                             << "no sound reply within 200 ms on COM4 (%1) after 1 retries, "
+                                "only a reply with a wrong CRC";
+    QTest::newRow("garbled, json") << QStringList{"fault garble 1"}
+                                   << QStringList{"measure", "--timeout", "200", "--json"} << 3
+                                   << "only a reply with a wrong CRC";
+    QTest::newRow("garbled coefficient read")
+        << QStringList{"fault garble 1"} << QStringList{"read-coef", "--timeout", "200"} << 3
+        << "only a reply with a wrong CRC";
+    // Registers 250 to 256 run past the map: the sensor's own refusal, not asked again.
+    QTest::newRow("exception 02")
+        << QStringList{} << QStringList{"measure", "--start", "250", "--registers", "7"} << 5
+        << "phcal-cli: the sensor answered with exception 02 (illegal data address)\nhint: ";
+    QTest::newRow("exception 02, json")
+        << QStringList{} << QStringList{"measure", "--start", "250", "--registers", "7", "--json"} << 5
+        << "exception 02 (illegal data address)";
+}
+
+void TstCli::unsoundReplies()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    for (const QString &c : std::as_const(commands))
+        QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
+    const CliRun r = runCli(onSim(sim, args));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(said.contains(QLatin1String("%1")) ? said.arg(sim.devicePath()) : said),
+             qPrintable(r.err));
+    if (!args.contains(QLatin1String("--json"))) {
+        QVERIFY(r.out.isEmpty());
+        return;
+    }
+    // A failure in JSON too: one object, what failed and the status.
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    QCOMPARE(o.value("exit").toInt(), exitCode);
+    QVERIFY2(o.value("error").toString().contains(said), qPrintable(r.out));
+}
+
+void TstCli::traceOfARun()
+{
+    SimProcess sim;
+    QVERIFY(startSimulator(sim));
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.csv"));
+    const CliRun r = runCli(onSim(sim, {"measure", "--trace", trace}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QFile f(trace);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("time,direction,latency_ms,bytes,verdict"));
+    QVERIFY2(lines[1].endsWith(QLatin1String(",TX,,01 03 00 00 00 02 C4 0B,")), qPrintable(lines[1]));
+    QVERIFY2(lines[2].contains(QLatin1String(",RX,")) &&
+                 lines[2].endsWith(QLatin1String(",01 03 04 02 BC 05 14 39 30,ok")),
+             qPrintable(lines[2]));
+
+    const CliRun nowhere = runCli(onSim(sim, {"measure", "--trace", dir.filePath("no/such.csv")}));
+    QVERIFY2(nowhere.finished && nowhere.exitCode == 4, qPrintable(describe(nowhere)));
+    QVERIFY(nowhere.err.contains(QLatin1String("cannot write the trace to")));
+}
+
 void TstCli::retryAfterDroppedRequest()
 {
     SimProcess sim;
@@ -446,7 +535,7 @@ void TstCli::scanFindsTwoSensorsOnOneLine()
     const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     QCOMPARE(second.value("address").toInt(), 17);
     QCOMPARE(second.value("request").toString(), QStringLiteral("11 03 00 00 00 02 C6 9B "));
-    QCOMPARE(second.value("values").toObject().value("0").toString(), QStringLiteral("6.50"));
+    QCOMPARE(second.value("values").toObject().value("ph").toDouble(), 6.5);
 
     QVERIFY(sim.command("silent on"));
     const CliRun nobody = runCli(onSim(sim, {"scan", "--timeout", "20"}));
@@ -467,7 +556,8 @@ void TstCli::pollCountsQueriesAndTimeouts()
         QCOMPARE(o.value("query").toInt(), i + 1);
         QCOMPARE(o.value("request").toString(), QStringLiteral("01 03 00 00 00 02 C4 0B "));
         QCOMPARE(o.value("reply").toString(), QStringLiteral(" 01 03 04 02 BC 05 14 39 30"));
-        QCOMPARE(o.value("values").toObject().value("0").toString(), QStringLiteral("7.00"));
+        QCOMPARE(o.value("values").toObject().value("ph").toDouble(), 7.0);
+        QCOMPARE(o.value("verdict").toString(), QStringLiteral("ok"));
     }
     QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 3 replies, 0 timeouts")),
              qPrintable(r.err));
@@ -613,28 +703,10 @@ void TstCli::refusedFields_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message"); // the window's own text
     QTest::addColumn<QString>("hint");
-    QTest::newRow("address") << QStringList{"measure", "--address", "x"}
-                             << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
-    QTest::newRow("address before count")
-        << QStringList{"measure", "--address", "x", "--count", "y"}
-        << QString::fromUtf8("你输入的设备地址格式有误!") << "--address";
-    QTest::newRow("function") << QStringList{"measure", "--function", "f"}
-                              << QString::fromUtf8("你输入的功能码格式有误!") << "--function";
-    QTest::newRow("register count")
-        << QStringList{"measure", "--count", "n"} << QString::fromUtf8("你输入的数据长度格式有误!")
-        << "--registers";
-    QTest::newRow("register count 8")
-        << QStringList{"measure", "--count", "8"}
-        << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!") << "1 to 7";
-    QTest::newRow("start") << QStringList{"measure", "--start", "s"}
-                           << QString::fromUtf8("你输入的起始地址格式有误!") << "--start";
     QTest::newRow("period") << QStringList{"poll", "--period", "49.9"}
                             << QString::fromUtf8(
                                    "你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
                             << "--period";
-    QTest::newRow("poll register count")
-        << QStringList{"poll", "--period", "50", "--registers", "9"}
-        << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!") << "1 to 7";
     QTest::newRow("coefficient too big")
         << QStringList{"write-coef", "70000"} << QString::fromUtf8("你输入的值有误!") << "VALUE";
     QTest::newRow("from not a number")
@@ -669,9 +741,7 @@ void TstCli::refusedFields()
              qPrintable(lines[1]));
     // A poll that a tick's query refused still ends with its summary, and nothing else.
     const QStringList rest = lines.mid(2);
-    QCOMPARE(rest, args[0] == QLatin1String("poll") && args.contains(QLatin1String("--registers"))
-                       ? QStringList{"poll: 0 queries, 0 replies, 0 timeouts"}
-                       : QStringList{});
+    QCOMPARE(rest, QStringList{});
     QCOMPARE(pty.read(1, 200), QByteArray());
 }
 
@@ -756,7 +826,7 @@ void TstCli::computeCoef()
     QFETCH(int, exitCode);
     const CliRun r = runCli(args);
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
-    QCOMPARE(r.out, out);
+    QCOMPARE(withoutTime(r.out), out);
     if (exitCode == 2)
         QVERIFY2(r.err.contains(QString::fromUtf8("你输入的值有误!")), qPrintable(r.err));
 }

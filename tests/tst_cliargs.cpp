@@ -84,13 +84,13 @@ void TstCliArgs::accepted_data()
                                          << "measure device=/dev/ttyUSB0 " + d + " " + t;
     QTest::newRow("equals form") << QStringList{"--device=/dev/pts/3", "measure", "--baud=9600"}
                                  << "measure device=/dev/pts/3 baud=9600 " + d + " " + t;
-    QTest::newRow("measurement fields as typed")
+    QTest::newRow("measurement fields")
         << QStringList{"measure", "--address", "7",          "--start", "2",
-                       "--count", "4",         "--function", "4"}
+                       "--registers", "4",     "--function", "4"}
         << "measure address=7 start=2 registers=4 function=4 " + t;
-    QTest::newRow("fields are the window's to check")
-        << QStringList{"measure", "--address", "abc", "--count", "9", "--start", "-1"}
-        << "measure address=abc start=-1 registers=9 function=3 " + t;
+    QTest::newRow("fields at the ends of their ranges")
+        << QStringList{"measure", "--address", "247", "--start", "255", "--function", "1"}
+        << "measure address=247 start=255 registers=2 function=1 " + t;
     QTest::newRow("registers spelled out")
         << QStringList{"measure", "--registers", "7"}
         << "measure address=1 start=0 registers=7 function=3 " + t;
@@ -210,7 +210,24 @@ void TstCliArgs::refused_data()
     QTest::newRow("count with write")
         << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
     QTest::newRow("count with an address read") << QStringList{"read-address", "--count", "2"}
-                                                << "--count applies to measure, poll and scan only";
+                                                << "--count applies to poll only";
+    QTest::newRow("count for the registers of a measurement")
+        << QStringList{"measure", "--count", "4"} << "--count applies to poll only";
+    // A typo never turns into another byte of the frame.
+    QTest::newRow("address 0") << QStringList{"measure", "--address", "0"}
+                               << "--address \"0\": expected a whole number from 1 to 247";
+    QTest::newRow("address 248") << QStringList{"measure", "--address", "248"} << "1 to 247";
+    QTest::newRow("address not a number") << QStringList{"measure", "--address", "abc"}
+                                          << "1 to 247";
+    QTest::newRow("address with a fraction") << QStringList{"write-coef", "1", "--address", "1.5"}
+                                             << "1 to 247";
+    QTest::newRow("start 256") << QStringList{"measure", "--start", "256"} << "0 to 255";
+    QTest::newRow("start negative") << QStringList{"measure", "--start", "-1"} << "0 to 255";
+    QTest::newRow("function 6") << QStringList{"read-coef", "--function", "6"} << "1 to 4";
+    QTest::newRow("registers 8") << QStringList{"poll", "--registers", "8"} << "1 to 7";
+    QTest::newRow("registers 0") << QStringList{"measure", "--registers", "0"} << "1 to 7";
+    QTest::newRow("no-verify with a read") << QStringList{"read-coef", "--no-verify"}
+                                           << "--no-verify applies to write-coef only";
     QTest::newRow("registers with a coefficient read")
         << QStringList{"read-coef", "--registers", "2"}
         << "--registers applies to measure, poll and scan only";
@@ -268,7 +285,8 @@ void TstCliArgs::help()
     for (const char *word : {"measure", "poll", "read-coef", "read-point 1|2", "write-coef VALUE",
                              "compute-coef A B", "read-address", "change-address FROM TO", "scan"})
         QVERIFY2(text.contains(QLatin1String(word)), word);
-    for (const char *status : {"0  success", "2  bad usage", "3  no reply", "4  the port"})
+    for (const char *status :
+         {"0  success", "2  bad usage", "3  no sound reply", "4  the port", "5  the sensor"})
         QVERIFY2(text.contains(QLatin1String(status)), status);
 }
 
