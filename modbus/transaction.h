@@ -14,6 +14,9 @@ constexpr qint16 Measurement = 1;
 constexpr qint16 ParameterRead = 2;
 constexpr qint16 ParameterWrite = 3;
 constexpr qint16 DeviceAddress = 5;
+// A probe of the bus scan: judged and published, its values the scan's own, not readings to
+// keep (the watch's reads of several sensors are Measurement: readings, with their address).
+constexpr qint16 Probe = 6;
 } // namespace ReplyKind
 
 // The window-level transaction state. CmdType is never reset; the request written last awaits

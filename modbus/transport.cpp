@@ -25,7 +25,7 @@ Exchange Transport::record(Exchange::Direction direction, QByteArray bytes) cons
     r.wallMs = now.toMSecsSinceEpoch();
     r.utcOffsetS = now.offsetFromUtc();
     r.bytes = std::move(bytes);
-    r.cmdType = m_state.CmdType;
+    r.cmdType = m_probe ? m_probe->cmdType : m_state.CmdType;
     r.request = m_lastRequest;
     return r;
 }
@@ -45,12 +45,19 @@ SendBuf Transport::seal(SendBuf frame)
     return frame;
 }
 
-void Transport::write(const SendBuf &frame)
+void Transport::write(const SendBuf &frame, std::optional<Probe> probe)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
+    m_probe = std::move(probe);
+    m_probeAwaited = false;
     if (m_port.output(bytes) != CommError::None)
         return;
-    m_state.awaitedRequest = frame;
+    if (m_probe) {
+        m_probeAwaited = true;
+        m_state.awaitedRequest.reset();
+    } else {
+        m_state.awaitedRequest = frame;
+    }
     m_lastRequest = frame;
     m_echoCrcDue = false;
     const Exchange tx = record(Exchange::Direction::Tx, bytes);
@@ -104,7 +111,42 @@ void Transport::echoThenSendIfOpen(const Request &request)
     }
 }
 
+bool Transport::sendProbe(const Probe &probe)
+{
+    if (!m_port.portOpen())
+        return false;
+    preparePort();
+    Probe sealed = probe;
+    sealed.frame = seal(probe.frame);
+    m_port.setRThreshold(awaitedLength(sealed.frame));
+    write(sealed.frame, sealed);
+    return m_probeAwaited;
+}
+
 void Transport::onComm() { receive(m_port.commEvent()); }
+
+void Transport::receiveProbeReply(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    Exchange rx = record(Exchange::Direction::Rx, bytes);
+    const bool awaited = m_probeAwaited;
+    if (awaited) {
+        const Verdict verdict = judgeReply(m_probe->frame, bytes);
+        rx.verdict = verdict;
+        rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
+        // As for the window's requests: taken when sound, and an exception ends the wait.
+        if (verdict.sound() || verdict.kind == VerdictKind::Exception)
+            m_probeAwaited = false;
+        if (verdict.sound() && m_probe->decode)
+            rx.values = m_probe->decode(m_probe->frame, bytes);
+    } else {
+        rx.verdict = Verdict{VerdictKind::Unexpected};
+    }
+    emit exchanged(rx);
+    if (awaited)
+        emit probeAnswered(rx);
+}
 
 void Transport::receive(int commEvent)
 {
@@ -112,6 +154,8 @@ void Transport::receive(int commEvent)
     if (commEvent == CommPort::kEvReceive) {
         bytes = m_port.input();
         m_port.setInBufferCount(0);
+        if (m_probe)
+            return receiveProbeReply(bytes);
     }
     const bool awaited = m_state.awaitedRequest.has_value();
     const auto received = m_receiver.handle(commEvent, bytes);
@@ -134,6 +178,11 @@ void Transport::receive(int commEvent)
 void Transport::onLineSilent()
 {
     const QByteArray buffered = m_port.peek();
+    if (m_probe) {
+        if (m_probeAwaited && isExceptionReply(m_probe->frame, buffered))
+            receive(CommPort::kEvReceive);
+        return;
+    }
     if (m_state.awaitedRequest && isExceptionReply(*m_state.awaitedRequest, buffered)) {
         receive(CommPort::kEvReceive); // shown, counted and judged like any reply
         return;

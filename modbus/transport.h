@@ -9,6 +9,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class CommPort;
@@ -18,6 +19,16 @@ struct Request {
     qint16 cmdType = ReplyKind::None;
     SendBuf frame{};                  // bytes 0 to 5; the transport seals it with the CRC
     std::optional<qint16> recvLength; // echo-first requests: set where the command gives one
+};
+
+// A request of a feature that drives the line on its own (the bus scan, the watch of several
+// sensors): its reply is judged and published in the stream of exchanges, never shown in the
+// window's fields nor run through the window's decoders.
+struct Probe {
+    qint16 cmdType = ReplyKind::Probe; // the kind its exchanges carry
+    SendBuf frame{};                   // bytes 0 to 5; the transport seals it with the CRC
+    // The values of a sound reply, named as the window's decoder names them; none when empty.
+    std::function<DecodedValues(const SendBuf &request, const QByteArray &reply)> decode;
 };
 
 // The window-level transport: transaction state, CRC register, the two send sequences and
@@ -42,6 +53,14 @@ public:
     // closed port only shows red.
     void echoThenSendIfOpen(const Request &request);
 
+    // A probe: written when the port is open (false otherwise, and nothing is shown). Until the
+    // window's next request, what comes on the line is judged against the probe and published,
+    // and neither the window's fields nor its counters see it. A window request still awaiting
+    // its reply is given up: a reply after the probe could not be told from the probe's.
+    bool sendProbe(const Probe &probe);
+    // The probe's wait is over: bytes that come later are published as unexpected.
+    void abandonProbe() { m_probeAwaited = false; }
+
     // The OnComm handler: reads the port and hands the event to the receive handler.
     void onComm();
 
@@ -50,15 +69,19 @@ signals:
     void eventHandled(int commEvent, const QByteArray &RecvBuf);
     // The stream of exchanges: every request written and every reply received, judged.
     void exchanged(const Exchange &record);
+    // A reply judged against the awaited probe, sound or not, after its exchanged().
+    void probeAnswered(const Exchange &reply);
 
 private:
     void receive(int commEvent);
+    void receiveProbeReply(const QByteArray &bytes);
     // The line fell silent short of the threshold: an exception reply, or a write echo's CRC.
     void onLineSilent();
     Exchange record(Exchange::Direction direction, QByteArray bytes) const;
     void preparePort();
     SendBuf seal(SendBuf frame);
-    void write(const SendBuf &frame);
+    // probe: the probe the frame is, none for a request of the window.
+    void write(const SendBuf &frame, std::optional<Probe> probe = std::nullopt);
 
     CommPort &m_port;
     LinkView &m_view;
@@ -67,5 +90,7 @@ private:
     ReceiveHandler m_receiver;
     SendBuf m_lastRequest{};
     qint64 m_lastRequestNs = 0;
-    bool m_echoCrcDue = false; // a write's echo came without its two CRC bytes
+    bool m_echoCrcDue = false;    // a write's echo came without its two CRC bytes
+    std::optional<Probe> m_probe; // the last request written was this probe
+    bool m_probeAwaited = false;  // and its reply is still awaited
 };

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "modbus/exchange.h"
+#include "modbus/transport.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+class CommPort;
+
+// What a scan looks through.
+struct ScanOptions {
+    static constexpr int kLowestAddress = 1;
+    static constexpr int kHighestAddress = 247; // the last unicast address of Modbus
+    static constexpr int kLongestAllowanceMs = 10000;
+
+    QList<int> rates{4800, 9600, 14400, 19200};
+    int from = 1;
+    int to = 35;
+    // The sensor's time to turn round, added to every probe's time on the line.
+    std::chrono::milliseconds allowance{20};
+    // Every address at every rate, whatever the address read gave.
+    bool thorough = false;
+
+    bool valid() const;
+};
+
+// A sensor the scan found.
+struct ScanFind {
+    int baud = 0;
+    int address = 0;
+    QString ph;                    // as the window shows it ("7.00"); empty when no reading came
+    QString temperature;           // likewise ("25.00")
+    std::optional<double> replyMs; // the time its reading (or, without one, its find) took
+};
+
+// Where the scan is.
+struct ScanProgress {
+    int baud = 0;
+    std::optional<int> address;        // the address probed; none for the address read
+    int found = 0;                     // sensors found so far
+    double fraction = 0;               // of the scan's time on the line, from 0 to 1
+    std::chrono::milliseconds left{0}; // the longest the rest may take on the line
+};
+
+// The bus scan: for each rate, the address read (FA hex), which every sensor answers. A sound
+// reply is one sensor; an unsound one is several answering at once, and each address of the
+// range is then probed with a short measurement read; silence is no sensor at that rate.
+// Thorough probes every address at every rate. Each sensor found is read once for its pH and
+// temperature. Every probe waits no longer than the line needs (SensorProbe::lineWait); a
+// sound reply ends its wait at once. The port's settings are the window's again when the scan
+// ends, whatever ends it.
+class BusScan : public QObject {
+    Q_OBJECT
+public:
+    enum class End {
+        Done,
+        Cancelled,
+        PortClosed,  // the port was closed or the device went away
+        RateRefused, // the port would not take a rate
+    };
+
+    BusScan(Transport &transport, CommPort &port, QObject *parent = nullptr);
+    ~BusScan() override;
+
+    // False when a scan runs, the options are out of range or the port is closed.
+    bool start(const ScanOptions &options);
+    void cancel();
+    bool running() const { return m_running; }
+    const QList<ScanFind> &found() const { return m_found; }
+    const ScanOptions &options() const { return m_options; }
+
+    // The time on the line of a scan that finds nothing: every probe waited out.
+    static std::chrono::microseconds emptyLineTime(const ScanOptions &options);
+
+signals:
+    void started();
+    void progressed(const ScanProgress &progress);
+    void sensorFound(const ScanFind &find);
+    // The port has its settings back when this comes.
+    void finished(BusScan::End end);
+
+private:
+    enum class Stage { AddressRead, Sweep, Reading };
+    enum class Outcome { Sound, Unsound, Silent };
+
+    int baud() const { return m_options.rates.value(m_rateIndex); }
+    void beginRate();
+    void beginSweep();
+    void beginReadings();
+    void send(const Probe &probe);
+    void onAnswered(const Exchange &reply);
+    void onDeadline();
+    void step(Outcome outcome, const Exchange *reply);
+    void note(int address, const Exchange &reply);
+    void finish(End end);
+    std::chrono::microseconds wait(quint8 count) const;
+    std::chrono::microseconds timeLeft() const;
+    void reportProgress(std::optional<int> address);
+
+    Transport &m_transport;
+    CommPort &m_port;
+    QPointer<CommPort> m_portAlive; // a scan cut short by the end of the program leaves it be
+    ScanOptions m_options;
+    bool m_running = false;
+    quint64 m_run = 0; // counts the scans, so a step queued by one is not taken by the next
+    QString m_savedSettings;
+    QList<ScanFind> m_found;
+    QList<ScanFind> m_atRate; // found at this rate, still to be read
+    int m_rateIndex = 0;
+    Stage m_stage = Stage::AddressRead;
+    int m_address = 0; // Sweep: the address probed; Reading: the index into m_atRate
+    SendBuf m_probe{}; // the probe awaited, bytes 0 to 5
+    bool m_waiting = false;
+    bool m_unsound = false;               // an unsound reply came during this wait
+    std::chrono::microseconds m_spent{0}; // line time of the probes sent so far
+    QTimer m_deadline;
+};

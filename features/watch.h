@@ -1,0 +1,100 @@
+#pragma once
+
+#include "modbus/exchange.h"
+#include "modbus/transport.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class CommPort;
+
+// One sensor of the watch and what it gave last.
+struct WatchedSensor {
+    int address = 1;
+    int baud = 9600;               // the rate it is read at
+    QString tag;                   // from the calibration records, empty when none names it
+    QString ph;                    // as the window shows it ("7.00")
+    QString temperature;           // likewise ("25.00")
+    QDateTime lastSound;           // the time of its last sound reply; invalid before the first
+    quint64 replies = 0;           // sound replies
+    quint64 failures = 0;          // reads without a sound reply in time
+    std::optional<double> replyMs; // the time its last sound reply took
+};
+
+// The watch of several sensors on the window's port: every period, one round reads each
+// sensor in turn (function 3, registers 0 to 3: pH and temperature), each waiting no longer
+// than the line needs. A sensor at another rate than the port's is read at its own, and the
+// port is back at its settings after every round. Each read is a measurement exchange of
+// the stream with its sensor's address, so the trend and the data log take it as any reading.
+class Watch : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDefaultPeriod{1000};
+    static constexpr std::chrono::milliseconds kShortestPeriod{50};
+    static constexpr std::chrono::milliseconds kDefaultAllowance{20};
+    // The tag of the sensor at an address, from the calibration records.
+    using TagLookup = std::function<QString(int address)>;
+
+    Watch(Transport &transport, CommPort &port, QObject *parent = nullptr);
+
+    // Adds the sensor at address, read at baud; a sensor already watched at that address is
+    // read at baud from now on. Index of its row.
+    int add(int address, int baud);
+    void remove(int address);
+    const QList<WatchedSensor> &sensors() const { return m_sensors; }
+    void setTagLookup(TagLookup lookup);
+
+    void setPeriod(std::chrono::milliseconds period);
+    std::chrono::milliseconds period() const { return m_period; }
+    void setAllowance(std::chrono::milliseconds allowance) { m_allowance = allowance; }
+
+    // False when no sensor is watched or the port is closed.
+    bool start();
+    void stop();
+    bool running() const { return m_running; }
+    // Held off while another feature has the line (a scan); the rounds go on when resumed.
+    void suspend();
+    void resume();
+    bool suspended() const { return m_suspended; }
+
+signals:
+    void started();
+    void stopped();
+    void sensorsChanged(); // a row added or removed
+    void sensorUpdated(int row);
+    // A round begins; the window's polling is held off from here (PollingPause::enforce).
+    void roundStarting();
+
+private:
+    void beginRound();
+    void readNext();
+    void onAnswered(const Exchange &reply);
+    void onDeadline();
+    int rowOf(int address) const;
+    void endRead(const Exchange *sound);
+    void endRound();
+
+    Transport &m_transport;
+    CommPort &m_port;
+    QList<WatchedSensor> m_sensors;
+    TagLookup m_tagLookup;
+    std::chrono::milliseconds m_period = kDefaultPeriod;
+    std::chrono::milliseconds m_allowance = kDefaultAllowance;
+    bool m_running = false;
+    bool m_suspended = false;
+    bool m_inRound = false;
+    QList<int> m_roundAddresses; // the sensors of this round, read in this order
+    int m_next = 0;              // the one read now
+    quint64 m_round = 0; // counts the rounds, so a step queued by one is not taken by the next
+    bool m_waiting = false;
+    QString m_roundSettings; // the port's settings when the round began
+    QTimer m_rounds;
+    QTimer m_deadline;
+};

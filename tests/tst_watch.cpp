@@ -1,0 +1,149 @@
+// The watch of several sensors against the simulator playing two on one bus: each read in
+// turn, its values in the stream as a measurement of its address, a silent address counted as
+// failing; a sensor at another rate than the port's read at its own; and the window's polling
+// held off while the watch or a scan has the line, and running again after.
+#include "features/sensorbus.h"
+#include "features/sensorprobe.h"
+#include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
+
+#include <QTest>
+
+namespace {
+
+// Waits until every watched sensor has at least n sound replies or failures in all.
+bool waitReads(const Watch &watch, quint64 n)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const WatchedSensor &s : watch.sensors())
+                if (s.replies + s.failures < n)
+                    return false;
+            return true;
+        },
+        30000);
+}
+
+} // namespace
+
+class TstWatch : public QObject {
+    Q_OBJECT
+private slots:
+    void sensorsReadInTurn_data();
+    void sensorsReadInTurn();
+    void windowPollingHeldOff_data();
+    void windowPollingHeldOff();
+};
+
+void TstWatch::sensorsReadInTurn_data()
+{
+    QTest::addColumn<int>("portBaud"); // the window's rate; the sensors are at 9600
+    QTest::newRow("at the port's rate") << 9600;
+    QTest::newRow("at another rate than the port's") << 19200;
+}
+
+void TstWatch::sensorsReadInTurn()
+{
+    QFETCH(int, portBaud);
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "9600", "--address", "3,17", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    const QString portSettings = QString::number(portBaud) + QStringLiteral(",N,8,1");
+    QCOMPARE(rig.port().setSettings(portSettings), CommError::None);
+    const QString valueBefore = rig.text(Control("txtValue", 0));
+    QList<Exchange> readings; // sound measurement replies in the stream
+    connect(&rig.c().transport(), &Transport::exchanged, this, [&](const Exchange &e) {
+        if (!e.isTx() && e.cmdType == ReplyKind::Measurement && e.verdict && e.verdict->sound())
+            readings.append(e);
+    });
+    Watch watch(rig.c().transport(), rig.port());
+    watch.setPeriod(std::chrono::milliseconds(100));
+    watch.setTagLookup(
+        [](int address) { return address == 17 ? QStringLiteral("PH-17") : QString(); });
+    watch.add(3, 9600);
+    watch.add(17, 9600);
+    watch.add(5, 9600);               // nobody answers there
+    QCOMPARE(watch.add(17, 9600), 1); // already watched: the same row
+
+    QVERIFY(watch.start());
+    QVERIFY(waitReads(watch, 3));
+    watch.stop();
+
+    const QList<WatchedSensor> &s = watch.sensors();
+    QCOMPARE(s.size(), 3);
+    for (int row : {0, 1}) {
+        QVERIFY2(s[row].replies >= 3, qPrintable(QString::number(s[row].address)));
+        QCOMPARE(s[row].failures, quint64(0));
+        QCOMPARE(s[row].ph, QStringLiteral("7.00"));
+        QCOMPARE(s[row].temperature, QStringLiteral("25.00"));
+        QVERIFY(s[row].lastSound.isValid());
+    }
+    QCOMPARE(s[1].tag, QStringLiteral("PH-17"));
+    QCOMPARE(s[0].tag, QString());
+    QCOMPARE(s[2].replies, quint64(0));
+    QVERIFY(s[2].failures >= 3);
+    // Each reading is in the stream with its sensor's address; the window's fields stay.
+    QSet<int> addresses;
+    for (const Exchange &e : readings) {
+        addresses.insert(e.request[0]);
+        QCOMPARE(e.value(QStringLiteral("txtValue(1)")), std::optional<QString>("25.00"));
+    }
+    QCOMPARE(addresses, (QSet<int>{3, 17}));
+    QCOMPARE(rig.text(Control("txtValue", 0)), valueBefore);
+    QCOMPARE(rig.port().settings(), portSettings);
+}
+
+void TstWatch::windowPollingHeldOff_data()
+{
+    QTest::addColumn<bool>("byScan"); // a scan has the line while the watch runs
+    QTest::newRow("by the watch") << false;
+    QTest::newRow("by a scan during the watch") << true;
+}
+
+void TstWatch::windowPollingHeldOff()
+{
+    QFETCH(bool, byScan);
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "19200", "--address", "1", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    SensorBus &bus = SensorBus::of(rig.c());
+    QCOMPARE(&SensorBus::of(rig.c()), &bus);
+    QTimer &timer2 = rig.c().polling().Timer2();
+    QVERIFY(rig.c().click("cmdOneM"));
+    QVERIFY(timer2.isActive());
+
+    bus.watch().setPeriod(std::chrono::milliseconds(200));
+    bus.watch().add(1, 19200);
+    QVERIFY(bus.watch().start());
+    QVERIFY(!timer2.isActive());
+    QVERIFY(bus.pollingPause().holdsPolling());
+    // Started again by the operator meanwhile, it is held off again at the next round.
+    QVERIFY(rig.c().click("cmdOneM"));
+    QVERIFY(QTest::qWaitFor([&] { return !timer2.isActive(); }, 5000));
+    QVERIFY(waitReads(bus.watch(), 2));
+
+    if (byScan) {
+        ScanOptions o;
+        o.rates = {19200};
+        QSignalSpy finished(&bus.scan(), &BusScan::finished);
+        QVERIFY(bus.scan().start(o));
+        QVERIFY(bus.watch().suspended());
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(bus.scan().found().size(), 1);
+        // The scan over, the watch goes on and the window's polling is still held off.
+        QVERIFY(!bus.watch().suspended());
+        QVERIFY(!timer2.isActive());
+        const quint64 replies = bus.watch().sensors().first().replies;
+        QVERIFY(
+            QTest::qWaitFor([&] { return bus.watch().sensors().first().replies > replies; }, 5000));
+    }
+    bus.watch().stop();
+    QVERIFY(timer2.isActive());
+    QVERIFY(!bus.pollingPause().holdsPolling());
+    timer2.stop();
+}
+
+QTEST_GUILESS_MAIN(TstWatch)
+#include "tst_watch.moc"
