@@ -1,6 +1,7 @@
 // Cyclic polling in the real window (offscreen): the period typed into txtTimerSet, the
-// buttons cmdOneM and cmdStopOnce pressed, every reply drawn.
-//   bench_windowpoll --device PATH --baud 19200 [--period 50] [--seconds 60]
+// buttons cmdOneM and cmdStopOnce pressed, every reply drawn; with --open, windows of the menu
+// bar open beside it (frmTraffic, ...), drawing every exchange too.
+//   bench_windowpoll --device PATH --baud 19200 [--period 50] [--seconds 60] [--open frmTraffic]
 #include "pollprobe.h"
 #include "windowrig.h"
 
@@ -27,7 +28,8 @@ int main(int argc, char **argv)
     parser.addOptions({{"device", "serial device", "path"},
                        {"baud", "line rate", "baud", "19200"},
                        {"period", "polling period typed into txtTimerSet", "ms", "50"},
-                       {"seconds", "how long to poll", "s", "60"}});
+                       {"seconds", "how long to poll", "s", "60"},
+                       {"open", "windows to open beside the form, comma separated", "names"}});
     parser.process(app);
 
     WindowRig rig;
@@ -39,6 +41,12 @@ int main(int argc, char **argv)
     MainWindow &window = rig.window();
     window.show();
     window.load();
+    for (const QString &name : parser.value("open").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!window.menu().open(name)) {
+            std::fprintf(stderr, "bench_windowpoll: no window %s\n", qPrintable(name));
+            return 1;
+        }
+    }
     if (!window.controller().MSComm1().portOpen()) {
         std::fprintf(stderr, "bench_windowpoll: COM4 on %s did not open\n",
                      qPrintable(parser.value("device")));

@@ -14,16 +14,21 @@ Transport::Transport(CommPort &port, LinkView &view, QObject *parent)
     connect(&m_port, &CommPort::lineSilent, this, &Transport::onLineSilent);
 }
 
-Exchange Transport::record(Exchange::Direction direction, QByteArray bytes) const
+Exchange Transport::record(Exchange::Direction direction, QByteArray bytes)
 {
     Exchange r;
     r.direction = direction;
     r.steadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                      std::chrono::steady_clock::now().time_since_epoch())
                      .count();
-    const QDateTime now = QDateTime::currentDateTime();
-    r.wallMs = now.toMSecsSinceEpoch();
-    r.utcOffsetS = now.offsetFromUtc();
+    r.wallMs = QDateTime::currentMSecsSinceEpoch();
+    // The local clock's offset, looked up again once a minute: a full local time costs more
+    // than the rest of the record.
+    if (r.wallMs - m_offsetCheckedMs >= 60000 || r.wallMs < m_offsetCheckedMs) {
+        m_utcOffsetS = QDateTime::fromMSecsSinceEpoch(r.wallMs).offsetFromUtc();
+        m_offsetCheckedMs = r.wallMs;
+    }
+    r.utcOffsetS = m_utcOffsetS;
     r.bytes = std::move(bytes);
     r.cmdType = m_probe ? m_probe->cmdType : m_state.CmdType;
     r.request = m_lastRequest;

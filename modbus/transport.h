@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class CommPort;
@@ -77,7 +78,7 @@ private:
     void receiveProbeReply(const QByteArray &bytes);
     // The line fell silent short of the threshold: an exception reply, or a write echo's CRC.
     void onLineSilent();
-    Exchange record(Exchange::Direction direction, QByteArray bytes) const;
+    Exchange record(Exchange::Direction direction, QByteArray bytes);
     void preparePort();
     SendBuf seal(SendBuf frame);
     // probe: the probe the frame is, none for a request of the window.
@@ -93,4 +94,6 @@ private:
     bool m_echoCrcDue = false;    // a write's echo came without its two CRC bytes
     std::optional<Probe> m_probe; // the last request written was this probe
     bool m_probeAwaited = false;  // and its reply is still awaited
+    qint64 m_offsetCheckedMs = std::numeric_limits<qint64>::min() / 2;
+    int m_utcOffsetS = 0; // the local clock's offset, looked up once a minute
 };

@@ -312,6 +312,7 @@ void CommPort::onReadyRead()
     // Qt has just drained the driver, so its own buffer is the whole count.
     if (m_serial.bytesAvailable() >= m_rThreshold) {
         m_armed = false;
+        m_silenceTimer.stop(); // the frame reached its threshold: no short one to end
         raise(kEvReceive);
     } else {
         updateWakeCount();
@@ -393,9 +394,15 @@ void CommPort::watchForSilence()
     // USB adapter may hold bytes back.
     constexpr double kAdapterMarginMs = 4.0;
     const double gapMs = std::max(35000.0 / std::max(m_baud, 1), 1.75) + kAdapterMarginMs;
+    m_silenceGapMs = int(std::ceil(gapMs));
     m_silenceCount = -1;
-    m_silenceIdleLooks = 0;
-    m_silenceTimer.start(int(std::ceil(gapMs)));
+    m_silenceIdleMs = 0;
+    // The first look when the shortest frame worth it (an exception, 5 bytes) could have
+    // crossed the line after a request: a whole reply usually raises its event before that.
+    constexpr int kShortestFrame = 5;
+    constexpr int kRequest = 8;
+    const double frameMs = (kRequest + kShortestFrame) * 10000.0 / std::max(m_baud, 1);
+    m_silenceTimer.start(int(std::ceil(frameMs + gapMs)));
 }
 
 void CommPort::checkSilence()
@@ -407,11 +414,16 @@ void CommPort::checkSilence()
         return;
     }
     if (count == 0) {
-        if (++m_silenceIdleLooks * m_silenceTimer.interval() >= kIdleLimitMs)
+        // Nothing yet: look less and less often, and give up once no reply is coming.
+        m_silenceIdleMs += m_silenceTimer.interval();
+        if (m_silenceIdleMs >= kIdleLimitMs)
             m_silenceTimer.stop();
+        else
+            m_silenceTimer.setInterval(std::min(2 * m_silenceTimer.interval(), kIdleLimitMs / 8));
         m_silenceCount = 0;
         return;
     }
+    m_silenceTimer.setInterval(m_silenceGapMs);
     if (count != m_silenceCount) {
         m_silenceCount = count; // still arriving
         return;

@@ -113,5 +113,6 @@ private:
     CommError m_lastOpenError = CommError::None;
     QTimer m_silenceTimer;
     int m_silenceCount = -1; // bytes buffered at the last look
-    int m_silenceIdleLooks = 0;
+    int m_silenceGapMs = 0;  // the silence that ends a frame at this rate
+    int m_silenceIdleMs = 0; // looked for so long with nothing received
 };
