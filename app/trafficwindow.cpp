@@ -5,6 +5,7 @@
 #include "modbus/transport.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,9 +42,9 @@ public:
     }
 };
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+QPushButton *button(const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new QPushButton(parent);
     b->setObjectName(name);
     b->setAccessibleDescription(name);
     return b;
@@ -54,12 +56,10 @@ TrafficWindow::TrafficWindow(Transport &transport, QWidget *parent)
     : QWidget(parent), m_history(new TrafficHistory(TrafficHistory::kDefaultCapacity, this)),
       m_table(new QTableView(this))
 {
-    setWindowTitle(tr("通信记录"));
     auto *colours = new VerdictColours(this);
     colours->setSourceModel(m_history);
     m_table->setObjectName(QStringLiteral("lstTraffic"));
     m_table->setAccessibleDescription(m_table->objectName());
-    m_table->setAccessibleName(windowTitle());
     m_table->setModel(colours);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
@@ -75,34 +75,67 @@ TrafficWindow::TrafficWindow(Transport &transport, QWidget *parent)
     m_table->setColumnWidth(TrafficHistory::Direction, 5 * digit);
     m_table->setColumnWidth(TrafficHistory::Bytes, 58 * digit);
 
-    m_pause = button(QStringLiteral("cmdPause"), tr("暂停"), this);
+    m_pause = button(QStringLiteral("cmdPause"), this);
     m_pause->setCheckable(true);
-    QPushButton *clear = button(QStringLiteral("cmdClear"), tr("清除"), this);
-    QPushButton *save = button(QStringLiteral("cmdSave"), tr("保存为 CSV…"), this);
+    m_clear = button(QStringLiteral("cmdClear"), this);
+    m_save = button(QStringLiteral("cmdSave"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_pause);
-    buttons->addWidget(clear);
+    buttons->addWidget(m_clear);
     buttons->addStretch();
-    buttons->addWidget(save);
+    buttons->addWidget(m_save);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addLayout(buttons);
     resize(900, 420);
+    retranslate();
 
     connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
         m_history->setPaused(paused);
-        m_pause->setText(paused ? tr("继续") : tr("暂停"));
+        retranslate();
     });
-    connect(clear, &QPushButton::clicked, m_history, &TrafficHistory::clear);
-    connect(save, &QPushButton::clicked, this, &TrafficWindow::saveCsv);
+    connect(m_clear, &QPushButton::clicked, m_history, &TrafficHistory::clear);
+    connect(m_save, &QPushButton::clicked, this, &TrafficWindow::saveCsv);
+    // Rows are shown a few times a second, not per frame: a view redrawn for every frame
+    // would cost the line more than the frames themselves.
+    m_flush = new QTimer(this);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(250);
+    connect(m_flush, &QTimer::timeout, this, &TrafficWindow::flush);
     connect(&transport, &Transport::exchanged, this, [this](const Exchange &record) {
-        // The newest row stays in view unless the operator scrolled away from it.
-        QScrollBar *bar = m_table->verticalScrollBar();
-        const bool following = bar->value() == bar->maximum();
-        m_history->add(record);
-        if (following && isVisible())
-            m_table->scrollToBottom();
+        m_pending.append(record);
+        if (!m_flush->isActive())
+            m_flush->start();
     });
+}
+
+void TrafficWindow::flush()
+{
+    // The newest row stays in view unless the operator scrolled away from it.
+    QScrollBar *bar = m_table->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    m_history->add(m_pending);
+    m_pending.clear();
+    if (following && isVisible())
+        m_table->scrollToBottom();
+}
+
+void TrafficWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrafficWindow::retranslate()
+{
+    setWindowTitle(tr("通信记录"));
+    m_table->setAccessibleName(windowTitle());
+    m_pause->setText(m_pause->isChecked() ? tr("继续") : tr("暂停"));
+    m_clear->setText(tr("清除"));
+    m_save->setText(tr("保存为 CSV…"));
+    // The rows' words are made as they are drawn; the headings are asked for again.
+    emit m_history->headerDataChanged(Qt::Horizontal, 0, TrafficHistory::ColumnCount - 1);
 }
 
 void TrafficWindow::saveCsv()

@@ -139,12 +139,16 @@ ph=$!
 start_sim pollw 19200
 "$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollw" 2>>"$work/log" &
 pw=$!
+start_sim pollt 19200
+"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" --open frmTraffic \
+    >"$work/pollt" 2>>"$work/log" &
+pt=$!
 start_sim pollm 19200
 "$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
     -o 1 "$sim_dev" >"$work/pollm" 2>>"$work/log" &
 pm=$!
-wait $ph $pw $pm || echo "a poll failed: see below" >&2
-for form in h:headless w:window m:mbpoll; do
+wait $ph $pw $pt $pm || echo "a poll failed: see below" >&2
+for form in h:headless w:window "t:window, history open" m:mbpoll; do
     f=$work/poll${form%%:*} name=${form#*:}
     if [ "$name" = mbpoll ]; then
         row 2 "mbpoll -l 50: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 - -
@@ -161,6 +165,7 @@ note "queries: headless $(count "$work/pollh" queries), window $(count "$work/po
 mb=$(get "$work/pollm" cpu_us_per_query)
 row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
 row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 1.0
+row 3 "CPU per polled query, window + history" "$(get "$work/pollt" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 3.0
 note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
 
 echo "one-shot reads and start-up ..." >&2

@@ -11,20 +11,25 @@ TrafficHistory::TrafficHistory(int capacity, QObject *parent)
 {
 }
 
-void TrafficHistory::add(const Exchange &record)
+void TrafficHistory::add(const QList<Exchange> &records)
 {
-    if (m_paused)
+    if (m_paused || records.isEmpty())
         return;
-    if (int(m_rows.size()) >= m_capacity) {
-        beginRemoveRows({}, 0, 0);
-        m_rows.pop_front();
+    // One removal and one insertion for the whole batch: a view follows in one pass.
+    const int incoming = int(qMin<qsizetype>(records.size(), m_capacity));
+    const int drop = qMax(0, int(m_rows.size()) + incoming - m_capacity);
+    if (drop > 0) {
+        beginRemoveRows({}, 0, drop - 1);
+        m_rows.erase(m_rows.begin(), m_rows.begin() + drop);
         endRemoveRows();
     }
-    const int row = int(m_rows.size());
-    beginInsertRows({}, row, row);
-    m_rows.push_back(record);
-    // A row keeps what it shows; the decoded values are the trend's and the log's business.
-    m_rows.back().values.clear();
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + incoming - 1);
+    for (auto it = records.cend() - incoming; it != records.cend(); ++it) {
+        m_rows.push_back(*it);
+        // A row keeps what it shows; the decoded values are the trend's and the log's business.
+        m_rows.back().values.clear();
+    }
     endInsertRows();
 }
 

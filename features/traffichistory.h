@@ -19,8 +19,9 @@ public:
 
     explicit TrafficHistory(int capacity = kDefaultCapacity, QObject *parent = nullptr);
 
-    // Takes one record of the stream; the oldest row goes when the history is full.
-    void add(const Exchange &record);
+    // Takes records of the stream, in order; the oldest rows go when the history is full.
+    void add(const Exchange &record) { add(QList<Exchange>{record}); }
+    void add(const QList<Exchange> &records);
     void clear();
     void setPaused(bool paused) { m_paused = paused; }
     bool paused() const { return m_paused; }
