@@ -32,13 +32,14 @@ constexpr CommandSpec kCommands[] = {
     {Command::ReadAddress, "read-address", "", "asks the sensor on the line for its bus address"},
     {Command::ChangeAddress, "change-address", "FROM TO",
      "moves the sensor at address FROM to address TO (1-35)"},
-    {Command::Scan, "scan", "", "asks addresses 1 to 35 and lists the sensors that answer"},
+    {Command::Scan, "scan", "",
+     "finds the sensors on the line: the address read at each rate,\n"
+     "the addresses swept where sensors collide; one line each"},
 };
 
 // The line being parsed: the arguments so far and what the defaults depend on.
 struct Parse {
     Arguments args;
-    bool timeoutGiven = false;
 };
 
 // Takes an option's value into the arguments; returns an error, or empty.
@@ -48,10 +49,11 @@ using Apply = QString (*)(Parse &, const QString &value);
 // empty list: all of them.
 using Commands = std::array<Command, 5>;
 constexpr Commands kAll{};
-constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::Scan, Command::ReadCoef,
+constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::ReadCoef,
                                Command::ReadPoint};
-constexpr Commands kMeasurements{Command::Measure, Command::Poll, Command::Scan};
+constexpr Commands kMeasurements{Command::Measure, Command::Poll};
 constexpr Commands kPoll{Command::Poll};
+constexpr Commands kScan{Command::Scan};
 constexpr Commands kComputeCoef{Command::ComputeCoef};
 constexpr Commands kWriteCoef{Command::WriteCoef};
 
@@ -103,7 +105,24 @@ QString setRanged(QString &field, const char *option, const QString &value, int 
 
 QString setAddress(Parse &p, const QString &value)
 {
-    return setRanged(p.args.address, "address", value, 1, 247);
+    if (!value.contains(QLatin1Char(',')))
+        return setRanged(p.args.address, "address", value, 1, 247);
+    // poll queries several sensors in turn.
+    if (p.args.command != Command::Poll)
+        return QStringLiteral("--address \"%1\": a list of addresses applies to poll only")
+            .arg(value.left(60));
+    QList<int> addresses;
+    for (const QString &part : value.split(QLatin1Char(','))) {
+        const auto v = wholeNumber(part, 1, 247);
+        if (!v)
+            return QStringLiteral("--address \"%1\": expected whole numbers from 1 to 247, "
+                                  "such as 1,2,17")
+                .arg(value.left(60));
+        addresses << int(*v);
+    }
+    p.args.address = QString::number(addresses.first());
+    p.args.addresses = addresses;
+    return {};
 }
 
 QString setStart(Parse &p, const QString &value)
@@ -164,10 +183,38 @@ QString setDevice(Parse &p, const QString &value)
     return {};
 }
 
+bool sensorRate(std::optional<qint64> v)
+{
+    return v && (*v == 4800 || *v == 9600 || *v == 14400 || *v == 19200);
+}
+
+// scan: the rates it tries, all of them or a list.
+QString setScanRates(Parse &p, const QString &value)
+{
+    if (value == QLatin1String("all")) {
+        p.args.scanRates = Arguments().scanRates;
+        return {};
+    }
+    QList<int> rates;
+    for (const QString &part : value.split(QLatin1Char(','))) {
+        const auto v = wholeNumber(part, 0, 1000000);
+        if (!sensorRate(v))
+            return QStringLiteral("--baud \"%1\": expected all, or rates from 4800, 9600, "
+                                  "14400 and 19200 such as 4800,9600")
+                .arg(value.left(60));
+        if (!rates.contains(int(*v)))
+            rates << int(*v);
+    }
+    p.args.scanRates = rates;
+    return {};
+}
+
 QString setBaud(Parse &p, const QString &value)
 {
+    if (p.args.command == Command::Scan)
+        return setScanRates(p, value);
     const auto v = wholeNumber(value, 0, 1000000);
-    if (!v || (*v != 4800 && *v != 9600 && *v != 14400 && *v != 19200))
+    if (!sensorRate(v))
         return QStringLiteral("--baud \"%1\": expected 4800, 9600, 14400 or 19200")
             .arg(value.left(60));
     p.args.baud = int(*v);
@@ -181,7 +228,6 @@ QString setTimeout(Parse &p, const QString &value)
         return QStringLiteral("--timeout \"%1\": expected milliseconds, 1 to 3600000")
             .arg(value.left(60));
     p.args.timeout = std::chrono::milliseconds(*v);
-    p.timeoutGiven = true;
     return {};
 }
 
@@ -205,15 +251,42 @@ QString setPolls(Parse &p, const QString &value)
     return {};
 }
 
+template <int Arguments::*field> QString setScanAddress(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 247);
+    if (!v)
+        return QStringLiteral("--%1 \"%2\": expected an address from 1 to 247")
+            .arg(field == &Arguments::scanFrom ? QStringLiteral("from") : QStringLiteral("to"),
+                 value.left(60));
+    p.args.*field = int(*v);
+    return {};
+}
+
+QString setAllowance(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 0, 10000);
+    if (!v)
+        return QStringLiteral("--allowance \"%1\": expected milliseconds, 0 to 10000")
+            .arg(value.left(60));
+    p.args.allowance = std::chrono::milliseconds(*v);
+    return {};
+}
+
 // In the order of --help.
 constexpr OptionSpec kOptions[] = {
     {"port", "COMn[=PATH]", kAll, setPort,
      "the port, COM1 to COM16 (default from comm.set); with\n"
      "=PATH, COMn stands for that device"},
     {"device", "PATH", kAll, setDevice, "the device of the chosen port, e.g. /dev/ttyUSB0"},
-    {"baud", "RATE", kAll, setBaud, "4800, 9600, 14400 or 19200 (default from comm.set)"},
-    {"address", "N", kAll, setAddress, "the sensor's address, 1 to 247 (default 1)"},
-    {"timeout", "MS", kAll, setTimeout, "wait this long for each reply (default 1000; scan: 100)"},
+    {"baud", "RATE", kAll, setBaud,
+     "4800, 9600, 14400 or 19200 (default from comm.set); scan:\n"
+     "all (default) or a list, such as 4800,9600"},
+    {"address", "N", kAll, setAddress,
+     "the sensor's address, 1 to 247 (default 1); poll: a list,\n"
+     "such as 1,2,17, queried in turn"},
+    {"timeout", "MS", kAll, setTimeout,
+     "wait this long for each reply (default 1000); scan waits\n"
+     "as long as the line needs, see --allowance"},
     {"retries", "N", kAll, setRetries,
      "send a request again this many times when no reply comes\n"
      "(default 0)"},
@@ -234,6 +307,16 @@ constexpr OptionSpec kOptions[] = {
     {"period", "MS", kPoll, setText<&Arguments::period>,
      "polling period, 50 to 60000 (default 1000)"},
     {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"from", "N", kScan, setScanAddress<&Arguments::scanFrom>,
+     "the first address swept (default 1)"},
+    {"to", "N", kScan, setScanAddress<&Arguments::scanTo>,
+     "the last address swept, up to 247 (default 35)"},
+    {"allowance", "MS", kScan, setAllowance,
+     "the sensor's time to turn round, added to each probe's\n"
+     "time on the line (default 20)"},
+    {"thorough", nullptr, kScan, setFlag<&Arguments::thorough>,
+     "sweep every address at every rate, for sensors that do not\n"
+     "answer the address read"},
     {"no-verify", nullptr, kWriteCoef, setFlag<&Arguments::noVerify>,
      "do not read the coefficient back after writing it"},
     {"vh", "PH", kComputeCoef, setText<&Arguments::vh>, "pH of the alkaline buffer (default 9.18)"},
@@ -447,8 +530,9 @@ ParseResult parseArguments(const QStringList &args)
         if (const QString error = spec->apply(p, value); !error.isEmpty())
             return fail(error);
     }
-    if (!p.timeoutGiven && p.args.command == Command::Scan)
-        p.args.timeout = std::chrono::milliseconds(100);
+    if (p.args.command == Command::Scan && p.args.scanFrom > p.args.scanTo)
+        return fail(
+            QStringLiteral("--from %1 is after --to %2").arg(p.args.scanFrom).arg(p.args.scanTo));
 
     const CommandSpec &command = commandSpec(p.args.command);
     const qsizetype wanted = operandNames(command).size();
@@ -506,7 +590,8 @@ QString helpText()
                            "message is on stderr)\n"
                            "  3  no sound reply within the timeout (after the retries), "
                            "or a written\n"
-                           "     coefficient that does not read back\n"
+                           "     coefficient that does not read back, or no sensor found by "
+                           "scan\n"
                            "  4  the port cannot be opened: missing, busy, or no "
                            "permission (dialout group)\n"
                            "  5  the sensor answered with a Modbus exception\n");

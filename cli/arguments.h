@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -59,9 +60,19 @@ struct Arguments {
     QString a, b;     // compute-coef A B
     QString from, to; // change-address FROM TO
 
-    std::chrono::milliseconds timeout{1000}; // per attempt; 100 ms for scan unless given
+    std::chrono::milliseconds timeout{1000}; // per attempt; scan waits as the line needs
     int retries = 0;
     std::optional<qint64> polls; // poll --count: stop after this many queries
+    // poll --address 1,2,17: the addresses queried in turn, one per tick; empty for one.
+    QList<int> addresses;
+
+    // scan: the rates tried (--baud all, the default, or a list), the address range, the
+    // sensor's allowance to turn round, and whether every address is asked at every rate.
+    QList<int> scanRates{4800, 9600, 14400, 19200};
+    int scanFrom = 1;
+    int scanTo = 35;
+    std::chrono::milliseconds allowance{20};
+    bool thorough = false;
     bool verbose = false;
     bool json = false;
     QString trace;         // --trace FILE: the traffic history of the run as CSV

@@ -17,6 +17,13 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
     connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
     connect(&transport, &Transport::exchanged, this, &PollRun::exchanged);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
+    // Several addresses: each tick's query goes to the next one, in turn.
+    if (m_args.addresses.size() > 1)
+        connect(&m_controller.polling(), &Polling::ticked, this, [this] {
+            const int address = m_args.addresses[m_nextAddress];
+            m_nextAddress = (m_nextAddress + 1) % int(m_args.addresses.size());
+            m_form.setText("txtStationID", QString::number(address));
+        });
 }
 
 int PollRun::run()
@@ -95,7 +102,12 @@ void PollRun::exchanged(const Exchange &record)
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
     json.insert(QStringLiteral("values"), valuesObject(record.values));
-    emitResult(m_args.json, json, valuesLine(record.values));
+    QString plain = valuesLine(record.values);
+    if (!m_args.addresses.isEmpty()) { // which of the sensors polled in turn it is
+        json.insert(QStringLiteral("address"), record.request[0]);
+        plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
+    }
+    emitResult(m_args.json, json, plain);
     if (m_stopping)
         finish(ExitCode::Ok);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "cli/stopsignal.h"
 #include "features/headlessform.h"
 #include "modbus/exchange.h"
-#include "cli/stopsignal.h"
 
 #include <QEventLoop>
 #include <QObject>
@@ -11,10 +11,11 @@
 
 class Controller;
 
-// One run of the poll subcommand: the window's polling started with cmdOneM, one result line
-// per sound reply, until --count queries, Ctrl-C or SIGTERM, a message box, an exception, or
-// the device going away; then a summary line on stderr. A query that gets no sound reply
-// within --timeout, or before the next one goes out, counts as timed out.
+// One run of the poll subcommand: the window's polling started with cmdOneM (with several
+// addresses, each tick queries the next one in turn), one result line per sound reply, until
+// --count queries, Ctrl-C or SIGTERM, a message box, an exception, or the device going away;
+// then a summary line on stderr. A query that gets no sound reply within --timeout, or before
+// the next one goes out, counts as timed out.
 class PollRun : public QObject {
     Q_OBJECT
 public:
@@ -51,5 +52,6 @@ private:
     qint64 m_timeouts = 0;
     bool m_outstanding = false; // the last query awaits its reply
     bool m_stopping = false;
+    int m_nextAddress = 0; // poll --address 1,2,17: the index of the next tick's address
     int m_status = ExitCode::Ok;
 };

@@ -4,6 +4,7 @@
 #include "cli/hints.h"
 #include "cli/output.h"
 #include "cli/pollrun.h"
+#include "cli/scanrun.h"
 #include "features/calibration.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
@@ -270,34 +271,8 @@ int Session::measure()
 
 int Session::scan()
 {
-    m_form.setText("txtFunID", m_args.function);
-    m_form.setText("txtStartID", m_args.start);
-    m_form.setText("txtDataLength", m_args.registers);
-    QStringList found;
-    for (int address = 1; address <= 35; ++address) {
-        m_form.setText("txtStationID", QString::number(address));
-        // A late reply of the previous address is from another address: not this one's.
-        const int status = request("comDoOnce");
-        if (status == ExitCode::NoReply || status == ExitCode::Exception)
-            continue;
-        if (status != ExitCode::Ok)
-            return status;
-        found << QString::number(address);
-        QJsonObject json = exchangeObject(m_form, m_reply);
-        json.insert(QStringLiteral("address"), address);
-        json.insert(QStringLiteral("values"), valuesObject(m_reply.values));
-        emitResult(m_args.json, json,
-                   QStringLiteral("address=%1 %2").arg(address).arg(valuesLine(m_reply.values)));
-    }
-    if (found.isEmpty()) {
-        note(QStringLiteral("no sensor answered at addresses 1 to 35 on %1 (timeout %2 ms)")
-                 .arg(m_deviceLabel)
-                 .arg(m_args.timeout.count()));
-        return ExitCode::NoReply;
-    }
-    if (m_args.verbose)
-        note(QStringLiteral("%1 sensor(s) answered: %2").arg(found.size()).arg(found.join(", ")));
-    return ExitCode::Ok;
+    ScanRun run(m_args, *m_controller, m_deviceLabel);
+    return run.run();
 }
 
 int Session::poll()

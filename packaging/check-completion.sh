@@ -40,7 +40,7 @@ expect "phcal-cli read-address --" "--address --retries --verbose --help" "--sta
 expect "phcal-cli --v" "--version --verbose --vh --vl" "--help"
 expect "phcal-cli read-point " "1 2"
 expect "phcal-cli --device /dev/ttyUSB0 read-point " "1 2" "measure"
-expect "phcal-cli --timeout 300 scan --" "--registers" "--period"
+expect "phcal-cli --timeout 300 scan --" "--from --to --allowance --thorough" "--registers --period"
 expect "phcal-cli read-point 1 " "" "1 2 measure"
 expect "phcal-cli write-coef -0" "" "--port --start"
 expect "phcal-cli write-coef -0.01 --" "--device" "--start"

@@ -40,7 +40,10 @@ private slots:
     void unsoundReplies();
     void traceOfARun();
     void retryAfterDroppedRequest();
-    void scanFindsTwoSensorsOnOneLine();
+    void scan_data();
+    void scan();
+    void scanJson();
+    void pollSeveralAddressesInTurn();
     void pollCountsQueriesAndTimeouts();
     void interruptStopsPoll();
     void pollEndsWhenTheDeviceGoesAway();
@@ -518,29 +521,99 @@ void TstCli::retryAfterDroppedRequest()
     QCOMPARE(retried.err.count(QLatin1String("RX: ")), 1);
 }
 
-void TstCli::scanFindsTwoSensorsOnOneLine()
+void TstCli::scan_data()
 {
-    // One simulator answering two addresses on one pseudo-terminal.
-    SimProcess sim;
-    QVERIFY(sim.start({"--address", "3,17", "--noise", "0", "--seed", "1"}));
-    QVERIFY(sim.command("ph 6.50"));
-    const CliRun r = runCli(onSim(sim, {"scan"}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
-    QCOMPARE(r.out, QStringLiteral("address=3 pH=6.50\naddress=17 pH=6.50\n"));
+    QTest::addColumn<QStringList>("sensors"); // the simulator's options
+    QTest::addColumn<QStringList>("options"); // scan's
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    const QString at9600 = QStringLiteral("baud=9600 address=17 pH=7.00 temperature=25.00\n");
+    QTest::newRow("one sensor, every rate tried")
+        << QStringList{"--baud", "9600", "--address", "17"} << QStringList{"--baud", "all"} << 0
+        << at9600;
+    QTest::newRow("one sensor at 14400, the default rates")
+        << QStringList{"--baud", "14400", "--address", "17"} << QStringList{} << 0
+        << "baud=14400 address=17 pH=7.00 temperature=25.00\n";
+    QTest::newRow("two sensors colliding on the address read")
+        << QStringList{"--baud", "19200", "--address", "3,17", "--collide"}
+        << QStringList{"--baud", "19200", "--to", "20"} << 0
+        << "baud=19200 address=3 pH=7.00 temperature=25.00\n"
+           "baud=19200 address=17 pH=7.00 temperature=25.00\n";
+    QTest::newRow("thorough: one the address read does not show")
+        << QStringList{"--baud", "4800", "--address", "3,17"}
+        << QStringList{"--baud", "4800", "--thorough", "--from", "2", "--to", "17"} << 0
+        << "baud=4800 address=3 pH=7.00 temperature=25.00\n"
+           "baud=4800 address=17 pH=7.00 temperature=25.00\n";
+    QTest::newRow("nobody at the rates tried")
+        << QStringList{"--baud", "9600", "--address", "17"}
+        << QStringList{"--baud", "4800,19200"} << 3 << "";
+}
 
-    const CliRun json = runCli(onSim(sim, {"scan", "--json"}));
-    QVERIFY2(json.exitCode == 0, qPrintable(describe(json)));
-    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    const QJsonObject second = QJsonDocument::fromJson(lines[1].toUtf8()).object();
-    QCOMPARE(second.value("address").toInt(), 17);
-    QCOMPARE(second.value("request").toString(), QStringLiteral("11 03 00 00 00 02 C6 9B "));
-    QCOMPARE(second.value("values").toObject().value("ph").toDouble(), 6.5);
+void TstCli::scan()
+{
+    QFETCH(QStringList, sensors);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    SimProcess sim;
+    QVERIFY(sim.start(sensors + QStringList{"--noise", "0"}));
+    const CliRun r = runCli(QStringList{"scan", "--device", sim.devicePath()} + options);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QCOMPARE(r.out, out);
+    // No progress where stderr is no terminal.
+    QVERIFY2(!r.err.contains(QLatin1String("scan:")), qPrintable(r.err));
+    if (exitCode == 3)
+        QVERIFY2(r.err.contains(QLatin1String("no sensor answered at 4800 and 19200 baud, "
+                                              "addresses 1 to 35")),
+                 qPrintable(r.err));
+}
+
+void TstCli::scanJson()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "9600", "--address", "17", "--noise", "0"}));
+    QVERIFY(sim.command("ph 6.50"));
+    const CliRun r = runCli({"scan", "--device", sim.devicePath(), "--json", "--baud", "9600"});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    const QJsonObject o = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+    QCOMPARE(o.value("baud").toInt(), 9600);
+    QCOMPARE(o.value("address").toInt(), 17);
+    QCOMPARE(o.value("values").toObject().value("ph").toDouble(), 6.5);
+    QCOMPARE(o.value("values").toObject().value("temperature").toDouble(), 25.0);
+    QVERIFY(o.value("reply_ms").toDouble() > 0);
 
     QVERIFY(sim.command("silent on"));
-    const CliRun nobody = runCli(onSim(sim, {"scan", "--timeout", "20"}));
-    QVERIFY2(nobody.exitCode == 3 && nobody.out.isEmpty(), qPrintable(describe(nobody)));
-    QVERIFY(nobody.err.contains(QLatin1String("no sensor answered at addresses 1 to 35")));
+    const CliRun nobody =
+        runCli({"scan", "--device", sim.devicePath(), "--json", "--baud", "9600"});
+    QCOMPARE(nobody.exitCode, 3);
+    const QJsonObject failure = QJsonDocument::fromJson(nobody.out.toUtf8()).object();
+    QCOMPARE(failure.value("exit").toInt(), 3);
+    QVERIFY(failure.value("error").toString().contains(QLatin1String("no sensor answered")));
+}
+
+void TstCli::pollSeveralAddressesInTurn()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "3,17", "--noise", "0"}));
+    // 5 is silent: its queries time out, and the turn goes on.
+    const CliRun r = runCli(onSim(sim, {"poll", "--address", "3,5,17", "--period", "100",
+                                        "--timeout", "80", "--count", "6"}));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00\naddress=17 pH=7.00\n"
+                                   "address=3 pH=7.00\naddress=17 pH=7.00\n"));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 6 queries, 4 replies, 2 timeouts")),
+             qPrintable(r.err));
+
+    const CliRun json =
+        runCli(onSim(sim, {"poll", "--address", "17,3", "--period", "100", "--count", "2",
+                           "--json"}));
+    QVERIFY2(json.finished && json.exitCode == 0, qPrintable(describe(json)));
+    const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).object().value("address").toInt(), 17);
+    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object().value("address").toInt(), 3);
 }
 
 void TstCli::pollCountsQueriesAndTimeouts()

@@ -43,6 +43,21 @@ QString summary(const Arguments &a)
         s << QStringLiteral("baud=%1").arg(*a.baud);
     s << QStringLiteral("address=") + a.address << QStringLiteral("start=") + a.start
       << QStringLiteral("registers=") + a.registers << QStringLiteral("function=") + a.function;
+    const auto numbers = [](const QList<int> &list) {
+        QStringList n;
+        for (int v : list)
+            n << QString::number(v);
+        return n.join(QLatin1Char(','));
+    };
+    if (!a.addresses.isEmpty())
+        s << QStringLiteral("addresses=") + numbers(a.addresses);
+    if (a.command == Command::Scan) {
+        s << QStringLiteral("rates=") + numbers(a.scanRates)
+          << QStringLiteral("from=%1 to=%2").arg(a.scanFrom).arg(a.scanTo)
+          << QStringLiteral("allowance=%1").arg(a.allowance.count());
+        if (a.thorough)
+            s << QStringLiteral("thorough");
+    }
     if (a.command == Command::Poll) {
         s << QStringLiteral("period=") + a.period;
         s << QStringLiteral("polls=") +
@@ -121,10 +136,21 @@ void TstCliArgs::accepted_data()
         << QStringList{"poll"} << "poll " + d + " period=1000 polls=unlimited " + t;
     QTest::newRow("poll period as typed") << QStringList{"poll", "--period", "49.9"}
                                           << "poll " + d + " period=49.9 polls=unlimited " + t;
-    QTest::newRow("scan: short timeout")
-        << QStringList{"scan"} << "scan " + d + " timeout=100 retries=0";
-    QTest::newRow("scan: timeout given")
-        << QStringList{"scan", "--timeout", "400"} << "scan " + d + " timeout=400 retries=0";
+    const QString allRates = QStringLiteral("rates=4800,9600,14400,19200");
+    QTest::newRow("scan: every rate, addresses 1 to 35")
+        << QStringList{"scan"} << "scan " + d + " " + allRates + " from=1 to=35 allowance=20 " + t;
+    QTest::newRow("scan: all rates named")
+        << QStringList{"scan", "--baud", "all"}
+        << "scan " + d + " " + allRates + " from=1 to=35 allowance=20 " + t;
+    QTest::newRow("scan: rates, range, allowance, thorough")
+        << QStringList{"scan", "--baud", "9600,4800,9600", "--from", "3",
+                       "--to", "247",    "--allowance",    "0",      "--thorough"}
+        << "scan " + d + " rates=9600,4800 from=3 to=247 allowance=0 thorough " + t;
+    QTest::newRow("scan: one rate") << QStringList{"scan", "--baud=14400", "--to", "3"}
+                                    << "scan " + d + " rates=14400 from=1 to=3 allowance=20 " + t;
+    QTest::newRow("poll: several addresses in turn")
+        << QStringList{"poll", "--address", "1,2,17"}
+        << "poll " + d + " addresses=1,2,17 period=1000 polls=unlimited " + t;
     QTest::newRow("read-point 1") << QStringList{"read-point", "1"}
                                   << "read-point " + d + " point=1 " + t;
     QTest::newRow("read-point 2 with start")
@@ -230,10 +256,32 @@ void TstCliArgs::refused_data()
                                            << "--no-verify applies to write-coef only";
     QTest::newRow("registers with a coefficient read")
         << QStringList{"read-coef", "--registers", "2"}
-        << "--registers applies to measure, poll and scan only";
+        << "--registers applies to measure and poll only";
     QTest::newRow("function with write")
         << QStringList{"write-coef", "--function", "3", "1"}
-        << "--function applies to measure, poll, scan, read-coef and read-point only";
+        << "--function applies to measure, poll, read-coef and read-point only";
+    QTest::newRow("registers with a scan: its probes are fixed")
+        << QStringList{"scan", "--registers", "4"} << "--registers applies to measure and poll";
+    QTest::newRow("scan rate not the sensor's")
+        << QStringList{"scan", "--baud", "9600,38400"} << "expected all, or rates from 4800";
+    QTest::newRow("scan rate list with a hole")
+        << QStringList{"scan", "--baud", "9600,,4800"} << "expected all, or rates from 4800";
+    QTest::newRow("rate list outside scan")
+        << QStringList{"measure", "--baud", "4800,9600"} << "expected 4800, 9600, 14400 or 19200";
+    QTest::newRow("scan from 0") << QStringList{"scan", "--from", "0"} << "from 1 to 247";
+    QTest::newRow("scan to 248") << QStringList{"scan", "--to", "248"} << "from 1 to 247";
+    QTest::newRow("scan from after to")
+        << QStringList{"scan", "--from", "20", "--to", "10"} << "--from 20 is after --to 10";
+    QTest::newRow("allowance too long")
+        << QStringList{"scan", "--allowance", "10001"} << "0 to 10000";
+    QTest::newRow("thorough outside scan")
+        << QStringList{"measure", "--thorough"} << "--thorough applies to scan only";
+    QTest::newRow("address list outside poll")
+        << QStringList{"measure", "--address", "1,2"} << "a list of addresses applies to poll only";
+    QTest::newRow("address list with a letter")
+        << QStringList{"poll", "--address", "1,x"} << "such as 1,2,17";
+    QTest::newRow("address list with 248")
+        << QStringList{"poll", "--address", "1,248"} << "such as 1,2,17";
     QTest::newRow("buffer with change-address")
         << QStringList{"change-address", "--vl", "3", "1", "2"}
         << "--vl applies to compute-coef only";
@@ -299,7 +347,8 @@ void TstCliArgs::helpLines_data()
            "                          =PATH, COMn stands for that device\n";
     QTest::newRow("short name") << "\n  --help, -h              this text\n";
     QTest::newRow("field reads")
-        << "\n  measure, poll, scan, read-coef, read-point:\n  --start N               start";
+        << "\n  measure, poll, read-coef, read-point:\n  --start N               start";
+    QTest::newRow("scan's own") << "\n  scan:\n  --from N                the first address swept";
     QTest::newRow("poll's count") << "\n  poll:\n  --period MS             polling period, 50 to "
                                      "60000 (default 1000)\n  --count N               stop after N "
                                      "queries\n";

@@ -1,0 +1,135 @@
+#include "cli/scanrun.h"
+
+#include "cli/output.h"
+#include "features/controller.h"
+#include "modbus/hex.h"
+
+#include <QJsonObject>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString rateList(const QList<int> &rates)
+{
+    QStringList words;
+    for (int baud : rates)
+        words << QString::number(baud);
+    if (words.size() < 2)
+        return words.join(QString());
+    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           words.last();
+}
+
+} // namespace
+
+ScanRun::ScanRun(const Arguments &args, Controller &controller, const QString &deviceLabel)
+    : m_args(args), m_controller(controller), m_deviceLabel(deviceLabel),
+      m_scan(controller.transport(), controller.MSComm1()), m_terminal(::isatty(STDERR_FILENO) == 1)
+{
+    connect(&m_scan, &BusScan::progressed, this, &ScanRun::progressed);
+    connect(&m_scan, &BusScan::sensorFound, this, &ScanRun::found);
+    connect(&m_scan, &BusScan::finished, this, &ScanRun::finished);
+    connect(&m_stopSignal, &StopSignal::stopRequested, &m_scan, &BusScan::cancel);
+    if (m_args.verbose)
+        connect(&controller.transport(), &Transport::exchanged, this, [this](const Exchange &e) {
+            if (!e.isTx() && e.verdict) {
+                clearProgress();
+                writeLine(stderr,
+                          QStringLiteral("RX:%1 (%2)").arg(dumpText(e.bytes), e.verdict->word()));
+            }
+        });
+}
+
+int ScanRun::run()
+{
+    ScanOptions options;
+    options.rates = m_args.scanRates;
+    options.from = m_args.scanFrom;
+    options.to = m_args.scanTo;
+    options.allowance = m_args.allowance;
+    options.thorough = m_args.thorough;
+    if (!m_scan.start(options)) {
+        note(QStringLiteral("cannot scan on %1: the port is not open").arg(m_deviceLabel));
+        return ExitCode::PortFailed;
+    }
+    if (!m_done)
+        m_loop.exec();
+    return m_status;
+}
+
+void ScanRun::clearProgress()
+{
+    if (!m_progressShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_progressShown = false;
+}
+
+void ScanRun::progressed(const ScanProgress &p)
+{
+    if (!m_terminal)
+        return;
+    const QString where =
+        p.address ? QStringLiteral("address %1").arg(*p.address) : QStringLiteral("address read");
+    const QString line = QStringLiteral("\r\033[Kscan: %1 baud, %2, %3 found, %4 s left")
+                             .arg(p.baud)
+                             .arg(where)
+                             .arg(p.found)
+                             .arg(double(p.left.count()) / 1000.0, 0, 'f', 1);
+    std::fputs(qUtf8Printable(line), stderr);
+    std::fflush(stderr);
+    m_progressShown = true;
+}
+
+void ScanRun::found(const ScanFind &f)
+{
+    clearProgress();
+    DecodedValues values;
+    if (!f.ph.isEmpty())
+        values.append({QStringLiteral("txtValue(0)"), f.ph});
+    if (!f.temperature.isEmpty())
+        values.append({QStringLiteral("txtValue(1)"), f.temperature});
+    QJsonObject json{{QStringLiteral("baud"), f.baud},
+                     {QStringLiteral("address"), f.address},
+                     {QStringLiteral("values"), valuesObject(values)}};
+    if (f.replyMs)
+        json.insert(QStringLiteral("reply_ms"), *f.replyMs);
+    QString plain = QStringLiteral("baud=%1 address=%2").arg(f.baud).arg(f.address);
+    if (!values.isEmpty())
+        plain += QLatin1Char(' ') + valuesLine(values);
+    emitResult(m_args.json, json, plain);
+}
+
+void ScanRun::finished(BusScan::End end)
+{
+    clearProgress();
+    m_done = true;
+    const bool any = !m_scan.found().isEmpty();
+    switch (end) {
+    case BusScan::End::Done:
+    case BusScan::End::Cancelled:
+        m_status = any ? ExitCode::Ok : ExitCode::NoReply;
+        if (!any)
+            note(QStringLiteral("no sensor answered at %1 baud, addresses %2 to %3, on %4%5")
+                     .arg(rateList(m_args.scanRates))
+                     .arg(m_args.scanFrom)
+                     .arg(m_args.scanTo)
+                     .arg(m_deviceLabel)
+                     .arg(end == BusScan::End::Cancelled ? QStringLiteral(" (scan stopped)")
+                                                         : QString()));
+        break;
+    case BusScan::End::PortClosed:
+        reportDeviceLost(m_deviceLabel);
+        m_status = ExitCode::PortFailed;
+        break;
+    case BusScan::End::RateRefused:
+        note(QStringLiteral("%1 does not take one of the rates %2")
+                 .arg(m_deviceLabel, rateList(m_args.scanRates)));
+        m_status = ExitCode::PortFailed;
+        break;
+    }
+    m_loop.exit();
+}
