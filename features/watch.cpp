@@ -103,6 +103,7 @@ void Watch::suspend()
     m_suspended = true;
     m_rounds.stop();
     endRound();
+    emit suspendedChanged();
 }
 
 void Watch::resume()
@@ -110,6 +111,7 @@ void Watch::resume()
     if (!m_suspended)
         return;
     m_suspended = false;
+    emit suspendedChanged();
     if (m_running) {
         m_rounds.start();
         beginRound();

@@ -50,6 +50,7 @@ public:
     void remove(int address);
     const QList<WatchedSensor> &sensors() const { return m_sensors; }
     void setTagLookup(TagLookup lookup);
+    bool hasTagLookup() const { return bool(m_tagLookup); }
 
     void setPeriod(std::chrono::milliseconds period);
     std::chrono::milliseconds period() const { return m_period; }
@@ -69,6 +70,7 @@ signals:
     void stopped();
     void sensorsChanged(); // a row added or removed
     void sensorUpdated(int row);
+    void suspendedChanged();
     // A round begins; the window's polling is held off from here (PollingPause::enforce).
     void roundStarting();
 

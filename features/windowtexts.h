@@ -52,6 +52,9 @@ inline constexpr Text kSettingsNotSaved{QT_TRANSLATE_NOOP(
     "WindowTexts", "串口设置未能保存：%1\n请检查该文件夹是否可写、磁盘是否已满。")};
 inline constexpr Text kSettingsSaved{QT_TRANSLATE_NOOP("WindowTexts", "串口设置保存成功")};
 
+// The data log. %1: the file, %2: why the write failed.
+inline constexpr Text kLogStopped{QT_TRANSLATE_NOOP("WindowTexts", "数据记录已停止：%1\n%2")};
+
 // Titles of message boxes.
 inline constexpr Text kStartupFailedTitle{QT_TRANSLATE_NOOP("WindowTexts", "VUNO系统出错提示")};
 inline constexpr Text kSystemInfoTitle{QT_TRANSLATE_NOOP("WindowTexts", "系统信息")};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class SensorBus;
+
+// frmWatch: the sensors watched on the window's line (lstWatch), one row each with its
+// address, its tag from the calibration records, pH, temperature, the time of its last sound
+// reply, replies and failures; start, stop, add and remove. It says when the main window's
+// polling is held off for it, and when a scan has the line.
+class WatchWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WatchWindow(SensorBus &bus, QWidget *parent = nullptr);
+
+private:
+    void rebuild();
+    void showRow(int row);
+    void showState();
+    void addTyped();
+    void removeSelected();
+    void start();
+
+    SensorBus &m_bus;
+    QTableWidget *m_table;
+    QLabel *m_state;
+    QSpinBox *m_address;
+    QSpinBox *m_period;
+    QPushButton *m_add;
+    QPushButton *m_remove;
+    QPushButton *m_start;
+    QPushButton *m_stop;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "modbus/exchange.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// One measurement query as the data log keeps it: the time of its reply (of the query when
+// none came), the request's address and function code, the four values as the window shows
+// them (empty where the reply did not reach the box), the verdict's machine word ("none"
+// when no reply came before the next query) and the reply's bytes.
+struct QueryRow {
+    qint64 wallMs = 0;
+    int utcOffsetS = 0;
+    quint8 address = 0;
+    quint8 function = 0;
+    std::array<QString, 4>
+        values; // txtValue(0) to txtValue(3): pH, temperature, humidity, pressure
+    QString verdict;
+    QByteArray reply;
+
+    // "time,address,function,ph,temperature,humidity,pressure,verdict,reply".
+    static QString csvHeader();
+    QString csvLine() const;
+};
+
+// Turns the stream of exchanges into one row per measurement query: the first reply after
+// it, whatever its verdict, or none when the next request goes out first.
+class QueryRows : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    void take(const Exchange &record);
+    // The query still waiting gives its row now, with verdict none.
+    void finish();
+    // The query still waiting gives no row.
+    void forget() { m_waiting.reset(); }
+
+signals:
+    void row(const QueryRow &row);
+
+private:
+    std::optional<Exchange> m_waiting; // the measurement query written last
+};

@@ -1,0 +1,299 @@
+// The data log: one CSV row per measurement query, written as it comes, and a full disk that
+// stops the log but not the polling.
+#include "features/datalog.h"
+#include "features/exchangecsv.h"
+#include "features/queryrows.h"
+#include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
+#include "modbus/transaction.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+const QString kHeader =
+    QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply");
+
+Exchange query(qint16 cmdType, qint64 ms)
+{
+    Exchange e;
+    e.cmdType = cmdType;
+    e.request = {1, 3, 0, 0, 0, 4, 0, 0};
+    e.wallMs = ms;
+    return e;
+}
+
+Exchange reply(VerdictKind kind, const DecodedValues &values, qint64 ms)
+{
+    Exchange e = query(ReplyKind::Measurement, ms);
+    e.direction = Exchange::Direction::Rx;
+    e.verdict = Verdict{kind, kind == VerdictKind::Exception ? quint8(2) : quint8(0)};
+    e.values = values;
+    e.bytes = QByteArray::fromHex("0103");
+    return e;
+}
+
+// The lines of a file, each with its line end, and whether the last one was cut short.
+QStringList linesOf(const QString &path, bool *cut = nullptr)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = f.readAll();
+    if (cut)
+        *cut = !all.isEmpty() && !all.endsWith('\n');
+    QStringList lines = QString::fromUtf8(all).split(QLatin1Char('\n'));
+    lines.removeLast(); // after the last line end, or the cut line
+    return lines;
+}
+
+// The rows of a log parsed back: the header, nine fields a row, times in ISO 8601 with
+// milliseconds and offset, increasing. Fails the test otherwise.
+QList<QStringList> parseLog(const QString &path)
+{
+    bool cut = true;
+    const QStringList lines = linesOf(path, &cut);
+    [&] {
+        QVERIFY(!cut);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), kHeader);
+    }();
+    static const QRegularExpression iso(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$"));
+    QList<QStringList> rows;
+    QDateTime before;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = lines[i].split(QLatin1Char(','));
+        [&] {
+            QCOMPARE(fields.size(), 9);
+            QVERIFY2(iso.match(fields[0]).hasMatch(), qPrintable(fields[0]));
+            const QDateTime t = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
+            QVERIFY(t.isValid());
+            QVERIFY2(!before.isValid() || t > before, qPrintable(lines[i]));
+            before = t;
+        }();
+        rows << fields;
+    }
+    return rows;
+}
+
+// A counter of the simulator's stats line ("requests 12 replies 10 ... drop 2 ...").
+int simCount(const QString &stats, const QString &key)
+{
+    const QStringList words = stats.split(QLatin1Char(' '));
+    const qsizetype i = words.indexOf(key);
+    return i >= 0 && i + 1 < words.size() ? words[i + 1].toInt() : -1;
+}
+
+// The tool on the simulator with a data log listening, polling every 50 ms.
+struct LogRig {
+    SimProcess sim;
+    LinkRig link;
+    DataLog log;
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("log.csv")); }
+
+    bool start(const QStringList &simCommands, const QString &registers)
+    {
+        if (!sim.start({"--address", "1", "--noise", "0", "--seed", "5"}) ||
+            !sim.command(QStringLiteral("ph 7.00")) || !sim.command(QStringLiteral("temp 25.0")))
+            return false;
+        for (const QString &c : simCommands)
+            if (!sim.command(c))
+                return false;
+        if (!link.load(sim.devicePath()))
+            return false;
+        log.listen(link.c().transport());
+        QObject::connect(&link.c().transport(), &Transport::exchanged, &log,
+                         [this](const Exchange &e) { replies += !e.isTx(); });
+        link.form.setText("txtDataLength", registers);
+        link.form.setText("txtTimerSet", QStringLiteral("50"));
+        return log.start(path()) && link.c().click("cmdOneM");
+    }
+
+    // Stops polling and waits until every reply the simulator sent has been taken.
+    bool stopPolling(QString *stats)
+    {
+        link.c().click("cmdStopOnce");
+        const auto queries = qint64(link.c().polling().queriesSent());
+        const bool asked = QTest::qWaitFor(
+            [&] {
+                sim.command(QStringLiteral("stats"));
+                return simCount(sim.lastAnswer(), QStringLiteral("requests")) == queries;
+            },
+            5000);
+        *stats = sim.lastAnswer();
+        const int sent = simCount(*stats, QStringLiteral("replies"));
+        return asked && QTest::qWaitFor([&] { return replies >= sent; }, 5000);
+    }
+    int replies = 0; // receive events judged
+};
+
+} // namespace
+
+class TstDataLog : public QObject {
+    Q_OBJECT
+private slots:
+    void rows_data();
+    void rows();
+    void rowsAgainstTheSimulator_data();
+    void rowsAgainstTheSimulator();
+    void fullDiskStopsTheLogNotThePolling();
+};
+
+void TstDataLog::rows_data()
+{
+    QTest::addColumn<QList<Exchange>>("stream");
+    QTest::addColumn<QStringList>("rows"); // time ms, then the fields after the time
+    const qint16 m = ReplyKind::Measurement;
+    const DecodedValues both{{"txtValue(0)", "7.00"}, {"txtValue(1)", "25.00"}};
+    const DecodedValues slots23{{"txtValue(2)", "0.025"}, {"txtValue(3)", "101.32"}};
+
+    QTest::newRow("sound reply") << QList<Exchange>{query(m, 0),
+                                                    reply(VerdictKind::Sound, both, 12)}
+                                 << QStringList{"12,1,3,7.00,25.00,,,ok,01 03"};
+    QTest::newRow("values where the reply reached")
+        << QList<Exchange>{query(m, 0), reply(VerdictKind::Sound, slots23, 12)}
+        << QStringList{"12,1,3,,,0.025,101.32,ok,01 03"};
+    QTest::newRow("no reply before the next query: none at the query's time")
+        << QList<Exchange>{query(m, 0), query(m, 50), reply(VerdictKind::Crc, {}, 61)}
+        << QStringList{"0,1,3,,,,,none,", "61,1,3,,,,,crc,01 03"};
+    QTest::newRow("one row per query: a stray reply after it is not a row")
+        << QList<Exchange>{query(m, 0), reply(VerdictKind::Exception, {}, 9),
+                           reply(VerdictKind::Unexpected, {}, 20)}
+        << QStringList{"9,1,3,,,,,exception:02,01 03"};
+    QTest::newRow("another request also ends the wait")
+        << QList<Exchange>{query(m, 0), query(ReplyKind::ParameterRead, 50),
+                           reply(VerdictKind::Sound, both, 60)}
+        << QStringList{"0,1,3,,,,,none,"};
+    QTest::newRow("the query still waiting when the log stops")
+        << QList<Exchange>{query(m, 0)} << QStringList{"0,1,3,,,,,none,"};
+}
+
+void TstDataLog::rows()
+{
+    QFETCH(QList<Exchange>, stream);
+    QFETCH(QStringList, rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    DataLog log;
+    QSignalSpy written(&log, &DataLog::row);
+    // A query before the log started is not the log's.
+    log.take(query(ReplyKind::Measurement, -50));
+    QVERIFY(log.start(path));
+    QVERIFY(log.isLogging());
+    for (const Exchange &e : stream)
+        log.take(e);
+    log.stop();
+    QVERIFY(!log.isLogging());
+    QStringList want{kHeader};
+    for (const QString &r : rows) {
+        const qsizetype comma = r.indexOf(QLatin1Char(','));
+        want << ExchangeCsv::isoTime(r.left(comma).toLongLong(), 0) + r.mid(comma);
+    }
+    QCOMPARE(linesOf(path), want);
+    QCOMPARE(written.size(), rows.size());
+    QCOMPARE(log.rowsWritten(), quint64(rows.size()));
+}
+
+void TstDataLog::rowsAgainstTheSimulator_data()
+{
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("registers");
+    QTest::addColumn<QString>("temperature"); // as a sound reply shows it
+    QTest::newRow("clean line, pH only") << QStringList{} << "2"
+                                         << "";
+    QTest::newRow("drops and garbles, pH and temperature")
+        << QStringList{"fault drop 0.2", "fault garble 0.2"} << "4"
+        << "25.00";
+}
+
+void TstDataLog::rowsAgainstTheSimulator()
+{
+    QFETCH(QStringList, faults);
+    QFETCH(QString, registers);
+    QFETCH(QString, temperature);
+    LogRig rig;
+    QVERIFY(rig.start(faults, registers));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= 60, 20000);
+    QString stats;
+    QVERIFY(rig.stopPolling(&stats));
+    rig.log.stop();
+
+    const QList<QStringList> rows = parseLog(rig.path());
+    QCOMPARE(rows.size(), qsizetype(rig.link.c().polling().queriesSent()));
+    QMap<QString, int> verdicts;
+    for (const QStringList &r : rows) {
+        ++verdicts[r[7]];
+        QCOMPARE(r[1], QStringLiteral("1"));
+        QCOMPARE(r[2], QStringLiteral("3"));
+        const bool ok = r[7] == QLatin1String("ok");
+        // Values only from a sound reply, as the window shows them.
+        QCOMPARE(r[3], ok ? QStringLiteral("7.00") : QString());
+        QCOMPARE(r[4], ok ? temperature : QString());
+        QCOMPARE(r[5], QString());
+        QCOMPARE(r[6], QString());
+        if (r[7] == QLatin1String("none"))
+            QCOMPARE(r[8], QString());
+        else
+            QVERIFY2(r[8].startsWith(QStringLiteral("01 03 0%1 ").arg(2 * registers.toInt())),
+                     qPrintable(r[8]));
+    }
+    // Every query the simulator dropped is a row without a reply, every reply it garbled one
+    // whose CRC failed.
+    const int drops = simCount(stats, QStringLiteral("drop"));
+    const int garbles = simCount(stats, QStringLiteral("garble"));
+    QCOMPARE(verdicts.value(QStringLiteral("none")), drops);
+    QCOMPARE(verdicts.value(QStringLiteral("crc")), garbles);
+    QCOMPARE(verdicts.value(QStringLiteral("ok")),
+             simCount(stats, QStringLiteral("replies")) - garbles);
+    QCOMPARE(verdicts.size(), 1 + (drops > 0) + (garbles > 0));
+    if (!faults.isEmpty())
+        QVERIFY(drops > 0 && garbles > 0);
+}
+
+void TstDataLog::fullDiskStopsTheLogNotThePolling()
+{
+    LogRig rig;
+    QVERIFY(rig.start({}, QStringLiteral("4")));
+    QSignalSpy failed(&rig.log, &DataLog::failed);
+    // The file may grow to the header and a few rows, as on a disk that fills up.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
+    const rlim_t limit = 600;
+    rlimit small = was;
+    small.rlim_cur = limit;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool stopped = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 20000);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+    QVERIFY(stopped);
+
+    QCOMPARE(failed.first().at(0).toString(), rig.path());
+    QCOMPARE(failed.first().at(1).toString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QVERIFY(!rig.log.isLogging());
+    // Every row written before stays whole; the one cut short is cut off.
+    const QList<QStringList> rows = parseLog(rig.path());
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(quint64(rows.size()), rig.log.rowsWritten());
+    const qint64 size = QFileInfo(rig.path()).size();
+    QVERIFY(size <= qint64(limit));
+
+    // The polling goes on and the window still shows every reply.
+    QVERIFY(rig.link.c().polling().Timer2().isActive());
+    const quint64 queries = rig.link.c().polling().queriesSent();
+    const int replies = rig.link.text("lblErrCounter").toInt();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= queries + 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.text("lblErrCounter").toInt() >= replies + 10, 10000);
+    QCOMPARE(rig.link.form.takeMessages(), QStringList());
+    QCOMPARE(QFileInfo(rig.path()).size(), size);
+    rig.link.c().click("cmdStopOnce");
+}
+
+QTEST_GUILESS_MAIN(TstDataLog)
+#include "tst_datalog.moc"

@@ -1,0 +1,177 @@
+// The scan and watch windows on the main window, against the simulator: a sensor at 9600 baud
+// found from the window and "used" (the window's rate and address follow, as its own 保存设置
+// would set them), and two sensors on one bus found, watched and recorded as two series.
+#include "app/mainwindow.h"
+#include "app/messageseam.h"
+#include "features/sensorbus.h"
+#include "features/trendrecorder.h"
+#include "fixtures/simprocess.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The main window on COM4 at 19200 (its comm.set), COM4 being the simulator's line.
+struct WindowRig {
+    QTemporaryDir dir;
+    SimProcess sim;
+    PortNames names;
+    std::unique_ptr<MainWindow> window;
+    QStringList messages; // the main window's boxes and those of the new windows
+
+    bool open(const QStringList &simOptions)
+    {
+        if (!sim.start(simOptions))
+            return false;
+        const QString path = dir.filePath(QStringLiteral("comm.set"));
+        if (!SettingsFile(path).write(CommSettings{4, 19200}).isEmpty())
+            return false;
+        names.setDevice(4, sim.devicePath());
+        window = std::make_unique<MainWindow>(SettingsFile(path), names);
+        window->fields().setMessageShower([this](const Message &m) { messages << m.text; });
+        Seam::setHandler([this](QWidget *, const Seam::Asked &a) {
+            messages << a.message.text;
+            return Seam::Answer{};
+        });
+        window->show();
+        window->load();
+        return window->controller().MSComm1().portOpen();
+    }
+    ~WindowRig() { Seam::setHandler({}); }
+
+    QWidget *open(const char *windowName)
+    {
+        return window->menu().open(QString::fromLatin1(windowName));
+    }
+    template <typename T> T *find(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(QString::fromLatin1(name));
+    }
+    bool click(QWidget *w, const char *button)
+    {
+        auto *b = find<QAbstractButton>(w, button);
+        if (!b || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    }
+};
+
+QStringList rows(const QTableWidget *table, int columns)
+{
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        out << cells.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+} // namespace
+
+class TstScanWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void scanThenUse();
+    void twoSensorsScannedAndWatched();
+};
+
+void TstScanWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+}
+
+void TstScanWindow::scanThenUse()
+{
+    WindowRig rig;
+    QVERIFY(rig.open({"--baud", "9600", "--address", "17", "--noise", "0"}));
+    QWidget *scan = rig.open("frmScan");
+    QVERIFY(scan);
+    QCOMPARE(scan->objectName(), QStringLiteral("frmScan"));
+    auto *table = rig.find<QTableWidget>(scan, "lstScan");
+    QVERIFY(table);
+    QSignalSpy finished(&SensorBus::of(rig.window->controller()).scan(), &BusScan::finished);
+
+    QVERIFY(rig.click(scan, "cmdScan"));
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(rows(table, 4), QStringList{"9600 17 7.00 25.00"});
+    QVERIFY(!table->item(0, 4)->text().isEmpty()); // the reply time
+    QCOMPARE(rig.find<QWidget>(scan, "prgScan")->property("value").toInt(), 1000);
+    QCOMPARE(rig.messages, QStringList());
+    CommPort &port = rig.window->controller().MSComm1();
+    QCOMPARE(port.baudRate(), 19200);
+
+    // Use: the window's rate and address, applied and kept as its 保存设置 does.
+    QVERIFY(rig.click(scan, "cmdUse"));
+    QCOMPARE(rig.window->fields().text("Combo2"), QStringLiteral("9600"));
+    QCOMPARE(rig.window->fields().text("txtStationID"), QStringLiteral("17"));
+    QCOMPARE(port.baudRate(), 9600);
+    QVERIFY(port.portOpen());
+    QCOMPARE(rig.messages.size(), 1); // the window's own "settings saved"
+    QCOMPARE(SettingsFile(rig.dir.filePath(QStringLiteral("comm.set"))).read().values.CommRate,
+             qint16(9600));
+    // The main window now reads the sensor it was pointed at.
+    QVERIFY(rig.window->controller().click("comDoOnce"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return rig.window->fields().text(Control("txtValue", 0)) == "7.00"; }, 5000));
+}
+
+void TstScanWindow::twoSensorsScannedAndWatched()
+{
+    WindowRig rig;
+    QVERIFY(rig.open({"--baud", "9600", "--address", "3,17", "--collide", "--noise", "0"}));
+    Controller &c = rig.window->controller();
+    TrendRecorder trend;
+    trend.listen(c.transport());
+    QWidget *scan = rig.open("frmScan");
+    auto *table = rig.find<QTableWidget>(scan, "lstScan");
+    QSignalSpy finished(&SensorBus::of(c).scan(), &BusScan::finished);
+
+    QVERIFY(rig.click(scan, "cmdScan"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(rows(table, 4), (QStringList{"9600 3 7.00 25.00", "9600 17 7.00 25.00"}));
+
+    table->selectAll();
+    QVERIFY(rig.click(scan, "cmdWatch"));
+    QWidget *watchWindow = rig.window->menu().window(QStringLiteral("frmWatch"));
+    QVERIFY(watchWindow && watchWindow->isVisible());
+    auto *watched = rig.find<QTableWidget>(watchWindow, "lstWatch");
+    QVERIFY(watched);
+    const Watch &watch = SensorBus::of(c).watch();
+    QVERIFY(watch.running());
+    // Both read, each a series of its own in the trend.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return watch.sensors().size() == 2 && watch.sensors()[0].replies > 0 &&
+                   watch.sensors()[1].replies > 0;
+        },
+        10000));
+    QCOMPARE(trend.addresses(), (QList<quint8>{3, 17}));
+    QStringList shown = rows(watched, 4);
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown[0].startsWith("3 ") && shown[0].endsWith("7.00 25.00"), qPrintable(shown[0]));
+    QVERIFY2(shown[1].startsWith("17 ") && shown[1].endsWith("7.00 25.00"), qPrintable(shown[1]));
+    const QString state = rig.find<QWidget>(watchWindow, "lblWatch")->property("text").toString();
+    QVERIFY2(state.contains(QStringLiteral("监视中")), qPrintable(state));
+
+    QVERIFY(rig.click(watchWindow, "cmdStop"));
+    QVERIFY(!watch.running());
+    QCOMPARE(rig.messages, QStringList());
+}
+
+QTEST_MAIN(TstScanWindow)
+#include "tst_scanwindow.moc"
