@@ -1,16 +1,26 @@
 #include "app/capabilities.h"
 
+#include "app/datalogaction.h"
 #include "app/mainwindow.h"
 #include "app/scanwindow.h"
 #include "app/trafficwindow.h"
+#include "app/trendwindow.h"
 #include "app/watchwindow.h"
 #include "features/sensorbus.h"
+#include "features/trendrecorder.h"
 
 void addCapabilities(WindowMenu &menu, MainWindow &window)
 {
     Controller &c = window.controller();
     menu.addWindow(QStringLiteral("actTraffic"), QStringLiteral("frmTraffic"),
                    [&c](QWidget *parent) { return new TrafficWindow(c.transport(), parent); });
+    // The trend records from start-up, so it shows what came before it was opened; its rings
+    // take memory only as readings come.
+    auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, &window);
+    trend->listen(c.transport());
+    menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
+                   [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
+    new DataLogAction(*menu.action(QStringLiteral("actLog")), window);
     menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"), [&c, &menu](QWidget *p) {
         return new ScanWindow(SensorBus::of(c), menu, p);
     });

@@ -1,0 +1,388 @@
+// The trend window and the data log's menu entry, offscreen: what the chart draws (gaps as
+// gaps, axes that keep a minimum range), spans, pause and zoom, the statistics under the chart,
+// the files it saves; and the whole window polling the simulator with the trend open and the
+// log on.
+#include "app/datalogaction.h"
+#include "app/mainwindow.h"
+#include "app/messageseam.h"
+#include "app/trendwindow.h"
+#include "features/trendrecorder.h"
+#include "features/windowtexts.h"
+#include "fixtures/simprocess.h"
+#include "modbus/transaction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDateTimeAxis>
+#include <QFile>
+#include <QLegend>
+#include <QLineSeries>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr qint64 kT0 = 1'800'000'000'000;
+
+// A query and, unless ph is NaN, its sound reply with pH and temperature.
+void feed(TrendRecorder &r, qint64 ms, double ph, double temperature = 25.0, quint8 address = 1)
+{
+    Exchange q;
+    q.cmdType = ReplyKind::Measurement;
+    q.request[0] = address;
+    q.request[1] = 3;
+    q.wallMs = ms;
+    r.take(q);
+    if (std::isnan(ph))
+        return;
+    Exchange a = q;
+    a.direction = Exchange::Direction::Rx;
+    a.verdict = Verdict{VerdictKind::Sound, 0};
+    a.values = {{"txtValue(0)", QString::number(ph, 'f', 2)},
+                {"txtValue(1)", QString::number(temperature, 'f', 2)}};
+    a.wallMs = ms + 10;
+    r.take(a);
+}
+
+QLineSeries *seriesNamed(QChart *chart, const QString &prefix)
+{
+    for (QAbstractSeries *s : chart->series())
+        if (s->name().startsWith(prefix))
+            return qobject_cast<QLineSeries *>(s);
+    return nullptr;
+}
+
+QValueAxis *valueAxis(QChart *chart, Qt::Alignment side)
+{
+    for (QAbstractAxis *a : chart->axes(Qt::Vertical))
+        if (a->alignment() == side)
+            return qobject_cast<QValueAxis *>(a);
+    return nullptr;
+}
+
+// Whether any pixel of the plot area's column at time t has the series' colour.
+bool drawnAt(TrendWindow &w, QLineSeries *series, qint64 t)
+{
+    auto *view = w.findChild<QChartView *>(QStringLiteral("chtTrend"));
+    const QImage image = view->grab().toImage();
+    const QRectF plot = w.chart()->plotArea();
+    const double x = w.chart()->mapToPosition(QPointF(double(t), 0), series).x();
+    const QColor want = series->pen().color();
+    for (double y = plot.top() + 1; y < plot.bottom() - 1; y += 1) {
+        const QPoint at = view->mapFromScene(w.chart()->mapToScene(QPointF(x, y)));
+        const QColor c = image.pixelColor(at);
+        if (qAbs(c.red() - want.red()) + qAbs(c.green() - want.green()) +
+                qAbs(c.blue() - want.blue()) <
+            60)
+            return true;
+    }
+    return false;
+}
+
+QString cell(TrendWindow &w, int row, int column)
+{
+    auto *table = w.findChild<QTableWidget *>(QStringLiteral("lstStats"));
+    return table && table->item(row, column) ? table->item(row, column)->text() : QString();
+}
+
+// Answers the program's questions: a file question with path, and records every box.
+struct Answers {
+    QString path;
+    QList<Seam::Asked> asked;
+    Answers()
+    {
+        Seam::setHandler([this](QWidget *, const Seam::Asked &a) {
+            asked << a;
+            return Seam::Answer{false, path};
+        });
+    }
+    ~Answers() { Seam::setHandler({}); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const Seam::Asked &a : asked)
+            if (a.kind == Seam::Asked::Kind::Message)
+                texts << a.message.text;
+        return texts;
+    }
+};
+
+} // namespace
+
+class TstTrendWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void chartBreaksAtGapsAndNamesSeveralSensors();
+    void autoscale_data();
+    void autoscale();
+    void spanPauseAndZoom();
+    void statistics();
+    void savesImageAndCsv();
+    void pollingTheSimulatorWithTrendAndLog();
+};
+
+void TstTrendWindow::chartBreaksAtGapsAndNamesSeveralSensors()
+{
+    TrendRecorder recorder;
+    // 10 s of readings, 10 s of queries without a reply, 10 s of readings.
+    for (int s = 0; s < 30; ++s)
+        feed(recorder, kT0 + s * 1000, s >= 10 && s < 20 ? NAN : 7.00 + 0.01 * (s % 3));
+    TrendWindow w(recorder);
+    w.resize(900, 560);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setSpan(TrendWindow::OneMinute);
+    QLineSeries *ph = seriesNamed(w.chart(), QStringLiteral("pH"));
+    QVERIFY(ph);
+    const QList<QPointF> points = ph->points();
+    QVERIFY(std::any_of(points.begin(), points.end(), [](QPointF p) { return std::isnan(p.y()); }));
+    // Drawn on both sides of the lost stretch, not across it.
+    QVERIFY(drawnAt(w, ph, kT0 + 5 * 1000));
+    QVERIFY(drawnAt(w, ph, kT0 + 25 * 1000));
+    QVERIFY(!drawnAt(w, ph, kT0 + 15 * 1000));
+    // One sensor: the coloured axes tell the lines apart.
+    QVERIFY(!w.chart()->legend()->isVisible());
+
+    feed(recorder, kT0 + 30 * 1000, 6.5, 24.0, 7);
+    w.redraw();
+    QVERIFY(w.chart()->legend()->isVisible());
+    QVERIFY(seriesNamed(w.chart(), QStringLiteral("pH (地址 7)")));
+    QVERIFY(seriesNamed(w.chart(), QStringLiteral("温度 (地址 7)")));
+}
+
+void TstTrendWindow::autoscale_data()
+{
+    QTest::addColumn<QList<double>>("ph");
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("top");
+    QTest::newRow("settled: the minimum range, not the noise")
+        << QList<double>{7.00, 7.01, 7.00, 7.01} << 6.955 << 7.055;
+    QTest::newRow("moving: the readings and a margin")
+        << QList<double>{4.0, 6.0, 8.0, 9.0} << 3.75 << 9.25;
+}
+
+void TstTrendWindow::autoscale()
+{
+    QFETCH(QList<double>, ph);
+    QFETCH(double, bottom);
+    QFETCH(double, top);
+    TrendRecorder recorder;
+    for (int i = 0; i < ph.size(); ++i)
+        feed(recorder, kT0 + i * 1000, ph[i], 25.0);
+    TrendWindow w(recorder);
+    w.show();
+    w.redraw();
+    QValueAxis *axis = valueAxis(w.chart(), Qt::AlignLeft);
+    QVERIFY(axis);
+
+    QVERIFY2(qAbs(axis->min() - bottom) < 1e-6 && qAbs(axis->max() - top) < 1e-6,
+             qPrintable(QStringLiteral("%1 .. %2").arg(axis->min()).arg(axis->max())));
+    QValueAxis *temperature = valueAxis(w.chart(), Qt::AlignRight);
+    QVERIFY(temperature->max() - temperature->min() >= TrendWindow::kMinTemperatureRange - 1e-9);
+}
+
+void TstTrendWindow::spanPauseAndZoom()
+{
+    TrendRecorder recorder;
+    for (int s = 0; s < 3600; s += 10)
+        feed(recorder, kT0 + s * 1000, 7.0);
+    TrendWindow w(recorder);
+    w.resize(900, 560);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const qint64 newest = *recorder.newestMs();
+    using Range = std::pair<qint64, qint64>;
+    w.setSpan(TrendWindow::OneMinute);
+    QCOMPARE(w.shownRange(), Range(newest + 1 - 60000, newest + 1));
+    w.setSpan(TrendWindow::All);
+    QCOMPARE(w.shownRange(), Range(kT0 + 10, newest + 1));
+
+    // Paused, the chart stays where it was while readings come; following, it moves on.
+    w.setSpan(TrendWindow::TenMinutes);
+    w.setFollowing(false);
+    feed(recorder, kT0 + 3700 * 1000, 7.0);
+    QCOMPARE(w.shownRange(), Range(newest + 1 - 600000, newest + 1));
+    w.setFollowing(true);
+    QCOMPARE(w.shownRange().second, *recorder.newestMs() + 1);
+
+    // The wheel zooms around the pointer: in the middle of the plot, the middle time stays.
+    const auto [from, to] = w.shownRange();
+    const QRectF plot = w.chart()->plotArea();
+    w.zoomTime(0.5, plot.center().x());
+    const auto [zf, zt] = w.shownRange();
+    QVERIFY(qAbs((zt - zf) - (to - from) / 2) <= 2);
+    QVERIFY(qAbs((zf + zt) / 2 - (from + to) / 2) <= 2);
+    QCOMPARE(w.chart()->axes(Qt::Horizontal).first()->property("min").toDateTime(),
+             QDateTime::fromMSecsSinceEpoch(zf));
+    // A drag zooms to the stretch it spans (the chart view's rubber band).
+    auto *view = w.findChild<QChartView *>(QStringLiteral("chtTrend"));
+    const auto inView = [&](double x) {
+        return view->mapFromScene(w.chart()->mapToScene(QPointF(x, plot.center().y())));
+    };
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, inView(plot.left() + 1));
+    QMouseEvent drag(QEvent::MouseMove, inView(plot.left() + plot.width() / 4),
+                     view->viewport()->mapToGlobal(inView(plot.left() + plot.width() / 4)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drag);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {},
+                        inView(plot.left() + plot.width() / 4));
+    const auto [bf, bt] = w.shownRange();
+    QVERIFY2(qAbs((bt - bf) - (zt - zf) / 4) <= (zt - zf) / 100,
+             qPrintable(QStringLiteral("%1 of %2").arg(bt - bf).arg(zt - zf)));
+    QVERIFY(qAbs(bf - zf) <= (zt - zf) / 100);
+    w.redraw();
+    QCOMPARE(w.shownRange(), Range(bf, bt));
+    // A double-click returns.
+    w.resetZoom();
+    QCOMPARE(w.shownRange(), Range(from, to));
+}
+
+void TstTrendWindow::statistics()
+{
+    TrendRecorder recorder;
+    // pH settling: 7.30 falling 0.01 every 10 s for 5 minutes; temperature 25.0 and 25.5 in turn.
+    for (int k = 0; k <= 30; ++k)
+        feed(recorder, kT0 + k * 10000, 7.30 - 0.01 * k, k % 2 ? 25.5 : 25.0);
+    TrendWindow w(recorder);
+    w.show();
+    w.setSpan(TrendWindow::TenMinutes);
+    QCOMPARE(cell(w, 0, 0), QStringLiteral("pH (地址 1)"));
+    QCOMPARE(cell(w, 0, 1), QStringLiteral("7.00"));
+    QCOMPARE(cell(w, 0, 2), QStringLiteral("7.00"));
+    QCOMPARE(cell(w, 0, 3), QStringLiteral("7.30"));
+    QCOMPARE(cell(w, 0, 4), QStringLiteral("7.150"));
+    QCOMPARE(cell(w, 0, 6), QStringLiteral("-0.060 pH"));
+    QCOMPARE(cell(w, 1, 0), QStringLiteral("温度 (地址 1)"));
+    QCOMPARE(cell(w, 1, 4), QStringLiteral("25.242")); // 25 + 0.5 * 15 / 31
+    QCOMPARE(cell(w, 1, 5), QStringLiteral("0.250"));
+    // Over the last minute only: the span shown.
+    w.setSpan(TrendWindow::OneMinute);
+    QCOMPARE(cell(w, 0, 3), QStringLiteral("7.05"));
+}
+
+void TstTrendWindow::savesImageAndCsv()
+{
+    TrendRecorder recorder;
+    for (int s = 0; s < 120; ++s)
+        feed(recorder, kT0 + s * 1000, s == 50 ? NAN : 7.0 + s / 100.0);
+    TrendWindow w(recorder);
+    w.show();
+    w.setSpan(TrendWindow::OneMinute);
+    QTemporaryDir dir;
+    QString error;
+    const QString png = dir.filePath(QStringLiteral("trend.png"));
+    QVERIFY(w.saveImage(png, &error));
+    QVERIFY(!QImage(png).isNull());
+
+    const QString csv = dir.filePath(QStringLiteral("trend.csv"));
+    QVERIFY(w.saveCsv(csv, &error));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.first(), QStringLiteral("time,address,ph,temperature"));
+    // The readings of the minute shown (the last 60 s), one a line.
+    QCOMPARE(lines.size(), 1 + 60);
+    QCOMPARE(lines.last().section(',', 1), QStringLiteral("1,8.19,25.00"));
+    QCOMPARE(QDateTime::fromString(lines.last().section(',', 0, 0), Qt::ISODateWithMs),
+             QDateTime::fromMSecsSinceEpoch(kT0 + 119 * 1000 + 10));
+
+    QVERIFY(!w.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "3", "--seed", "2"}));
+    QTemporaryDir dir;
+    QFile settings(dir.filePath(QStringLiteral("comm.set")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("4,19200\r\n");
+    settings.close();
+    PortNames names;
+    names.setDevice(4, sim.devicePath());
+    MainWindow window(SettingsFile(settings.fileName()), names);
+    window.show();
+    window.load();
+    QVERIFY(window.controller().MSComm1().portOpen());
+    const QString title = window.windowTitle();
+    Answers answers;
+    answers.path = dir.filePath(QStringLiteral("log.csv"));
+
+    // 视图 → 趋势图 opens frmTrend; 数据 → 开始记录… asks for the file and starts the log.
+    window.menu().action(QStringLiteral("actTrend"))->trigger();
+    auto *trend = qobject_cast<TrendWindow *>(window.menu().window(QStringLiteral("frmTrend")));
+    QVERIFY(trend && trend->isVisible());
+    QAction *log = window.menu().action(QStringLiteral("actLog"));
+    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    log->trigger();
+    QCOMPARE(answers.asked.size(), 1);
+    QCOMPARE(answers.asked[0].kind, Seam::Asked::Kind::SaveFile);
+    static const QRegularExpression suggested(QStringLiteral("/phcal-1-\\d{8}-\\d{6}\\.csv$"));
+    QVERIFY2(suggested.match(answers.asked[0].suggested).hasMatch(),
+             qPrintable(answers.asked[0].suggested));
+    QVERIFY(answers.asked[0].suggested.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    QCOMPARE(log->text(), QStringLiteral("停止记录"));
+    QVERIFY(log->toolTip().contains(answers.path));
+    QCOMPARE(window.windowTitle(), title + QStringLiteral(" ● 记录中"));
+
+    window.fields().setText(Control("txtTimerSet"), QStringLiteral("50"));
+    window.controller().click("cmdOneM");
+    QTRY_VERIFY_WITH_TIMEOUT(window.controller().polling().queriesSent() >= 40, 20000);
+    // The trend drew the readings within its few drawings a second.
+    QLineSeries *ph = seriesNamed(trend->chart(), QStringLiteral("pH"));
+    QTRY_VERIFY_WITH_TIMEOUT(ph->count() >= 20, 5000);
+    for (const QPointF &p : ph->points())
+        QVERIFY(std::isnan(p.y()) || qAbs(p.y() - 7.0) <= 0.031);
+
+    // A full disk stops the log with its message; the polling and the trend go on.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
+    rlimit small = was;
+    small.rlim_cur = rlim_t(QFileInfo(answers.path).size() + 300);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool boxShown = QTest::qWaitFor([&] { return !answers.messages().isEmpty(); }, 10000);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+    QVERIFY(boxShown);
+    QCOMPARE(answers.messages(), QStringList{WindowTexts::kLogStopped().arg(
+                                     answers.path, QString::fromLocal8Bit(std::strerror(EFBIG)))});
+    QVERIFY(answers.asked.last().message.warning);
+    QCOMPARE(window.windowTitle(), title);
+    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    const quint64 queries = window.controller().polling().queriesSent();
+    const int drawn = ph->count();
+    QTRY_VERIFY_WITH_TIMEOUT(window.controller().polling().queriesSent() >= queries + 10, 10000);
+    QVERIFY(window.controller().polling().Timer2().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(ph->count() > drawn, 5000);
+
+    // Started again, and stopped by the operator: the title comes back, the rows stay whole.
+    answers.path = dir.filePath(QStringLiteral("again.csv"));
+    log->trigger();
+    QCOMPARE(window.windowTitle(), title + QStringLiteral(" ● 记录中"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(answers.path).size() > 1000, 10000);
+    window.controller().click("cmdStopOnce");
+    log->trigger();
+    QCOMPARE(window.windowTitle(), title);
+    QFile f(answers.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    QVERIFY(all.endsWith('\n'));
+    for (const QByteArray &line : all.split('\n').mid(1, all.count('\n') - 1))
+        QCOMPARE(line.count(','), 8);
+}
+
+QTEST_MAIN(TstTrendWindow)
+#include "tst_trendwindow.moc"
