@@ -5,6 +5,7 @@
 #include "features/windowfields.h"
 #include "features/windowtexts.h"
 
+#include <optional>
 #include "modbus/linkview.h"
 
 // The transport's view of the link, on the window's fields.
@@ -21,14 +22,12 @@ public:
     }
     void showVerdict(const Verdict &verdict) override
     {
-        // The same words as the last reply: nothing to change on every poll. Words, not the
-        // verdict: after a change of language the next reply shows them in the new one.
+        if (verdict == m_shown)
+            return; // the same words as the last reply: nothing to change on every poll
+        m_shown = verdict;
         const QString words = verdictText(verdict);
-        if (words == m_shown)
-            return;
-        m_shown = words;
         m_fields.setToolTip("txtState", words);
-        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
+        const QString tip = FormLayout::kIndicatorTip + QLatin1Char('\n') + words;
         for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
             m_fields.setToolTip(img, tip);
     }
@@ -36,5 +35,5 @@ public:
 
 private:
     WindowFields &m_fields;
-    QString m_shown;
+    std::optional<Verdict> m_shown;
 };
