@@ -1,4 +1,5 @@
 #include "app/applicationlook.h"
+#include "app/languagechoice.h"
 #include "app/mainwindow.h"
 #include "app/windowarguments.h"
 
@@ -36,12 +37,18 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("phcal"));
+    // The window's settings (the language, the places of the windows) go beside comm.set:
+    // ~/.config/phcal/phcal.conf.
+    QApplication::setOrganizationName(QStringLiteral("phcal"));
     QGuiApplication::setDesktopFileName(QStringLiteral("phcal"));
 
     QStringList args = QApplication::arguments();
     args.removeFirst();
     PortNames names = PortNames::fromEnvironment();
-    const QString error = takePortMappings(args, names);
+    std::optional<Language> language;
+    QString error = takePortMappings(args, names);
+    if (error.isEmpty())
+        error = takeLanguage(args, language);
     if (!error.isEmpty() || !args.isEmpty()) {
         const QString what =
             !error.isEmpty() ? error : QStringLiteral("unknown argument \"%1\"").arg(args.first());
@@ -51,6 +58,7 @@ int main(int argc, char *argv[])
     }
 
     applyApplicationLook();
+    InterfaceLanguage::apply(startLanguage(language));
 
     MainWindow window(SettingsFile::forApplication(), names);
     window.centre();

@@ -1,13 +1,17 @@
 #include "app/mainwindow.h"
 
+#include "app/aboutbox.h"
+#include "app/capabilities.h"
 #include "app/formframe.h"
 #include "app/indicatorimages.h"
-#include "app/capabilities.h"
+#include "app/languagechoice.h"
 #include "app/linewidget.h"
 #include "features/formlayout.h"
 #include "features/vendor.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -73,7 +77,6 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(Vendor::windowCaption());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -103,7 +106,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     for (QWidget *w : std::as_const(m_controls))
         if (qobject_cast<QLineEdit *>(w))
             w->raise();
-    nameInputsAfterLabels();
+    retranslate();
 
     m_fields = std::make_unique<QtWindowFields>(this, m_controls);
     m_fields->showIndicator(Indicator::NotConnected);
@@ -116,6 +119,8 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
 
     connectEvents();
     addCapabilities(*m_menu, *this);
+    connectLanguageChoice(*m_menu);
+    AboutBox::addTo(*m_menu, this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -202,11 +207,51 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
         f.setBold(spec.font.bold);
         w->setFont(f);
     }
-    if (!spec.toolTip.isEmpty())
-        w->setToolTip(spec.toolTip);
     if (!spec.visible)
         w->setVisible(false);
     return w;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::retranslate()
+{
+    setWindowTitle(Vendor::windowCaption());
+    const QString indicatorTip = FormLayout::indicatorTip();
+    for (const ControlSpec &spec : FormLayout::controls()) {
+        QWidget *w = control(spec.objectName);
+        if (!w)
+            continue;
+        if (spec.caption) {
+            const QString text = FormLayout::shownText(spec);
+            if (auto *frame = qobject_cast<QGroupBox *>(w))
+                frame->setTitle(text);
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                label->setText(text);
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                button->setText(text);
+        }
+        if (spec.kind != ControlKind::Image) {
+            w->setToolTip(FormLayout::shownToolTip(spec));
+            continue;
+        }
+        // The indicator's tooltip is the link's after start-up: its first line is the table's,
+        // the rest says what the port or the last reply did, in the new language from the next.
+        const QString tip = w->toolTip();
+        if (tip.isEmpty())
+            w->setToolTip(indicatorTip);
+        else if (tip.startsWith(m_indicatorTip))
+            w->setToolTip(indicatorTip + tip.mid(m_indicatorTip.size()));
+    }
+    m_indicatorTip = indicatorTip;
+    nameInputsAfterLabels();
+    m_menu->retranslate();
+    emit retranslated();
 }
 
 void MainWindow::nameInputsAfterLabels()

@@ -35,12 +35,24 @@ public:
     // The height of the menu bar above the form; the form's controls sit below it.
     int menuHeight() const;
 
+signals:
+    // The window, its menu included, now speaks the interface's new language; what was added to
+    // its texts (the caption's logging mark) can be added again.
+    void retranslated();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    // Captions, tooltips, the caption and the menu in the interface's language; what the boxes
+    // hold stays.
+    void retranslate();
     QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
     void nameInputsAfterLabels();
     void connectEvents();
 
     WindowMenu *m_menu = nullptr;
+    QString m_indicatorTip; // as last shown
     QHash<QString, QWidget *> m_controls;
     std::unique_ptr<QtWindowFields> m_fields;
     std::unique_ptr<Controller> m_controller;

@@ -32,9 +32,11 @@ WindowAnswer immediateAnswer(const QStringList &args)
 QString windowUsage()
 {
     return QStringLiteral(
-        "usage: phcal [--port COMn=DEVICE]...\n"
+        "usage: phcal [--port COMn=DEVICE]... [--lang zh|en]\n"
         "  --port COMn=DEVICE  open DEVICE for port COMn, COM1 to COM16 (repeatable),\n"
         "                      e.g. --port COM4=/dev/ttyUSB0\n"
+        "  --lang zh|en        show the window in Chinese or English this time; by default\n"
+        "                      the language last chosen in the Help menu, else the locale's\n"
         "  --version           print the name and version, and exit\n"
         "  --help, -h          print this text, and exit\n"
         "The environment variable PHCAL_COMn=DEVICE maps a port as --port does; by default "
@@ -66,6 +68,32 @@ QString takePortMappings(QStringList &args, PortNames &names)
             return QStringLiteral("invalid port mapping \"%1\" (expected COMn=/dev/DEVICE, "
                                   "COM1 to COM16)")
                 .arg(value);
+        args.remove(i, take);
+    }
+    return {};
+}
+
+QString takeLanguage(QStringList &args, std::optional<Language> &language)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        QString value;
+        int take = 0;
+        if (args[i] == QLatin1String("--lang")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("--lang needs a value: zh or en");
+            value = args[i + 1];
+            take = 2;
+        } else if (args[i].startsWith(QLatin1String("--lang="))) {
+            value = args[i].mid(7);
+            take = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        const std::optional<Language> chosen = InterfaceLanguage::fromCode(value);
+        if (!chosen)
+            return QStringLiteral("invalid language \"%1\" (expected zh or en)").arg(value);
+        language = chosen;
         args.remove(i, take);
     }
     return {};

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "serial/portnames.h"
+#include "translations/language.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The command line of the phcal window.
 
@@ -25,3 +28,7 @@ QString windowVersion();
 // for a mapping not of that form, or empty; a --port without "=" and every other argument
 // stay in args for the caller.
 QString takePortMappings(QStringList &args, PortNames &names);
+
+// Takes "--lang zh|en" and "--lang=zh|en" out of args into language (the last one given wins).
+// Returns an error text for another value or a missing one, or empty.
+QString takeLanguage(QStringList &args, std::optional<Language> &language);

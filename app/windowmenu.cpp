@@ -27,42 +27,59 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     : QObject(mainWindow), m_main(mainWindow), m_bar(new QMenuBar(mainWindow))
 {
     describe(m_bar, QStringLiteral("mnuBar"));
-    QMenu *view = addMenu(QStringLiteral("mnuView"), tr("视图"));
-    addAction(view, QStringLiteral("actTraffic"), tr("通信记录"));
-    addAction(view, QStringLiteral("actTrend"), tr("趋势图"));
-    addAction(view, QStringLiteral("actWatch"), tr("多传感器监视"));
-    QMenu *data = addMenu(QStringLiteral("mnuData"), tr("数据"));
-    addAction(data, QStringLiteral("actLog"), tr("开始记录…"));
-    QMenu *tools = addMenu(QStringLiteral("mnuTools"), tr("工具"));
-    addAction(tools, QStringLiteral("actScan"), tr("总线扫描"));
-    addAction(tools, QStringLiteral("actCalibrate"), tr("校准向导"));
-    addAction(tools, QStringLiteral("actRecords"), tr("校准记录"));
-    QMenu *help = addMenu(QStringLiteral("mnuHelp"), tr("帮助"));
-    QMenu *language = help->addMenu(tr("语言"));
-    describe(language, QStringLiteral("mnuLanguage"));
-    m_menus.insert(language->objectName(), language);
-    addAction(language, QStringLiteral("actLangZh"), tr("中文"));
-    addAction(language, QStringLiteral("actLangEn"), QStringLiteral("English"));
-    addAction(help, QStringLiteral("actAbout"), tr("关于"));
+    QMenu *view = addMenu(m_bar, QStringLiteral("mnuView"), QT_TR_NOOP("视图"));
+    addAction(view, QStringLiteral("actTraffic"), QT_TR_NOOP("通信记录"));
+    addAction(view, QStringLiteral("actTrend"), QT_TR_NOOP("趋势图"));
+    addAction(view, QStringLiteral("actWatch"), QT_TR_NOOP("多传感器监视"));
+    QMenu *data = addMenu(m_bar, QStringLiteral("mnuData"), QT_TR_NOOP("数据"));
+    addAction(data, QStringLiteral("actLog"), QT_TR_NOOP("开始记录…"));
+    QMenu *tools = addMenu(m_bar, QStringLiteral("mnuTools"), QT_TR_NOOP("工具"));
+    addAction(tools, QStringLiteral("actScan"), QT_TR_NOOP("总线扫描"));
+    addAction(tools, QStringLiteral("actCalibrate"), QT_TR_NOOP("校准向导"));
+    addAction(tools, QStringLiteral("actRecords"), QT_TR_NOOP("校准记录"));
+    QMenu *help = addMenu(m_bar, QStringLiteral("mnuHelp"), QT_TR_NOOP("帮助"));
+    QMenu *language = addMenu(help, QStringLiteral("mnuLanguage"), QT_TR_NOOP("语言"));
+    // Each language is named in its own, so whoever cannot read the one shown finds theirs.
+    addAction(language, QStringLiteral("actLangZh"), nullptr)->setText(QStringLiteral("中文"));
+    addAction(language, QStringLiteral("actLangEn"), nullptr)->setText(QStringLiteral("English"));
+    addAction(help, QStringLiteral("actAbout"), QT_TR_NOOP("关于"));
     // An entry without its capability yet is shown, but cannot be chosen.
     for (QAction *a : std::as_const(m_actions))
         a->setEnabled(false);
+    retranslate();
 }
 
-QMenu *WindowMenu::addMenu(const QString &name, const QString &title)
+QMenu *WindowMenu::addMenu(QWidget *on, const QString &name, const char *title)
 {
-    QMenu *menu = m_bar->addMenu(title);
+    auto *menu = new QMenu(on);
+    if (auto *bar = qobject_cast<QMenuBar *>(on))
+        bar->addMenu(menu);
+    else if (auto *parent = qobject_cast<QMenu *>(on))
+        parent->addMenu(menu);
     describe(menu, name);
     m_menus.insert(name, menu);
+    m_sources.insert(menu, title);
     return menu;
 }
 
-QAction *WindowMenu::addAction(QMenu *menu, const QString &name, const QString &text)
+QAction *WindowMenu::addAction(QMenu *menu, const QString &name, const char *text)
 {
-    QAction *action = menu->addAction(text);
+    QAction *action = menu->addAction(QString());
     action->setObjectName(name);
     m_actions.insert(name, action);
+    if (text)
+        m_sources.insert(action, text);
     return action;
+}
+
+void WindowMenu::retranslate()
+{
+    for (auto it = m_sources.cbegin(); it != m_sources.cend(); ++it) {
+        if (auto *menu = qobject_cast<QMenu *>(it.key()))
+            menu->setTitle(tr(it.value()));
+        else if (auto *action = qobject_cast<QAction *>(it.key()))
+            action->setText(tr(it.value()));
+    }
 }
 
 QMenu *WindowMenu::menu(const QString &name) const { return m_menus.value(name); }

@@ -35,17 +35,23 @@ public:
     // The window if it was made, else null.
     QWidget *window(const QString &windowName) const { return m_windows.value(windowName); }
 
+    // Menu titles and entries in the interface's language. An entry whose text someone else
+    // changes (the data log's) is set again by them after the main window's retranslated().
+    void retranslate();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QMenu *addMenu(const QString &name, const QString &title);
-    QAction *addAction(QMenu *menu, const QString &name, const QString &text);
+    // title and text: the reference text, translated when shown; null for one never translated.
+    QMenu *addMenu(QWidget *on, const QString &name, const char *title);
+    QAction *addAction(QMenu *menu, const QString &name, const char *text);
 
     QWidget *m_main;
     QMenuBar *m_bar;
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QAction *> m_actions;
+    QHash<QObject *, const char *> m_sources; // menu or entry: its reference text
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
 };

@@ -5,7 +5,6 @@
 #include "features/windowfields.h"
 #include "features/windowtexts.h"
 
-#include <optional>
 #include "modbus/linkview.h"
 
 // The transport's view of the link, on the window's fields.
@@ -22,12 +21,14 @@ public:
     }
     void showVerdict(const Verdict &verdict) override
     {
-        if (verdict == m_shown)
-            return; // the same words as the last reply: nothing to change on every poll
-        m_shown = verdict;
+        // The same words as the last reply: nothing to change on every poll. Words, not the
+        // verdict: after a change of language the next reply shows them in the new one.
         const QString words = verdictText(verdict);
+        if (words == m_shown)
+            return;
+        m_shown = words;
         m_fields.setToolTip("txtState", words);
-        const QString tip = FormLayout::kIndicatorTip + QLatin1Char('\n') + words;
+        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
         for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
             m_fields.setToolTip(img, tip);
     }
@@ -35,5 +36,5 @@ public:
 
 private:
     WindowFields &m_fields;
-    std::optional<Verdict> m_shown;
+    QString m_shown;
 };

@@ -94,7 +94,7 @@ bool Startup::openPort()
     // Say on the indicator and the list entry which device was tried and why it failed.
     const int entry = m_fields.listIndex("Combo1");
     const QString device = m_port.deviceName();
-    QString tip = FormLayout::kIndicatorTip;
+    QString tip = FormLayout::indicatorTip();
     QString entryTip = device;
     if (error != CommError::None && error != CommError::PortAlreadyOpen) {
         const QString why = commErrorText(error, device);

@@ -76,4 +76,41 @@ inline constexpr Text kExceptionDeviceFailure{QT_TRANSLATE_NOOP("WindowTexts", "
 // %1: the code in decimal.
 inline constexpr Text kExceptionOther{QT_TRANSLATE_NOOP("WindowTexts", "代码 %1")};
 
+// Every text above, for the check that each has its translation.
+inline constexpr Text kAll[] = {
+    kAddressFormat,
+    kFunctionFormat,
+    kLengthFormat,
+    kStartFormat,
+    kLengthRange,
+    kPeriodRange,
+    kBadValue,
+    kFromFormat,
+    kToFormat,
+    kAddressRange,
+    kTargetRange,
+    kPortClosed,
+    kSelectPort,
+    kPortInUse,
+    kStartupFailed,
+    kSettingsNotSaved,
+    kSettingsSaved,
+    kLogStopped,
+    kStartupFailedTitle,
+    kSystemInfoTitle,
+    kSystemNoticeTitle,
+    kVerdictSound,
+    kVerdictCrc,
+    kVerdictAddress,
+    kVerdictFunction,
+    kVerdictLength,
+    kVerdictException,
+    kVerdictUnexpected,
+    kExceptionIllegalFunction,
+    kExceptionIllegalAddress,
+    kExceptionIllegalValue,
+    kExceptionDeviceFailure,
+    kExceptionOther,
+};
+
 } // namespace WindowTexts

@@ -4,9 +4,11 @@
 phcal_install_deps() {
     local pkgs=(cmake ninja-build g++ pkg-config
                 qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
-                libqt6sql6-sqlite
+                libqt6sql6-sqlite qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
                 # Qt Charts draws the trend; its CMake package needs Qt OpenGL's.
                 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
+                # The tests read a calibration certificate's text back (pdftotext).
+                poppler-utils
                 fonts-noto-cjk fonts-liberation libmodbus-dev "$@")
     local need=()
     local p

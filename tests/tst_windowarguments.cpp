@@ -12,6 +12,8 @@ class TstWindowArguments : public QObject {
 private slots:
     void portMappings_data();
     void portMappings();
+    void language_data();
+    void language();
     void immediateAnswer_data();
     void immediateAnswer();
     void answeredByTheProgram_data();
@@ -78,6 +80,46 @@ void TstWindowArguments::portMappings()
     QCOMPARE(names.device(port), device);
 }
 
+void TstWindowArguments::language_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("error");    // a part of the error text; empty: none
+    QTest::addColumn<QString>("language"); // its code; empty: none given
+
+    QTest::newRow("none") << QStringList{"--port", "COM4=/dev/a"}
+                          << QStringList{"--port", "COM4=/dev/a"} << QString() << QString();
+    QTest::newRow("two words") << QStringList{"--lang", "en", "-x"} << QStringList{"-x"}
+                               << QString() << "en";
+    QTest::newRow("one word") << QStringList{"--lang=zh"} << QStringList{} << QString() << "zh";
+    QTest::newRow("last wins") << QStringList{"--lang", "zh", "--lang=en"} << QStringList{}
+                               << QString() << "en";
+    QTest::newRow("another language") << QStringList{"--lang", "fr"} << QStringList{"--lang", "fr"}
+                                      << "\"fr\" (expected zh or en)" << QString();
+    QTest::newRow("a locale name") << QStringList{"--lang=zh_CN"} << QStringList{"--lang=zh_CN"}
+                                   << "expected zh or en" << QString();
+    QTest::newRow("empty") << QStringList{"--lang="} << QStringList{"--lang="}
+                           << "expected zh or en" << QString();
+    QTest::newRow("no value") << QStringList{"--lang"} << QStringList{"--lang"} << "needs a value"
+                              << QString();
+}
+
+void TstWindowArguments::language()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, left);
+    QFETCH(QString, error);
+    QFETCH(QString, language);
+    std::optional<Language> chosen;
+    const QString why = takeLanguage(args, chosen);
+    if (error.isEmpty())
+        QCOMPARE(why, QString());
+    else
+        QVERIFY2(why.contains(error), qPrintable(why));
+    QCOMPARE(args, left);
+    QCOMPARE(chosen ? InterfaceLanguage::code(*chosen) : QString(), language);
+}
+
 void TstWindowArguments::immediateAnswer_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -115,11 +157,15 @@ void TstWindowArguments::answeredByTheProgram_data()
                              << QString();
     QTest::newRow("help lists every option")
         << QStringList{"--help"} << 0
-        << "^usage: phcal .*\\n  --port COMn=DEVICE .*\\n  --version .*\\n  --help, -h .*\\n"
+        << "^usage: phcal .*\\n  --port COMn=DEVICE .*\\n  --lang zh\\|en .*\\n  --version .*\\n"
+           "  --help, -h .*\\n"
         << QString();
     QTest::newRow("unknown argument")
         << QStringList{"--bogus"} << 2 << "\\A\\z"
         << "(^|\\n)phcal: unknown argument \"--bogus\"\\nusage: phcal .*--version";
+    QTest::newRow("language not offered")
+        << QStringList{"--lang", "fr"} << 2 << "\\A\\z"
+        << "(^|\\n)phcal: invalid language \"fr\" \\(expected zh or en\\)\\nusage: phcal ";
     QTest::newRow("port beyond the list")
         << QStringList{"--port", "COM17=/dev/null"} << 2 << "\\A\\z"
         << "(^|\\n)phcal: invalid port mapping \"COM17=/dev/null\" .*COM1 to COM16";

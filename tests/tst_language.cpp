@@ -1,0 +1,324 @@
+#include "app/aboutbox.h"
+#include "app/fonts.h"
+#include "app/languagechoice.h"
+#include "app/mainwindow.h"
+#include "app/messageseam.h"
+#include "features/formlayout.h"
+#include "features/vendor.h"
+#include "translations/language.h"
+
+#include "buildinfo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The main window on a settings file of its own; message boxes of the seam are recorded.
+struct Rig {
+    QTemporaryDir dir;
+    PortNames names;
+    std::unique_ptr<MainWindow> window;
+    QList<Seam::Asked> asked;
+
+    Rig()
+    {
+        Seam::setHandler([this](QWidget *, const Seam::Asked &a) {
+            asked << a;
+            return Seam::Answer{};
+        });
+        window = std::make_unique<MainWindow>(
+            SettingsFile(dir.filePath(QStringLiteral("comm.set"))), names);
+        window->fields().setMessageShower([](const Message &) {});
+        window->show();
+    }
+    ~Rig() { Seam::setHandler({}); }
+
+    template <typename T> T *as(const char *name) const
+    {
+        return qobject_cast<T *>(window->control(QString::fromUtf8(name)));
+    }
+    QAction *action(const char *name) const
+    {
+        return window->menu().action(QString::fromLatin1(name));
+    }
+    QString caption(const char *name) const
+    {
+        QWidget *w = window->control(QString::fromUtf8(name));
+        if (auto *frame = qobject_cast<QGroupBox *>(w))
+            return frame->title();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return label->text();
+        if (auto *button = qobject_cast<QPushButton *>(w))
+            return button->text();
+        return {};
+    }
+};
+
+// Where a caption is drawn clipped or under another control: each word of the text (a box may
+// sit in the gap between two words) must lie inside the control, and no word under a sibling
+// drawn above it.
+QStringList clippedCaptions(const MainWindow &window)
+{
+    QStringList clipped;
+    for (const ControlSpec &spec : FormLayout::controls()) {
+        QWidget *w = window.control(spec.objectName);
+        if (!spec.caption || !w || !w->isVisible())
+            continue;
+        // Beyond its container's edge on purpose (the hidden rows of the display).
+        if (!w->parentWidget()->rect().contains(w->geometry()))
+            continue;
+        const QFontMetrics fm(w->font());
+        const QString text = FormLayout::shownText(spec);
+        const int width = fm.horizontalAdvance(text);
+        QString why;
+        if (auto *frame = qobject_cast<QGroupBox *>(w)) {
+            // The caption is drawn from 8 px, over the frame's top edge.
+            if (8 + width + 8 > frame->width())
+                why = QStringLiteral("wider than its frame");
+        } else if (qobject_cast<QPushButton *>(w)) {
+            if (width + 8 > w->width())
+                why = QStringLiteral("wider than its button");
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (width > label->width())
+                why = QStringLiteral("wider than its label");
+            static const QRegularExpression word(QStringLiteral("\\S+"));
+            for (auto it = word.globalMatch(text); it.hasNext() && why.isEmpty();) {
+                const auto m = it.next();
+                const QRect drawn(w->x() + fm.horizontalAdvance(text.left(m.capturedStart())),
+                                  w->y(), fm.horizontalAdvance(m.captured()), fm.ascent());
+                for (QObject *o : w->parentWidget()->children()) {
+                    auto *sibling = qobject_cast<QWidget *>(o);
+                    const bool input = qobject_cast<QLineEdit *>(sibling) ||
+                                       qobject_cast<QComboBox *>(sibling) ||
+                                       qobject_cast<QPushButton *>(sibling);
+                    if (input && sibling->isVisible() && sibling->geometry().intersects(drawn))
+                        why = m.captured() + QStringLiteral(" under ") + sibling->objectName();
+                }
+            }
+        }
+        if (!why.isEmpty())
+            clipped << spec.objectName + QStringLiteral(" \"") + text + QStringLiteral("\": ") +
+                           why;
+    }
+    return clipped;
+}
+
+} // namespace
+
+// The window in either language: chosen in 帮助 → 语言, applied at once to every open window,
+// remembered; the captions fit their fixed places; what the boxes hold stays.
+class TstLanguage : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void menuSwitchesAtOnce();
+    void builtInEnglish();
+    void openWindowsFollow();
+    void captionsFit_data();
+    void captionsFit();
+    void startLanguage_data();
+    void startLanguage();
+    void aboutBox_data();
+    void aboutBox();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TstLanguage::initTestCase()
+{
+    installFontSubstitutions();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TstLanguage::init()
+{
+    QSettings().clear();
+}
+
+void TstLanguage::cleanup()
+{
+    InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstLanguage::menuSwitchesAtOnce()
+{
+    Rig rig;
+    QAction *en = rig.action("actLangEn");
+    QAction *zh = rig.action("actLangZh");
+    QVERIFY(en && zh);
+    QVERIFY(en->isEnabled() && zh->isEnabled());
+    QVERIFY(zh->isChecked() && !en->isChecked());
+    // What the operator typed and what the sensor sent.
+    rig.as<QLineEdit>("txtStationID")->setText(QStringLiteral("7"));
+    rig.window->fields().setText(Control("txtValue", 0), QStringLiteral("6.86"));
+    rig.window->fields().setText("txtState", QStringLiteral("02 03 04 02 AE 00 00"));
+    rig.window->fields().setText("lblCounter", QStringLiteral("12"));
+
+    en->trigger();
+    QTRY_COMPARE(rig.caption("Frame10"), QStringLiteral("MODBUS Settings"));
+    QVERIFY(en->isChecked() && !zh->isChecked());
+    QCOMPARE(rig.caption("cmdCom"), QStringLiteral("Save"));
+    QCOMPARE(rig.caption("comDoOnce"), QStringLiteral("Once"));
+    QCOMPARE(rig.caption("Label8(3)"), QStringLiteral("Func"));
+    QCOMPARE(rig.as<QLabel>("Label8(3)")->toolTip(), QStringLiteral("Modbus function code"));
+    QCOMPARE(rig.as<QLabel>("lblErrCounter")->toolTip(), QStringLiteral("Error count"));
+    QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption());
+    QVERIFY(rig.window->windowTitle().startsWith(QLatin1String("QK4470N pH")));
+    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(), QStringLiteral("Help"));
+    QCOMPARE(rig.action("actTraffic")->text(), QStringLiteral("Traffic History"));
+    // A box is named by its label, in the label's language.
+    QCOMPARE(rig.as<QLineEdit>("txtFunID")->accessibleName(), QStringLiteral("Func"));
+    QCOMPARE(rig.as<QLineEdit>("txtSetID(1)")->accessibleName(), QStringLiteral("to"));
+    QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+
+    zh->trigger();
+    QTRY_COMPARE(rig.caption("Frame10"), QStringLiteral("MODBUS设置"));
+    QVERIFY(zh->isChecked() && !en->isChecked());
+    for (const ControlSpec &spec : FormLayout::controls())
+        if (spec.caption && !spec.composed)
+            QCOMPARE(rig.caption(spec.objectName.toUtf8().constData()), spec.text);
+    QCOMPARE(rig.as<QLabel>("Label8(3)")->toolTip(), QString());
+    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(), QStringLiteral("帮助"));
+    QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("zh"));
+
+    // The language never touched what the boxes hold nor what the counters count.
+    QCOMPARE(rig.as<QLineEdit>("txtStationID")->text(), QStringLiteral("7"));
+    QCOMPARE(rig.window->fields().text(Control("txtValue", 0)), QStringLiteral("6.86"));
+    QCOMPARE(rig.window->fields().text("txtState"), QStringLiteral("02 03 04 02 AE 00 00"));
+    QCOMPARE(rig.window->fields().text("lblCounter"), QStringLiteral("12"));
+    QCOMPARE(rig.window->fields().text("txtVH"), QStringLiteral("9.18"));
+    QCOMPARE(rig.as<QComboBox>("Combo2")->currentText(), QStringLiteral("19200"));
+}
+
+void TstLanguage::builtInEnglish()
+{
+    // Start-up applies the language before the window is built.
+    QVERIFY(InterfaceLanguage::apply(Language::English));
+    Rig rig;
+    QCOMPARE(rig.caption("Frame12"), QStringLiteral("Change Device Address"));
+    QCOMPARE(rig.caption("Label4"), Vendor::footerNotice());
+    QVERIFY(rig.caption("Label4").startsWith(QLatin1String("Developed by")));
+    QVERIFY(rig.action("actLangEn")->isChecked());
+    QCOMPARE(rig.window->fields().text("txtStationID"), QStringLiteral("2"));
+    QCOMPARE(rig.window->fields().text("txtsetValue(0)"), QStringLiteral("1.0000"));
+    QCOMPARE(rig.window->fields().text("lblCounter"), QStringLiteral("0"));
+    // The indicator keeps what the link added to its tooltip, under the new first line.
+    rig.window->fields().setToolTip("imgConnected",
+                                    FormLayout::indicatorTip() + QStringLiteral("\nCRC error"));
+    rig.action("actLangZh")->trigger();
+    QTRY_COMPARE(rig.window->fields().toolTip("imgConnected"),
+                 QStringLiteral("数据采集通讯状态指示\nCRC error"));
+}
+
+void TstLanguage::openWindowsFollow()
+{
+    Rig rig;
+    QWidget *traffic = rig.window->menu().open(QStringLiteral("frmTraffic"));
+    QVERIFY(traffic);
+    QCOMPARE(traffic->windowTitle(), QStringLiteral("通信记录"));
+    auto *pause = traffic->findChild<QPushButton *>(QStringLiteral("cmdPause"));
+    QVERIFY(pause);
+    pause->click();
+    QCOMPARE(pause->text(), QStringLiteral("继续"));
+
+    rig.action("actLangEn")->trigger();
+    QTRY_COMPARE(traffic->windowTitle(), QStringLiteral("Traffic History"));
+    QCOMPARE(pause->text(), QStringLiteral("Resume"));
+    QCOMPARE(traffic->findChild<QPushButton *>(QStringLiteral("cmdSave"))->text(),
+             QStringLiteral("Save as CSV…"));
+    pause->click();
+    QCOMPARE(pause->text(), QStringLiteral("Pause"));
+
+    rig.action("actLangZh")->trigger();
+    QTRY_COMPARE(traffic->windowTitle(), QStringLiteral("通信记录"));
+    QCOMPARE(pause->text(), QStringLiteral("暂停"));
+}
+
+void TstLanguage::captionsFit_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(Language::Chinese);
+    QTest::newRow("English") << int(Language::English);
+}
+
+void TstLanguage::captionsFit()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+    const QStringList clipped = clippedCaptions(*rig.window);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+}
+
+void TstLanguage::startLanguage_data()
+{
+    QTest::addColumn<QString>("remembered"); // empty: never chosen
+    QTest::addColumn<QString>("option");     // --lang, empty: not given
+    QTest::addColumn<int>("expected");
+    const int locale = int(InterfaceLanguage::ofLocale());
+    QTest::newRow("the locale's") << QString() << QString() << locale;
+    QTest::newRow("remembered over the locale") << "en" << QString() << int(Language::English);
+    QTest::newRow("remembered Chinese") << "zh" << QString() << int(Language::Chinese);
+    QTest::newRow("--lang over the remembered") << "en"
+                                                << "zh" << int(Language::Chinese);
+    QTest::newRow("--lang en") << QString() << "en" << int(Language::English);
+    QTest::newRow("a remembered value not understood") << "xx" << QString() << locale;
+}
+
+void TstLanguage::startLanguage()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, option);
+    QFETCH(int, expected);
+    if (!remembered.isEmpty())
+        QSettings().setValue(QStringLiteral("language"), remembered);
+    QCOMPARE(int(::startLanguage(InterfaceLanguage::fromCode(option))), expected);
+}
+
+void TstLanguage::aboutBox_data()
+{
+    captionsFit_data();
+}
+
+void TstLanguage::aboutBox()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    QAction *about = rig.action("actAbout");
+    QVERIFY(about && about->isEnabled());
+    about->trigger();
+    QCOMPARE(rig.asked.size(), 1);
+    const Message &m = rig.asked[0].message;
+    QCOMPARE(m.title, AboutBox::title());
+    QVERIFY(m.title.contains(QLatin1String("phcal")));
+    for (const QString &part :
+         {QStringLiteral("phcal " PHCAL_VERSION), QString::fromLatin1(qVersion()),
+          QStringLiteral("GPL-3.0-or-later"), Vendor::name(), Vendor::kWebAddress,
+          Vendor::kTelephone, Vendor::windowCaption()})
+        QVERIFY2(m.text.contains(part), qPrintable(part + QStringLiteral(" not in ") + m.text));
+    // Built from a checkout: the revision is named.
+    const QString revision = QStringLiteral(PHCAL_GIT_REVISION);
+    if (!revision.isEmpty())
+        QVERIFY(m.text.contains(revision));
+    if (Language(language) == Language::English)
+        QVERIFY(m.text.contains(QLatin1String("Licence")));
+}
+
+QTEST_MAIN(TstLanguage)
+#include "tst_language.moc"

@@ -1,0 +1,83 @@
+#include "translations/language.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTranslator>
+
+namespace {
+
+QPointer<QTranslator> &installed()
+{
+    static QPointer<QTranslator> t;
+    return t;
+}
+
+Language &applied()
+{
+    static Language l = Language::Chinese;
+    return l;
+}
+
+// Each file translates the texts written in the other language: phcal_en the Chinese ones,
+// phcal_zh the English messages of the command-line tool, the simulator and the serial layer.
+QString fileOf(Language language)
+{
+    return language == Language::English ? QStringLiteral(":/i18n/phcal_en.qm")
+                                         : QStringLiteral(":/i18n/phcal_zh.qm");
+}
+
+} // namespace
+
+namespace InterfaceLanguage {
+
+Language ofLocale(const QLocale &locale)
+{
+    // QLocale reads the environment itself, so this holds where no locale is generated.
+    switch (locale.language()) {
+    case QLocale::Chinese:
+    case QLocale::C:
+        return Language::Chinese;
+    default:
+        return Language::English;
+    }
+}
+
+std::optional<Language> fromCode(const QString &code)
+{
+    if (code == QLatin1String("zh"))
+        return Language::Chinese;
+    if (code == QLatin1String("en"))
+        return Language::English;
+    return std::nullopt;
+}
+
+QString code(Language language)
+{
+    return language == Language::English ? QStringLiteral("en") : QStringLiteral("zh");
+}
+
+bool apply(Language language)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    // The old one goes first: of two installed translators the newer one wins.
+    delete installed().data();
+    auto *translator = new QTranslator(app);
+    const bool loaded = translator->load(fileOf(language));
+    if (loaded) {
+        QCoreApplication::installTranslator(translator);
+        installed() = translator;
+    } else {
+        delete translator;
+    }
+    applied() = language;
+    return loaded;
+}
+
+Language current()
+{
+    return applied();
+}
+
+} // namespace InterfaceLanguage

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+
+// The interface's language: Chinese, the reference every text is written in, or English.
+enum class Language { Chinese, English };
+
+namespace InterfaceLanguage {
+
+// zh*, C and POSIX give Chinese; any other language English. The locale is the one of
+// messages (LC_ALL, then LC_MESSAGES, then LANG), as QLocale::system() reads it.
+Language ofLocale(const QLocale &locale = QLocale::system());
+// "zh" and "en", as --lang and the settings spell them.
+std::optional<Language> fromCode(const QString &code);
+QString code(Language language);
+
+// Installs the language's translations, embedded in the program, on the application in place
+// of those installed before; Qt then sends every widget a QEvent::LanguageChange. Needs a
+// QCoreApplication. False if they could not be loaded: the texts then stay as written.
+bool apply(Language language);
+// The language applied last; Chinese before any.
+Language current();
+
+} // namespace InterfaceLanguage

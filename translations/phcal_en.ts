@@ -1,0 +1,1706 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>AboutBox</name>
+    <message>
+        <source>关于 phcal</source>
+        <translation>About phcal</translation>
+    </message>
+    <message>
+        <source>（修订 %1）</source>
+        <translation> (revision %1)</translation>
+    </message>
+    <message>
+        <source>联系电话：%1</source>
+        <translation>Telephone: %1</translation>
+    </message>
+    <message>
+        <source>基于 Qt %1</source>
+        <translation>Running on Qt %1</translation>
+    </message>
+    <message>
+        <source>许可证：GNU 通用公共许可证第 3 版或更新版本（GPL-3.0-or-later）</source>
+        <translation>Licence: GNU General Public License, version 3 or later (GPL-3.0-or-later)</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWindow</name>
+    <message>
+        <source>邻苯二甲酸氢钾</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>磷酸盐</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>硼砂</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>碳酸盐</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation type="unfinished">sound</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主窗口的通信参数有误，未发送</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器无应答</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>应答有误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器返回异常应答</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库正被其他程序使用。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库不可写（文件或文件夹只读）。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库已损坏或不是数据库文件，已原样保留。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库由更新版本的 phcal 写入，已原样保留。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库无法打开或创建。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准向导</source>
+        <translation type="unfinished">Calibration Assistant</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设备地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>例如 PH-101</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>操作员（可不填）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓冲液组</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2 / %3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。向导运行期间暂停主窗口的循环读取。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>原始读数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>量程缩放系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>生成校准证书 (PDF)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>将记录另存为 CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液。仍要取这个点吗？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数 %1 超出提示范围 0.2–5.0：请检查两个点和缓冲液。仍要写入传感器吗？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器没有确认该系数。要把本次校准记为“未验证”吗？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设备地址应为 1 到 247 的整数。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请填写位号，记录按位号归档。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>还没有可取的读数。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>由这两个读数算不出系数。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在写入和读回，请稍候。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>写入并验证</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>第 %1 步（共 %2 步）：%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度：%1 °C</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度：—（%1）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 缓冲液在该温度下的 pH：—</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度超出缓冲液表的 0–50 °C：取表端值 %1，记录中注明。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 缓冲液在该温度下的 pH：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读数失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>等待第一个读数…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>稳定：%1 s 内波动 %2，斜率 %3/分</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>稳定用时：%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已等待：%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已取点：原始读数 %1%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（未稳定即取点）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重测</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>碱性点 %1：原始读数 %2
+酸性点 %3：原始读数 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主窗口的计算：(%1 − %2) ÷ (%3 × 100 − %4)；碱性点只取整数 pH。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>超出提示范围 0.2–5.0：两个点可能取错了缓冲液，或探头已老化。继续前需要确认。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>在提示范围 0.2–5.0 之内。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在写入系数 %1（字 %2）并读回…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已验证：写入的字 %1，读回的字 %2。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>写入没有得到正确应答（%1）。可以重试。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读回没有得到正确应答（%1）。可以重试。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数 %1 无法写成寄存器的字（0–65535）。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（第 %1 次）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录已保存，编号 %1。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在保存记录…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录未能存入记录库：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请将记录另存为 CSV 文件。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位号 %1，地址 %2，缓冲液 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>原始读数 %1 / %2，系数 %3，写入 %4，读回 %5</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已验证</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未验证</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>记录未能存入记录库：%1
+%2
+校准本身已完成。是否将记录另存为 CSV 文件？</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存校准证书</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>证书未能保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>将校准记录另存为</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation type="unfinished">CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>记录未能保存：%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库拒绝了该记录（磁盘已满？）。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Certificate</name>
+    <message>
+        <source>pH 传感器校准证书 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件无法写入：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pH 传感器校准证书</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>两点校准 · 量程缩放系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（未存入记录库）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准时间 (UTC)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准时间（本地）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设备地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>端口 / 波特率</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓冲液组</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>程序版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓冲液标称 pH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>该温度下的 pH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（超出温度表，取端值）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度 (°C)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>原始读数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>稳定用时 (s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取点时波动 (计数)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取点时斜率 (计数/分)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未稳定即取点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>计算所得系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>写入的字（寄存器 0A04）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>读回的字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>超出提示范围 0.2–5.0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已验证：传感器读回的字与写入的字一致。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未验证：传感器没有确认写入的系数。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>备注：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准人签字：____________________</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>日期：______________</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>审核人签字：____________________</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DataLogAction</name>
+    <message>
+        <source>开始记录</source>
+        <translation>Start Logging</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>数据记录未能开始：%1
+%2</source>
+        <translation>The data log could not start: %1
+%2</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop Logging</translation>
+    </message>
+    <message>
+        <source>开始记录…</source>
+        <translation>Start Logging…</translation>
+    </message>
+    <message>
+        <source>正在记录到 %1</source>
+        <translation>Logging to %1</translation>
+    </message>
+    <message>
+        <source>把每次测量记录到一个 CSV 文件</source>
+        <translation>Log every measurement to a CSV file</translation>
+    </message>
+    <message>
+        <source> ● 记录中</source>
+        <translation> ● logging</translation>
+    </message>
+</context>
+<context>
+    <name>FormLayout</name>
+    <message>
+        <source>设备地址</source>
+        <comment>Label8(0)</comment>
+        <translation>Device address (1-255)</translation>
+    </message>
+    <message>
+        <source>功 能 码</source>
+        <comment>Label8(3)</comment>
+        <translation>Modbus function code</translation>
+    </message>
+    <message>
+        <source>超始地址</source>
+        <comment>Label8(1)</comment>
+        <translation>Start register address</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <comment>Label8(2)</comment>
+        <translation>Number of registers to read (1-7)</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <comment>Label3</comment>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <comment>Label5(2)</comment>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <comment>cmdCom</comment>
+        <translation>Save the port and the baud rate</translation>
+    </message>
+    <message>
+        <source>量程缩放系数</source>
+        <comment>lblsetValue(0)</comment>
+        <translation>Range scaling coefficient</translation>
+    </message>
+    <message>
+        <source>读出</source>
+        <comment>cmdREADS</comment>
+        <translation>Read the coefficient from the sensor</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <comment>cmdSet(0)</comment>
+        <translation>Write the coefficient to the sensor</translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <comment>lblsetValue(1)</comment>
+        <translation>Alkaline point: the buffer&apos;s pH and the raw reading</translation>
+    </message>
+    <message>
+        <source>读出</source>
+        <comment>cmdREAD(1)</comment>
+        <translation>Read the raw reading in the alkaline buffer</translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <comment>lblsetValue(2)</comment>
+        <translation>Acid point: the buffer&apos;s pH and the raw reading</translation>
+    </message>
+    <message>
+        <source>读出</source>
+        <comment>cmdREAD(2)</comment>
+        <translation>Read the raw reading in the acid buffer</translation>
+    </message>
+    <message>
+        <source>计算出量程缩放系数</source>
+        <comment>cmdCuaF</comment>
+        <translation>Compute the range scaling coefficient from the two points</translation>
+    </message>
+    <message>
+        <source>将地址       改为</source>
+        <comment>Label2(7)</comment>
+        <translation>Change the device address in the first box to the one in the second</translation>
+    </message>
+    <message>
+        <source>读地址</source>
+        <comment>cmdReadAdd</comment>
+        <translation>Read the device address</translation>
+    </message>
+    <message>
+        <source>定时时长(ms)</source>
+        <comment>Label8(4)</comment>
+        <translation>Polling period in milliseconds (50-60000)</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <comment>comDoOnce</comment>
+        <translation>Query once</translation>
+    </message>
+    <message>
+        <source>循环</source>
+        <comment>cmdOneM</comment>
+        <translation>Query again and again at the period</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <comment>cmdStopOnce</comment>
+        <translation>Stop querying</translation>
+    </message>
+    <message>
+        <source>发送命令:</source>
+        <comment>Label1</comment>
+        <translation>The last request sent, in hexadecimal</translation>
+    </message>
+    <message>
+        <source>接收命令:</source>
+        <comment>Label7</comment>
+        <translation>The last reply received, in hexadecimal</translation>
+    </message>
+    <message>
+        <source>MODBUS设置</source>
+        <translation>MODBUS Settings</translation>
+    </message>
+    <message>
+        <source>设备地址</source>
+        <translation>Addr</translation>
+    </message>
+    <message>
+        <source>功 能 码</source>
+        <translation>Func</translation>
+    </message>
+    <message>
+        <source>超始地址</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>数据长度</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial Port</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>观察窗</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>酸碱度</source>
+        <translation>Acidity</translation>
+    </message>
+    <message>
+        <source>温     度</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>湿     度</source>
+        <translation>Humidity</translation>
+    </message>
+    <message>
+        <source>气     压</source>
+        <translation>Pressure</translation>
+    </message>
+    <message>
+        <source>运行状态指示</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>误码率</source>
+        <translation>Error count</translation>
+    </message>
+    <message>
+        <source>测试统计</source>
+        <translation>Queries sent</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>量程缩放系数</source>
+        <translation>Scale factor</translation>
+    </message>
+    <message>
+        <source>读出</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>值范围为：0.2000-5.0000</source>
+        <translation>Range: 0.2000-5.0000</translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation>Alkali</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>值范围为：0-1400，默认为700</source>
+        <translation>Range: 0-1400, default 700</translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation>Acid</translation>
+    </message>
+    <message>
+        <source>计算出量程缩放系数</source>
+        <translation>Compute scale factor</translation>
+    </message>
+    <message>
+        <source>设备地址修改操作</source>
+        <translation>Change Device Address</translation>
+    </message>
+    <message>
+        <source>将地址       改为</source>
+        <translation>Change       to</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>读地址</source>
+        <translation>Read addr</translation>
+    </message>
+    <message>
+        <source>地址值范围为：1-35</source>
+        <translation>Address range: 1-35</translation>
+    </message>
+    <message>
+        <source>数据查询操作</source>
+        <translation>Data Query</translation>
+    </message>
+    <message>
+        <source>定时时长(ms)</source>
+        <translation>Period (ms)</translation>
+    </message>
+    <message>
+        <source>单次</source>
+        <translation>Once</translation>
+    </message>
+    <message>
+        <source>循环</source>
+        <translation>Cycle</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>二次开发命令观察窗口</source>
+        <translation>Command Monitor</translation>
+    </message>
+    <message>
+        <source>发送命令:</source>
+        <translation>Request:</translation>
+    </message>
+    <message>
+        <source>接收命令:</source>
+        <translation>Reply:</translation>
+    </message>
+    <message>
+        <source>数据采集通讯状态指示</source>
+        <translation>Data acquisition link status</translation>
+    </message>
+</context>
+<context>
+    <name>RawTrend</name>
+    <message>
+        <source>原始读数趋势（最近 60 秒）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>现在</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>-%1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>等待读数…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTable</name>
+    <message>
+        <source>%1（最新）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已验证</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未验证</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation type="unfinished">Time</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓冲液</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>系数变化</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>写入 / 读回</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordsWindow</name>
+    <message>
+        <source>校准记录库正被其他程序使用：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库不可读写：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库已损坏或不是数据库文件，已原样保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库由更新版本的 phcal 写入，已原样保留：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库无法打开：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录</source>
+        <translation type="unfinished">Calibration Records</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>从</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>到</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>按日期</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>刷新</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准证书 (PDF)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>共 %1 条记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出校准记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation type="unfinished">CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>记录未能导出：%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请先在表中选中一条记录。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存校准证书</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>证书未能保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准记录库出错：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanWindow</name>
+    <message>
+        <source>总线扫描</source>
+        <translation type="unfinished">Bus Scan</translation>
+    </message>
+    <message>
+        <source>起始地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>结束地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>应答余量 (ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>传感器收到请求后开始应答所需的时间，加在每次探测按线路速率算出的时间上</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>逐个地址全扫</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>每个波特率都逐个询问全部地址，用于不应答地址读取的传感器</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开始扫描</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描进度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描结果</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度 (℃)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回复时间 (ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>使用</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主窗口改用此传感器的波特率（如“保存设置”）和地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>监视</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>把选中的传感器加入多传感器监视</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请至少选择一个波特率。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>起始地址不能大于结束地址。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>串口未打开：请先在主窗口选择串口并保存设置，再扫描。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描中…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>地址读取 (FA)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 波特，%2，剩余约 %3 秒，已找到 %4 个</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描完成：找到 %1 个传感器。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描完成：没有传感器应答。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描已取消，已找到 %1 个。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描中断：串口已关闭。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描中断：串口已关闭或设备已拔出。请检查连接后重新扫描。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描中断：串口不接受该波特率。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扫描中断：串口不接受所选的波特率。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主窗口的波特率列表中没有 %1。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TrafficHistory</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>延时 (ms)</source>
+        <translation>Latency (ms)</translation>
+    </message>
+    <message>
+        <source>方向</source>
+        <translation>Dir</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+</context>
+<context>
+    <name>TrafficWindow</name>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic History</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>保存为 CSV…</source>
+        <translation>Save as CSV…</translation>
+    </message>
+    <message>
+        <source>保存通信记录</source>
+        <translation>Save the Traffic History</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>通信记录未能保存：%1
+%2</source>
+        <translation>The traffic history could not be saved: %1
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>TrendWindow</name>
+    <message>
+        <source>暂停</source>
+        <translation type="unfinished">Pause</translation>
+    </message>
+    <message>
+        <source>趋势图</source>
+        <translation type="unfinished">Trend</translation>
+    </message>
+    <message>
+        <source>滚轮缩放时间，拖动选择一段时间放大，双击复原</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度 (℃)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 分钟</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>10 分钟</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 小时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>8 小时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间跨度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>暂停时图不再跟随最新读数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存图片…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存数据…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>统计</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>曲线</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>当前</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最小</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最大</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>漂移 (/min)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pH (地址 %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度 (地址 %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation type="unfinished">Resume</translation>
+    </message>
+    <message>
+        <source>无法写入该文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存趋势图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>趋势图未能保存：%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存趋势数据</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation type="unfinished">CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>趋势数据未能保存：%1
+%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Vendor</name>
+    <message>
+        <source>示例仪器</source>
+        <translation>Example Instruments</translation>
+    </message>
+    <message>
+        <source>QK4470N酸碱度传感器校正工具软件-%1 %2</source>
+        <translation>QK4470N pH Sensor Calibration Tool - %1 %2</translation>
+    </message>
+    <message>
+        <source>本产品由%1开发 联系电话： %2 网址：%3</source>
+        <translation>Developed by %1   Telephone: %2   Web: %3</translation>
+    </message>
+</context>
+<context>
+    <name>WatchWindow</name>
+    <message>
+        <source>多传感器监视</source>
+        <translation type="unfinished">Sensor Watch</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pH</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>温度 (℃)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最后正常回复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>周期 (ms)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>按主窗口当前的波特率监视此地址</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>移除</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 波特)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>监视已停止。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>总线扫描进行中，监视暂停，扫描结束后继续。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>监视中：每 %1 ms 依次读取每个传感器。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>请先添加要监视的传感器地址。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>串口未打开：请先在主窗口选择串口并保存设置，再开始监视。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowMenu</name>
+    <message>
+        <source>视图</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>通信记录</source>
+        <translation>Traffic History</translation>
+    </message>
+    <message>
+        <source>趋势图</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>多传感器监视</source>
+        <translation>Sensor Watch</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>开始记录…</source>
+        <translation>Start Logging…</translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>总线扫描</source>
+        <translation>Bus Scan</translation>
+    </message>
+    <message>
+        <source>校准向导</source>
+        <translation>Calibration Assistant</translation>
+    </message>
+    <message>
+        <source>校准记录</source>
+        <translation>Calibration Records</translation>
+    </message>
+    <message>
+        <source>帮助</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+</context>
+<context>
+    <name>WindowTexts</name>
+    <message>
+        <source>你输入的设备地址格式有误!</source>
+        <translation>The device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的功能码格式有误!</source>
+        <translation>The function code you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的数据长度格式有误!</source>
+        <translation>The data length you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的起始地址格式有误!</source>
+        <translation>The start address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的数据长度格式有误,正确的值应该为1-7!</source>
+        <translation>The data length you entered is not valid; it should be 1-7!</translation>
+    </message>
+    <message>
+        <source>你输入的定时时长格式有误，应该为数字，值范围为50-60000!</source>
+        <translation>The period you entered is not valid; it should be a number from 50 to 60000!</translation>
+    </message>
+    <message>
+        <source>你输入的值有误!</source>
+        <translation>The value you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的原设备地址格式有误!</source>
+        <translation>The current device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>你输入的目标设备地址格式有误!</source>
+        <translation>The new device address you entered is not valid!</translation>
+    </message>
+    <message>
+        <source>请指定正确的设备地址，正确值范围为1-35</source>
+        <translation>Please give a valid device address, from 1 to 35</translation>
+    </message>
+    <message>
+        <source>请指定正确的设备地址，正确值范围为1-35!</source>
+        <translation>Please give a valid device address, from 1 to 35!</translation>
+    </message>
+    <message>
+        <source>打开串口出错，请确定串口是否已被占用</source>
+        <translation>The serial port could not be opened; check whether it is in use</translation>
+    </message>
+    <message>
+        <source>请选择端口</source>
+        <translation>Please choose a port</translation>
+    </message>
+    <message>
+        <source>所选的串行端口已被其他设备所使用!</source>
+        <translation>The chosen serial port is in use by another device!</translation>
+    </message>
+    <message>
+        <source>请检查串口端口,串口端口%1无法打开!</source>
+        <translation>Please check the serial port: port %1 could not be opened!</translation>
+    </message>
+    <message>
+        <source>串口设置未能保存：%1
+请检查该文件夹是否可写、磁盘是否已满。</source>
+        <translation>The port settings could not be saved: %1
+Check that the folder is writable and the disk is not full.</translation>
+    </message>
+    <message>
+        <source>串口设置保存成功</source>
+        <translation>Port settings saved</translation>
+    </message>
+    <message>
+        <source>数据记录已停止：%1
+%2</source>
+        <translation>Data logging stopped: %1
+%2</translation>
+    </message>
+    <message>
+        <source>VUNO系统出错提示</source>
+        <translation>VUNO System Error</translation>
+    </message>
+    <message>
+        <source>系统信息</source>
+        <translation>System Information</translation>
+    </message>
+    <message>
+        <source>系统提示</source>
+        <translation>System Notice</translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>CRC 错误</source>
+        <translation>CRC error</translation>
+    </message>
+    <message>
+        <source>地址不符</source>
+        <translation>wrong address</translation>
+    </message>
+    <message>
+        <source>功能码不符</source>
+        <translation>wrong function</translation>
+    </message>
+    <message>
+        <source>长度不符</source>
+        <translation>wrong length</translation>
+    </message>
+    <message>
+        <source>异常响应 %1 %2</source>
+        <translation>exception %1 %2</translation>
+    </message>
+    <message>
+        <source>多余数据</source>
+        <translation>unexpected data</translation>
+    </message>
+    <message>
+        <source>非法功能</source>
+        <translation>illegal function</translation>
+    </message>
+    <message>
+        <source>非法数据地址</source>
+        <translation>illegal data address</translation>
+    </message>
+    <message>
+        <source>非法数据值</source>
+        <translation>illegal data value</translation>
+    </message>
+    <message>
+        <source>从站设备故障</source>
+        <translation>server device failure</translation>
+    </message>
+    <message>
+        <source>代码 %1</source>
+        <translation>code %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Refreshes the .ts files from the sources, keeping every translation made so far; texts no
+# longer in the sources are dropped. Run it after adding or changing a text, then translate
+# the new entries (linguist translations/phcal_en.ts) and commit the .ts files.
+#   phcal_en.ts  the Chinese reference texts (window, windows, messages) in English
+#   phcal_zh.ts  the English messages (command-line tool, simulator, serial layer) in Chinese
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
+common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
+"$lupdate" "${common[@]}" app features -source-language zh_CN -target-language en \
+    -ts translations/phcal_en.ts
+"$lupdate" "${common[@]}" cli sim serial modbus text -source-language en -target-language zh_CN \
+    -ts translations/phcal_zh.ts
