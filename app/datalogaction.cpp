@@ -18,6 +18,11 @@ DataLogAction::DataLogAction(QAction &action, MainWindow &window)
     connect(&m_log, &DataLog::loggingChanged, this, &DataLogAction::showState);
     // Queued: the box waits until the stream's listeners have returned.
     connect(&m_log, &DataLog::failed, this, &DataLogAction::showFailure, Qt::QueuedConnection);
+    // The window's new caption, and the entry in the new language.
+    connect(&window, &MainWindow::retranslated, this, [this] {
+        m_title = m_window.windowTitle();
+        showState(m_log.isLogging());
+    });
     showState(false);
 }
 

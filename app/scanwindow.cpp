@@ -7,6 +7,7 @@
 #include "features/sensorbus.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,10 +25,9 @@ constexpr int kRates[] = {4800, 9600, 14400, 19200}; // the sensor's rates, Comb
 constexpr int kProgressSteps = 1000;
 enum Column { Baud, Address, Ph, Temperature, ReplyTime, kColumns };
 
-QSpinBox *spinBox(const QString &name, const QString &label, int lowest, int highest, int value,
-                  QWidget *parent)
+QSpinBox *spinBox(const QString &name, int lowest, int highest, int value, QWidget *parent)
 {
-    auto *box = named(new QSpinBox(parent), name, label);
+    auto *box = named(new QSpinBox(parent), name);
     box->setRange(lowest, highest);
     box->setValue(value);
     return box;
@@ -45,7 +45,6 @@ QTableWidgetItem *cell(const QString &text)
 ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     : QWidget(parent), m_bus(bus), m_menu(menu)
 {
-    setWindowTitle(tr("总线扫描"));
     const QSettings settings;
     const ScanOptions defaults;
 
@@ -59,60 +58,52 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     }
     rateRow->addStretch();
 
-    const QString fromLabel = tr("起始地址");
-    const QString toLabel = tr("结束地址");
-    const QString allowanceLabel = tr("应答余量 (ms)");
-    m_from = spinBox(QStringLiteral("txtFrom"), fromLabel, ScanOptions::kLowestAddress,
+    m_from = spinBox(QStringLiteral("txtFrom"), ScanOptions::kLowestAddress,
                      ScanOptions::kHighestAddress,
                      settings.value(QStringLiteral("scan/from"), defaults.from).toInt(), this);
-    m_to = spinBox(QStringLiteral("txtTo"), toLabel, ScanOptions::kLowestAddress,
-                   ScanOptions::kHighestAddress,
-                   settings.value(QStringLiteral("scan/to"), defaults.to).toInt(), this);
+    m_to =
+        spinBox(QStringLiteral("txtTo"), ScanOptions::kLowestAddress, ScanOptions::kHighestAddress,
+                settings.value(QStringLiteral("scan/to"), defaults.to).toInt(), this);
     m_allowance = spinBox(
-        QStringLiteral("txtAllowance"), allowanceLabel, 0, ScanOptions::kLongestAllowanceMs,
+        QStringLiteral("txtAllowance"), 0, ScanOptions::kLongestAllowanceMs,
         settings.value(QStringLiteral("scan/allowanceMs"), int(defaults.allowance.count())).toInt(),
         this);
-    m_allowance->setToolTip(
-        tr("传感器收到请求后开始应答所需的时间，加在每次探测按线路速率算出的时间上"));
-    m_thorough = named(new QCheckBox(tr("逐个地址全扫"), this), QStringLiteral("chkThorough"));
-    m_thorough->setToolTip(tr("每个波特率都逐个询问全部地址，用于不应答地址读取的传感器"));
+    m_thorough = named(new QCheckBox(this), QStringLiteral("chkThorough"));
     m_thorough->setChecked(settings.value(QStringLiteral("scan/thorough"), false).toBool());
 
+    for (QLabel *&label : m_labels)
+        label = new QLabel(this);
     auto *form = new QGridLayout;
-    form->addWidget(new QLabel(tr("波特率"), this), 0, 0);
+    form->addWidget(m_labels[0], 0, 0);
     form->addLayout(rateRow, 0, 1, 1, 5);
-    form->addWidget(new QLabel(fromLabel, this), 1, 0);
+    form->addWidget(m_labels[1], 1, 0);
     form->addWidget(m_from, 1, 1);
-    form->addWidget(new QLabel(toLabel, this), 1, 2);
+    form->addWidget(m_labels[2], 1, 2);
     form->addWidget(m_to, 1, 3);
-    form->addWidget(new QLabel(allowanceLabel, this), 2, 0);
+    form->addWidget(m_labels[3], 2, 0);
     form->addWidget(m_allowance, 2, 1);
     form->addWidget(m_thorough, 2, 2, 1, 2);
 
-    m_start = named(new QPushButton(tr("开始扫描"), this), QStringLiteral("cmdScan"));
-    m_cancel = named(new QPushButton(tr("取消"), this), QStringLiteral("cmdCancel"));
+    m_start = named(new QPushButton(this), QStringLiteral("cmdScan"));
+    m_cancel = named(new QPushButton(this), QStringLiteral("cmdCancel"));
     auto *actions = new QHBoxLayout;
     actions->addWidget(m_start);
     actions->addWidget(m_cancel);
     actions->addStretch();
 
-    m_progress = named(new QProgressBar(this), QStringLiteral("prgScan"), tr("扫描进度"));
+    m_progress = named(new QProgressBar(this), QStringLiteral("prgScan"));
     m_progress->setRange(0, kProgressSteps);
     m_progress->setValue(0);
     m_status = named(new QLabel(this), QStringLiteral("lblScan"));
 
-    m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstScan"), tr("扫描结果"));
-    m_table->setHorizontalHeaderLabels(
-        {tr("波特率"), tr("地址"), tr("pH"), tr("温度 (℃)"), tr("回复时间 (ms)")});
+    m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstScan"));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_use = named(new QPushButton(tr("使用"), this), QStringLiteral("cmdUse"));
-    m_use->setToolTip(tr("主窗口改用此传感器的波特率（如“保存设置”）和地址"));
-    m_watch = named(new QPushButton(tr("监视"), this), QStringLiteral("cmdWatch"));
-    m_watch->setToolTip(tr("把选中的传感器加入多传感器监视"));
+    m_use = named(new QPushButton(this), QStringLiteral("cmdUse"));
+    m_watch = named(new QPushButton(this), QStringLiteral("cmdWatch"));
     auto *results = new QHBoxLayout;
     results->addWidget(m_use);
     results->addWidget(m_watch);
@@ -126,6 +117,7 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     layout->addWidget(m_table);
     layout->addLayout(results);
     resize(560, 460);
+    retranslate();
 
     BusScan &scan = m_bus.scan();
     connect(m_start, &QPushButton::clicked, this, &ScanWindow::startScan);
@@ -137,6 +129,46 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     connect(&scan, &BusScan::sensorFound, this, &ScanWindow::onFound);
     connect(&scan, &BusScan::finished, this, &ScanWindow::onFinished);
     updateButtons();
+}
+
+void ScanWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ScanWindow::retranslate()
+{
+    setWindowTitle(tr("总线扫描"));
+    const QString labels[] = {tr("波特率"), tr("起始地址"), tr("结束地址"), tr("应答余量 (ms)")};
+    for (int i = 0; i < 4; ++i)
+        m_labels[i]->setText(labels[i]);
+    m_from->setAccessibleName(labels[1]);
+    m_to->setAccessibleName(labels[2]);
+    m_allowance->setAccessibleName(labels[3]);
+    m_allowance->setToolTip(
+        tr("传感器收到请求后开始应答所需的时间，加在每次探测按线路速率算出的时间上"));
+    m_thorough->setText(tr("逐个地址全扫"));
+    m_thorough->setToolTip(tr("每个波特率都逐个询问全部地址，用于不应答地址读取的传感器"));
+    m_start->setText(tr("开始扫描"));
+    m_cancel->setText(tr("取消"));
+    m_progress->setAccessibleName(tr("扫描进度"));
+    m_table->setAccessibleName(tr("扫描结果"));
+    m_table->setHorizontalHeaderLabels(
+        {tr("波特率"), tr("地址"), tr("pH"), tr("温度 (℃)"), tr("回复时间 (ms)")});
+    m_use->setText(tr("使用"));
+    m_use->setToolTip(tr("主窗口改用此传感器的波特率（如“保存设置”）和地址"));
+    m_watch->setText(tr("监视"));
+    m_watch->setToolTip(tr("把选中的传感器加入多传感器监视"));
+    if (m_statusText)
+        m_status->setText(m_statusText());
+}
+
+void ScanWindow::showStatus(std::function<QString()> text)
+{
+    m_statusText = std::move(text);
+    m_status->setText(m_statusText());
 }
 
 void ScanWindow::saveOptions() const
@@ -172,19 +204,21 @@ void ScanWindow::startScan()
     if (!m_bus.scan().start(o))
         return showMessage(
             this, Message{tr("串口未打开：请先在主窗口选择串口并保存设置，再扫描。"), {}, true});
-    m_status->setText(tr("扫描中…"));
+    showStatus([] { return tr("扫描中…"); });
     updateButtons();
 }
 
 void ScanWindow::onProgress(const ScanProgress &p)
 {
     m_progress->setValue(int(p.fraction * kProgressSteps));
-    const QString where = p.address ? tr("地址 %1").arg(*p.address) : tr("地址读取 (FA)");
-    m_status->setText(tr("%1 波特，%2，剩余约 %3 秒，已找到 %4 个")
-                          .arg(p.baud)
-                          .arg(where)
-                          .arg(double(p.left.count()) / 1000.0, 0, 'f', 1)
-                          .arg(p.found));
+    showStatus([p] {
+        const QString where = p.address ? tr("地址 %1").arg(*p.address) : tr("地址读取 (FA)");
+        return tr("%1 波特，%2，剩余约 %3 秒，已找到 %4 个")
+            .arg(p.baud)
+            .arg(where)
+            .arg(double(p.left.count()) / 1000.0, 0, 'f', 1)
+            .arg(p.found);
+    });
 }
 
 void ScanWindow::onFound(const ScanFind &find)
@@ -209,20 +243,22 @@ void ScanWindow::onFinished(BusScan::End end)
     switch (end) {
     case BusScan::End::Done:
         m_progress->setValue(kProgressSteps);
-        m_status->setText(found ? tr("扫描完成：找到 %1 个传感器。").arg(found)
-                                : tr("扫描完成：没有传感器应答。"));
+        showStatus([found] {
+            return found ? tr("扫描完成：找到 %1 个传感器。").arg(found)
+                         : tr("扫描完成：没有传感器应答。");
+        });
         break;
     case BusScan::End::Cancelled:
-        m_status->setText(tr("扫描已取消，已找到 %1 个。").arg(found));
+        showStatus([found] { return tr("扫描已取消，已找到 %1 个。").arg(found); });
         break;
     case BusScan::End::PortClosed:
-        m_status->setText(tr("扫描中断：串口已关闭。"));
+        showStatus([] { return tr("扫描中断：串口已关闭。"); });
         showMessage(
             this,
             Message{tr("扫描中断：串口已关闭或设备已拔出。请检查连接后重新扫描。"), {}, true});
         break;
     case BusScan::End::RateRefused:
-        m_status->setText(tr("扫描中断：串口不接受该波特率。"));
+        showStatus([] { return tr("扫描中断：串口不接受该波特率。"); });
         showMessage(this, Message{tr("扫描中断：串口不接受所选的波特率。"), {}, true});
         break;
     }

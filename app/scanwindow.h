@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -22,7 +24,13 @@ class ScanWindow : public QWidget {
 public:
     ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
+    // The status line, made again in the new language when it changes.
+    void showStatus(std::function<QString()> text);
     void startScan();
     void onProgress(const ScanProgress &progress);
     void onFound(const ScanFind &find);
@@ -45,6 +53,8 @@ private:
     QPushButton *m_cancel;
     QProgressBar *m_progress;
     QLabel *m_status;
+    std::function<QString()> m_statusText;
+    QLabel *m_labels[4]; // rates, from, to, allowance
     QTableWidget *m_table;
     QPushButton *m_use;
     QPushButton *m_watch;

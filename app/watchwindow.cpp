@@ -7,6 +7,7 @@
 #include "features/recordtags.h"
 #include "features/sensorbus.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,14 +37,11 @@ void put(QTableWidget *table, int row, int column, const QString &text)
 
 WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_bus(bus)
 {
-    setWindowTitle(tr("多传感器监视"));
     Watch &watch = m_bus.watch();
     if (!watch.hasTagLookup())
         watch.setTagLookup(recordTags());
 
-    m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstWatch"), windowTitle());
-    m_table->setHorizontalHeaderLabels({tr("地址"), tr("位号"), tr("pH"), tr("温度 (℃)"),
-                                        tr("最后正常回复"), tr("回复"), tr("失败")});
+    m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstWatch"));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
@@ -52,28 +50,27 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     m_state = named(new QLabel(this), QStringLiteral("lblWatch"));
     m_state->setWordWrap(true);
 
-    const QString addressLabel = tr("地址");
-    const QString periodLabel = tr("周期 (ms)");
-    m_address = named(new QSpinBox(this), QStringLiteral("txtAddress"), addressLabel);
+    m_addressLabel = new QLabel(this);
+    m_periodLabel = new QLabel(this);
+    m_address = named(new QSpinBox(this), QStringLiteral("txtAddress"));
     m_address->setRange(ScanOptions::kLowestAddress, ScanOptions::kHighestAddress);
-    m_add = named(new QPushButton(tr("添加"), this), QStringLiteral("cmdAdd"));
-    m_add->setToolTip(tr("按主窗口当前的波特率监视此地址"));
-    m_remove = named(new QPushButton(tr("移除"), this), QStringLiteral("cmdRemove"));
-    m_period = named(new QSpinBox(this), QStringLiteral("txtPeriod"), periodLabel);
+    m_add = named(new QPushButton(this), QStringLiteral("cmdAdd"));
+    m_remove = named(new QPushButton(this), QStringLiteral("cmdRemove"));
+    m_period = named(new QSpinBox(this), QStringLiteral("txtPeriod"));
     m_period->setRange(int(Watch::kShortestPeriod.count()), 60000);
     m_period->setSingleStep(100);
     m_period->setValue(
         QSettings().value(QStringLiteral("watch/periodMs"), int(watch.period().count())).toInt());
-    m_start = named(new QPushButton(tr("开始"), this), QStringLiteral("cmdStart"));
-    m_stop = named(new QPushButton(tr("停止"), this), QStringLiteral("cmdStop"));
+    m_start = named(new QPushButton(this), QStringLiteral("cmdStart"));
+    m_stop = named(new QPushButton(this), QStringLiteral("cmdStop"));
 
     auto *controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(addressLabel, this));
+    controls->addWidget(m_addressLabel);
     controls->addWidget(m_address);
     controls->addWidget(m_add);
     controls->addWidget(m_remove);
     controls->addStretch();
-    controls->addWidget(new QLabel(periodLabel, this));
+    controls->addWidget(m_periodLabel);
     controls->addWidget(m_period);
     controls->addWidget(m_start);
     controls->addWidget(m_stop);
@@ -82,6 +79,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     layout->addWidget(m_state);
     layout->addLayout(controls);
     resize(680, 320);
+    retranslate();
 
     connect(m_add, &QPushButton::clicked, this, &WatchWindow::addTyped);
     connect(m_remove, &QPushButton::clicked, this, &WatchWindow::removeSelected);
@@ -97,6 +95,32 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
         connect(&watch, signal, this, &WatchWindow::showState);
     connect(&m_bus.pollingPause(), &PollingPause::changed, this, &WatchWindow::showState);
     watch.setPeriod(std::chrono::milliseconds(m_period->value()));
+    rebuild();
+}
+
+void WatchWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void WatchWindow::retranslate()
+{
+    setWindowTitle(tr("多传感器监视"));
+    m_table->setAccessibleName(windowTitle());
+    m_table->setHorizontalHeaderLabels({tr("地址"), tr("位号"), tr("pH"), tr("温度 (℃)"),
+                                        tr("最后正常回复"), tr("回复"), tr("失败")});
+    m_addressLabel->setText(tr("地址"));
+    m_address->setAccessibleName(m_addressLabel->text());
+    m_periodLabel->setText(tr("周期 (ms)"));
+    m_period->setAccessibleName(m_periodLabel->text());
+    m_add->setText(tr("添加"));
+    m_add->setToolTip(tr("按主窗口当前的波特率监视此地址"));
+    m_remove->setText(tr("移除"));
+    m_start->setText(tr("开始"));
+    m_stop->setText(tr("停止"));
+    // The rows and the state in words of the new language.
     rebuild();
 }
 

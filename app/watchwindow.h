@@ -17,7 +17,11 @@ class WatchWindow : public QWidget {
 public:
     explicit WatchWindow(SensorBus &bus, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void rebuild();
     void showRow(int row);
     void showState();
@@ -28,6 +32,8 @@ private:
     SensorBus &m_bus;
     QTableWidget *m_table;
     QLabel *m_state;
+    QLabel *m_addressLabel;
+    QLabel *m_periodLabel;
     QSpinBox *m_address;
     QSpinBox *m_period;
     QPushButton *m_add;

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +115,37 @@ QStringList clippedCaptions(const MainWindow &window)
     return clipped;
 }
 
+// The words a window shows of itself: its title, captions, headings and tooltips.
+QStringList wordsOf(QWidget *window)
+{
+    QStringList words{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            words << b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            words << l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            words << g->title();
+        else if (auto *h = qobject_cast<QHeaderView *>(w)) {
+            for (int i = 0; h->model() && i < h->count(); ++i)
+                words << h->model()->headerData(i, h->orientation()).toString();
+        }
+        words << w->toolTip();
+    }
+    words.removeAll(QString());
+    return words;
+}
+
+bool hasCjk(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // The window in either language: chosen in 帮助 → 语言, applied at once to every open window,
@@ -127,6 +159,7 @@ private slots:
     void menuSwitchesAtOnce();
     void builtInEnglish();
     void openWindowsFollow();
+    void everyCapabilityWindowFollows();
     void captionsFit_data();
     void captionsFit();
     void startLanguage_data();
@@ -246,6 +279,32 @@ void TstLanguage::openWindowsFollow()
     rig.action("actLangZh")->trigger();
     QTRY_COMPARE(traffic->windowTitle(), QStringLiteral("通信记录"));
     QCOMPARE(pause->text(), QStringLiteral("暂停"));
+}
+
+void TstLanguage::everyCapabilityWindowFollows()
+{
+    Rig rig;
+    QList<QWidget *> windows;
+    QList<QStringList> chinese;
+    for (const char *name : {"frmTraffic", "frmWatch", "frmScan"}) {
+        if (QWidget *w = rig.window->menu().open(QString::fromLatin1(name))) {
+            windows << w;
+            chinese << wordsOf(w);
+        }
+    }
+    QVERIFY(!windows.isEmpty());
+    rig.action("actLangEn")->trigger();
+    QTRY_VERIFY(!hasCjk(windows.first()->windowTitle()));
+    QStringList left;
+    for (QWidget *w : std::as_const(windows))
+        for (const QString &word : wordsOf(w))
+            if (hasCjk(word))
+                left << w->objectName() + QStringLiteral(": ") + word;
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    rig.action("actLangZh")->trigger();
+    QTRY_COMPARE(wordsOf(windows.first()), chinese.first());
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        QCOMPARE(wordsOf(windows[i]), chinese[i]);
 }
 
 void TstLanguage::captionsFit_data()

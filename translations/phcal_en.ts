@@ -100,7 +100,7 @@
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Cancel</translation>
     </message>
     <message>
         <source>设备地址</source>
@@ -108,7 +108,7 @@
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tag</translation>
     </message>
     <message>
         <source>例如 PH-101</source>
@@ -455,7 +455,7 @@
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tag</translation>
     </message>
     <message>
         <source>设备地址</source>
@@ -936,11 +936,11 @@
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tag</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Address</translation>
     </message>
     <message>
         <source>操作员</source>
@@ -1003,15 +1003,15 @@
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Tag</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">Address</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation type="unfinished"></translation>
+        <translation type="unfinished">All</translation>
     </message>
     <message>
         <source>从</source>
@@ -1079,143 +1079,143 @@
     <name>ScanWindow</name>
     <message>
         <source>总线扫描</source>
-        <translation type="unfinished">Bus Scan</translation>
+        <translation>Bus Scan</translation>
     </message>
     <message>
         <source>起始地址</source>
-        <translation type="unfinished"></translation>
+        <translation>From address</translation>
     </message>
     <message>
         <source>结束地址</source>
-        <translation type="unfinished"></translation>
+        <translation>To address</translation>
     </message>
     <message>
         <source>应答余量 (ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Reply allowance (ms)</translation>
     </message>
     <message>
         <source>传感器收到请求后开始应答所需的时间，加在每次探测按线路速率算出的时间上</source>
-        <translation type="unfinished"></translation>
+        <translation>The time a sensor takes to start its reply after a request, added to each probe&apos;s time at the line rate</translation>
     </message>
     <message>
         <source>逐个地址全扫</source>
-        <translation type="unfinished"></translation>
+        <translation>Ask every address</translation>
     </message>
     <message>
         <source>每个波特率都逐个询问全部地址，用于不应答地址读取的传感器</source>
-        <translation type="unfinished"></translation>
+        <translation>At every baud rate, ask each address in turn: for sensors that do not answer the address read</translation>
     </message>
     <message>
         <source>波特率</source>
-        <translation type="unfinished"></translation>
+        <translation>Baud rate</translation>
     </message>
     <message>
         <source>开始扫描</source>
-        <translation type="unfinished"></translation>
+        <translation>Start Scan</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>扫描进度</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan progress</translation>
     </message>
     <message>
         <source>扫描结果</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan results</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>pH</source>
-        <translation type="unfinished"></translation>
+        <translation>pH</translation>
     </message>
     <message>
         <source>温度 (℃)</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature (℃)</translation>
     </message>
     <message>
         <source>回复时间 (ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Reply time (ms)</translation>
     </message>
     <message>
         <source>使用</source>
-        <translation type="unfinished"></translation>
+        <translation>Use</translation>
     </message>
     <message>
         <source>主窗口改用此传感器的波特率（如“保存设置”）和地址</source>
-        <translation type="unfinished"></translation>
+        <translation>The main window takes this sensor&apos;s baud rate (as &quot;Save&quot; does) and address</translation>
     </message>
     <message>
         <source>监视</source>
-        <translation type="unfinished"></translation>
+        <translation>Watch</translation>
     </message>
     <message>
         <source>把选中的传感器加入多传感器监视</source>
-        <translation type="unfinished"></translation>
+        <translation>Add the chosen sensors to the sensor watch</translation>
     </message>
     <message>
         <source>请至少选择一个波特率。</source>
-        <translation type="unfinished"></translation>
+        <translation>Choose at least one baud rate.</translation>
     </message>
     <message>
         <source>起始地址不能大于结束地址。</source>
-        <translation type="unfinished"></translation>
+        <translation>The from address cannot be above the to address.</translation>
     </message>
     <message>
         <source>串口未打开：请先在主窗口选择串口并保存设置，再扫描。</source>
-        <translation type="unfinished"></translation>
+        <translation>The serial port is not open: choose the port in the main window and save the settings, then scan.</translation>
     </message>
     <message>
         <source>扫描中…</source>
-        <translation type="unfinished"></translation>
+        <translation>Scanning…</translation>
     </message>
     <message>
         <source>地址 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>address %1</translation>
     </message>
     <message>
         <source>地址读取 (FA)</source>
-        <translation type="unfinished"></translation>
+        <translation>address read (FA)</translation>
     </message>
     <message>
         <source>%1 波特，%2，剩余约 %3 秒，已找到 %4 个</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 baud, %2, about %3 s left, %4 found</translation>
     </message>
     <message>
         <source>扫描完成：找到 %1 个传感器。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan done: %1 sensors found.</translation>
     </message>
     <message>
         <source>扫描完成：没有传感器应答。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan done: no sensor answered.</translation>
     </message>
     <message>
         <source>扫描已取消，已找到 %1 个。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan cancelled, %1 found.</translation>
     </message>
     <message>
         <source>扫描中断：串口已关闭。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan stopped: the serial port closed.</translation>
     </message>
     <message>
         <source>扫描中断：串口已关闭或设备已拔出。请检查连接后重新扫描。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan stopped: the serial port closed or the device was unplugged. Check the connection and scan again.</translation>
     </message>
     <message>
         <source>扫描中断：串口不接受该波特率。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan stopped: the serial port refuses that baud rate.</translation>
     </message>
     <message>
         <source>扫描中断：串口不接受所选的波特率。</source>
-        <translation type="unfinished"></translation>
+        <translation>Scan stopped: the serial port refuses the chosen baud rate.</translation>
     </message>
     <message>
         <source>主窗口的波特率列表中没有 %1。</source>
-        <translation type="unfinished"></translation>
+        <translation>The main window&apos;s baud rate list has no %1.</translation>
     </message>
 </context>
 <context>
@@ -1282,129 +1282,131 @@
     <name>TrendWindow</name>
     <message>
         <source>暂停</source>
-        <translation type="unfinished">Pause</translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>趋势图</source>
-        <translation type="unfinished">Trend</translation>
+        <translation>Trend</translation>
     </message>
     <message>
         <source>滚轮缩放时间，拖动选择一段时间放大，双击复原</source>
-        <translation type="unfinished"></translation>
+        <translation>Wheel zooms the time, dragging a span zooms into it, a double-click goes back</translation>
     </message>
     <message>
         <source>温度 (℃)</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature (℃)</translation>
     </message>
     <message>
         <source>1 分钟</source>
-        <translation type="unfinished"></translation>
+        <translation>1 minute</translation>
     </message>
     <message>
         <source>10 分钟</source>
-        <translation type="unfinished"></translation>
+        <translation>10 minutes</translation>
     </message>
     <message>
         <source>1 小时</source>
-        <translation type="unfinished"></translation>
+        <translation>1 hour</translation>
     </message>
     <message>
         <source>8 小时</source>
-        <translation type="unfinished"></translation>
+        <translation>8 hours</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation type="unfinished"></translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>时间跨度</source>
-        <translation type="unfinished"></translation>
+        <translation>Time span</translation>
     </message>
     <message>
         <source>暂停时图不再跟随最新读数</source>
-        <translation type="unfinished"></translation>
+        <translation>While paused the chart no longer follows the newest readings</translation>
     </message>
     <message>
         <source>保存图片…</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Image…</translation>
     </message>
     <message>
         <source>保存数据…</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Data…</translation>
     </message>
     <message>
         <source>统计</source>
-        <translation type="unfinished"></translation>
+        <translation>Statistics</translation>
     </message>
     <message>
         <source>曲线</source>
-        <translation type="unfinished"></translation>
+        <translation>Curve</translation>
     </message>
     <message>
         <source>当前</source>
-        <translation type="unfinished"></translation>
+        <translation>Now</translation>
     </message>
     <message>
         <source>最小</source>
-        <translation type="unfinished"></translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>最大</source>
-        <translation type="unfinished"></translation>
+        <translation>Max</translation>
     </message>
     <message>
         <source>平均</source>
-        <translation type="unfinished"></translation>
+        <translation>Mean</translation>
     </message>
     <message>
         <source>标准差</source>
-        <translation type="unfinished"></translation>
+        <translation>Std dev</translation>
     </message>
     <message>
         <source>漂移 (/min)</source>
-        <translation type="unfinished"></translation>
+        <translation>Drift (/min)</translation>
     </message>
     <message>
         <source>pH (地址 %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>pH (address %1)</translation>
     </message>
     <message>
         <source>温度 (地址 %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature (address %1)</translation>
     </message>
     <message>
         <source>继续</source>
-        <translation type="unfinished">Resume</translation>
+        <translation>Resume</translation>
     </message>
     <message>
         <source>无法写入该文件</source>
-        <translation type="unfinished"></translation>
+        <translation>The file cannot be written</translation>
     </message>
     <message>
         <source>保存趋势图</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Trend Chart</translation>
     </message>
     <message>
         <source>PNG 图片 (*.png)</source>
-        <translation type="unfinished"></translation>
+        <translation>PNG images (*.png)</translation>
     </message>
     <message>
         <source>趋势图未能保存：%1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>The trend chart could not be saved: %1
+%2</translation>
     </message>
     <message>
         <source>保存趋势数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Trend Data</translation>
     </message>
     <message>
         <source>CSV 文件 (*.csv)</source>
-        <translation type="unfinished">CSV files (*.csv)</translation>
+        <translation>CSV files (*.csv)</translation>
     </message>
     <message>
         <source>趋势数据未能保存：%1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>The trend data could not be saved: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -1426,87 +1428,87 @@
     <name>WatchWindow</name>
     <message>
         <source>多传感器监视</source>
-        <translation type="unfinished">Sensor Watch</translation>
+        <translation>Sensor Watch</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished"></translation>
+        <translation>Tag</translation>
     </message>
     <message>
         <source>pH</source>
-        <translation type="unfinished"></translation>
+        <translation>pH</translation>
     </message>
     <message>
         <source>温度 (℃)</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature (℃)</translation>
     </message>
     <message>
         <source>最后正常回复</source>
-        <translation type="unfinished"></translation>
+        <translation>Last sound reply</translation>
     </message>
     <message>
         <source>回复</source>
-        <translation type="unfinished"></translation>
+        <translation>Replies</translation>
     </message>
     <message>
         <source>失败</source>
-        <translation type="unfinished"></translation>
+        <translation>Failures</translation>
     </message>
     <message>
         <source>周期 (ms)</source>
-        <translation type="unfinished"></translation>
+        <translation>Period (ms)</translation>
     </message>
     <message>
         <source>添加</source>
-        <translation type="unfinished"></translation>
+        <translation>Add</translation>
     </message>
     <message>
         <source>按主窗口当前的波特率监视此地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Watch this address at the main window&apos;s baud rate</translation>
     </message>
     <message>
         <source>移除</source>
-        <translation type="unfinished"></translation>
+        <translation>Remove</translation>
     </message>
     <message>
         <source>开始</source>
-        <translation type="unfinished"></translation>
+        <translation>Start</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop</translation>
     </message>
     <message>
         <source>%1 (%2 波特)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2 baud)</translation>
     </message>
     <message>
         <source>监视已停止。</source>
-        <translation type="unfinished"></translation>
+        <translation>The watch is stopped.</translation>
     </message>
     <message>
         <source>总线扫描进行中，监视暂停，扫描结束后继续。</source>
-        <translation type="unfinished"></translation>
+        <translation>A bus scan is running: the watch waits and goes on when it ends.</translation>
     </message>
     <message>
         <source>监视中：每 %1 ms 依次读取每个传感器。</source>
-        <translation type="unfinished"></translation>
+        <translation>Watching: each sensor in turn, every %1 ms.</translation>
     </message>
     <message>
         <source>主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。</source>
-        <translation type="unfinished"></translation>
+        <translation>The main window&apos;s polling is held off (one line cannot be polled twice at once) until the watch stops.</translation>
     </message>
     <message>
         <source>请先添加要监视的传感器地址。</source>
-        <translation type="unfinished"></translation>
+        <translation>First add the addresses of the sensors to watch.</translation>
     </message>
     <message>
         <source>串口未打开：请先在主窗口选择串口并保存设置，再开始监视。</source>
-        <translation type="unfinished"></translation>
+        <translation>The serial port is not open: choose the port in the main window and save the settings, then start the watch.</translation>
     </message>
 </context>
 <context>
