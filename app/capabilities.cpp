@@ -1,7 +1,9 @@
 #include "app/capabilities.h"
 
+#include "app/calibrationwindow.h"
 #include "app/datalogaction.h"
 #include "app/mainwindow.h"
+#include "app/recordswindow.h"
 #include "app/scanwindow.h"
 #include "app/trafficwindow.h"
 #include "app/trendwindow.h"
@@ -21,6 +23,10 @@ void addCapabilities(WindowMenu &menu, MainWindow &window)
     menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
                    [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
     new DataLogAction(*menu.action(QStringLiteral("actLog")), window);
+    menu.addWindow(QStringLiteral("actCalibrate"), QStringLiteral("frmCalibration"),
+                   [&c](QWidget *parent) { return new CalibrationWindow(c, parent); });
+    menu.addWindow(QStringLiteral("actRecords"), QStringLiteral("frmRecords"),
+                   [](QWidget *parent) { return new RecordsWindow(parent); });
     menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"), [&c, &menu](QWidget *p) {
         return new ScanWindow(SensorBus::of(c), menu, p);
     });

@@ -51,6 +51,12 @@ const char *const kSteps[][4] = {
 };
 static_assert(std::size(kSteps) == CalibrationStore::kSchemaVersion);
 
+// A text column is never NULL: Qt binds a null QString as NULL.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 QVariant nullable(const std::optional<double> &v)
 {
     return v ? QVariant(*v) : QVariant();
@@ -68,11 +74,6 @@ std::optional<double> optionalDouble(const QVariant &v)
 std::optional<int> optionalInt(const QVariant &v)
 {
     return v.isNull() ? std::nullopt : std::optional<int>(v.toInt());
-}
-
-QString utcOfDay(QDate day)
-{
-    return CalibrationRecordFile::utcText(day.startOfDay(Qt::UTC).toMSecsSinceEpoch());
 }
 
 const char kSelect[] =
@@ -129,8 +130,10 @@ CalibrationRecord recordAt(const QSqlQuery &q)
 
 QString CalibrationStore::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/calibration.sqlite");
+    // The window's application data folder (its AppDataLocation, as the application "phcal"),
+    // whichever program asks: phcal-cli keeps its records in the same database.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/phcal/calibration.sqlite");
 }
 
 CalibrationStore::CalibrationStore(QString path, int busyTimeoutMs)
@@ -266,7 +269,7 @@ CalibrationStore::Status CalibrationStore::add(const CalibrationRecord &record, 
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return fail(Problem::Locked, q.lastError());
     const auto rollBack = [this, &q](const QSqlError &error) {
-        const Status s = fail(Problem::CannotOpen, error);
+        const Status s = fail(Problem::Refused, error);
         (void)q.exec(QStringLiteral("ROLLBACK"));
         return s;
     };
@@ -275,11 +278,11 @@ CalibrationStore::Status CalibrationStore::add(const CalibrationRecord &record, 
         " buffer_pair, coefficient, word_written, word_read_back, verified, outside_hint, note)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant &v :
-         {QVariant(CalibrationRecordFile::utcText(record.utcMs)), QVariant(record.programVersion),
-          QVariant(record.port), QVariant(record.baud), QVariant(record.address),
-          QVariant(record.tag), QVariant(record.operatorName), QVariant(record.bufferPair),
-          QVariant(record.coefficient), nullable(record.wordWritten), nullable(record.wordReadBack),
-          QVariant(record.verified), QVariant(record.outsideHint), QVariant(record.note)})
+         {QVariant(CalibrationRecordFile::utcText(record.utcMs)), text(record.programVersion),
+          text(record.port), QVariant(record.baud), QVariant(record.address), text(record.tag),
+          text(record.operatorName), text(record.bufferPair), text(record.coefficient),
+          nullable(record.wordWritten), nullable(record.wordReadBack), QVariant(record.verified),
+          QVariant(record.outsideHint), text(record.note)})
         q.addBindValue(v);
     if (!q.exec())
         return rollBack(q.lastError());
@@ -323,18 +326,10 @@ CalibrationStore::Status CalibrationStore::list(const RecordFilter &filter,
         where << QStringLiteral("c.address = ?");
         values << *filter.address;
     }
-    // Every time is UTC in one fixed form, so the text compares as the time does.
-    if (filter.from.isValid()) {
-        where << QStringLiteral("c.utc >= ?");
-        values << utcOfDay(filter.from);
-    }
-    if (filter.to.isValid()) {
-        where << QStringLiteral("c.utc < ?");
-        values << utcOfDay(filter.to.addDays(1));
-    }
     QString sql = QString::fromLatin1(kSelect);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    // Every time is UTC in one fixed form, so the text sorts as the time does.
     sql += QStringLiteral(" ORDER BY c.utc DESC, c.id DESC");
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
@@ -384,6 +379,8 @@ QString problemText(CalibrationStore::Problem problem)
                               "it was left as it is, use that version");
     case CalibrationStore::Problem::CannotOpen:
         return QStringLiteral("the records database cannot be opened or made; check the folder");
+    case CalibrationStore::Problem::Refused:
+        return QStringLiteral("the records database refused the record");
     }
     return {};
 }

@@ -2,7 +2,6 @@
 
 #include "features/calibrationrecord.h"
 
-#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -12,8 +11,6 @@
 struct RecordFilter {
     QString tag;                // exactly this tag
     std::optional<int> address; // exactly this address
-    QDate from;                 // recorded on or after this day (UTC)
-    QDate to;                   // recorded on or before this day (UTC)
 };
 
 // The calibration records: one SQLite database (Qt SQL, QSQLITE) in the application data
@@ -32,6 +29,7 @@ public:
         Corrupt,     // not a database, or a damaged one
         NewerSchema, // written by a newer version of this program
         CannotOpen,  // the folder cannot be made, or the file not opened
+        Refused,     // the record was refused for another reason (disk full ...)
     };
     struct Status {
         Problem problem = Problem::None;
@@ -39,7 +37,8 @@ public:
         bool ok() const { return problem == Problem::None; }
     };
 
-    // The database of this program: calibration.sqlite in the application data folder.
+    // The database of phcal and phcal-cli: calibration.sqlite in phcal's application data
+    // folder.
     static QString defaultPath();
 
     // busyTimeoutMs: how long a write waits for another program's lock before it gives up.

@@ -117,7 +117,11 @@ void TstCalibrationStore::freshFileKeepsAndFilters()
         qint64 second = 0;
         qint64 third = 0;
         QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008), &first).ok());
-        QVERIFY(store.add(sample("PH-102", 7, "2026-03-02T08:00:00.000Z", 1.0), &second).ok());
+        // Texts left empty are kept as empty, not refused as missing.
+        CalibrationRecord plain = sample("PH-102", 7, "2026-03-02T08:00:00.000Z", 1.0);
+        plain.operatorName = QString();
+        plain.note = QString();
+        QVERIFY(store.add(plain, &second).ok());
         QVERIFY(store.add(sample("PH-101", 1, "2026-03-03T23:59:59.999Z", 1.98), &third).ok());
         QVERIFY(first > 0 && second > first && third > second);
 
@@ -142,11 +146,9 @@ void TstCalibrationStore::freshFileKeepsAndFilters()
             QList<qint64> ids;
         };
         const Case cases[] = {
-            {{QStringLiteral("PH-101"), {}, {}, {}}, {third, first}},
-            {{{}, 7, {}, {}}, {second}},
-            {{{}, {}, QDate(2026, 3, 2), QDate(2026, 3, 3)}, {third, second}},
-            {{{}, {}, {}, QDate(2026, 3, 1)}, {first}},
-            {{QStringLiteral("PH-101"), 7, {}, {}}, {}},
+            {{QStringLiteral("PH-101"), {}}, {third, first}},
+            {{{}, 7}, {second}},
+            {{QStringLiteral("PH-101"), 7}, {}},
         };
         for (const Case &c : cases) {
             QList<CalibrationRecord> got;
@@ -160,6 +162,8 @@ void TstCalibrationStore::freshFileKeepsAndFilters()
         QVERIFY(store.record(second, &one).ok());
         QVERIFY(one);
         QCOMPARE(one->tag, QStringLiteral("PH-102"));
+        QCOMPARE(one->operatorName, QString());
+        QCOMPARE(one->note, QString());
         QVERIFY(store.record(9999, &one).ok());
         QVERIFY(!one);
     }
@@ -207,7 +211,7 @@ void TstCalibrationStore::oldSchemaIsBroughtUpToDate()
     QCOMPARE(store.foundVersion(), 1);
     QVERIFY(store.add(sample("PH-7", 3, "2026-01-01T00:00:00.000Z", 1.01)).ok());
     QList<CalibrationRecord> all;
-    QVERIFY(store.list({QStringLiteral("PH-7"), {}, {}, {}}, &all).ok());
+    QVERIFY(store.list({QStringLiteral("PH-7"), {}}, &all).ok());
     QCOMPARE(all.size(), 2);
     const CalibrationRecord &old = all[1];
     QCOMPARE(old.id, 1);

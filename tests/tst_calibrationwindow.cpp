@@ -1,0 +1,408 @@
+#include "app/calibrationwindow.h"
+#include "app/messageseam.h"
+#include "app/recordswindow.h"
+#include "features/recordstable.h"
+#include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTranslator>
+#include <QUrl>
+
+// The calibration window and the records window, offscreen, against the simulator: the
+// operator's clicks on the window's own buttons, every box and file question answered through
+// the message seam, the desktop's viewer replaced by a handler that notes what it was asked.
+
+namespace {
+
+AssistantSettings fast()
+{
+    AssistantSettings s;
+    s.samplingPeriod = std::chrono::milliseconds(20);
+    s.replyTimeout = std::chrono::milliseconds(500);
+    s.stability.window = std::chrono::milliseconds(200);
+    return s;
+}
+
+// Notes the files the windows ask the desktop to open.
+class Viewer : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+struct Answers {
+    QList<Seam::Asked> asked;
+    QString savePath;
+    bool yes = true;
+};
+
+// A language in which every ideograph reads x, so a text left untranslated still shows one.
+class Latin : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *source, const char *, int) const override
+    {
+        QString out = QString::fromUtf8(source);
+        for (QChar &c : out)
+            if (c.unicode() >= 0x2000)
+                c = QLatin1Char('x');
+        return out;
+    }
+};
+
+// The words a window shows: its title, captions, buttons, headings and accessible names.
+QStringList shownWords(QWidget *window)
+{
+    QStringList words{window->windowTitle()};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            words << b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            words << l->text();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            words << c->currentText();
+        else if (auto *h = qobject_cast<QHeaderView *>(w))
+            for (int i = 0; h->model() && i < h->count(); ++i)
+                words << h->model()->headerData(i, h->orientation()).toString();
+        words << w->accessibleName();
+    }
+    return words;
+}
+
+QStringList withIdeographs(const QStringList &words)
+{
+    QStringList out;
+    for (const QString &w : words)
+        for (const QChar c : w)
+            if (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) {
+                out << w;
+                break;
+            }
+    return out;
+}
+
+template <typename W> W *find(QWidget &window, const char *name)
+{
+    W *w = window.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning() << "no" << name;
+    return w;
+}
+
+QString textOf(QWidget &window, const char *name)
+{
+    const QLabel *l = find<QLabel>(window, name);
+    return l ? l->text() : QString();
+}
+
+bool click(QWidget &window, const char *name)
+{
+    QPushButton *b = find<QPushButton>(window, name);
+    if (!b || !b->isEnabled() || !b->isVisible())
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+}
+
+} // namespace
+
+class TstCalibrationWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void pagesFromSensorToCertificate();
+    void unusableStoreOffersTheRecordAsCsv();
+    void recordsWindowListsMarksAndExports();
+    void everyTextFollowsTheLanguage();
+
+private:
+    QTemporaryDir m_dir;
+    Viewer m_viewer;
+    Answers m_answers;
+};
+
+void TstCalibrationWindow::initTestCase()
+{
+    // The settings the windows remember stay in the test's folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_viewer, "open");
+    Seam::setHandler([this](QWidget *, const Seam::Asked &a) {
+        m_answers.asked << a;
+        Seam::Answer answer;
+        answer.yes = m_answers.yes;
+        answer.path = m_answers.savePath;
+        return answer;
+    });
+}
+
+void TstCalibrationWindow::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    Seam::setHandler({});
+}
+
+void TstCalibrationWindow::cleanup()
+{
+    m_answers = Answers();
+    m_viewer.opened.clear();
+}
+
+void TstCalibrationWindow::pagesFromSensorToCertificate()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtStationID", QStringLiteral("1"));
+    const QString store = m_dir.filePath(QStringLiteral("walk.sqlite"));
+    CalibrationWindow w(rig.c(), nullptr, fast(), store);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *pages = find<QStackedWidget>(w, "stkSteps");
+    QVERIFY(pages);
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(textOf(w, "lblStep"), QStringLiteral("第 1 步（共 6 步）：传感器"));
+    QCOMPARE(find<QLineEdit>(w, "txtAddress")->text(), QStringLiteral("1"));
+
+    // No tag: refused with a reason, the page stays.
+    find<QLineEdit>(w, "txtTag")->clear();
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(m_answers.asked.size(), 1);
+    QCOMPARE(m_answers.asked.first().message.text, QStringLiteral("请填写位号，记录按位号归档。"));
+    QCOMPARE(pages->currentIndex(), 0);
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-101"));
+    find<QLineEdit>(w, "txtOperator")->setText(QStringLiteral("王工"));
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 1);
+    QVERIFY(textOf(w, "lblInstructionAlkaline").contains(QLatin1String("9.18")));
+    QVERIFY(!find<QPushButton>(w, "cmdNext")->isEnabled()); // not before the point is taken
+    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblStabilityAlkaline").contains("稳定："); },
+                            5000));
+    QCOMPARE(textOf(w, "lblRawAlkaline"), QStringLiteral("2000"));
+    QCOMPARE(textOf(w, "lblTemperatureAlkaline"), QStringLiteral("温度：25.00 °C"));
+    QCOMPARE(textOf(w, "lblBufferAlkaline"), QStringLiteral("9.18 缓冲液在该温度下的 pH：9.18"));
+    QVERIFY(textOf(w, "lblSettleAlkaline").startsWith(QStringLiteral("稳定用时：")));
+    QVERIFY(click(w, "cmdTakeAlkaline"));
+    QCOMPARE(textOf(w, "lblTakenAlkaline"), QStringLiteral("已取点：原始读数 2000"));
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 2);
+
+    // Taken while it still moves: only after a yes.
+    QVERIFY(sim.command("raw 1000"));
+    QVERIFY(
+        QTest::qWaitFor([&] { return textOf(w, "lblRawAcid") == QLatin1String("1000"); }, 5000));
+    m_answers.yes = false;
+    if (!w.assistant().live().stable) {
+        QVERIFY(click(w, "cmdTakeAcid"));
+        QVERIFY(m_answers.asked.last().message.text.startsWith(QStringLiteral("读数仍在变化")));
+        QVERIFY(!w.assistant().live().taken);
+    }
+    m_answers.yes = true;
+    QVERIFY(QTest::qWaitFor([&] { return w.assistant().live().stable; }, 5000));
+    QVERIFY(click(w, "cmdTakeAcid"));
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 3);
+    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblCoefficient") == "2.004008"; }, 5000));
+    QCOMPARE(textOf(w, "lblHint"), QStringLiteral("在提示范围 0.2–5.0 之内。"));
+
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 4);
+    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblWriteStatus").contains("已验证"); }, 5000));
+    QVERIFY(textOf(w, "lblWriteStatus").contains(QStringLiteral("写入的字 200，读回的字 200")));
+    QVERIFY(!find<QPushButton>(w, "cmdRetry")->isVisible());
+    find<QLineEdit>(w, "txtNote")->setText(QStringLiteral("新探头"));
+    QSignalSpy recorded(&w, &CalibrationWindow::recorded);
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 5);
+    QCOMPARE(recorded.size(), 1);
+    QVERIFY(textOf(w, "lblRecord").contains(QStringLiteral("记录已保存，编号 1。")));
+    QVERIFY(!find<QPushButton>(w, "cmdSaveCsv")->isVisible());
+
+    m_answers.savePath = m_dir.filePath(QStringLiteral("certificate.pdf"));
+    QVERIFY(click(w, "cmdCertificate"));
+    QCOMPARE(m_answers.asked.last().kind, Seam::Asked::Kind::SaveFile);
+    QVERIFY(m_answers.asked.last().suggested.endsWith(QLatin1String(".pdf")));
+    QCOMPARE(m_viewer.opened, QList<QUrl>{QUrl::fromLocalFile(m_answers.savePath)});
+    QFile pdf(m_answers.savePath);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+
+    QVERIFY(click(w, "cmdNext")); // 完成
+    QVERIFY(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), QStringLiteral("2.000"));
+    QCOMPARE(rig.text("txtDataLength"), QStringLiteral("2"));
+
+    // Opened again: a fresh start, the tag remembered for the address.
+    w.show();
+    QCOMPARE(pages->currentIndex(), 0);
+    QCOMPARE(find<QLineEdit>(w, "txtTag")->text(), QStringLiteral("PH-101"));
+    QCOMPARE(find<QLineEdit>(w, "txtOperator")->text(), QStringLiteral("王工"));
+    w.close();
+    QVERIFY(!w.assistant().running());
+}
+
+void TstCalibrationWindow::unusableStoreOffersTheRecordAsCsv()
+{
+    const QString store = m_dir.filePath(QStringLiteral("newer.sqlite"));
+    {
+        CalibrationStore s(store);
+        QVERIFY(s.open().ok());
+    }
+    {
+        // A database of a later version of the program.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+        db.setDatabaseName(store);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("newer");
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    CalibrationWindow w(rig.c(), nullptr, fast(), store);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The address typed, then a tag of the operator's own: the remembered one does not
+    // replace it when the address box loses the focus.
+    auto *address = find<QLineEdit>(w, "txtAddress");
+    address->setFocus();
+    address->setText(QStringLiteral("1"));
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-7"));
+    find<QLineEdit>(w, "txtOperator")->clear(); // no operator: an empty column
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(QTest::qWaitFor([&] { return w.assistant().live().stable; }, 5000));
+    QVERIFY(click(w, "cmdTakeAlkaline"));
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(sim.command("raw 1000"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return w.assistant().live().stable && w.assistant().live().raw == 1000; }, 5000));
+    QVERIFY(click(w, "cmdTakeAcid"));
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(QTest::qWaitFor([&] { return w.assistant().computed(); }, 5000));
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return w.assistant().write().outcome != CalibrationAssistant::WriteOutcome::Pending;
+        },
+        5000));
+    m_answers.savePath = m_dir.filePath(QStringLiteral("record.csv"));
+    QVERIFY(click(w, "cmdNext"));
+    // The calibration ran; the box says why the record is not stored and offers the file.
+    QCOMPARE(m_answers.asked.size(), 2);
+    QCOMPARE(m_answers.asked[0].kind, Seam::Asked::Kind::Question);
+    QVERIFY(m_answers.asked[0].message.text.contains(QStringLiteral("由更新版本的 phcal 写入")));
+    QCOMPARE(m_answers.asked[1].kind, Seam::Asked::Kind::SaveFile);
+    QVERIFY(find<QPushButton>(w, "cmdSaveCsv")->isVisible());
+    QFile csv(m_answers.savePath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    QCOMPARE(lines.size(), 3); // header, record, the last line's end
+    QVERIFY(lines[1].contains(",PH-7,,9.18/4.01,"));
+    QVERIFY(lines[1].contains(",2.004008,200,200,yes,no,"));
+    CalibrationStore s(store);
+    QCOMPARE(s.open().problem, CalibrationStore::Problem::NewerSchema);
+}
+
+void TstCalibrationWindow::recordsWindowListsMarksAndExports()
+{
+    const QString store = m_dir.filePath(QStringLiteral("list.sqlite"));
+    {
+        CalibrationStore s(store);
+        CalibrationRecord r;
+        r.tag = QStringLiteral("PH-101");
+        r.address = 1;
+        r.bufferPair = QStringLiteral("9.18/4.01");
+        r.coefficient = QStringLiteral("2.0");
+        r.verified = true;
+        r.utcMs = QDateTime::currentMSecsSinceEpoch() - 86400000;
+        QVERIFY(s.add(r).ok());
+        r.coefficient = QStringLiteral("2.1");
+        r.utcMs += 3600000;
+        QVERIFY(s.add(r).ok());
+        r.tag = QStringLiteral("PH-102");
+        r.address = 2;
+        QVERIFY(s.add(r).ok());
+    }
+    RecordsWindow w(nullptr, store);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *view = find<QTableView>(w, "lstRecords");
+    QVERIFY(view);
+    QAbstractItemModel *m = view->model();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->index(1, RecordsTable::Tag).data().toString(), QStringLiteral("PH-101（最新）"));
+    QCOMPARE(m->index(1, RecordsTable::Change).data().toString(), QStringLiteral("+0.1000"));
+    QVERIFY(m->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!m->index(2, 0).data(Qt::FontRole).value<QFont>().bold());
+
+    find<QLineEdit>(w, "txtAddress")->setText(QStringLiteral("1"));
+    QCOMPARE(m->rowCount(), 2);
+    m_answers.savePath = m_dir.filePath(QStringLiteral("export.csv"));
+    QVERIFY(click(w, "cmdExport"));
+    QFile csv(m_answers.savePath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().count('\n'), 3); // header and the two rows shown
+
+    // A certificate of the selected record, opened for the operator.
+    m_answers.savePath = m_dir.filePath(QStringLiteral("list.pdf"));
+    view->selectRow(0);
+    QVERIFY(click(w, "cmdCertificate"));
+    QCOMPARE(m_viewer.opened, QList<QUrl>{QUrl::fromLocalFile(m_answers.savePath)});
+}
+
+void TstCalibrationWindow::everyTextFollowsTheLanguage()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtStationID", QStringLiteral("1"));
+    CalibrationWindow w(rig.c(), nullptr, fast(), m_dir.filePath(QStringLiteral("lang.sqlite")));
+    RecordsWindow records(nullptr, m_dir.filePath(QStringLiteral("lang.sqlite")));
+    w.show();
+    records.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("T-1"));
+    const QStringList chinese = shownWords(&w);
+    QVERIFY(!withIdeographs(chinese).isEmpty());
+
+    Latin latin;
+    QVERIFY(QCoreApplication::installTranslator(&latin));
+    QTRY_COMPARE(withIdeographs(shownWords(&w)), QStringList());
+    QCOMPARE(withIdeographs(shownWords(&records)), QStringList());
+    // A page shown after the change speaks the new language too.
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(QTest::qWaitFor([&] { return w.assistant().live().temperature.has_value(); }, 5000));
+    QCOMPARE(withIdeographs(shownWords(&w)), QStringList());
+
+    QVERIFY(QCoreApplication::removeTranslator(&latin));
+    QVERIFY(click(w, "cmdBack"));
+    QTRY_COMPARE(shownWords(&w), chinese);
+}
+
+QTEST_MAIN(TstCalibrationWindow)
+#include "tst_calibrationwindow.moc"
