@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include "features/buffertable.h"
 #include "serial/portnames.h"
 
 #include <array>
@@ -35,6 +36,13 @@ constexpr CommandSpec kCommands[] = {
     {Command::Scan, "scan", "",
      "finds the sensors on the line: the address read at each rate,\n"
      "the addresses swept where sensors collide; one line each"},
+    {Command::Calibrate, "calibrate", "",
+     "guided two-point calibration of the sensor --tag: each point\n"
+     "taken when stable, the coefficient written and read back,\n"
+     "the record stored"},
+    {Command::Records, "records", "",
+     "lists the calibration records (newest first), or writes one\n"
+     "record's certificate with --certificate ID --out FILE.pdf"},
 };
 
 // The line being parsed: the arguments so far and what the defaults depend on.
@@ -56,6 +64,9 @@ constexpr Commands kPoll{Command::Poll};
 constexpr Commands kScan{Command::Scan};
 constexpr Commands kComputeCoef{Command::ComputeCoef};
 constexpr Commands kWriteCoef{Command::WriteCoef};
+constexpr Commands kTagged{Command::Calibrate, Command::Records};
+constexpr Commands kCalibrate{Command::Calibrate};
+constexpr Commands kRecords{Command::Records};
 
 // An option, described once. Parsing, the errors for an option given to a subcommand it
 // does not belong to, and --help all come from this table.
@@ -272,6 +283,84 @@ QString setAllowance(Parse &p, const QString &value)
     return {};
 }
 
+QString setTag(Parse &p, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("--tag needs the sensor's tag, e.g. PH-101");
+    p.args.tag = value.trimmed();
+    return {};
+}
+
+QString setPair(Parse &p, const QString &value)
+{
+    BufferTable::Pair pair;
+    if (!BufferTable::pairFromText(value, &pair)) {
+        QStringList offered;
+        for (const BufferTable::Pair &o : BufferTable::pairs())
+            offered << o.text();
+        return QStringLiteral("--pair \"%1\": expected one of %2")
+            .arg(value.left(60), offered.join(QStringLiteral(", ")));
+    }
+    p.args.pair = pair.text();
+    return {};
+}
+
+QString setSamplePeriod(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 10, 60000);
+    if (!v)
+        return QStringLiteral("--sample-ms \"%1\": expected milliseconds, 10 to 60000")
+            .arg(value.left(60));
+    p.args.samplePeriod = std::chrono::milliseconds(*v);
+    return {};
+}
+
+QString setStableWindow(Parse &p, const QString &value)
+{
+    bool ok = false;
+    const double s = value.toDouble(&ok);
+    if (!ok || !(s >= 0.1 && s <= 600))
+        return QStringLiteral("--stable-window \"%1\": expected seconds, 0.1 to 600")
+            .arg(value.left(60));
+    p.args.stableWindow = std::chrono::milliseconds(qRound64(s * 1000));
+    return {};
+}
+
+QString setCertificate(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 999999999999);
+    if (!v)
+        return QStringLiteral("--certificate \"%1\": expected a record's number (see records)")
+            .arg(value.left(60));
+    p.args.certificate = *v;
+    return {};
+}
+
+QString setOut(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("--out needs a file name, e.g. certificate.pdf");
+    p.args.out = value;
+    return {};
+}
+
+// What calibrate and records need beyond single options.
+QString checkCalibrationOptions(Arguments &args, const QList<QPair<QString, QString>> &given)
+{
+    for (const auto &[name, value] : given)
+        if (name == QLatin1String("address"))
+            args.addressGiven = true;
+    if (args.command == Command::Calibrate && args.tag.isEmpty())
+        return QStringLiteral("calibrate needs --tag, the sensor's tag (e.g. --tag PH-101)");
+    if (args.command == Command::Records) {
+        if (args.json && args.csv)
+            return QStringLiteral("records: --json and --csv exclude each other");
+        if (args.certificate.has_value() != !args.out.isEmpty())
+            return QStringLiteral("records: --certificate ID and --out FILE go together");
+    }
+    return {};
+}
+
 // In the order of --help.
 constexpr OptionSpec kOptions[] = {
     {"port", "COMn[=PATH]", kAll, setPort,
@@ -321,6 +410,22 @@ constexpr OptionSpec kOptions[] = {
      "do not read the coefficient back after writing it"},
     {"vh", "PH", kComputeCoef, setText<&Arguments::vh>, "pH of the alkaline buffer (default 9.18)"},
     {"vl", "PH", kComputeCoef, setText<&Arguments::vl>, "pH of the acid buffer (default 4.01)"},
+    {"tag", "T", kTagged, setTag,
+     "the sensor's tag (calibrate: required; records: only\nthis tag)"},
+    {"operator", "NAME", kCalibrate, setText<&Arguments::operatorName>,
+     "who calibrates, for the record"},
+    {"pair", "ALK/ACID", kCalibrate, setPair,
+     "the buffer pair: 9.18/4.01 (default), 10.01/4.01, 9.18/6.86\nor 6.86/4.01"},
+    {"no-wait", nullptr, kCalibrate, setFlag<&Arguments::noWait>,
+     "take each point at its first reading, stable or not"},
+    {"yes", nullptr, kCalibrate, setFlag<&Arguments::yes>, "answer every question with yes"},
+    {"sample-ms", "MS", kCalibrate, setSamplePeriod,
+     "one raw reading and temperature every MS (default 1000)"},
+    {"stable-window", "S", kCalibrate, setStableWindow,
+     "stable: spread <= 3 and slope <= 2/min over S seconds\n(default 30)"},
+    {"csv", nullptr, kRecords, setFlag<&Arguments::csv>, "the records as CSV with a header row"},
+    {"certificate", "ID", kRecords, setCertificate, "write the certificate of record ID"},
+    {"out", "FILE", kRecords, setOut, "the certificate's PDF file"},
 };
 
 bool belongs(const OptionSpec &spec, Command c)
@@ -534,6 +639,9 @@ ParseResult parseArguments(const QStringList &args)
         return fail(
             QStringLiteral("--from %1 is after --to %2").arg(p.args.scanFrom).arg(p.args.scanTo));
 
+    if (const QString error = checkCalibrationOptions(p.args, given); !error.isEmpty())
+        return fail(error);
+
     const CommandSpec &command = commandSpec(p.args.command);
     const qsizetype wanted = operandNames(command).size();
     const QString name = QLatin1String(command.name);
@@ -594,6 +702,10 @@ QString helpText()
                            "scan\n"
                            "  4  the port cannot be opened: missing, busy, or no "
                            "permission (dialout group)\n"
-                           "  5  the sensor answered with a Modbus exception\n");
+                           "  5  the sensor answered with a Modbus exception\n"
+                           "  6  calibrate: the record could not be stored (it goes to "
+                           "stdout as CSV);\n"
+                           "     records: the records database cannot be read\n"
+                           "  7  calibrate: stopped by a question answered no, or Ctrl-C\n");
     return text;
 }

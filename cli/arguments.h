@@ -21,6 +21,8 @@ enum class Command {
     ReadAddress,
     ChangeAddress,
     Scan,
+    Calibrate,
+    Records,
 };
 
 // The process's exit status, as --help and the README list it.
@@ -30,6 +32,8 @@ constexpr int Usage = 2;      // a bad option, or a field the window refuses
 constexpr int NoReply = 3;    // no sound reply within the timeout, or a write not confirmed
 constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
 constexpr int Exception = 5;  // the sensor answered with a Modbus exception
+constexpr int NotStored = 6;  // a calibration record not stored, or the records unreadable
+constexpr int Stopped = 7;    // the operator stopped a calibration (a no, Ctrl-C)
 constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
 } // namespace ExitCode
 
@@ -78,8 +82,25 @@ struct Arguments {
     QString trace;         // --trace FILE: the traffic history of the run as CSV
     bool noVerify = false; // write-coef --no-verify: no read-back
 
+    // calibrate and records.
+    QString tag;                                   // --tag: the sensor's tag
+    QString operatorName;                          // calibrate --operator
+    QString pair = QStringLiteral("9.18/4.01");    // calibrate --pair ALKALINE/ACID
+    bool noWait = false;                           // calibrate --no-wait: take points at once
+    bool yes = false;                              // calibrate --yes: answer every question yes
+    std::chrono::milliseconds samplePeriod{1000};  // calibrate --sample-ms
+    std::chrono::milliseconds stableWindow{30000}; // calibrate --stable-window (seconds)
+    bool addressGiven = false;                     // records: --address narrows the list
+    bool csv = false;                              // records --csv
+    std::optional<qint64> certificate;             // records --certificate ID
+    QString out;                                   // records --out FILE
+
     // Whether the subcommand talks to the sensor (compute-coef does not).
-    bool needsPort() const { return command != Command::None && command != Command::ComputeCoef; }
+    bool needsPort() const
+    {
+        return command != Command::None && command != Command::ComputeCoef &&
+               command != Command::Records;
+    }
 };
 
 struct ParseResult {

@@ -1,4 +1,5 @@
 #include "cli/arguments.h"
+#include "cli/recordsrun.h"
 #include "cli/session.h"
 
 #include "buildinfo.h"
@@ -9,8 +10,9 @@
 
 int main(int argc, char *argv[])
 {
-    // No GUI: the tool starts in a few milliseconds and runs where there is no display.
-    QCoreApplication app(argc, argv);
+    // No GUI but for a certificate: the tool starts in a few milliseconds and runs where there
+    // is no display.
+    const auto app = makeApplication(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 

@@ -1,9 +1,11 @@
 #include "cli/session.h"
 
+#include "cli/calibraterun.h"
 #include "cli/click.h"
 #include "cli/hints.h"
 #include "cli/output.h"
 #include "cli/pollrun.h"
+#include "cli/recordsrun.h"
 #include "cli/scanrun.h"
 #include "features/calibration.h"
 #include "modbus/hex.h"
@@ -53,9 +55,16 @@ int Session::runCommand()
             std::make_unique<Controller>(m_form, SettingsFile::forApplication(), PortNames());
         return computeCoef();
     }
+    // records reads the store only.
+    if (m_args.command == Command::Records)
+        return runRecords(m_args);
     if (const int status = openPort(); status != ExitCode::Ok)
         return status;
     switch (m_args.command) {
+    case Command::Calibrate: {
+        CalibrateRun run(m_args, *m_controller, m_deviceLabel);
+        return run.run();
+    }
     case Command::Measure:
         return measure();
     case Command::Poll:

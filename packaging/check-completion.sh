@@ -28,7 +28,10 @@ expect() {
     done
 }
 
-expect "phcal-cli " "measure poll read-coef read-point write-coef compute-coef read-address change-address scan"
+expect "phcal-cli " "measure poll read-coef read-point write-coef compute-coef read-address change-address scan calibrate records"
+expect "phcal-cli calibrate --" "--tag --operator --pair --no-wait --yes --sample-ms --stable-window --address" "--csv --vh"
+expect "phcal-cli records --" "--tag --csv --certificate --out --json --address" "--no-wait --pair"
+expect "phcal-cli calibrate --pair " "9.18/4.01 10.01/4.01 9.18/6.86 6.86/4.01"
 expect "phcal-cli re" "read-coef read-point read-address" "measure"
 expect "phcal-cli --baud " "4800 9600 14400 19200"
 expect "phcal-cli --baud=9" "9600" "4800"

@@ -823,7 +823,7 @@ void TstCli::badOptions_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("words");
     QTest::newRow("nothing") << QStringList{} << "no subcommand";
-    QTest::newRow("unknown subcommand") << QStringList{"calibrate"} << "unknown subcommand";
+    QTest::newRow("unknown subcommand") << QStringList{"recalibrate"} << "unknown subcommand";
     QTest::newRow("unknown option")
         << QStringList{"measure", "--fast"} << "unknown option \"--fast\"";
     QTest::newRow("baud") << QStringList{"measure", "--baud", "115200"}

@@ -13,7 +13,10 @@ for f in bin/phcal bin/phcal-cli bin/phcal-sim share/applications/phcal.desktop 
     [ -e "$root/usr/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
 done
 grep -q '^Exec=phcal$' "$root/usr/share/applications/phcal.desktop" || { echo "FAIL: desktop entry does not start phcal"; exit 1; }
-"$root/usr/bin/phcal-cli" --help | grep -q compute-coef || { echo "FAIL: installed phcal-cli --help"; exit 1; }
+# Captured first: grep -q leaves at its match, and a longer help written after it would end
+# phcal-cli with SIGPIPE, which pipefail reports as a failure.
+help=$("$root/usr/bin/phcal-cli" --help)
+grep -q compute-coef <<<"$help" || { echo "FAIL: installed phcal-cli --help"; exit 1; }
 coef=$("$root/usr/bin/phcal-cli" compute-coef 2000 1000)
 [ "$coef" = "2.004008" ] || { echo "FAIL: installed phcal-cli compute-coef gave '$coef'"; exit 1; }
 echo "installed tree is complete; phcal-cli runs from it"

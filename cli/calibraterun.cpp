@@ -1,0 +1,370 @@
+#include "cli/calibraterun.h"
+
+#include "cli/output.h"
+#include "features/controller.h"
+
+#include <QJsonObject>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using Assistant = CalibrationAssistant;
+using Step = Assistant::Step;
+using Outcome = Assistant::WriteOutcome;
+
+QString resultText(WindowRequest::Result r)
+{
+    switch (r) {
+    case WindowRequest::Result::Sound:
+        return QStringLiteral("answered");
+    case WindowRequest::Result::PortClosed:
+        return QStringLiteral("the port is closed");
+    case WindowRequest::Result::NotSent:
+        return QStringLiteral("the request was refused by its fields");
+    case WindowRequest::Result::NoReply:
+        return QStringLiteral("no sound reply");
+    case WindowRequest::Result::BadReply:
+        return QStringLiteral("a corrupt or foreign reply");
+    case WindowRequest::Result::Exception:
+        return QStringLiteral("an exception reply");
+    }
+    return {};
+}
+
+QString word(const std::optional<int> &w)
+{
+    return w ? QString::number(*w) : QStringLiteral("-");
+}
+
+} // namespace
+
+CalibrateRun::CalibrateRun(const Arguments &args, Controller &controller,
+                           const QString &deviceLabel)
+    : m_args(args), m_controller(controller), m_deviceLabel(deviceLabel),
+      m_store(std::make_unique<CalibrationStore>()), m_terminal(::isatty(STDERR_FILENO) == 1)
+{
+    AssistantSettings settings;
+    settings.samplingPeriod = args.samplePeriod;
+    settings.replyTimeout = args.timeout;
+    settings.stability.window = args.stableWindow;
+    m_assistant = std::make_unique<Assistant>(controller, *m_store, settings);
+    connect(&m_stopSignal, &StopSignal::stopRequested, this, [this] {
+        m_stopped = true;
+        if (m_loop)
+            m_loop->quit();
+    });
+    const auto wake = [this] {
+        if (m_loop)
+            m_loop->quit();
+    };
+    connect(m_assistant.get(), &Assistant::liveChanged, this, [this, wake] {
+        showLive();
+        wake();
+    });
+    connect(m_assistant.get(), &Assistant::coefficientChanged, this, wake);
+    connect(m_assistant.get(), &Assistant::writeChanged, this, wake);
+    connect(m_assistant.get(), &Assistant::finished, this, wake);
+    m_input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    connect(m_input.get(), &QSocketNotifier::activated, this, &CalibrateRun::onInput);
+}
+
+CalibrateRun::~CalibrateRun() = default;
+
+void CalibrateRun::onInput()
+{
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        m_inputEnded = true;
+        m_input->setEnabled(false);
+    } else {
+        m_typed.append(buffer, qsizetype(n));
+        qsizetype end;
+        while ((end = m_typed.indexOf('\n')) >= 0) {
+            m_lines.append(QString::fromUtf8(m_typed.left(end)).trimmed());
+            m_typed.remove(0, end + 1);
+        }
+    }
+    if (m_loop)
+        m_loop->quit();
+}
+
+bool CalibrateRun::waitUntil(const std::function<bool()> &done)
+{
+    while (!done()) {
+        if (m_stopped)
+            return false;
+        QEventLoop loop;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+    }
+    return !m_stopped;
+}
+
+std::optional<QString> CalibrateRun::readLine()
+{
+    if (!waitUntil([this] { return !m_lines.isEmpty() || m_inputEnded; }) || m_lines.isEmpty())
+        return std::nullopt;
+    return m_lines.takeFirst();
+}
+
+bool CalibrateRun::ask(const QString &question)
+{
+    endLiveLine();
+    if (m_args.yes) {
+        writeLine(stderr, question + QStringLiteral(" [y/N] y (--yes)"));
+        return true;
+    }
+    std::fputs(qUtf8Printable(question + QStringLiteral(" [y/N] ")), stderr);
+    std::fflush(stderr);
+    const auto answer = readLine();
+    if (!answer)
+        writeLine(stderr, QStringLiteral("(no answer: no)"));
+    return answer && (answer->compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+                      answer->compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
+}
+
+bool CalibrateRun::confirm(const QList<Assistant::Question> &questions)
+{
+    for (const Assistant::Question q : questions) {
+        QString text;
+        switch (q) {
+        case Assistant::Question::StillMoving: {
+            const StabilityVerdict &v = m_assistant->live().stability;
+            text = QStringLiteral("the reading is still moving (spread %1, slope %2/min); "
+                                  "take it anyway?")
+                       .arg(v.spread)
+                       .arg(v.slopePerMinute, 0, 'f', 2);
+            break;
+        }
+        case Assistant::Question::PointsClose:
+            text = QStringLiteral("the two raw readings are only %1 apart (less than %2): the "
+                                  "probe may not have moved, or the same buffer was used twice; "
+                                  "take it anyway?")
+                       .arg(std::abs(*m_assistant->live().raw -
+                                     m_assistant->point(Step::Alkaline).raw))
+                       .arg(m_assistant->settings().minPointDistance);
+            break;
+        case Assistant::Question::OutsideHint:
+            text = QStringLiteral("the coefficient %1 lies outside the hint 0.2-5.0; write it "
+                                  "anyway?")
+                       .arg(m_assistant->coefficient());
+            break;
+        case Assistant::Question::NotVerified:
+            text = QStringLiteral("the sensor did not confirm the coefficient; record it as "
+                                  "not verified?");
+            break;
+        }
+        if (!ask(text))
+            return false;
+    }
+    return true;
+}
+
+void CalibrateRun::showLive()
+{
+    const Step step = m_assistant->step();
+    if (step != Step::Alkaline && step != Step::Acid)
+        return;
+    const Assistant::Live &live = m_assistant->live();
+    if (live.taken)
+        return;
+    QString line =
+        QStringLiteral("raw %1").arg(live.raw ? QString::number(*live.raw) : QStringLiteral("-"));
+    line += live.temperature ? QStringLiteral("  %1 degC").arg(*live.temperature, 0, 'f', 2)
+                             : QStringLiteral("  temperature -");
+    if (live.buffer)
+        line +=
+            QStringLiteral("  buffer %1%2")
+                .arg(BufferTable::shown(live.buffer->pH))
+                .arg(live.buffer->outOfTable ? QStringLiteral(" (out of its table)") : QString());
+    const StabilityVerdict &v = live.stability;
+    if (live.lastRead != WindowRequest::Result::Sound)
+        line += QStringLiteral("  read failed: ") + resultText(live.lastRead);
+    else if (live.stable)
+        line += QStringLiteral("  stable (spread %1, slope %2/min) after %3 s")
+                    .arg(v.spread)
+                    .arg(v.slopePerMinute, 0, 'f', 2)
+                    .arg(*live.settleSeconds, 0, 'f', 1);
+    else
+        line += QStringLiteral("  %1 (spread %2, slope %3/min)  %4 s")
+                    .arg(v.covered ? QStringLiteral("moving") : QStringLiteral("watching"))
+                    .arg(v.spread)
+                    .arg(v.slopePerMinute, 0, 'f', 2)
+                    .arg(live.elapsedSeconds, 0, 'f', 1);
+    if (m_terminal) {
+        // One line, rewritten in place: carriage return, the text, erase to its end.
+        std::fputs(qUtf8Printable(QStringLiteral("\r") + line + QStringLiteral("\x1b[K")), stderr);
+        std::fflush(stderr);
+        m_liveShown = true;
+    } else {
+        writeLine(stderr, line);
+    }
+}
+
+void CalibrateRun::endLiveLine()
+{
+    if (m_liveShown) {
+        std::fputs("\n", stderr);
+        m_liveShown = false;
+    }
+}
+
+int CalibrateRun::takePoint()
+{
+    while (!m_assistant->live().taken) {
+        m_lines.clear();
+        if (!waitUntil([this] {
+                // At once: the first reading and its temperature.
+                const Assistant::Live &live = m_assistant->live();
+                const bool once =
+                    m_args.noWait &&
+                    (live.temperature || live.lastTemperature != WindowRequest::Result::Sound);
+                return (live.raw && (live.stable || once)) || !m_lines.isEmpty();
+            }))
+            return ExitCode::Stopped;
+        // Enter while it settles: take it now, after the question.
+        const bool early = !m_lines.isEmpty();
+        const Assistant::Advance a = m_assistant->take();
+        if (a.done || a.ask.isEmpty())
+            continue; // taken, or no reading yet
+        QList<Assistant::Question> questions = a.ask;
+        if (m_args.noWait)
+            questions.removeAll(Assistant::Question::StillMoving);
+        if (questions.contains(Assistant::Question::StillMoving) && !early)
+            continue;
+        if (confirm(questions)) {
+            m_assistant->take(true);
+        } else if (questions.contains(Assistant::Question::PointsClose)) {
+            // Asked again at every reading otherwise.
+            return ExitCode::Stopped;
+        }
+    }
+    endLiveLine();
+    const CalibrationPoint &p = m_assistant->point(m_assistant->step());
+    note(QStringLiteral("taken: raw %1%2")
+             .arg(p.raw)
+             .arg(p.beforeStable ? QStringLiteral(" (before it was stable)") : QString()));
+    return ExitCode::Ok;
+}
+
+int CalibrateRun::run()
+{
+    m_assistant->start();
+    Assistant::Sensor sensor;
+    sensor.address = m_args.address;
+    sensor.tag = m_args.tag;
+    sensor.operatorName = m_args.operatorName;
+    BufferTable::pairFromText(m_args.pair, &sensor.pair);
+    m_assistant->setSensor(sensor);
+
+    for (const Step point : {Step::Alkaline, Step::Acid}) {
+        const double nominal = BufferTable::nominal(m_assistant->pointBuffer(point));
+        writeLine(stderr, QStringLiteral("put the probe in the %1 buffer, then press Enter")
+                              .arg(BufferTable::shown(nominal)));
+        // At the end of the input nobody is there to press Enter: go on.
+        if (!readLine() && m_stopped)
+            return ExitCode::Stopped;
+        const Assistant::Advance a = m_assistant->next();
+        if (!a.done) {
+            note(QStringLiteral("cannot start the point: check --address (1 to 247)"));
+            return ExitCode::Usage;
+        }
+        if (const int status = takePoint(); status != ExitCode::Ok) {
+            endLiveLine();
+            note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+            return status;
+        }
+    }
+
+    m_assistant->next();
+    if (!waitUntil([this] { return m_assistant->computed(); })) {
+        note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+        return ExitCode::Stopped;
+    }
+    note(QStringLiteral("coefficient %1 (raw %2 at %3, %4 at %5)%6")
+             .arg(m_assistant->coefficient())
+             .arg(m_assistant->point(Step::Alkaline).raw)
+             .arg(BufferTable::shown(m_assistant->point(Step::Alkaline).nominal))
+             .arg(m_assistant->point(Step::Acid).raw)
+             .arg(BufferTable::shown(m_assistant->point(Step::Acid).nominal))
+             .arg(m_assistant->outsideHint() ? QStringLiteral(", outside the hint 0.2-5.0")
+                                             : QString()));
+    Assistant::Advance a = m_assistant->next();
+    if (!a.ask.isEmpty()) {
+        if (!confirm(a.ask)) {
+            note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+            return ExitCode::Stopped;
+        }
+        a = m_assistant->next(true);
+    }
+
+    // The write and its read-back; --retries more attempts when the sensor did not confirm.
+    const auto written = [this] { return m_assistant->write().outcome != Outcome::Pending; };
+    for (int attempt = 0;; ++attempt) {
+        if (!waitUntil(written))
+            return ExitCode::Stopped;
+        const Assistant::WriteState &w = m_assistant->write();
+        if (w.outcome == Outcome::Verified) {
+            note(QStringLiteral("verified: word %1 written, %2 read back")
+                     .arg(word(w.wordWritten), word(w.wordReadBack)));
+            break;
+        }
+        switch (w.outcome) {
+        case Outcome::Mismatch:
+            note(QStringLiteral("the sensor holds word %1, not the word %2 written")
+                     .arg(word(w.wordReadBack), word(w.wordWritten)));
+            break;
+        case Outcome::WriteFailed:
+            note(
+                QStringLiteral("the write got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
+            break;
+        case Outcome::ReadFailed:
+            note(QStringLiteral("the read-back got %1 on %2")
+                     .arg(resultText(w.failure), m_deviceLabel));
+            break;
+        case Outcome::NotWritable:
+            note(QStringLiteral("the coefficient %1 gives no register word (0-65535)")
+                     .arg(m_assistant->coefficient()));
+            break;
+        default:
+            break;
+        }
+        if (attempt >= m_args.retries || w.outcome == Outcome::NotWritable)
+            break;
+        note(QStringLiteral("writing again (retry %1 of %2)").arg(attempt + 1).arg(m_args.retries));
+        m_assistant->retryWrite();
+    }
+
+    // Not confirmed is recorded as such, without a question: the exit status says it.
+    m_assistant->next(true);
+    const CalibrationRecord &r = m_assistant->record();
+    const Assistant::Saved &saved = m_assistant->saved();
+    if (!saved.stored) {
+        note(QStringLiteral("the record was not stored in %1: %2 (%3); here it is as CSV")
+                 .arg(m_store->path(), problemText(saved.status.problem), saved.status.detail));
+        std::fputs(qUtf8Printable(CalibrationRecordFile::csv({r})), stdout);
+        std::fflush(stdout);
+        m_assistant->next();
+        return ExitCode::NotStored;
+    }
+    emitResult(m_args.json, CalibrationRecordFile::json(r),
+               QStringLiteral("record %1: %2 address %3, %4, raw %5/%6, coefficient %7, word %8 "
+                              "read back %9, %10")
+                   .arg(r.id)
+                   .arg(r.tag)
+                   .arg(r.address)
+                   .arg(r.bufferPair)
+                   .arg(r.alkaline.raw)
+                   .arg(r.acid.raw)
+                   .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
+                        r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified")));
+    const bool verified = r.verified;
+    m_assistant->next();
+    waitUntil([this] { return !m_assistant->ending(); });
+    return verified ? ExitCode::Ok : ExitCode::NoReply;
+}

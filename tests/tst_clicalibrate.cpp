@@ -1,0 +1,334 @@
+#include "cli/arguments.h"
+#include "fixtures/simprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// phcal-cli calibrate and records as whole processes against the simulator, the operator's
+// answers typed on standard input after the prompts they answer. The records go to a data
+// folder of the test's own (XDG_DATA_HOME). A short stability window and sampling period let
+// a point settle in a fraction of a second.
+
+namespace {
+
+struct Ran {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment environment(const QString &dataHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        if (key.startsWith(QLatin1String("PHCAL_COM")))
+            env.remove(key);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    return env;
+}
+
+// One phcal-cli process, its stderr read as it comes so the test answers each prompt.
+class Cli {
+public:
+    Cli(const QString &dataHome, const QStringList &args)
+    {
+        m_p.setProcessEnvironment(environment(dataHome));
+        m_p.start(QStringLiteral(PHCAL_CLI), args);
+    }
+    ~Cli()
+    {
+        if (m_p.state() != QProcess::NotRunning) {
+            m_p.kill();
+            m_p.waitForFinished();
+        }
+    }
+
+    // Waits until stderr has shown text (after what was waited for before).
+    bool shows(const QString &text)
+    {
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                m_err += QString::fromUtf8(m_p.readAllStandardError());
+                return m_err.indexOf(text, m_seen) >= 0 || m_p.state() == QProcess::NotRunning;
+            },
+            10000);
+        const qsizetype at = m_err.indexOf(text, m_seen);
+        if (at < 0) {
+            qWarning().noquote() << "no" << text << "in stderr:" << m_err;
+            return false;
+        }
+        m_seen = at + text.size();
+        return seen;
+    }
+    void type(const QByteArray &line) { m_p.write(line + '\n'); }
+    void endInput() { m_p.closeWriteChannel(); }
+
+    Ran finish()
+    {
+        Ran r;
+        if (!m_p.waitForFinished(20000))
+            return r;
+        r.exitCode = m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+        r.out = QString::fromUtf8(m_p.readAllStandardOutput());
+        r.err = m_err + QString::fromUtf8(m_p.readAllStandardError());
+        return r;
+    }
+
+private:
+    QProcess m_p;
+    QString m_err;
+    qsizetype m_seen = 0;
+};
+
+Ran run(const QString &dataHome, const QStringList &args)
+{
+    Cli cli(dataHome, args);
+    cli.endInput();
+    return cli.finish();
+}
+
+QStringList calibrateOn(const SimProcess &sim, const QStringList &more = {})
+{
+    return QStringList{"calibrate",   "--port",     "COM4=" + sim.devicePath(),
+                       "--baud",      "19200",      "--tag",
+                       "PH-101",      "--operator", "Li",
+                       "--sample-ms", "20",         "--stable-window",
+                       "0.2"} +
+           more;
+}
+
+QList<QJsonObject> jsonLines(const QString &out)
+{
+    QList<QJsonObject> objects;
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        objects << QJsonDocument::fromJson(line.toUtf8()).object();
+    return objects;
+}
+
+} // namespace
+
+class TstCliCalibrate : public QObject {
+    Q_OBJECT
+private slots:
+    void options_data();
+    void options();
+    void calibrate_data();
+    void calibrate();
+    void declinedQuestionStopsWithoutARecord();
+    void unusableStoreGivesTheRecordAsCsv();
+};
+
+void TstCliCalibrate::options_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("error"); // empty: parsed
+
+    QTest::newRow("calibrate") << QStringList{"calibrate", "--tag",           "PH-1",
+                                              "--pair",    "10.01/4.01",      "--no-wait",
+                                              "--yes",     "--stable-window", "2.5"}
+                               << QString();
+    QTest::newRow("calibrate without a tag")
+        << QStringList{"calibrate"}
+        << "calibrate needs --tag, the sensor's tag (e.g. --tag PH-101)";
+    QTest::newRow("unknown pair") << QStringList{"calibrate", "--tag", "T", "--pair", "9.18/7.00"}
+                                  << "--pair \"9.18/7.00\": expected one of 9.18/4.01, "
+                                     "10.01/4.01, 9.18/6.86, 6.86/4.01";
+    QTest::newRow("records as csv")
+        << QStringList{"records", "--tag", "PH-1", "--csv"} << QString();
+    QTest::newRow("records as json and csv") << QStringList{"records", "--json", "--csv"}
+                                             << "records: --json and --csv exclude each other";
+    QTest::newRow("certificate without a file")
+        << QStringList{"records", "--certificate", "3"}
+        << "records: --certificate ID and --out FILE go together";
+    QTest::newRow("certificate of no number")
+        << QStringList{"records", "--certificate", "x", "--out", "a.pdf"}
+        << "--certificate \"x\": expected a record's "
+           "number (see records)";
+    QTest::newRow("no-wait for records")
+        << QStringList{"records", "--no-wait"} << "--no-wait applies to calibrate only";
+}
+
+void TstCliCalibrate::options()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const ParseResult r = parseArguments(args);
+    QCOMPARE(r.error, error);
+    if (!error.isEmpty())
+        return;
+    if (r.arguments->command == Command::Calibrate) {
+        QCOMPARE(r.arguments->pair, QStringLiteral("10.01/4.01"));
+        QVERIFY(r.arguments->noWait && r.arguments->yes);
+        QCOMPARE(r.arguments->stableWindow, std::chrono::milliseconds(2500));
+        QVERIFY(r.arguments->needsPort());
+    } else {
+        QVERIFY(!r.arguments->needsPort());
+        QVERIFY(r.arguments->csv);
+        QCOMPARE(r.arguments->tag, QStringLiteral("PH-1"));
+    }
+}
+
+void TstCliCalibrate::calibrate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("beforeWrite"); // a simulator command once the points are taken
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("readBack");
+    QTest::addColumn<bool>("beforeStable");
+
+    QTest::newRow("verified") << QStringList() << QString() << ExitCode::Ok << 200 << false;
+    QTest::newRow("coefficient kept by the sensor")
+        << QStringList() << "coef-lock on" << ExitCode::NoReply << 100 << false;
+    QTest::newRow("points taken at once")
+        << QStringList{"--no-wait"} << QString() << ExitCode::Ok << 200 << true;
+}
+
+void TstCliCalibrate::calibrate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, beforeWrite);
+    QFETCH(int, exitCode);
+    QFETCH(int, readBack);
+    QFETCH(bool, beforeStable);
+
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    {
+        Cli cli(data.path(), calibrateOn(sim, options));
+        QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+        cli.type("");
+        QVERIFY(cli.shows("raw 2000"));
+        QVERIFY(cli.shows("taken: raw 2000"));
+        QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+        QVERIFY(sim.command("raw 1000"));
+        if (!beforeWrite.isEmpty())
+            QVERIFY(sim.command(beforeWrite));
+        cli.type("");
+        QVERIFY(cli.shows("taken: raw 1000"));
+        QVERIFY(cli.shows("coefficient 2.004008"));
+        const Ran r = cli.finish();
+        QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+        // No question was asked: none of these needed one.
+        QVERIFY(!r.err.contains(QLatin1String("[y/N]")));
+        QCOMPARE(r.out,
+                 QStringLiteral("record 1: PH-101 address 1, 9.18/4.01, raw 2000/1000, coefficient "
+                                "2.004008, word 200 read back %1, %2\n")
+                     .arg(readBack)
+                     .arg(exitCode == ExitCode::Ok ? "verified" : "NOT verified"));
+    }
+
+    const Ran listed = run(data.path(), {"records", "--json", "--tag", "PH-101"});
+    QCOMPARE(listed.exitCode, ExitCode::Ok);
+    const QList<QJsonObject> records = jsonLines(listed.out);
+    QCOMPARE(records.size(), 1);
+    const QJsonObject &r = records.first();
+    QCOMPARE(r.value("id").toInt(), 1);
+    QCOMPARE(r.value("operator").toString(), QStringLiteral("Li"));
+    QCOMPARE(r.value("alkaline_raw").toInt(), 2000);
+    QCOMPARE(r.value("acid_raw").toInt(), 1000);
+    QCOMPARE(r.value("coefficient").toString(), QStringLiteral("2.004008"));
+    QCOMPARE(r.value("word_written").toInt(), 200);
+    QCOMPARE(r.value("word_read_back").toInt(), readBack);
+    QCOMPARE(r.value("verified").toBool(), exitCode == ExitCode::Ok);
+    QCOMPARE(r.value("alkaline_before_stable").toBool(), beforeStable);
+    QCOMPARE(r.value("alkaline_temperature").toDouble(), 25.0);
+    QCOMPARE(r.value("acid_value_at_temperature").toDouble(), 4.006);
+    QVERIFY(run(data.path(), {"records", "--tag", "PH-999"}).out.isEmpty());
+    QVERIFY(run(data.path(), {"records", "--address", "2"}).out.isEmpty());
+    QCOMPARE(run(data.path(), {"records", "--address", "1", "--csv"}).out.count('\n'), 2);
+
+    // The certificate holds the tag, both readings and the words, as text a reader finds.
+    const QString pdf = data.filePath(QStringLiteral("certificate.pdf"));
+    QCOMPARE(run(data.path(), {"records", "--certificate", "1", "--out", pdf}).exitCode,
+             ExitCode::Ok);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) is missing: run scripts/deps.sh");
+    QProcess text;
+    text.start(pdftotext, {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(10000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("PH-101"), QStringLiteral("2000"), QStringLiteral("1000"),
+          QStringLiteral("2.004008"), QStringLiteral("200")})
+        QVERIFY2(page.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + page));
+    QVERIFY(page.contains(QRegularExpression(QStringLiteral("读回的字\\s+%1\\n").arg(readBack))));
+    QCOMPARE(run(data.path(), {"records", "--certificate", "2", "--out", pdf}).exitCode,
+             ExitCode::Usage);
+}
+
+void TstCliCalibrate::declinedQuestionStopsWithoutARecord()
+{
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    {
+        Cli cli(data.path(), calibrateOn(sim));
+        QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+        cli.type("");
+        QVERIFY(cli.shows("taken: raw 2000"));
+        QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+        QVERIFY(sim.command("raw 1990")); // the probe stayed in the first buffer
+        cli.type("");
+        QVERIFY(cli.shows("only 10 apart (less than 100)"));
+        QVERIFY(cli.shows("take it anyway? [y/N] "));
+        cli.type("y");
+        QVERIFY(cli.shows("taken: raw 1990"));
+        // 10 / 499 = 0.02004008, far below the hint.
+        QVERIFY(cli.shows("coefficient 0.02004008 (raw 2000 at 9.18, 1990 at 4.01), outside the "
+                          "hint 0.2-5.0"));
+        QVERIFY(cli.shows("write it anyway? [y/N] "));
+        cli.type("n");
+        const Ran r = cli.finish();
+        QCOMPARE(r.exitCode, ExitCode::Stopped);
+        QVERIFY(r.out.isEmpty());
+    }
+    // Nothing was written to the sensor, nor recorded.
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
+            run(data.path(), {"records"}).out.isEmpty());
+    Cli coefficient(data.path(),
+                    {"read-coef", "--port", "COM4=" + sim.devicePath(), "--baud", "19200"});
+    coefficient.endInput();
+    QCOMPARE(coefficient.finish().out, QStringLiteral("1.000\n"));
+}
+
+void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()
+{
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("phcal")));
+    QFile garbage(data.filePath(QStringLiteral("phcal/calibration.sqlite")));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    Cli cli(data.path(), calibrateOn(sim, {"--no-wait", "--yes"}));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+    QVERIFY(sim.command("raw 1000"));
+    cli.type("");
+    const Ran r = cli.finish();
+    QCOMPARE(r.exitCode, ExitCode::NotStored);
+    QVERIFY(r.err.contains(QLatin1String("damaged or not a database")));
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QLatin1String("id,utc,program_version,port,baud,address,tag,")));
+    QVERIFY(lines[1].contains(QLatin1String(",PH-101,Li,9.18/4.01,")));
+    QVERIFY(lines[1].contains(QLatin1String(",2.004008,200,200,yes,no,")));
+    QCOMPARE(garbage.size(), 8192);
+    QCOMPARE(run(data.path(), {"records"}).exitCode, ExitCode::NotStored);
+}
+
+QTEST_GUILESS_MAIN(TstCliCalibrate)
+#include "tst_clicalibrate.moc"
