@@ -23,7 +23,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow >/dev/null
+    bench_window bench_minimalwindow bench_scan >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -37,12 +37,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_sim NAME BAUD: a simulator of its own on a pseudo-terminal; its standard input stays
-# open on a fifo so that `stats` can be asked at the end. Sets sim_dev.
+# start_sim NAME BAUD [OPTIONS]: a simulator of its own on a pseudo-terminal; its standard input
+# stays open on a fifo so that `stats` can be asked at the end. Sets sim_dev.
 start_sim() {
     local name=$1 baud=$2
     mkfifo "$work/$name.in"
-    "$dir/sim/phcal-sim" --baud "$baud" --turnaround 2 --noise 0 --seed 1 \
+    "$dir/sim/phcal-sim" --baud "$baud" --turnaround 2 --noise 0 --seed 1 "${@:3}" \
         <"$work/$name.in" >"$work/$name.out" 2>"$work/$name.err" &
     sims+=($!)
     exec {fd}>"$work/$name.in"
@@ -185,6 +185,34 @@ row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal w
 
 echo "round trips at 4800 baud ..." >&2
 round_trips 4800 6 "$slowtrips"
+
+# 8: the bus scan. A thorough sweep of the four rates, addresses 1 to 35, on a line where
+# nobody answers at them (the simulator runs at 115200), against the line's floor; the default
+# scan of a line with one sensor at each rate in turn; the sweep as mbpoll does it, one process
+# per probe, on a line with one sensor at 9600 (the time hardly depends on it; who hears it does).
+echo "bus scan ..." >&2
+start_sim scanempty 115200
+"$bin/bench_scan" --device "$sim_dev" --mode sweep >"$work/sweep" 2>>"$work/log"
+fl=$(get "$work/sweep" floor_ms)
+row 8 "scan: thorough sweep, 4 rates x 35, empty line" "$(get "$work/sweep" scan_ms)" ms \
+    "line floor $fl ms" "$fl" le 1.2
+note "$(count "$work/sweep" probes) probes; the floor is their request + longest reply at each rate, 10 bits a byte, + 20 ms allowance"
+found=""
+for b in 4800 9600 14400 19200; do
+    start_sim "scan$b" "$b" --address 17
+    "$bin/bench_scan" --device "$sim_dev" --mode find >"$work/find$b" 2>>"$work/log"
+    row 8 "scan: a sensor at $b, unknown rate" "$(get "$work/find$b" scan_ms)" ms "1 s" 1000 le 1
+    found+=" $(count "$work/find$b" found_baud)/$(count "$work/find$b" found_address) after $(get "$work/find$b" found_ms) ms;"
+done
+note "whole scans of the four rates by the address read; found (baud/address):$found"
+start_sim scanmb 9600 --address 17
+"$bin/bench_scan" --device "$sim_dev" --mode mbpoll >"$work/mbmin" 2>>"$work/log"
+"$bin/bench_scan" --device "$sim_dev" --mode mbpoll --timeout line >"$work/mbline" 2>>"$work/log"
+row 8 "  mbpoll sweep, a process a probe, -o 0.01" "$(get "$work/mbmin" mbpoll_ms)" ms \
+    "line floor $fl ms" "$fl" - -
+row 8 "  mbpoll sweep, -o long enough for the line" "$(get "$work/mbline" mbpoll_ms)" ms \
+    "line floor $fl ms" "$fl" - -
+note "mbpoll heard the sensor at 9600 in $(count "$work/mbmin" mbpoll_answered) of $(count "$work/mbmin" mbpoll_runs) probes with -o 0.01 (its reply takes longer), in $(count "$work/mbline" mbpoll_answered) with the longer timeouts (libmodbus has no 14400: it runs that rate at 9600)"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"

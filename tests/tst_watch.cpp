@@ -2,11 +2,14 @@
 // turn, its values in the stream as a measurement of its address, a silent address counted as
 // failing; a sensor at another rate than the port's read at its own; and the window's polling
 // held off while the watch or a scan has the line, and running again after.
+#include "features/recordtags.h"
 #include "features/sensorbus.h"
 #include "features/sensorprobe.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -33,6 +36,7 @@ private slots:
     void sensorsReadInTurn();
     void windowPollingHeldOff_data();
     void windowPollingHeldOff();
+    void tagsFromTheRecords();
 };
 
 void TstWatch::sensorsReadInTurn_data()
@@ -143,6 +147,44 @@ void TstWatch::windowPollingHeldOff()
     QVERIFY(timer2.isActive());
     QVERIFY(!bus.pollingPause().holdsPolling());
     timer2.stop();
+}
+
+void TstWatch::tagsFromTheRecords()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    // Without a store there is no tag, and a look-up makes none.
+    QCOMPARE(recordTags(path)(17), QString());
+    QVERIFY(!QFileInfo::exists(path));
+    {
+        CalibrationStore store(path);
+        QVERIFY(store.open().ok());
+        const auto record = [](int address, const QString &tag, qint64 utcMs) {
+            CalibrationRecord r;
+            r.utcMs = utcMs;
+            r.address = address;
+            r.tag = tag;
+            r.programVersion = QStringLiteral("0.1.0");
+            r.port = QStringLiteral("COM4");
+            r.operatorName = QStringLiteral("王工");
+            r.baud = 9600;
+            r.bufferPair = QStringLiteral("9.18/4.01");
+            r.alkaline = {9.18, 9.18, 25.0, false, 1500, 30.0, 0, 0, false};
+            r.acid = {4.01, 4.01, 25.0, false, 1001, 30.0, 0, 0, false};
+            r.coefficient = QStringLiteral("1.00");
+            r.note = QStringLiteral("-");
+            return r;
+        };
+        const CalibrationStore::Status added =
+            store.add(record(17, QStringLiteral("PH-OLD"), 1'000));
+        QVERIFY2(added.ok(), qPrintable(added.detail));
+        QVERIFY(store.add(record(17, QStringLiteral("PH-101"), 2'000)).ok());
+        QVERIFY(store.add(record(3, QStringLiteral("PH-3"), 1'500)).ok());
+    }
+    const Watch::TagLookup tags = recordTags(path);
+    QCOMPARE(tags(17), QStringLiteral("PH-101"));
+    QCOMPARE(tags(3), QStringLiteral("PH-3"));
+    QCOMPARE(tags(5), QString());
 }
 
 QTEST_GUILESS_MAIN(TstWatch)
