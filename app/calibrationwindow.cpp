@@ -6,9 +6,9 @@
 #include "features/controller.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -117,18 +117,22 @@ QString storeProblemText(CalibrationStore::Problem p)
 
 AssistantSettings CalibrationWindow::savedSettings()
 {
+    // A setting edited by hand to nothing or less keeps the line and the rule usable.
     const QSettings s;
+    const auto ms = [&s](const char *key, std::chrono::milliseconds fallback, qint64 least) {
+        return std::chrono::milliseconds(
+            qMax(least, s.value(settingKey(key), qint64(fallback.count())).toLongLong()));
+    };
     AssistantSettings a;
-    a.samplingPeriod = std::chrono::milliseconds(
-        s.value(settingKey("samplingMs"), qint64(a.samplingPeriod.count())).toLongLong());
-    a.replyTimeout = std::chrono::milliseconds(
-        s.value(settingKey("replyTimeoutMs"), qint64(a.replyTimeout.count())).toLongLong());
-    a.stability.window = std::chrono::milliseconds(
-        s.value(settingKey("stableWindowMs"), qint64(a.stability.window.count())).toLongLong());
-    a.stability.maxSpread = s.value(settingKey("maxSpread"), a.stability.maxSpread).toDouble();
-    a.stability.maxSlopePerMinute =
-        s.value(settingKey("maxSlopePerMinute"), a.stability.maxSlopePerMinute).toDouble();
-    a.minPointDistance = s.value(settingKey("minPointDistance"), a.minPointDistance).toInt();
+    a.samplingPeriod = ms("samplingMs", a.samplingPeriod, 50);
+    a.replyTimeout = ms("replyTimeoutMs", a.replyTimeout, 50);
+    a.stability.window = ms("stableWindowMs", a.stability.window, 1000);
+    a.stability.maxSpread =
+        qMax(0.0, s.value(settingKey("maxSpread"), a.stability.maxSpread).toDouble());
+    a.stability.maxSlopePerMinute = qMax(
+        0.0, s.value(settingKey("maxSlopePerMinute"), a.stability.maxSlopePerMinute).toDouble());
+    a.minPointDistance =
+        qMax(0, s.value(settingKey("minPointDistance"), a.minPointDistance).toInt());
     return a;
 }
 
