@@ -105,8 +105,10 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     m_stats->verticalHeader()->setVisible(false);
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_stats->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_stats->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(spanLabel);
@@ -167,7 +169,7 @@ void TrendWindow::addSensor(quint8 address)
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
         series->attachAxis(ph ? m_phAxis : m_temperatureAxis);
-        m_lines.append(Line{address, q, series, {}});
+        m_lines.append(Line{address, q, series});
     }
     updateLegend();
     m_drawnRevision = ~quint64(0);
@@ -259,18 +261,23 @@ void TrendWindow::redraw()
     // The value axes follow the readings shown.
     double lo[TrendRecorder::kQuantities] = {INFINITY, INFINITY};
     double hi[TrendRecorder::kQuantities] = {-INFINITY, -INFINITY};
-    for (Line &line : m_lines) {
+    for (const Line &line : std::as_const(m_lines)) {
         const TrendRing *ring = m_recorder.ring(line.address);
-        TrendDecimation::decimate(*ring, line.quantity, from, to, width, line.points);
-        line.series->replace(line.points);
-        const TrendSummary s =
-            ring->summary(ring->lowerBound(from), ring->lowerBound(to), line.quantity);
-        if (s.count) {
-            lo[line.quantity] = qMin(lo[line.quantity], double(s.min));
-            hi[line.quantity] = qMax(hi[line.quantity], double(s.max));
+        std::vector<QList<QPointF>> &points = m_points[line.address];
+        // A sensor's lines come together, its pH first: decimated together.
+        if (line.quantity == 0)
+            m_decimators[line.address].decimate(*ring, from, to, width, points);
+        // The points keep every pixel column's extremes: theirs are the span's (and those of
+        // the readings just outside, which the line runs to).
+        for (const QPointF &p : points[std::size_t(line.quantity)]) {
+            if (std::isnan(p.y()))
+                continue;
+            lo[line.quantity] = qMin(lo[line.quantity], p.y());
+            hi[line.quantity] = qMax(hi[line.quantity], p.y());
         }
-        // A quantity this sensor never gave is no line.
-        line.series->setVisible(ring->summary(ring->begin(), ring->end(), line.quantity).count > 0);
+        // Each change of an axis works out the lines it carries again: they are emptied
+        // first, and take their points once the axes are set.
+        line.series->clear();
     }
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
     m_drawnRange = {from, to};
@@ -281,6 +288,11 @@ void TrendWindow::redraw()
             continue; // nothing shown: the axis stays as it was
         const auto [bottom, top] = padded(lo[q], hi[q], minimum[q]);
         axes[q]->setRange(bottom, top);
+    }
+    for (const Line &line : std::as_const(m_lines)) {
+        line.series->replace(m_points[line.address][std::size_t(line.quantity)]);
+        // A quantity this sensor never gave is no line.
+        line.series->setVisible(m_recorder.ring(line.address)->readings(line.quantity) > 0);
     }
     updateLegend();
     showStatistics(from, to);
@@ -321,7 +333,17 @@ void TrendWindow::showStatistics(qint64 from, qint64 to)
         }
         ++row;
     }
-    m_stats->setRowCount(row);
+    if (m_stats->rowCount() != row || m_stats->height() != statsHeight(row)) {
+        // Sized by its rows only: new figures in the cells never ask for a new layout.
+        m_stats->setRowCount(row);
+        m_stats->setFixedHeight(statsHeight(row));
+    }
+}
+
+int TrendWindow::statsHeight(int rows) const
+{
+    return m_stats->horizontalHeader()->sizeHint().height() +
+           rows * m_stats->verticalHeader()->defaultSectionSize() + 2 * m_stats->frameWidth();
 }
 
 bool TrendWindow::saveImage(const QString &path, QString *error) const

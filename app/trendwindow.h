@@ -1,11 +1,15 @@
 #pragma once
 
+#include "features/trenddecimation.h"
+
 #include <QList>
 #include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
 #include <optional>
+#include <vector>
 
 class TrendChartView;
 class TrendRecorder;
@@ -60,13 +64,13 @@ private:
         quint8 address = 0;
         int quantity = 0;
         QLineSeries *series = nullptr;
-        QList<QPointF> points; // reused from one drawing to the next
     };
     void addSensor(quint8 address);
     // The chart view's rubber band or right click zoomed the time axis itself.
     void takeViewZoom();
     void updateLegend();
     void showStatistics(qint64 from, qint64 to);
+    int statsHeight(int rows) const;
     void askSaveImage();
     void askSaveCsv();
 
@@ -81,6 +85,9 @@ private:
     QTableWidget *m_stats;
     QTimer m_timer;
     QList<Line> m_lines;
+    std::map<quint8, TrendDecimator> m_decimators; // a sensor's, with its columns kept
+    // A sensor's points, reused from one drawing to the next.
+    std::map<quint8, std::vector<QList<QPointF>>> m_points;
 
     bool m_following = true;
     qint64 m_pausedEndMs = 0;

@@ -1,6 +1,7 @@
 #include "features/trendring.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 double TrendSummary::standardDeviation() const
@@ -13,8 +14,8 @@ double TrendSummary::standardDeviation() const
 }
 
 TrendRing::Block::Block(int columns)
-    : values(std::size_t(columns) * kBlockRows),
-      summaries(std::size_t(columns) * kSummariesPerColumn)
+    : values(std::size_t(columns) * kBlockRows), chunks(std::size_t(columns) * kChunksPerColumn),
+      sums(std::size_t(columns) * kSumsPerColumn)
 {
     reset();
 }
@@ -22,14 +23,16 @@ TrendRing::Block::Block(int columns)
 void TrendRing::Block::reset()
 {
     std::fill(values.begin(), values.end(), std::numeric_limits<float>::quiet_NaN());
-    std::fill(summaries.begin(), summaries.end(), TrendSummary{});
-    gaps.reset();
+    std::fill(chunks.begin(), chunks.end(), Chunk{});
+    std::fill(sums.begin(), sums.end(), Sums{});
+    gaps.fill(0);
 }
 
 TrendRing::TrendRing(int columns, qint64 capacity)
     : m_columns(qMax(1, columns)),
       // The capacity in whole blocks and the one being filled.
-      m_capacityBlocks(std::size_t(qMax<qint64>(1, (capacity + kBlockRows - 1) / kBlockRows) + 1))
+      m_capacityBlocks(std::size_t(qMax<qint64>(1, (capacity + kBlockRows - 1) / kBlockRows) + 1)),
+      m_readings(std::size_t(m_columns))
 {
 }
 
@@ -44,6 +47,9 @@ TrendRing::Block &TrendRing::nextRow(qint64 timeMs)
             b = std::move(m_blocks.front());
             m_blocks.pop_front();
             m_begin += kBlockRows;
+            for (int c = 0; c < m_columns; ++c)
+                m_readings[std::size_t(c)] -=
+                    b->chunks[std::size_t(c) * kChunksPerColumn + kLevelOffset[3]].count;
             b->reset();
         } else {
             b = std::make_unique<Block>(m_columns);
@@ -65,9 +71,19 @@ void TrendRing::append(qint64 timeMs, const float *values)
         if (std::isnan(v))
             continue;
         b.values[std::size_t(c) * kBlockRows + std::size_t(i)] = v;
-        TrendSummary *s = &b.summaries[std::size_t(c) * kSummariesPerColumn];
-        for (int level = 1; level <= kLevels; ++level)
-            s[kLevelOffset[level] + (i >> (kLevelBits * level))].add(v);
+        ++m_readings[std::size_t(c)];
+        Chunk *chunks = &b.chunks[std::size_t(c) * kChunksPerColumn];
+        for (int level = 1; level <= kLevels; ++level) {
+            Chunk &k = chunks[kLevelOffset[level] + (i >> (kLevelBits * level))];
+            k.min = qMin(k.min, v);
+            k.max = qMax(k.max, v);
+            ++k.count;
+        }
+        Sums *sums = &b.sums[std::size_t(c) * kSumsPerColumn];
+        for (Sums *k : {&sums[i >> 8], &sums[16]}) {
+            k->sum += v;
+            k->sumSquares += double(v) * double(v);
+        }
     }
     ++m_end;
 }
@@ -76,11 +92,11 @@ void TrendRing::appendGap(qint64 timeMs)
 {
     Block &b = nextRow(timeMs);
     const int i = index(m_end);
-    b.gaps.set(std::size_t(i));
+    b.gaps[std::size_t(i >> 6)] |= quint64(1) << (i & 63);
     for (int c = 0; c < m_columns; ++c) {
-        TrendSummary *s = &b.summaries[std::size_t(c) * kSummariesPerColumn];
+        Chunk *chunks = &b.chunks[std::size_t(c) * kChunksPerColumn];
         for (int level = 1; level <= kLevels; ++level)
-            ++s[kLevelOffset[level] + (i >> (kLevelBits * level))].gaps;
+            ++chunks[kLevelOffset[level] + (i >> (kLevelBits * level))].gaps;
     }
     ++m_end;
 }
@@ -123,21 +139,22 @@ qint64 TrendRing::lowerBoundFrom(qint64 from, qint64 timeMs) const
     return lo;
 }
 
-TrendSummary TrendRing::chunk(int level, qint64 row, int column) const
+TrendRing::Chunk TrendRing::chunk(int level, qint64 row, int column) const
 {
     const Block &b = block(row);
     const int i = index(row);
     if (level == 0) {
-        TrendSummary s;
-        if (b.gaps[std::size_t(i)])
-            s.gaps = 1;
+        Chunk k;
+        k.gaps = b.isGap(i) ? 1 : 0;
         const float v = b.values[std::size_t(column) * kBlockRows + std::size_t(i)];
-        if (!std::isnan(v))
-            s.add(v);
-        return s;
+        if (!std::isnan(v)) {
+            k.min = k.max = v;
+            k.count = 1;
+        }
+        return k;
     }
-    return b.summaries[std::size_t(column) * kSummariesPerColumn +
-                       std::size_t(kLevelOffset[level] + (i >> (kLevelBits * level)))];
+    return b.chunks[std::size_t(column) * kChunksPerColumn +
+                    std::size_t(kLevelOffset[level] + (i >> (kLevelBits * level)))];
 }
 
 namespace {
@@ -180,37 +197,88 @@ void backwardChunks(qint64 from, qint64 to, int levels, int levelBits, Visit vis
 
 } // namespace
 
-TrendSummary TrendRing::summary(qint64 from, qint64 to, int column) const
+TrendExtremes TrendRing::extremes(qint64 from, qint64 to, int column) const
 {
     // The walk of forwardChunks, block by block: this one runs for every pixel column.
+    TrendExtremes e;
+    const auto merge = [&e](const Chunk &k) {
+        e.min = qMin(e.min, k.min);
+        e.max = qMax(e.max, k.max);
+        e.count += k.count;
+        e.gaps += k.gaps;
+    };
+    qint64 row = qMax(from, m_begin);
+    to = qMin(to, m_end);
+    while (row < to) {
+        const Block &b = block(row);
+        const Chunk *chunks = &b.chunks[std::size_t(column) * kChunksPerColumn];
+        const float *values = &b.values[std::size_t(column) * kBlockRows];
+        const qint64 blockEnd = qMin(to, (row & ~qint64(kBlockRows - 1)) + kBlockRows);
+        while (row < blockEnd) {
+            const int i = index(row);
+            if (i == 0 && row + kBlockRows <= blockEnd) {
+                merge(chunks[kLevelOffset[3]]);
+                row += kBlockRows;
+            } else if ((i & 255) == 0 && row + 256 <= blockEnd) {
+                merge(chunks[kLevelOffset[2] + (i >> 8)]);
+                row += 256;
+            } else if ((i & 15) == 0 && row + 16 <= blockEnd) {
+                merge(chunks[kLevelOffset[1] + (i >> 4)]);
+                row += 16;
+            } else {
+                e.gaps += b.isGap(i);
+                const float v = values[i];
+                if (!std::isnan(v)) {
+                    e.min = qMin(e.min, v);
+                    e.max = qMax(e.max, v);
+                    ++e.count;
+                }
+                ++row;
+            }
+        }
+    }
+    return e;
+}
+
+TrendSummary TrendRing::summary(qint64 from, qint64 to, int column) const
+{
+    // Whole blocks and stretches of 256 rows from their sums, the rest row by row.
     TrendSummary s;
     qint64 row = qMax(from, m_begin);
     to = qMin(to, m_end);
     while (row < to) {
         const Block &b = block(row);
-        const TrendSummary *levels = &b.summaries[std::size_t(column) * kSummariesPerColumn];
+        const Chunk *chunks = &b.chunks[std::size_t(column) * kChunksPerColumn];
+        const Sums *sums = &b.sums[std::size_t(column) * kSumsPerColumn];
         const float *values = &b.values[std::size_t(column) * kBlockRows];
         const qint64 blockEnd = qMin(to, (row & ~qint64(kBlockRows - 1)) + kBlockRows);
-        if (index(row) == 0 && row + kBlockRows <= to) {
-            s.merge(levels[kLevelOffset[3]]);
-            row += kBlockRows;
-            continue;
-        }
         while (row < blockEnd) {
             const int i = index(row);
-            if ((i & 255) == 0 && row + 256 <= blockEnd) {
-                s.merge(levels[kLevelOffset[2] + (i >> 8)]);
-                row += 256;
-            } else if ((i & 15) == 0 && row + 16 <= blockEnd) {
-                s.merge(levels[kLevelOffset[1] + (i >> 4)]);
-                row += 16;
-            } else {
-                if (b.gaps[std::size_t(i)])
-                    ++s.gaps;
-                if (!std::isnan(values[i]))
-                    s.add(values[i]);
-                ++row;
+            const Chunk *k = nullptr;
+            const Sums *sum = nullptr;
+            if (i == 0 && row + kBlockRows <= blockEnd) {
+                k = &chunks[kLevelOffset[3]];
+                sum = &sums[16];
+            } else if ((i & 255) == 0 && row + 256 <= blockEnd) {
+                k = &chunks[kLevelOffset[2] + (i >> 8)];
+                sum = &sums[i >> 8];
             }
+            if (k) {
+                TrendSummary part;
+                part.min = k->min;
+                part.max = k->max;
+                part.count = k->count;
+                part.gaps = k->gaps;
+                part.sum = sum->sum;
+                part.sumSquares = sum->sumSquares;
+                s.merge(part);
+                row += k == &chunks[kLevelOffset[3]] ? kBlockRows : 256;
+                continue;
+            }
+            s.gaps += b.isGap(i);
+            if (!std::isnan(values[i]))
+                s.add(values[i]);
+            ++row;
         }
     }
     return s;
@@ -257,40 +325,75 @@ qint64 TrendRing::last(qint64 from, qint64 to, int column, Match match) const
 }
 
 namespace {
-bool hasReading(const TrendSummary &s)
+template <typename Chunk> bool hasReading(const Chunk &k)
 {
-    return s.count > 0;
-}
-bool hasGap(const TrendSummary &s)
-{
-    return s.gaps > 0;
+    return k.count > 0;
 }
 } // namespace
 
 qint64 TrendRing::firstReading(qint64 from, qint64 to, int column) const
 {
-    return first(from, to, column, hasReading);
+    return first(from, to, column, hasReading<Chunk>);
 }
 
 qint64 TrendRing::lastReading(qint64 from, qint64 to, int column) const
 {
-    return last(from, to, column, hasReading);
+    return last(from, to, column, hasReading<Chunk>);
 }
 
 qint64 TrendRing::firstGap(qint64 from, qint64 to) const
 {
-    return first(from, to, 0, hasGap);
+    // The gap bits a word at a time; a block without gaps is passed whole.
+    qint64 row = qMax(from, m_begin);
+    to = qMin(to, m_end);
+    while (row < to) {
+        const Block &b = block(row);
+        const qint64 blockStart = row & ~qint64(kBlockRows - 1);
+        const qint64 blockEnd = qMin(to, blockStart + kBlockRows);
+        if (b.chunks[kLevelOffset[3]].gaps > 0) {
+            for (int i = index(row); blockStart + i < blockEnd;) {
+                const quint64 word = b.gaps[std::size_t(i >> 6)] >> (i & 63);
+                if (word) {
+                    const qint64 found = blockStart + i + std::countr_zero(word);
+                    return found < blockEnd ? found : -1;
+                }
+                i = (i | 63) + 1;
+            }
+        }
+        row = blockEnd;
+    }
+    return -1;
 }
 
 qint64 TrendRing::lastGap(qint64 from, qint64 to) const
 {
-    return last(from, to, 0, hasGap);
+    const qint64 first = qMax(from, m_begin);
+    qint64 row = qMin(to, m_end); // one past the rows still to look at
+    while (row > first) {
+        const Block &b = block(row - 1);
+        const qint64 blockStart = (row - 1) & ~qint64(kBlockRows - 1);
+        const qint64 start = qMax(first, blockStart);
+        if (b.chunks[kLevelOffset[3]].gaps > 0) {
+            for (int i = index(row - 1); blockStart + i >= start;) {
+                // The bits of rows up to i in its word.
+                const quint64 word = b.gaps[std::size_t(i >> 6)] << (63 - (i & 63));
+                if (word) {
+                    const qint64 found = blockStart + i - std::countl_zero(word);
+                    return found >= start ? found : -1;
+                }
+                i = (i & ~63) - 1;
+            }
+        }
+        row = start;
+    }
+    return -1;
 }
 
 std::size_t TrendRing::bytes() const
 {
     const std::size_t perBlock =
-        sizeof(Block) + std::size_t(m_columns) * (kBlockRows * sizeof(float) +
-                                                  kSummariesPerColumn * sizeof(TrendSummary));
+        sizeof(Block) +
+        std::size_t(m_columns) * (kBlockRows * sizeof(float) + kChunksPerColumn * sizeof(Chunk) +
+                                  kSumsPerColumn * sizeof(Sums));
     return sizeof(*this) + m_blocks.size() * (perBlock + sizeof(std::unique_ptr<Block>));
 }

@@ -121,6 +121,8 @@ private slots:
     void timesNeverGoBack();
     void decimation_data();
     void decimation();
+    void keptColumnsAgreeWithAFreshDecimation_data();
+    void keptColumnsAgreeWithAFreshDecimation();
     void statistics_data();
     void statistics();
     void recorder_data();
@@ -155,13 +157,19 @@ void TstTrend::summariesAgreeWithTheRows()
             std::swap(from, to);
         for (int column = 0; column < 2; ++column) {
             const TrendSummary got = r.summary(from, to, column);
+            const TrendExtremes extremes = r.extremes(from, to, column);
             const TrendSummary want = bruteSummary(r, from, to, column);
             QCOMPARE(got.count, want.count);
             QCOMPARE(got.gaps, want.gaps);
+            QCOMPARE(extremes.count, want.count);
+            QCOMPARE(extremes.gaps, want.gaps);
             if (want.count) {
                 QCOMPARE(got.min, want.min);
                 QCOMPARE(got.max, want.max);
+                QCOMPARE(extremes.min, want.min);
+                QCOMPARE(extremes.max, want.max);
                 QVERIFY(qAbs(got.mean() - want.mean()) < 1e-9);
+                QVERIFY(qAbs(got.standardDeviation() - want.standardDeviation()) < 1e-6);
             }
             QCOMPARE(r.firstReading(from, to, column), bruteFind(r, from, to, column, false, true));
             QCOMPARE(r.lastReading(from, to, column), bruteFind(r, from, to, column, false, false));
@@ -238,10 +246,13 @@ void TstTrend::decimation()
     const TrendRing &r = *f.ring;
     const qint64 toMs = f.lastMs + 1;
     const qint64 fromMs = spanMs ? toMs - spanMs : kStartMs;
-    const qint64 span = toMs - fromMs;
-    const auto columnOf = [&](double t) {
-        return qint64(std::floor((t - double(fromMs)) * width / double(span)));
-    };
+    // Columns of a grid fixed to the epoch, at most a pixel wide each.
+    const qint64 columnMs = TrendDecimation::columnMs(fromMs, toMs, width);
+    QVERIFY(columnMs * width >= toMs - fromMs);
+    QVERIFY(columnMs * width < (toMs - fromMs) * 1.05 + width);
+    const auto columnOf = [&](double t) { return qint64(std::floor(t / double(columnMs))); };
+    const qint64 gridFrom = columnOf(double(fromMs)) * columnMs;
+    const qint64 gridTo = (columnOf(double(toMs - 1)) + 1) * columnMs;
 
     for (int column = 0; column < 2; ++column) {
         const QList<QPointF> points = TrendDecimation::decimate(r, column, fromMs, toMs, width);
@@ -254,7 +265,7 @@ void TstTrend::decimation()
         };
         std::map<qint64, Range> want, got;
         std::map<qint64, int> perColumn;
-        for (qint64 row = r.lowerBound(fromMs); row < r.lowerBound(toMs); ++row) {
+        for (qint64 row = r.lowerBound(gridFrom); row < r.lowerBound(gridTo); ++row) {
             const float v = r.value(row, column);
             if (std::isnan(v))
                 continue;
@@ -263,7 +274,7 @@ void TstTrend::decimation()
             c.max = qMax(c.max, double(v));
         }
         for (const QPointF &p : points) {
-            if (p.x() < double(fromMs) || p.x() >= double(toMs) || std::isnan(p.y()))
+            if (p.x() < double(gridFrom) || p.x() >= double(gridTo) || std::isnan(p.y()))
                 continue;
             const qint64 c = columnOf(p.x());
             ++perColumn[c];
@@ -307,6 +318,66 @@ void TstTrend::decimation()
                      qPrintable(QStringLiteral("a line across the gap between %1 and %2")
                                     .arg(p.x(), 0, 'f', 0)
                                     .arg(q.x(), 0, 'f', 0)));
+        }
+    }
+}
+
+void TstTrend::keptColumnsAgreeWithAFreshDecimation_data()
+{
+    QTest::addColumn<qint64>("spanMs"); // 0: all the ring holds
+    QTest::addColumn<qint64>("capacity");
+    QTest::addColumn<double>("gapChance");
+    QTest::newRow("following 10 min") << qint64(600000) << qint64(1000000) << 0.01;
+    QTest::newRow("all, growing") << qint64(0) << qint64(1000000) << 0.01;
+    QTest::newRow("all of a ring that drops its oldest") << qint64(0) << qint64(3 * 4096) << 0.05;
+    QTest::newRow("following 1 min, many gaps") << qint64(60000) << qint64(1000000) << 0.3;
+    QTest::newRow("following 20 min of a ring that drops its oldest")
+        << qint64(1200000) << qint64(3 * 4096) << 0.02;
+}
+
+void TstTrend::keptColumnsAgreeWithAFreshDecimation()
+{
+    QFETCH(qint64, spanMs);
+    QFETCH(qint64, capacity);
+    QFETCH(double, gapChance);
+    TrendRing r(2, capacity);
+    TrendDecimator kept;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> batch(1, 3000);
+    qint64 t = kStartMs;
+    const auto same = [](const QList<QPointF> &a, const QList<QPointF> &b) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (a[i].x() != b[i].x() ||
+                (std::isnan(a[i].y()) ? !std::isnan(b[i].y()) : a[i].y() != b[i].y()))
+                return false;
+        return true;
+    };
+    std::vector<QList<QPointF>> got;
+    for (int round = 0; round < 40; ++round) {
+        for (int n = batch(random); n > 0; --n, t += 50) {
+            if (unit(random) < gapChance) {
+                r.appendGap(t);
+                continue;
+            }
+            const float v[2] = {float(7 + unit(random)), unit(random) < 0.3 ? kNaN : 25.0f};
+            r.append(t, v);
+        }
+        const qint64 to = r.time(r.end() - 1) + 1;
+        const qint64 from = spanMs ? to - spanMs : r.time(r.begin());
+        kept.decimate(r, from, to, 700, got);
+        for (int column = 0; column < 2; ++column)
+            QVERIFY2(
+                same(got[std::size_t(column)], TrendDecimation::decimate(r, column, from, to, 700)),
+                qPrintable(QStringLiteral("round %1, column %2").arg(round).arg(column)));
+        // Paused: the same times again, with rows come since.
+        if (round % 5 == 4) {
+            const qint64 pausedTo = to - 7000;
+            kept.decimate(r, pausedTo - (spanMs ? spanMs : 3600000), pausedTo, 700, got);
+            QVERIFY(same(got[0], TrendDecimation::decimate(
+                                     r, 0, pausedTo - (spanMs ? spanMs : 3600000), pausedTo, 700)));
         }
     }
 }
