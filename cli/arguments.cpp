@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "cli/clitext.h"
+
 #include "features/buffertable.h"
 #include "serial/portnames.h"
 
@@ -106,7 +108,7 @@ template <QString Arguments::*field> QString setText(Parse &p, const QString &va
 QString setRanged(QString &field, const char *option, const QString &value, int lo, int hi)
 {
     if (!wholeNumber(value, lo, hi))
-        return QStringLiteral("--%1 \"%2\": expected a whole number from %3 to %4")
+        return Cli::tr("--%1 \"%2\": expected a whole number from %3 to %4")
             .arg(QLatin1String(option), value.left(60))
             .arg(lo)
             .arg(hi);
@@ -120,14 +122,14 @@ QString setAddress(Parse &p, const QString &value)
         return setRanged(p.args.address, "address", value, 1, 247);
     // poll queries several sensors in turn.
     if (p.args.command != Command::Poll)
-        return QStringLiteral("--address \"%1\": a list of addresses applies to poll only")
+        return Cli::tr("--address \"%1\": a list of addresses applies to poll only")
             .arg(value.left(60));
     QList<int> addresses;
     for (const QString &part : value.split(QLatin1Char(','))) {
         const auto v = wholeNumber(part, 1, 247);
         if (!v)
-            return QStringLiteral("--address \"%1\": expected whole numbers from 1 to 247, "
-                                  "such as 1,2,17")
+            return Cli::tr("--address \"%1\": expected whole numbers from 1 to 247, "
+                           "such as 1,2,17")
                 .arg(value.left(60));
         addresses << int(*v);
     }
@@ -154,7 +156,7 @@ QString setRegisters(Parse &p, const QString &value)
 QString setTrace(Parse &p, const QString &value)
 {
     if (value.isEmpty())
-        return QStringLiteral("--trace needs a file name");
+        return Cli::tr("--trace needs a file name");
     p.args.trace = value;
     return {};
 }
@@ -174,12 +176,12 @@ QString setPort(Parse &p, const QString &value)
     if (com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
         n = wholeNumber(com.mid(3), 1, PortNames::kListedPorts);
     if (!n)
-        return QStringLiteral("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
+        return Cli::tr("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
             .arg(value.left(60));
     if (at >= 0) {
         PortNames check;
         if (!check.addMapping(value))
-            return QStringLiteral("--port \"%1\": expected COMn=/dev/DEVICE").arg(value.left(60));
+            return Cli::tr("--port \"%1\": expected COMn=/dev/DEVICE").arg(value.left(60));
         p.args.portMappings << value;
     }
     p.args.port = int(*n);
@@ -189,7 +191,7 @@ QString setPort(Parse &p, const QString &value)
 QString setDevice(Parse &p, const QString &value)
 {
     if (value.isEmpty())
-        return QStringLiteral("--device needs a path, e.g. /dev/ttyUSB0");
+        return Cli::tr("--device needs a path, e.g. /dev/ttyUSB0");
     p.args.device = value;
     return {};
 }
@@ -210,8 +212,8 @@ QString setScanRates(Parse &p, const QString &value)
     for (const QString &part : value.split(QLatin1Char(','))) {
         const auto v = wholeNumber(part, 0, 1000000);
         if (!sensorRate(v))
-            return QStringLiteral("--baud \"%1\": expected all, or rates from 4800, 9600, "
-                                  "14400 and 19200 such as 4800,9600")
+            return Cli::tr("--baud \"%1\": expected all, or rates from 4800, 9600, "
+                           "14400 and 19200 such as 4800,9600")
                 .arg(value.left(60));
         if (!rates.contains(int(*v)))
             rates << int(*v);
@@ -226,8 +228,7 @@ QString setBaud(Parse &p, const QString &value)
         return setScanRates(p, value);
     const auto v = wholeNumber(value, 0, 1000000);
     if (!sensorRate(v))
-        return QStringLiteral("--baud \"%1\": expected 4800, 9600, 14400 or 19200")
-            .arg(value.left(60));
+        return Cli::tr("--baud \"%1\": expected 4800, 9600, 14400 or 19200").arg(value.left(60));
     p.args.baud = int(*v);
     return {};
 }
@@ -236,8 +237,7 @@ QString setTimeout(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 1, 3600000);
     if (!v)
-        return QStringLiteral("--timeout \"%1\": expected milliseconds, 1 to 3600000")
-            .arg(value.left(60));
+        return Cli::tr("--timeout \"%1\": expected milliseconds, 1 to 3600000").arg(value.left(60));
     p.args.timeout = std::chrono::milliseconds(*v);
     return {};
 }
@@ -246,7 +246,7 @@ QString setRetries(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 0, 1000);
     if (!v)
-        return QStringLiteral("--retries \"%1\": expected 0 to 1000").arg(value.left(60));
+        return Cli::tr("--retries \"%1\": expected 0 to 1000").arg(value.left(60));
     p.args.retries = int(*v);
     return {};
 }
@@ -255,8 +255,8 @@ QString setPolls(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 1, 1000000000);
     if (!v)
-        return QStringLiteral("--count \"%1\": expected a number of queries, 1 or more (the "
-                              "register count is --registers)")
+        return Cli::tr("--count \"%1\": expected a number of queries, 1 or more (the "
+                       "register count is --registers)")
             .arg(value.left(60));
     p.args.polls = *v;
     return {};
@@ -266,7 +266,7 @@ template <int Arguments::*field> QString setScanAddress(Parse &p, const QString 
 {
     const auto v = wholeNumber(value, 1, 247);
     if (!v)
-        return QStringLiteral("--%1 \"%2\": expected an address from 1 to 247")
+        return Cli::tr("--%1 \"%2\": expected an address from 1 to 247")
             .arg(field == &Arguments::scanFrom ? QStringLiteral("from") : QStringLiteral("to"),
                  value.left(60));
     p.args.*field = int(*v);
@@ -277,8 +277,7 @@ QString setAllowance(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 0, 10000);
     if (!v)
-        return QStringLiteral("--allowance \"%1\": expected milliseconds, 0 to 10000")
-            .arg(value.left(60));
+        return Cli::tr("--allowance \"%1\": expected milliseconds, 0 to 10000").arg(value.left(60));
     p.args.allowance = std::chrono::milliseconds(*v);
     return {};
 }
@@ -286,7 +285,7 @@ QString setAllowance(Parse &p, const QString &value)
 QString setTag(Parse &p, const QString &value)
 {
     if (value.trimmed().isEmpty())
-        return QStringLiteral("--tag needs the sensor's tag, e.g. PH-101");
+        return Cli::tr("--tag needs the sensor's tag, e.g. PH-101");
     p.args.tag = value.trimmed();
     return {};
 }
@@ -298,7 +297,7 @@ QString setPair(Parse &p, const QString &value)
         QStringList offered;
         for (const BufferTable::Pair &o : BufferTable::pairs())
             offered << o.text();
-        return QStringLiteral("--pair \"%1\": expected one of %2")
+        return Cli::tr("--pair \"%1\": expected one of %2")
             .arg(value.left(60), offered.join(QStringLiteral(", ")));
     }
     p.args.pair = pair.text();
@@ -309,7 +308,7 @@ QString setSamplePeriod(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 10, 60000);
     if (!v)
-        return QStringLiteral("--sample-ms \"%1\": expected milliseconds, 10 to 60000")
+        return Cli::tr("--sample-ms \"%1\": expected milliseconds, 10 to 60000")
             .arg(value.left(60));
     p.args.samplePeriod = std::chrono::milliseconds(*v);
     return {};
@@ -320,8 +319,7 @@ QString setStableWindow(Parse &p, const QString &value)
     bool ok = false;
     const double s = value.toDouble(&ok);
     if (!ok || !(s >= 0.1 && s <= 600))
-        return QStringLiteral("--stable-window \"%1\": expected seconds, 0.1 to 600")
-            .arg(value.left(60));
+        return Cli::tr("--stable-window \"%1\": expected seconds, 0.1 to 600").arg(value.left(60));
     p.args.stableWindow = std::chrono::milliseconds(qRound64(s * 1000));
     return {};
 }
@@ -330,7 +328,7 @@ QString setCertificate(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 1, 999999999999);
     if (!v)
-        return QStringLiteral("--certificate \"%1\": expected a record's number (see records)")
+        return Cli::tr("--certificate \"%1\": expected a record's number (see records)")
             .arg(value.left(60));
     p.args.certificate = *v;
     return {};
@@ -339,7 +337,7 @@ QString setCertificate(Parse &p, const QString &value)
 QString setOut(Parse &p, const QString &value)
 {
     if (value.isEmpty())
-        return QStringLiteral("--out needs a file name, e.g. certificate.pdf");
+        return Cli::tr("--out needs a file name, e.g. certificate.pdf");
     p.args.out = value;
     return {};
 }
@@ -351,12 +349,12 @@ QString checkCalibrationOptions(Arguments &args, const QList<QPair<QString, QStr
         if (name == QLatin1String("address"))
             args.addressGiven = true;
     if (args.command == Command::Calibrate && args.tag.isEmpty())
-        return QStringLiteral("calibrate needs --tag, the sensor's tag (e.g. --tag PH-101)");
+        return Cli::tr("calibrate needs --tag, the sensor's tag (e.g. --tag PH-101)");
     if (args.command == Command::Records) {
         if (args.json && args.csv)
-            return QStringLiteral("records: --json and --csv exclude each other");
+            return Cli::tr("records: --json and --csv exclude each other");
         if (args.certificate.has_value() != !args.out.isEmpty())
-            return QStringLiteral("records: --certificate ID and --out FILE go together");
+            return Cli::tr("records: --certificate ID and --out FILE go together");
     }
     return {};
 }
@@ -517,7 +515,7 @@ QString setOperands(Arguments &out, const QStringList &operands)
     switch (out.command) {
     case Command::ReadPoint:
         if (operands[0] != QLatin1String("1") && operands[0] != QLatin1String("2"))
-            return QStringLiteral("read-point \"%1\": the point is 1 (alkaline) or 2 (acid)")
+            return Cli::tr("read-point \"%1\": the point is 1 (alkaline) or 2 (acid)")
                 .arg(operands[0].left(60));
         out.point = operands[0].toInt();
         break;
@@ -590,8 +588,8 @@ ParseResult parseArguments(const QStringList &args)
                     if (token == QLatin1String(spec.name))
                         p.args.command = spec.command;
                 if (p.args.command == Command::None)
-                    return fail(QStringLiteral("unknown subcommand \"%1\" (see --help)")
-                                    .arg(token.left(60)));
+                    return fail(
+                        Cli::tr("unknown subcommand \"%1\" (see --help)").arg(token.left(60)));
             } else {
                 operands << token;
             }
@@ -602,14 +600,14 @@ ParseResult parseArguments(const QStringList &args)
             continue;
         }
         if (!token.startsWith(QLatin1String("--")))
-            return fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(token.left(60)));
+            return fail(Cli::tr("unknown option \"%1\" (see --help)").arg(token.left(60)));
 
         const QStringView body = QStringView(token).mid(2);
         const qsizetype eq = body.indexOf(QLatin1Char('='));
         const QString name = (eq < 0 ? body : body.left(eq)).toString();
         const OptionSpec *spec = findOption(name);
         if (!spec)
-            return fail(QStringLiteral("unknown option \"--%1\" (see --help)").arg(name.left(60)));
+            return fail(Cli::tr("unknown option \"--%1\" (see --help)").arg(name.left(60)));
         QString value;
         if (spec->value) {
             if (eq >= 0) {
@@ -617,27 +615,26 @@ ParseResult parseArguments(const QStringList &args)
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                return fail(QStringLiteral("--%1 needs a value").arg(name));
+                return fail(Cli::tr("--%1 needs a value").arg(name));
             }
         } else if (eq >= 0) {
-            return fail(QStringLiteral("--%1 takes no value").arg(name));
+            return fail(Cli::tr("--%1 takes no value").arg(name));
         }
         given.append({name, value});
     }
 
     if (p.args.command == Command::None)
-        return fail(QStringLiteral("no subcommand given (see --help)"));
+        return fail(Cli::tr("no subcommand given (see --help)"));
 
     for (const auto &[name, value] : given) {
         const OptionSpec *spec = optionFor(name, p.args.command);
         if (!spec)
-            return fail(QStringLiteral("--%1 applies to %2 only").arg(name, subcommandsOf(name)));
+            return fail(Cli::tr("--%1 applies to %2 only").arg(name, subcommandsOf(name)));
         if (const QString error = spec->apply(p, value); !error.isEmpty())
             return fail(error);
     }
     if (p.args.command == Command::Scan && p.args.scanFrom > p.args.scanTo)
-        return fail(
-            QStringLiteral("--from %1 is after --to %2").arg(p.args.scanFrom).arg(p.args.scanTo));
+        return fail(Cli::tr("--from %1 is after --to %2").arg(p.args.scanFrom).arg(p.args.scanTo));
 
     if (const QString error = checkCalibrationOptions(p.args, given); !error.isEmpty())
         return fail(error);

@@ -19,17 +19,17 @@ QString resultText(WindowRequest::Result r)
 {
     switch (r) {
     case WindowRequest::Result::Sound:
-        return QStringLiteral("answered");
+        return Cli::tr("answered");
     case WindowRequest::Result::PortClosed:
-        return QStringLiteral("the port is closed");
+        return Cli::tr("the port is closed");
     case WindowRequest::Result::NotSent:
-        return QStringLiteral("the request was refused by its fields");
+        return Cli::tr("the request was refused by its fields");
     case WindowRequest::Result::NoReply:
-        return QStringLiteral("no sound reply");
+        return Cli::tr("no sound reply");
     case WindowRequest::Result::BadReply:
-        return QStringLiteral("a corrupt or foreign reply");
+        return Cli::tr("a corrupt or foreign reply");
     case WindowRequest::Result::Exception:
-        return QStringLiteral("an exception reply");
+        return Cli::tr("an exception reply");
     }
     return {};
 }
@@ -123,7 +123,7 @@ bool CalibrateRun::ask(const QString &question)
     std::fflush(stderr);
     const auto answer = readLine();
     if (!answer)
-        writeLine(stderr, QStringLiteral("(no answer: no)"));
+        writeLine(stderr, Cli::tr("(no answer: no)"));
     return answer && (answer->compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
                       answer->compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
 }
@@ -135,28 +135,28 @@ bool CalibrateRun::confirm(const QList<Assistant::Question> &questions)
         switch (q) {
         case Assistant::Question::StillMoving: {
             const StabilityVerdict &v = m_assistant->live().stability;
-            text = QStringLiteral("the reading is still moving (spread %1, slope %2/min); "
-                                  "take it anyway?")
+            text = Cli::tr("the reading is still moving (spread %1, slope %2/min); "
+                           "take it anyway?")
                        .arg(v.spread)
                        .arg(v.slopePerMinute, 0, 'f', 2);
             break;
         }
         case Assistant::Question::PointsClose:
-            text = QStringLiteral("the two raw readings are only %1 apart (less than %2): the "
-                                  "probe may not have moved, or the same buffer was used twice; "
-                                  "take it anyway?")
+            text = Cli::tr("the two raw readings are only %1 apart (less than %2): the "
+                           "probe may not have moved, or the same buffer was used twice; "
+                           "take it anyway?")
                        .arg(std::abs(*m_assistant->live().raw -
                                      m_assistant->point(Step::Alkaline).raw))
                        .arg(m_assistant->settings().minPointDistance);
             break;
         case Assistant::Question::OutsideHint:
-            text = QStringLiteral("the coefficient %1 lies outside the hint 0.2-5.0; write it "
-                                  "anyway?")
+            text = Cli::tr("the coefficient %1 lies outside the hint 0.2-5.0; write it "
+                           "anyway?")
                        .arg(m_assistant->coefficient());
             break;
         case Assistant::Question::NotVerified:
-            text = QStringLiteral("the sensor did not confirm the coefficient; record it as "
-                                  "not verified?");
+            text = Cli::tr("the sensor did not confirm the coefficient; record it as "
+                           "not verified?");
             break;
         }
         if (!ask(text))
@@ -174,25 +174,24 @@ void CalibrateRun::showLive()
     if (live.taken)
         return;
     QString line =
-        QStringLiteral("raw %1").arg(live.raw ? QString::number(*live.raw) : QStringLiteral("-"));
-    line += live.temperature ? QStringLiteral("  %1 degC").arg(*live.temperature, 0, 'f', 2)
-                             : QStringLiteral("  temperature -");
+        Cli::tr("raw %1").arg(live.raw ? QString::number(*live.raw) : QStringLiteral("-"));
+    line += live.temperature ? Cli::tr("  %1 degC").arg(*live.temperature, 0, 'f', 2)
+                             : Cli::tr("  temperature -");
     if (live.buffer)
-        line +=
-            QStringLiteral("  buffer %1%2")
-                .arg(BufferTable::shown(live.buffer->pH))
-                .arg(live.buffer->outOfTable ? QStringLiteral(" (out of its table)") : QString());
+        line += Cli::tr("  buffer %1%2")
+                    .arg(BufferTable::shown(live.buffer->pH))
+                    .arg(live.buffer->outOfTable ? Cli::tr(" (out of its table)") : QString());
     const StabilityVerdict &v = live.stability;
     if (live.lastRead != WindowRequest::Result::Sound)
-        line += QStringLiteral("  read failed: ") + resultText(live.lastRead);
+        line += Cli::tr("  read failed: ") + resultText(live.lastRead);
     else if (live.stable)
-        line += QStringLiteral("  stable (spread %1, slope %2/min) after %3 s")
+        line += Cli::tr("  stable (spread %1, slope %2/min) after %3 s")
                     .arg(v.spread)
                     .arg(v.slopePerMinute, 0, 'f', 2)
                     .arg(*live.settleSeconds, 0, 'f', 1);
     else
-        line += QStringLiteral("  %1 (spread %2, slope %3/min)  %4 s")
-                    .arg(v.covered ? QStringLiteral("moving") : QStringLiteral("watching"))
+        line += Cli::tr("  %1 (spread %2, slope %3/min)  %4 s")
+                    .arg(v.covered ? Cli::tr("moving") : Cli::tr("watching"))
                     .arg(v.spread)
                     .arg(v.slopePerMinute, 0, 'f', 2)
                     .arg(live.elapsedSeconds, 0, 'f', 1);
@@ -246,9 +245,9 @@ int CalibrateRun::takePoint()
     }
     endLiveLine();
     const CalibrationPoint &p = m_assistant->point(m_assistant->step());
-    note(QStringLiteral("taken: raw %1%2")
+    note(Cli::tr("taken: raw %1%2")
              .arg(p.raw)
-             .arg(p.beforeStable ? QStringLiteral(" (before it was stable)") : QString()));
+             .arg(p.beforeStable ? Cli::tr(" (before it was stable)") : QString()));
     return ExitCode::Ok;
 }
 
@@ -264,40 +263,39 @@ int CalibrateRun::run()
 
     for (const Step point : {Step::Alkaline, Step::Acid}) {
         const double nominal = BufferTable::nominal(m_assistant->pointBuffer(point));
-        writeLine(stderr, QStringLiteral("put the probe in the %1 buffer, then press Enter")
+        writeLine(stderr, Cli::tr("put the probe in the %1 buffer, then press Enter")
                               .arg(BufferTable::shown(nominal)));
         // At the end of the input nobody is there to press Enter: go on.
         if (!readLine() && m_stopped)
             return ExitCode::Stopped;
         const Assistant::Advance a = m_assistant->next();
         if (!a.done) {
-            note(QStringLiteral("cannot start the point: check --address (1 to 247)"));
+            note(Cli::tr("cannot start the point: check --address (1 to 247)"));
             return ExitCode::Usage;
         }
         if (const int status = takePoint(); status != ExitCode::Ok) {
             endLiveLine();
-            note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+            note(Cli::tr("calibration stopped; nothing was written or recorded"));
             return status;
         }
     }
 
     m_assistant->next();
     if (!waitUntil([this] { return m_assistant->computed(); })) {
-        note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+        note(Cli::tr("calibration stopped; nothing was written or recorded"));
         return ExitCode::Stopped;
     }
-    note(QStringLiteral("coefficient %1 (raw %2 at %3, %4 at %5)%6")
+    note(Cli::tr("coefficient %1 (raw %2 at %3, %4 at %5)%6")
              .arg(m_assistant->coefficient())
              .arg(m_assistant->point(Step::Alkaline).raw)
              .arg(BufferTable::shown(m_assistant->point(Step::Alkaline).nominal))
              .arg(m_assistant->point(Step::Acid).raw)
              .arg(BufferTable::shown(m_assistant->point(Step::Acid).nominal))
-             .arg(m_assistant->outsideHint() ? QStringLiteral(", outside the hint 0.2-5.0")
-                                             : QString()));
+             .arg(m_assistant->outsideHint() ? Cli::tr(", outside the hint 0.2-5.0") : QString()));
     Assistant::Advance a = m_assistant->next();
     if (!a.ask.isEmpty()) {
         if (!confirm(a.ask)) {
-            note(QStringLiteral("calibration stopped; nothing was written or recorded"));
+            note(Cli::tr("calibration stopped; nothing was written or recorded"));
             return ExitCode::Stopped;
         }
         a = m_assistant->next(true);
@@ -310,25 +308,23 @@ int CalibrateRun::run()
             return ExitCode::Stopped;
         const Assistant::WriteState &w = m_assistant->write();
         if (w.outcome == Outcome::Verified) {
-            note(QStringLiteral("verified: word %1 written, %2 read back")
+            note(Cli::tr("verified: word %1 written, %2 read back")
                      .arg(word(w.wordWritten), word(w.wordReadBack)));
             break;
         }
         switch (w.outcome) {
         case Outcome::Mismatch:
-            note(QStringLiteral("the sensor holds word %1, not the word %2 written")
+            note(Cli::tr("the sensor holds word %1, not the word %2 written")
                      .arg(word(w.wordReadBack), word(w.wordWritten)));
             break;
         case Outcome::WriteFailed:
-            note(
-                QStringLiteral("the write got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
+            note(Cli::tr("the write got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
             break;
         case Outcome::ReadFailed:
-            note(QStringLiteral("the read-back got %1 on %2")
-                     .arg(resultText(w.failure), m_deviceLabel));
+            note(Cli::tr("the read-back got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
             break;
         case Outcome::NotWritable:
-            note(QStringLiteral("the coefficient %1 gives no register word (0-65535)")
+            note(Cli::tr("the coefficient %1 gives no register word (0-65535)")
                      .arg(m_assistant->coefficient()));
             break;
         default:
@@ -336,7 +332,7 @@ int CalibrateRun::run()
         }
         if (attempt >= m_args.retries || w.outcome == Outcome::NotWritable)
             break;
-        note(QStringLiteral("writing again (retry %1 of %2)").arg(attempt + 1).arg(m_args.retries));
+        note(Cli::tr("writing again (retry %1 of %2)").arg(attempt + 1).arg(m_args.retries));
         m_assistant->retryWrite();
     }
 
@@ -345,7 +341,7 @@ int CalibrateRun::run()
     const CalibrationRecord &r = m_assistant->record();
     const Assistant::Saved &saved = m_assistant->saved();
     if (!saved.stored) {
-        note(QStringLiteral("the record was not stored in %1: %2 (%3); here it is as CSV")
+        note(Cli::tr("the record was not stored in %1: %2 (%3); here it is as CSV")
                  .arg(m_store->path(), problemText(saved.status.problem), saved.status.detail));
         std::fputs(qUtf8Printable(CalibrationRecordFile::csv({r})), stdout);
         std::fflush(stdout);

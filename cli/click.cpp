@@ -7,7 +7,7 @@ int clickButton(Controller &controller, const Control &button)
 {
     if (controller.click(button))
         return ExitCode::Ok;
-    note(QStringLiteral("internal error: the window has no button \"%1\" (please report this)")
+    note(Cli::tr("internal error: the window has no button \"%1\" (please report this)")
              .arg(button.objectName()));
     return ExitCode::Internal;
 }

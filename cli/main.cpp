@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 #include "cli/recordsrun.h"
 #include "cli/session.h"
+#include "translations/language.h"
 
 #include "buildinfo.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     // No GUI but for a certificate: the tool starts in a few milliseconds and runs where there
     // is no display.
     const auto app = makeApplication(argc, argv);
+    // Its own notes in the locale's language; the hints stay English.
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 

@@ -84,8 +84,7 @@ QString valuesLine(const DecodedValues &values)
     for (const auto &[name, text] : values)
         if (const int k = slotOf(name); k >= 0)
             parts << QLatin1String(kSlots[k].plain) + QLatin1Char('=') + text;
-    return parts.isEmpty() ? QStringLiteral("(no display slot written)")
-                           : parts.join(QLatin1Char(' '));
+    return parts.isEmpty() ? Cli::tr("(no display slot written)") : parts.join(QLatin1Char(' '));
 }
 
 QString unsoundText(const Exchange &reply)
@@ -93,27 +92,27 @@ QString unsoundText(const Exchange &reply)
     const QByteArray &b = reply.bytes;
     switch (reply.verdict ? reply.verdict->kind : VerdictKind::Unexpected) {
     case VerdictKind::Crc:
-        return QStringLiteral("a reply with a wrong CRC");
+        return Cli::tr("a reply with a wrong CRC");
     case VerdictKind::Address:
-        return QStringLiteral("a reply from address %1").arg(quint8(b[0]));
+        return Cli::tr("a reply from address %1").arg(quint8(b[0]));
     case VerdictKind::Function:
-        return QStringLiteral("a reply with function code %1").arg(quint8(b[1]));
+        return Cli::tr("a reply with function code %1").arg(quint8(b[1]));
     case VerdictKind::Length:
-        return QStringLiteral("a reply of the wrong length (%1 bytes)").arg(b.size());
+        return Cli::tr("a reply of the wrong length (%1 bytes)").arg(b.size());
     default:
-        return QStringLiteral("stray bytes");
+        return Cli::tr("stray bytes");
     }
 }
 
 void reportDeviceLost(const QString &deviceLabel)
 {
-    note(QStringLiteral("%1 went away (device unplugged or closed)").arg(deviceLabel));
+    note(Cli::tr("%1 went away (device unplugged or closed)").arg(deviceLabel));
 }
 
 void reportException(const Exchange &reply)
 {
     const quint8 code = reply.verdict->exceptionCode;
-    note(QStringLiteral("the sensor answered with exception %1 (%2)")
+    note(Cli::tr("the sensor answered with exception %1 (%2)")
              .arg(FormatHex(code), exceptionName(code)));
     writeLine(stderr, QStringLiteral("hint: the sensor refused the request; check --start, "
                                      "--registers and --function against its register map"));

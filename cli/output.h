@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/clitext.h"
 #include "features/windowfields.h"
 #include "modbus/exchange.h"
 

@@ -40,7 +40,7 @@ int PollRun::run()
     m_loop.exec();
     m_form.setMessageAnswerer({});
 
-    writeLine(stderr, QStringLiteral("poll: %1 queries, %2 replies, %3 timeouts")
+    writeLine(stderr, Cli::tr("poll: %1 queries, %2 replies, %3 timeouts")
                           .arg(m_queries)
                           .arg(m_replies)
                           .arg(m_timeouts));
@@ -67,9 +67,7 @@ void PollRun::replyTimedOut()
     m_outstanding = false;
     ++m_timeouts;
     if (m_args.verbose)
-        note(QStringLiteral("query %1: no reply within %2 ms")
-                 .arg(m_queries)
-                 .arg(m_args.timeout.count()));
+        note(Cli::tr("query %1: no reply within %2 ms").arg(m_queries).arg(m_args.timeout.count()));
     if (m_stopping)
         finish(ExitCode::Ok);
 }
@@ -93,7 +91,7 @@ void PollRun::exchanged(const Exchange &record)
     }
     if (!record.verdict->sound()) {
         if (m_args.verbose && record.verdict->kind != VerdictKind::Unexpected)
-            note(QStringLiteral("query %1: %2").arg(m_queries).arg(unsoundText(record)));
+            note(Cli::tr("query %1: %2").arg(m_queries).arg(unsoundText(record)));
         return; // not a reading: the query waits on for a sound reply
     }
     m_outstanding = false;

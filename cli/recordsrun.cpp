@@ -13,8 +13,7 @@ namespace {
 
 int unreadable(const CalibrationStore &store, const CalibrationStore::Status &s)
 {
-    note(QStringLiteral("cannot read %1: %2 (%3)")
-             .arg(store.path(), problemText(s.problem), s.detail));
+    note(Cli::tr("cannot read %1: %2 (%3)").arg(store.path(), problemText(s.problem), s.detail));
     return ExitCode::NotStored;
 }
 
@@ -33,14 +32,14 @@ int runRecords(const Arguments &args)
         if (const CalibrationStore::Status s = store.record(*args.certificate, &record); !s.ok())
             return unreadable(store, s);
         if (!record) {
-            note(QStringLiteral("no record %1 in %2 (see phcal-cli records)")
+            note(Cli::tr("no record %1 in %2 (see phcal-cli records)")
                      .arg(*args.certificate)
                      .arg(store.path()));
             return ExitCode::Usage;
         }
         QString error;
         if (!Certificate::write(*record, args.out, &error)) {
-            note(QStringLiteral("cannot write the certificate: %1").arg(error));
+            note(Cli::tr("cannot write the certificate: %1").arg(error));
             return ExitCode::Usage;
         }
         return ExitCode::Ok;

@@ -18,8 +18,8 @@ QString rateList(const QList<int> &rates)
         words << QString::number(baud);
     if (words.size() < 2)
         return words.join(QString());
-    return words.mid(0, words.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           words.last();
+    return Cli::tr("%1 and %2")
+        .arg(words.mid(0, words.size() - 1).join(QStringLiteral(", ")), words.last());
 }
 
 } // namespace
@@ -51,7 +51,7 @@ int ScanRun::run()
     options.allowance = m_args.allowance;
     options.thorough = m_args.thorough;
     if (!m_scan.start(options)) {
-        note(QStringLiteral("cannot scan on %1: the port is not open").arg(m_deviceLabel));
+        note(Cli::tr("cannot scan on %1: the port is not open").arg(m_deviceLabel));
         return ExitCode::PortFailed;
     }
     if (!m_done)
@@ -73,12 +73,13 @@ void ScanRun::progressed(const ScanProgress &p)
     if (!m_terminal)
         return;
     const QString where =
-        p.address ? QStringLiteral("address %1").arg(*p.address) : QStringLiteral("address read");
-    const QString line = QStringLiteral("\r\033[Kscan: %1 baud, %2, %3 found, %4 s left")
-                             .arg(p.baud)
-                             .arg(where)
-                             .arg(p.found)
-                             .arg(double(p.left.count()) / 1000.0, 0, 'f', 1);
+        p.address ? Cli::tr("address %1").arg(*p.address) : Cli::tr("address read");
+    const QString line =
+        QStringLiteral("\r\033[K") + Cli::tr("scan: %1 baud, %2, %3 found, %4 s left")
+                                         .arg(p.baud)
+                                         .arg(where)
+                                         .arg(p.found)
+                                         .arg(double(p.left.count()) / 1000.0, 0, 'f', 1);
     std::fputs(qUtf8Printable(line), stderr);
     std::fflush(stderr);
     m_progressShown = true;
@@ -113,20 +114,19 @@ void ScanRun::finished(BusScan::End end)
     case BusScan::End::Cancelled:
         m_status = any ? ExitCode::Ok : ExitCode::NoReply;
         if (!any)
-            note(QStringLiteral("no sensor answered at %1 baud, addresses %2 to %3, on %4%5")
+            note(Cli::tr("no sensor answered at %1 baud, addresses %2 to %3, on %4%5")
                      .arg(rateList(m_args.scanRates))
                      .arg(m_args.scanFrom)
                      .arg(m_args.scanTo)
                      .arg(m_deviceLabel)
-                     .arg(end == BusScan::End::Cancelled ? QStringLiteral(" (scan stopped)")
-                                                         : QString()));
+                     .arg(end == BusScan::End::Cancelled ? Cli::tr(" (scan stopped)") : QString()));
         break;
     case BusScan::End::PortClosed:
         reportDeviceLost(m_deviceLabel);
         m_status = ExitCode::PortFailed;
         break;
     case BusScan::End::RateRefused:
-        note(QStringLiteral("%1 does not take one of the rates %2")
+        note(Cli::tr("%1 does not take one of the rates %2")
                  .arg(m_deviceLabel, rateList(m_args.scanRates)));
         m_status = ExitCode::PortFailed;
         break;

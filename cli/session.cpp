@@ -93,9 +93,8 @@ int Session::openPort()
     const CommSettingsRead saved = settings.read();
     const CommSettings defaults = portDefaults(saved);
     if (!saved.ok && m_args.verbose && foundFile(settings))
-        note(saved.error + QStringLiteral("; using COM%1 at %2 baud")
-                               .arg(defaults.CommNum)
-                               .arg(defaults.CommRate));
+        note(saved.error +
+             Cli::tr("; using COM%1 at %2 baud").arg(defaults.CommNum).arg(defaults.CommRate));
     const int commNum = m_args.port.value_or(defaults.CommNum);
     const int commRate = m_args.baud.value_or(defaults.CommRate);
 
@@ -111,8 +110,7 @@ int Session::openPort()
     if (!m_args.trace.isEmpty()) {
         m_trace = std::make_unique<TrafficTrace>(transport);
         if (!m_trace->open(m_args.trace)) {
-            note(QStringLiteral("cannot write the trace to %1: %2")
-                     .arg(m_args.trace, m_trace->error()));
+            note(Cli::tr("cannot write the trace to %1: %2").arg(m_args.trace, m_trace->error()));
             return ExitCode::PortFailed;
         }
     }
@@ -128,7 +126,7 @@ int Session::openPort()
                              if (event == CommPort::kEvReceive && !bytes.isEmpty())
                                  writeLine(stderr, QStringLiteral("RX:") + dumpText(bytes));
                              else if (event != CommPort::kEvReceive)
-                                 note(QStringLiteral("port event %1").arg(event));
+                                 note(Cli::tr("port event %1").arg(event));
                          });
 
     // Open it as the window's port action does: choose the entry in the port list.
@@ -141,12 +139,12 @@ int Session::openPort()
 
     CommPort &port = m_controller->MSComm1();
     if (!port.portOpen()) {
-        note(QStringLiteral("cannot open %1: %2")
+        note(Cli::tr("cannot open %1: %2")
                  .arg(m_deviceLabel, commErrorText(port.lastOpenError(), port.deviceName())));
         return ExitCode::PortFailed;
     }
     if (m_args.verbose)
-        note(QStringLiteral("%1 open at %2 baud").arg(m_deviceLabel).arg(commRate));
+        note(Cli::tr("%1 open at %2 baud").arg(m_deviceLabel).arg(commRate));
     return ExitCode::Ok;
 }
 
@@ -187,7 +185,7 @@ Session::Wait Session::waitForReply()
         }
         m_unsound = e;
         if (m_args.verbose)
-            note(QStringLiteral("%1; still waiting").arg(unsoundText(e)));
+            note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
     });
     timer.start(m_args.timeout);
     loop.exec();
@@ -205,7 +203,7 @@ int Session::request(const Control &button)
         if (m_messageExit != ExitCode::Ok)
             return m_messageExit;
         if (!m_written) {
-            note(QStringLiteral("could not write the request to %1").arg(m_deviceLabel));
+            note(Cli::tr("could not write the request to %1").arg(m_deviceLabel));
             return ExitCode::PortFailed;
         }
         switch (waitForReply()) {
@@ -218,7 +216,7 @@ int Session::request(const Control &button)
             return ExitCode::PortFailed;
         case Wait::Timeout:
             if (m_args.verbose && attempt < m_args.retries)
-                note(QStringLiteral("no sound reply within %1 ms; sending again (retry %2 of %3)")
+                note(Cli::tr("no sound reply within %1 ms; sending again (retry %2 of %3)")
                          .arg(m_args.timeout.count())
                          .arg(attempt + 1)
                          .arg(m_args.retries));
@@ -248,13 +246,12 @@ void Session::emitExchange(const QString &key, const QString &value) const
 void Session::reportNoReply() const
 {
     // Say what came instead, when something did: a corrupt or foreign reply is no reading.
-    note(QStringLiteral("no %1reply within %2 ms on %3%4%5")
-             .arg(m_unsound ? QStringLiteral("sound ") : QString())
+    note((m_unsound ? Cli::tr("no sound reply within %1 ms on %2%3%4")
+                    : Cli::tr("no reply within %1 ms on %2%3%4"))
              .arg(m_args.timeout.count())
              .arg(m_deviceLabel)
-             .arg(m_args.retries > 0 ? QStringLiteral(" after %1 retries").arg(m_args.retries)
-                                     : QString())
-             .arg(m_unsound ? QStringLiteral(", only ") + unsoundText(*m_unsound) : QString()));
+             .arg(m_args.retries > 0 ? Cli::tr(" after %1 retries").arg(m_args.retries) : QString())
+             .arg(m_unsound ? Cli::tr(", only %1").arg(unsoundText(*m_unsound)) : QString()));
     writeLine(stderr, QStringLiteral("hint: check the wiring, --address and --baud, or give a "
                                      "longer --timeout or some --retries"));
 }
@@ -341,7 +338,7 @@ int Session::writeCoef()
     json.insert(QStringLiteral("verified"), readBack == word);
     emitResult(m_args.json, json, held);
     if (readBack != word) {
-        note(QStringLiteral("the sensor holds %1 (word %2), not the %3 (word %4) written")
+        note(Cli::tr("the sensor holds %1 (word %2), not the %3 (word %4) written")
                  .arg(QString::number(readBack / 100.0, 'f', 2))
                  .arg(readBack)
                  .arg(held)

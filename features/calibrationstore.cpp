@@ -1,6 +1,7 @@
 #include "features/calibrationstore.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -360,27 +361,32 @@ CalibrationStore::Status CalibrationStore::record(qint64 id,
     return {};
 }
 
+// What the store's trouble is, said to the operator in the locale's language.
+class ProblemText {
+    Q_DECLARE_TR_FUNCTIONS(ProblemText)
+};
+
 QString problemText(CalibrationStore::Problem problem)
 {
     switch (problem) {
     case CalibrationStore::Problem::None:
-        return QStringLiteral("no problem");
+        return ProblemText::tr("no problem");
     case CalibrationStore::Problem::Locked:
-        return QStringLiteral("the records database is in use by another program; close it and "
-                              "try again");
+        return ProblemText::tr("the records database is in use by another program; close it and "
+                               "try again");
     case CalibrationStore::Problem::ReadOnly:
-        return QStringLiteral("the records database cannot be written (read-only file or "
-                              "folder); check its permissions");
+        return ProblemText::tr("the records database cannot be written (read-only file or "
+                               "folder); check its permissions");
     case CalibrationStore::Problem::Corrupt:
-        return QStringLiteral("the records database is damaged or not a database; it was left "
-                              "as it is, restore it from a backup or move it away");
+        return ProblemText::tr("the records database is damaged or not a database; it was left "
+                               "as it is, restore it from a backup or move it away");
     case CalibrationStore::Problem::NewerSchema:
-        return QStringLiteral("the records database was written by a newer version of phcal; "
-                              "it was left as it is, use that version");
+        return ProblemText::tr("the records database was written by a newer version of phcal; "
+                               "it was left as it is, use that version");
     case CalibrationStore::Problem::CannotOpen:
-        return QStringLiteral("the records database cannot be opened or made; check the folder");
+        return ProblemText::tr("the records database cannot be opened or made; check the folder");
     case CalibrationStore::Problem::Refused:
-        return QStringLiteral("the records database refused the record");
+        return ProblemText::tr("the records database refused the record");
     }
     return {};
 }

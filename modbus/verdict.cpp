@@ -3,6 +3,8 @@
 #include "modbus/crc16.h"
 #include "modbus/hex.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr quint8 kAnyAddressQuery = 0xFA; // the address read every sensor answers
@@ -51,19 +53,24 @@ QString Verdict::word() const
     return QStringLiteral("unexpected");
 }
 
+// The standard names, said in the locale's language.
+class ExceptionName {
+    Q_DECLARE_TR_FUNCTIONS(ExceptionName)
+};
+
 QString exceptionName(quint8 code)
 {
     switch (code) {
     case 0x01:
-        return QStringLiteral("illegal function");
+        return ExceptionName::tr("illegal function");
     case 0x02:
-        return QStringLiteral("illegal data address");
+        return ExceptionName::tr("illegal data address");
     case 0x03:
-        return QStringLiteral("illegal data value");
+        return ExceptionName::tr("illegal data value");
     case 0x04:
-        return QStringLiteral("device failure");
+        return ExceptionName::tr("device failure");
     default:
-        return QStringLiteral("code %1").arg(code);
+        return ExceptionName::tr("code %1").arg(code);
     }
 }
 

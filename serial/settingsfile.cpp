@@ -12,6 +12,11 @@
 #include <cerrno>
 #include <unistd.h>
 
+// What went wrong with the file, said in the locale's language.
+class SettingsFileText {
+    Q_DECLARE_TR_FUNCTIONS(SettingsFileText)
+};
+
 SettingsFile SettingsFile::forApplication()
 {
     return locate(QCoreApplication::applicationDirPath(),
@@ -58,15 +63,16 @@ CommSettingsRead SettingsFile::parse(const QByteArray &content)
     qint16 *targets[2] = {&result.values.CommNum, &result.values.CommRate};
     for (int i = 0; i < 2; ++i) {
         if (i >= fields.size()) {
-            result.error = QStringLiteral("comm.set ends before its %1 field")
-                               .arg(i == 0 ? QStringLiteral("port") : QStringLiteral("rate"));
+            result.error = i == 0 ? SettingsFileText::tr("comm.set ends before its port field")
+                                  : SettingsFileText::tr("comm.set ends before its rate field");
             return result;
         }
         const auto v = fieldNumber(QString::fromLatin1(fields[i]));
         const double whole = v ? roundHalfEven(*v) : 0.0;
         if (!v || whole < -32768.0 || whole > 32767.0) {
-            result.error = QStringLiteral("comm.set field \"%1\" is not a number from -32768 to 32767")
-                               .arg(QString::fromLatin1(fields[i].left(40)));
+            result.error =
+                SettingsFileText::tr("comm.set field \"%1\" is not a number from -32768 to 32767")
+                    .arg(QString::fromLatin1(fields[i].left(40)));
             return result;
         }
         *targets[i] = qint16(whole);
@@ -89,7 +95,7 @@ CommSettingsRead SettingsFile::read() const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         CommSettingsRead result;
-        result.error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        result.error = SettingsFileText::tr("cannot read %1: %2").arg(path, file.errorString());
         return result;
     }
     // The file is one short line; refuse to slurp something huge put in its place.
@@ -103,14 +109,14 @@ QString SettingsFile::write(const CommSettings &settings) const
     // Unbuffered, so a full disk fails this write: a write error met only when commit()
     // flushes its buffer is ignored (Qt 6.4), and an empty file replaces the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("cannot write %1: %2").arg(m_path, file.errorString());
+        return SettingsFileText::tr("cannot write %1: %2").arg(m_path, file.errorString());
     const QByteArray line = format(settings);
     if (file.write(line) != line.size()) {
         const QString why = qt_error_string(errno);
         file.cancelWriting();
-        return QStringLiteral("cannot write %1: %2").arg(m_path, why);
+        return SettingsFileText::tr("cannot write %1: %2").arg(m_path, why);
     }
     if (!file.commit())
-        return QStringLiteral("cannot save %1: %2").arg(m_path, file.errorString());
+        return SettingsFileText::tr("cannot save %1: %2").arg(m_path, file.errorString());
     return {};
 }

@@ -1,5 +1,7 @@
 #include "sim/controls.h"
 
+#include "sim/simtext.h"
+
 #include <cmath>
 
 namespace {
@@ -35,12 +37,12 @@ ControlResult fault(Faults &faults, const QStringList &words)
         return ok();
     }
     if (words.size() != 3)
-        return fail(QStringLiteral("usage: fault KIND P | fault KIND-count N | fault off"));
+        return fail(Sim::tr("usage: fault KIND P | fault KIND-count N | fault off"));
     const QString what = words[1];
     if (what == QLatin1String("delay-ms") || what == QLatin1String("silent-length")) {
         int n = 0;
         if (!toWhole(words[2], n) || n < 0)
-            return fail(QStringLiteral("%1 needs a whole number of 0 or more").arg(what));
+            return fail(Sim::tr("%1 needs a whole number of 0 or more").arg(what));
         if (what == QLatin1String("delay-ms"))
             faults.setDelayMs(n);
         else
@@ -51,17 +53,17 @@ ControlResult fault(Faults &faults, const QStringList &words)
     const QString kindName = isCount ? what.chopped(6) : what;
     const auto kind = Faults::kindFromName(kindName);
     if (!kind)
-        return fail(QStringLiteral("unknown fault '%1' (drop truncate garble extra delay silent)")
-                        .arg(kindName));
+        return fail(
+            Sim::tr("unknown fault '%1' (drop truncate garble extra delay silent)").arg(kindName));
     if (isCount) {
         int n = 0;
         if (!toWhole(words[2], n) || n < 0)
-            return fail(QStringLiteral("a count is a whole number of 0 or more"));
+            return fail(Sim::tr("a count is a whole number of 0 or more"));
         faults.setCount(*kind, n);
     } else {
         double p = 0;
         if (!toNumber(words[2], p) || p < 0 || p > 1)
-            return fail(QStringLiteral("a probability is a number from 0 to 1"));
+            return fail(Sim::tr("a probability is a number from 0 to 1"));
         faults.setProbability(*kind, p);
     }
     return ok();
@@ -96,17 +98,17 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
     if (!known)
         return {};
     if (words.size() != 2)
-        return fail(QStringLiteral("%1 takes one value").arg(cmd));
+        return fail(Sim::tr("%1 takes one value").arg(cmd));
     const QString arg = words[1];
     double x = 0;
     int n = 0;
     if (cmd == QLatin1String("ph")) {
         if (!toNumber(arg, x) || x < 0 || x > 655.35)
-            return fail(QStringLiteral("pH is a number from 0 to 655.35"));
+            return fail(Sim::tr("pH is a number from 0 to 655.35"));
         model.setPh(x);
     } else if (cmd == QLatin1String("temp")) {
         if (!toNumber(arg, x) || x < -327.68 || x > 327.67)
-            return fail(QStringLiteral("temperature is a number from -327.68 to 327.67"));
+            return fail(Sim::tr("temperature is a number from -327.68 to 327.67"));
         model.setTemperature(x);
     } else if (cmd == QLatin1String("point")) {
         if (arg == QLatin1String("alkaline"))
@@ -116,25 +118,25 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
         else if (arg == QLatin1String("sample"))
             model.setPoint(SensorModel::Point::Sample);
         else
-            return fail(QStringLiteral("point is alkaline, acid or sample"));
+            return fail(Sim::tr("point is alkaline, acid or sample"));
     } else if (cmd == QLatin1String("raw")) {
         if (arg == QLatin1String("off"))
             model.setRaw(std::nullopt);
         else if (toWhole(arg, n) && n >= 0 && n <= 65535)
             model.setRaw(n);
         else
-            return fail(QStringLiteral("raw is a whole number from 0 to 65535, or off"));
+            return fail(Sim::tr("raw is a whole number from 0 to 65535, or off"));
     } else if (cmd == QLatin1String("address")) {
         const QList<quint8> list = parseAddressList(arg);
         if (list.isEmpty() || !model.setAddresses(list))
-            return fail(QStringLiteral("address is a number from 1 to 247, or a list like 1,7"));
+            return fail(Sim::tr("address is a number from 1 to 247, or a list like 1,7"));
     } else if (cmd == QLatin1String("coef")) {
         if (!toNumber(arg, x) || x < 0 || x > 655.35)
-            return fail(QStringLiteral("coef is a number from 0 to 655.35 (stored x 100)"));
+            return fail(Sim::tr("coef is a number from 0 to 655.35 (stored x 100)"));
         model.setCoefficientWord(quint16(std::lround(x * 100.0)));
     } else if (cmd == QLatin1String("noise")) {
         if (!toWhole(arg, n) || n < 0 || n > 1000)
-            return fail(QStringLiteral("noise is a whole number of counts from 0 to 1000"));
+            return fail(Sim::tr("noise is a whole number of counts from 0 to 1000"));
         model.setNoise(n);
     } else if (cmd == QLatin1String("silent")) {
         if (arg == QLatin1String("on"))
@@ -142,21 +144,21 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
         else if (arg == QLatin1String("off"))
             faults.setSilent(false);
         else
-            return fail(QStringLiteral("silent on or silent off"));
+            return fail(Sim::tr("silent on or silent off"));
     } else if (cmd == QLatin1String("coef-lock")) {
         if (arg == QLatin1String("on"))
             model.setCoefficientLocked(true);
         else if (arg == QLatin1String("off"))
             model.setCoefficientLocked(false);
         else
-            return fail(QStringLiteral("coef-lock on or coef-lock off"));
+            return fail(Sim::tr("coef-lock on or coef-lock off"));
     } else if (cmd == QLatin1String("collide")) {
         if (arg == QLatin1String("on"))
             model.setCollide(true);
         else if (arg == QLatin1String("off"))
             model.setCollide(false);
         else
-            return fail(QStringLiteral("collide on or collide off"));
+            return fail(Sim::tr("collide on or collide off"));
     }
     return ok();
 }

@@ -3,6 +3,7 @@
 #include "sim/controls.h"
 #include "sim/linebaud.h"
 #include "sim/linespeed.h"
+#include "sim/simtext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,7 +124,7 @@ QString LineServer::command(const QString &line)
 {
     const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
-        return QStringLiteral("error: empty command");
+        return QStringLiteral("error: ") + Sim::tr("empty command");
     const QString cmd = words[0];
     if (cmd == QLatin1String("stats"))
         return statsText();
@@ -135,7 +136,8 @@ QString LineServer::command(const QString &line)
         bool good = false;
         const double ms = words.size() == 2 ? words[1].toDouble(&good) : 0;
         if (!good || ms < 0 || ms > 10000)
-            return QStringLiteral("error: turnaround takes milliseconds from 0 to 10000");
+            return QStringLiteral("error: ") +
+                   Sim::tr("turnaround takes milliseconds from 0 to 10000");
         setTurnaroundMs(ms);
         return QStringLiteral("ok");
     }
@@ -143,15 +145,16 @@ QString LineServer::command(const QString &line)
         bool good = false;
         const int baud = words.size() == 2 ? words[1].toInt(&good) : 0;
         if (!good || !servedRate(baud))
-            return QStringLiteral("error: baud is 1200, 2400, 4800, 9600, 14400, 19200, 38400, "
-                                  "57600 or 115200");
+            return QStringLiteral("error: ") +
+                   Sim::tr("baud is 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600 or 115200");
         if (!setBaud(baud))
-            return QStringLiteral("error: the line cannot be set to %1 baud").arg(baud);
+            return QStringLiteral("error: ") +
+                   Sim::tr("the line cannot be set to %1 baud").arg(baud);
         return QStringLiteral("ok");
     }
     const ControlResult r = applyControl(m_model, m_faults, words);
     if (!r.known)
-        return QStringLiteral("error: unknown command '%1'").arg(cmd);
+        return QStringLiteral("error: ") + Sim::tr("unknown command '%1'").arg(cmd);
     return r.error.isEmpty() ? QStringLiteral("ok") : QStringLiteral("error: ") + r.error;
 }
 

@@ -6,7 +6,10 @@
 #include "sim/lineserver.h"
 #include "sim/linespeed.h"
 #include "sim/sensormodel.h"
+#include "sim/simtext.h"
+#include "translations/language.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +66,9 @@ int fail(const QString &text)
 
 int main(int argc, char **argv)
 {
+    // Its messages in the locale's language.
+    QCoreApplication app(argc, argv);
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     QString device;
     int baud = 19200;
     double turnaroundMs = 2;
@@ -86,7 +92,7 @@ int main(int argc, char **argv)
             continue;
         }
         if (!opt.startsWith(QLatin1String("--")))
-            return fail(QStringLiteral("unexpected argument '%1'\n%2").arg(opt, kUsage));
+            return fail(Sim::tr("unexpected argument '%1'").arg(opt) + QLatin1Char('\n') + kUsage);
         QString value;
         const qsizetype eq = opt.indexOf(QLatin1Char('='));
         if (eq > 0) {
@@ -96,10 +102,10 @@ int main(int argc, char **argv)
         const QString name = opt.mid(2);
         // The name first: a misspelt option at the end is unknown, not short of a value.
         if (!lineOptions.contains(name) && !valueOptions.contains(name) && !isFaultOption(name))
-            return fail(QStringLiteral("unknown option %1\n%2").arg(opt, kUsage));
+            return fail(Sim::tr("unknown option %1").arg(opt) + QLatin1Char('\n') + kUsage);
         if (eq <= 0) {
             if (i + 1 >= argc)
-                return fail(QStringLiteral("%1 needs a value").arg(opt));
+                return fail(Sim::tr("%1 needs a value").arg(opt));
             value = QString::fromLocal8Bit(argv[++i]);
         }
         bool good = true;
@@ -119,7 +125,7 @@ int main(int argc, char **argv)
             controls.append({QStringLiteral("fault"), name, value});
         }
         if (!good)
-            return fail(QStringLiteral("bad value '%1' for %2").arg(value, opt));
+            return fail(Sim::tr("bad value '%1' for %2").arg(value, opt));
     }
 
     SensorModel model(seed);
@@ -138,7 +144,7 @@ int main(int argc, char **argv)
         cfmakeraw(&tio);
         cfsetspeed(&tio, termiosSpeed(baud));
         if (openpty(&fd, &slave, name, &tio, nullptr) != 0)
-            return fail(QStringLiteral("cannot make a pseudo-terminal"));
+            return fail(Sim::tr("cannot make a pseudo-terminal"));
         setLineBaud(fd, baud); // a rate termios does not name (14400) as well
         // Our own slave descriptor stays open so the line stays up between the tool's opens.
         device = QString::fromLocal8Bit(name);
@@ -147,7 +153,7 @@ int main(int argc, char **argv)
     } else {
         fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         if (fd < 0)
-            return fail(QStringLiteral("cannot open %1").arg(device));
+            return fail(Sim::tr("cannot open %1").arg(device));
         termios tio{};
         if (tcgetattr(fd, &tio) == 0) {
             cfmakeraw(&tio);
@@ -157,7 +163,7 @@ int main(int argc, char **argv)
             tcsetattr(fd, TCSANOW, &tio);
         }
         if (!setLineBaud(fd, baud))
-            return fail(QStringLiteral("cannot set %1 to %2 baud").arg(device).arg(baud));
+            return fail(Sim::tr("cannot set %1 to %2 baud").arg(device).arg(baud));
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 

@@ -1,3 +1,4 @@
+#include "fixtures/locale.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
 
@@ -60,6 +61,8 @@ private slots:
     void computeCoef();
     void portCannotOpen_data();
     void portCannotOpen();
+    void speaksTheLocale_data();
+    void speaksTheLocale();
 };
 
 namespace {
@@ -71,14 +74,16 @@ struct CliRun {
     QString err;
 };
 
-QProcessEnvironment cliEnvironment()
+// lang: the locale of messages; English unless a test says otherwise.
+QProcessEnvironment cliEnvironment(const QString &lang = QStringLiteral("en_US.UTF-8"))
 {
-    // Mappings of the developer's shell must not redirect the ports under test.
+    // Mappings of the developer's shell must not redirect the ports under test, nor its locale
+    // the language of what the tool says.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &key : env.keys())
         if (key.startsWith(QLatin1String("PHCAL_COM")))
             env.remove(key);
-    return env;
+    return withLocale(env, lang);
 }
 
 // runAs: a command that runs the tool under another user ({"setpriv", ...}), or empty.
@@ -804,7 +809,9 @@ void TstCli::refusedFields()
     QFETCH(QString, hint);
     Pty pty;
     QVERIFY(pty.ok());
-    const CliRun r = runCli(args + QStringList{"--device", pty.slavePath()});
+    // In Chinese: the window's texts as it shows them.
+    const CliRun r = runCli(args + QStringList{"--device", pty.slavePath()}, 30000, {},
+                            cliEnvironment(QStringLiteral("zh_CN.UTF-8")));
     QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
     QVERIFY(r.out.isEmpty());
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -897,7 +904,7 @@ void TstCli::computeCoef()
     QFETCH(QStringList, args);
     QFETCH(QString, out);
     QFETCH(int, exitCode);
-    const CliRun r = runCli(args);
+    const CliRun r = runCli(args, 30000, {}, cliEnvironment(QStringLiteral("zh_CN.UTF-8")));
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
     QCOMPARE(withoutTime(r.out), out);
     if (exitCode == 2)
@@ -955,6 +962,92 @@ void TstCli::portCannotOpen()
     QVERIFY2(r.err.contains(QLatin1String("cannot open COM")) && r.err.contains(device) &&
                  r.err.contains(words),
              qPrintable(r.err));
+}
+
+void TstCli::speaksTheLocale_data()
+{
+    QTest::addColumn<QString>("program");    // cli or sim
+    QTest::addColumn<QStringList>("locale"); // VAR=value, over a shell without a locale
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said"); // on stderr, each
+    const QString missing = QStringLiteral("/nonexistent/ttyUSB9");
+    const QStringList open{"measure", "--device", missing};
+    const QString en =
+        QStringLiteral("phcal-cli: cannot open COM4 (%1): %1 does not exist").arg(missing);
+    const QString zh = QStringLiteral("phcal-cli: 无法打开 COM4 (%1)：%1 不存在").arg(missing);
+    const QStringList badValue{"compute-coef", "abc", "1000"};
+    const QString hint = QStringLiteral("hint: A, B, --vh and --vl must be numbers");
+
+    QTest::newRow("English: its own note")
+        << "cli" << QStringList{"LANG=en_US.UTF-8"} << open << 4 << QStringList{en};
+    QTest::newRow("Chinese: its own note")
+        << "cli" << QStringList{"LANG=zh_CN.UTF-8"} << open << 4 << QStringList{zh};
+    QTest::newRow("English: the window's text, and the hint")
+        << "cli" << QStringList{"LANG=en_US.UTF-8"} << badValue << 2
+        << QStringList{"phcal-cli: The value you entered is not valid!\n" + hint};
+    QTest::newRow("Chinese: the window's text as it is, the hint in English")
+        << "cli" << QStringList{"LANG=zh_CN.UTF-8"} << badValue << 2
+        << QStringList{QStringLiteral("phcal-cli: 你输入的值有误!\n") + hint};
+    QTest::newRow("Chinese: a refused option")
+        << "cli" << QStringList{"LANG=zh_CN.UTF-8"} << QStringList{"measure", "--baud", "1"} << 2
+        << QStringList{QStringLiteral("phcal-cli: --baud “1”：应为 4800、9600、14400 或 19200")};
+    QTest::newRow("Taiwan: Chinese")
+        << "cli" << QStringList{"LANG=zh_TW.UTF-8"} << open << 4 << QStringList{zh};
+    QTest::newRow("C: Chinese") << "cli" << QStringList{"LANG=C"} << open << 4 << QStringList{zh};
+    QTest::newRow("C.UTF-8: Chinese")
+        << "cli" << QStringList{"LANG=C.UTF-8"} << open << 4 << QStringList{zh};
+    QTest::newRow("POSIX: Chinese")
+        << "cli" << QStringList{"LANG=POSIX"} << open << 4 << QStringList{zh};
+    QTest::newRow("no locale at all: Chinese")
+        << "cli" << QStringList{} << open << 4 << QStringList{zh};
+    QTest::newRow("German: English")
+        << "cli" << QStringList{"LANG=de_DE.UTF-8"} << open << 4 << QStringList{en};
+    QTest::newRow("LC_ALL over LANG")
+        << "cli" << QStringList{"LANG=en_US.UTF-8", "LC_ALL=zh_CN.UTF-8"} << open << 4
+        << QStringList{zh};
+    QTest::newRow("LC_MESSAGES over LANG")
+        << "cli" << QStringList{"LANG=zh_CN.UTF-8", "LC_MESSAGES=en_US.UTF-8"} << open << 4
+        << QStringList{en};
+    QTest::newRow("simulator, English")
+        << "sim" << QStringList{"LANG=en_US.UTF-8"} << QStringList{"--bogus"} << 2
+        << QStringList{"phcal-sim: unknown option --bogus\nusage: phcal-sim "};
+    QTest::newRow("simulator, Chinese, its usage as written")
+        << "sim" << QStringList{"LANG=zh_CN.UTF-8"} << QStringList{"--bogus"} << 2
+        << QStringList{QStringLiteral("phcal-sim: 未知选项 --bogus\nusage: phcal-sim ")};
+    QTest::newRow("simulator, Chinese value")
+        << "sim" << QStringList{"LANG=zh_CN.UTF-8"} << QStringList{"--baud", "1"} << 2
+        << QStringList{QStringLiteral("phcal-sim: --baud 的值“1”无效")};
+}
+
+void TstCli::speaksTheLocale()
+{
+    // The language comes from the environment alone: no locale is generated for it.
+    QFETCH(QString, program);
+    QFETCH(QStringList, locale);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QProcessEnvironment env = cliEnvironment();
+    for (const char *var : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        env.remove(QLatin1String(var));
+    for (const QString &setting : locale)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program == QLatin1String("sim") ? QStringLiteral(PHCAL_SIM_PATH)
+                                            : QStringLiteral(PHCAL_CLI),
+            args);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    for (const QString &words : said)
+        QVERIFY2(err.contains(words), qPrintable(err));
+    // The hints are English in every language.
+    for (const QString &line : err.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("hint: ")))
+            for (const QChar c : line)
+                QVERIFY2(c.unicode() < 0x2000, qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TstCli)

@@ -1,4 +1,5 @@
 #include "cli/arguments.h"
+#include "fixtures/locale.h"
 #include "fixtures/simprocess.h"
 
 #include <QDir>
@@ -26,7 +27,9 @@ struct Ran {
 
 QProcessEnvironment environment(const QString &dataHome)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Its words in English, whatever the shell's locale.
+    QProcessEnvironment env =
+        withLocale(QProcessEnvironment::systemEnvironment(), QStringLiteral("en_US.UTF-8"));
     for (const QString &key : env.keys())
         if (key.startsWith(QLatin1String("PHCAL_COM")))
             env.remove(key);

@@ -17,6 +17,10 @@ grep -q '^Exec=phcal$' "$root/usr/share/applications/phcal.desktop" || { echo "F
 # phcal-cli with SIGPIPE, which pipefail reports as a failure.
 help=$("$root/usr/bin/phcal-cli" --help)
 grep -q compute-coef <<<"$help" || { echo "FAIL: installed phcal-cli --help"; exit 1; }
+# The translations travel inside the programs: the installed tool speaks the locale's language.
+said=$(env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$root/usr/bin/phcal-cli" measure \
+       --device "$root/no-such-tty" 2>&1 || true)
+grep -q '无法打开' <<<"$said" || { echo "FAIL: installed phcal-cli in Chinese said: $said"; exit 1; }
 coef=$("$root/usr/bin/phcal-cli" compute-coef 2000 1000)
 [ "$coef" = "2.004008" ] || { echo "FAIL: installed phcal-cli compute-coef gave '$coef'"; exit 1; }
 echo "installed tree is complete; phcal-cli runs from it"

@@ -2,6 +2,7 @@
 // and written by an independent Modbus master (libmodbus) through its pseudo-terminal, at the
 // line rate the master sets on its end.
 #include "buildinfo.h"
+#include "fixtures/locale.h"
 #include "fixtures/simprocess.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
@@ -821,6 +822,8 @@ void TstSim::commandLine()
     QFETCH(QString, out);
     QFETCH(QStringList, contains);
     QProcess p;
+    p.setProcessEnvironment(
+        withLocale(QProcessEnvironment::systemEnvironment(), QStringLiteral("en_US.UTF-8")));
     p.start(QStringLiteral(PHCAL_SIM_PATH), arguments);
     QVERIFY(p.waitForFinished(10000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);

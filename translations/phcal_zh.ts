@@ -1,4 +1,662 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Cli</name>
+    <message>
+        <source>internal error: the window has no button &quot;%1&quot; (please report this)</source>
+        <translation>内部错误：窗口没有按钮“%1”（请报告此问题）</translation>
+    </message>
+    <message>
+        <source>(no display slot written)</source>
+        <translation>（没有写入任何显示框）</translation>
+    </message>
+    <message>
+        <source>a reply with a wrong CRC</source>
+        <translation>CRC 错误的应答</translation>
+    </message>
+    <message>
+        <source>a reply from address %1</source>
+        <translation>来自地址 %1 的应答</translation>
+    </message>
+    <message>
+        <source>a reply with function code %1</source>
+        <translation>功能码为 %1 的应答</translation>
+    </message>
+    <message>
+        <source>a reply of the wrong length (%1 bytes)</source>
+        <translation>长度不符的应答（%1 字节）</translation>
+    </message>
+    <message>
+        <source>stray bytes</source>
+        <translation>多余数据</translation>
+    </message>
+    <message>
+        <source>%1 went away (device unplugged or closed)</source>
+        <translation>%1 已断开（设备被拔出或关闭）</translation>
+    </message>
+    <message>
+        <source>the sensor answered with exception %1 (%2)</source>
+        <translation>传感器返回异常应答 %1（%2）</translation>
+    </message>
+    <message>
+        <source>poll: %1 queries, %2 replies, %3 timeouts</source>
+        <translation>轮询：查询 %1 次，应答 %2 次，超时 %3 次</translation>
+    </message>
+    <message>
+        <source>query %1: no reply within %2 ms</source>
+        <translation>第 %1 次查询：%2 ms 内无应答</translation>
+    </message>
+    <message>
+        <source>query %1: %2</source>
+        <translation>第 %1 次查询：%2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 和 %2</translation>
+    </message>
+    <message>
+        <source>cannot scan on %1: the port is not open</source>
+        <translation>无法在 %1 上扫描：串口未打开</translation>
+    </message>
+    <message>
+        <source>address %1</source>
+        <translation>地址 %1</translation>
+    </message>
+    <message>
+        <source>address read</source>
+        <translation>地址读取</translation>
+    </message>
+    <message>
+        <source>scan: %1 baud, %2, %3 found, %4 s left</source>
+        <translation>扫描：%1 波特，%2，已找到 %3 个，剩余 %4 秒</translation>
+    </message>
+    <message>
+        <source>no sensor answered at %1 baud, addresses %2 to %3, on %4%5</source>
+        <translation>在 %4 上以 %1 波特扫描地址 %2 到 %3，没有传感器应答%5</translation>
+    </message>
+    <message>
+        <source> (scan stopped)</source>
+        <translation>（扫描已停止）</translation>
+    </message>
+    <message>
+        <source>%1 does not take one of the rates %2</source>
+        <translation>%1 不接受波特率 %2 中的一种</translation>
+    </message>
+    <message>
+        <source>; using COM%1 at %2 baud</source>
+        <translation>；改用 COM%1，%2 波特</translation>
+    </message>
+    <message>
+        <source>cannot write the trace to %1: %2</source>
+        <translation>无法把通信记录写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>port event %1</source>
+        <translation>串口事件 %1</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 open at %2 baud</source>
+        <translation>%1 已打开，%2 波特</translation>
+    </message>
+    <message>
+        <source>%1; still waiting</source>
+        <translation>%1；继续等待</translation>
+    </message>
+    <message>
+        <source>could not write the request to %1</source>
+        <translation>无法向 %1 写入请求</translation>
+    </message>
+    <message>
+        <source>no sound reply within %1 ms; sending again (retry %2 of %3)</source>
+        <translation>%1 ms 内没有正确应答；重新发送（第 %2 次重试，共 %3 次）</translation>
+    </message>
+    <message>
+        <source>no sound reply within %1 ms on %2%3%4</source>
+        <translation>%2 在 %1 ms 内没有正确应答%3%4</translation>
+    </message>
+    <message>
+        <source>no reply within %1 ms on %2%3%4</source>
+        <translation>%2 在 %1 ms 内无应答%3%4</translation>
+    </message>
+    <message>
+        <source> after %1 retries</source>
+        <translation>（已重试 %1 次）</translation>
+    </message>
+    <message>
+        <source>, only %1</source>
+        <translation>，只收到%1</translation>
+    </message>
+    <message>
+        <source>the sensor holds %1 (word %2), not the %3 (word %4) written</source>
+        <translation>传感器中的值为 %1（字 %2），而不是写入的 %3（字 %4）</translation>
+    </message>
+    <message>
+        <source>answered</source>
+        <translation>已应答</translation>
+    </message>
+    <message>
+        <source>the port is closed</source>
+        <translation>串口已关闭</translation>
+    </message>
+    <message>
+        <source>the request was refused by its fields</source>
+        <translation>请求的字段不合要求，未发送</translation>
+    </message>
+    <message>
+        <source>no sound reply</source>
+        <translation>没有正确应答</translation>
+    </message>
+    <message>
+        <source>a corrupt or foreign reply</source>
+        <translation>应答损坏或来自其他设备</translation>
+    </message>
+    <message>
+        <source>an exception reply</source>
+        <translation>异常应答</translation>
+    </message>
+    <message>
+        <source>(no answer: no)</source>
+        <translation>（没有回答：否）</translation>
+    </message>
+    <message>
+        <source>the reading is still moving (spread %1, slope %2/min); take it anyway?</source>
+        <translation>读数仍在变化（波动 %1，斜率 %2/分）；仍要取这个点吗？</translation>
+    </message>
+    <message>
+        <source>the two raw readings are only %1 apart (less than %2): the probe may not have moved, or the same buffer was used twice; take it anyway?</source>
+        <translation>两个原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液；仍要取这个点吗？</translation>
+    </message>
+    <message>
+        <source>the coefficient %1 lies outside the hint 0.2-5.0; write it anyway?</source>
+        <translation>系数 %1 超出提示范围 0.2-5.0；仍要写入吗？</translation>
+    </message>
+    <message>
+        <source>the sensor did not confirm the coefficient; record it as not verified?</source>
+        <translation>传感器没有确认该系数；要记为“未验证”吗？</translation>
+    </message>
+    <message>
+        <source>raw %1</source>
+        <translation>原始读数 %1</translation>
+    </message>
+    <message>
+        <source>  %1 degC</source>
+        <translation>  %1 °C</translation>
+    </message>
+    <message>
+        <source>  temperature -</source>
+        <translation>  温度 -</translation>
+    </message>
+    <message>
+        <source>  buffer %1%2</source>
+        <translation>  缓冲液 %1%2</translation>
+    </message>
+    <message>
+        <source> (out of its table)</source>
+        <translation>（超出缓冲液表）</translation>
+    </message>
+    <message>
+        <source>  read failed: </source>
+        <translation>  读数失败：</translation>
+    </message>
+    <message>
+        <source>  stable (spread %1, slope %2/min) after %3 s</source>
+        <translation>  稳定（波动 %1，斜率 %2/分），用时 %3 秒</translation>
+    </message>
+    <message>
+        <source>  %1 (spread %2, slope %3/min)  %4 s</source>
+        <translation>  %1（波动 %2，斜率 %3/分）  %4 秒</translation>
+    </message>
+    <message>
+        <source>moving</source>
+        <translation>仍在变化</translation>
+    </message>
+    <message>
+        <source>watching</source>
+        <translation>观察中</translation>
+    </message>
+    <message>
+        <source>taken: raw %1%2</source>
+        <translation>已取点：原始读数 %1%2</translation>
+    </message>
+    <message>
+        <source> (before it was stable)</source>
+        <translation>（未稳定即取点）</translation>
+    </message>
+    <message>
+        <source>put the probe in the %1 buffer, then press Enter</source>
+        <translation>将探头放入 %1 缓冲液，然后按回车</translation>
+    </message>
+    <message>
+        <source>cannot start the point: check --address (1 to 247)</source>
+        <translation>无法开始取点：请检查 --address（1 到 247）</translation>
+    </message>
+    <message>
+        <source>calibration stopped; nothing was written or recorded</source>
+        <translation>校准已停止；没有写入，也没有记录</translation>
+    </message>
+    <message>
+        <source>coefficient %1 (raw %2 at %3, %4 at %5)%6</source>
+        <translation>系数 %1（%3 时原始读数 %2，%5 时 %4）%6</translation>
+    </message>
+    <message>
+        <source>, outside the hint 0.2-5.0</source>
+        <translation>，超出提示范围 0.2-5.0</translation>
+    </message>
+    <message>
+        <source>verified: word %1 written, %2 read back</source>
+        <translation>已验证：写入的字 %1，读回的字 %2</translation>
+    </message>
+    <message>
+        <source>the sensor holds word %1, not the word %2 written</source>
+        <translation>传感器中的字为 %1，而不是写入的字 %2</translation>
+    </message>
+    <message>
+        <source>the write got %1 on %2</source>
+        <translation>%2 上的写入：%1</translation>
+    </message>
+    <message>
+        <source>the read-back got %1 on %2</source>
+        <translation>%2 上的读回：%1</translation>
+    </message>
+    <message>
+        <source>the coefficient %1 gives no register word (0-65535)</source>
+        <translation>系数 %1 无法写成寄存器的字（0-65535）</translation>
+    </message>
+    <message>
+        <source>writing again (retry %1 of %2)</source>
+        <translation>重新写入（第 %1 次重试，共 %2 次）</translation>
+    </message>
+    <message>
+        <source>the record was not stored in %1: %2 (%3); here it is as CSV</source>
+        <translation>记录未能存入 %1：%2（%3）；以下是其 CSV</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2 (%3)</source>
+        <translation>无法读取 %1：%2（%3）</translation>
+    </message>
+    <message>
+        <source>no record %1 in %2 (see phcal-cli records)</source>
+        <translation>%2 中没有编号为 %1 的记录（见 phcal-cli records）</translation>
+    </message>
+    <message>
+        <source>cannot write the certificate: %1</source>
+        <translation>无法写入证书：%1</translation>
+    </message>
+    <message>
+        <source>--%1 &quot;%2&quot;: expected a whole number from %3 to %4</source>
+        <translation>--%1 “%2”：应为 %3 到 %4 之间的整数</translation>
+    </message>
+    <message>
+        <source>--address &quot;%1&quot;: a list of addresses applies to poll only</source>
+        <translation>--address “%1”：地址列表只适用于 poll</translation>
+    </message>
+    <message>
+        <source>--address &quot;%1&quot;: expected whole numbers from 1 to 247, such as 1,2,17</source>
+        <translation>--address “%1”：应为 1 到 247 之间的整数，如 1,2,17</translation>
+    </message>
+    <message>
+        <source>--trace needs a file name</source>
+        <translation>--trace 需要一个文件名</translation>
+    </message>
+    <message>
+        <source>--port &quot;%1&quot;: expected COM1 to COM16, or COMn=/dev/DEVICE</source>
+        <translation>--port “%1”：应为 COM1 到 COM16，或 COMn=/dev/DEVICE</translation>
+    </message>
+    <message>
+        <source>--port &quot;%1&quot;: expected COMn=/dev/DEVICE</source>
+        <translation>--port “%1”：应为 COMn=/dev/DEVICE</translation>
+    </message>
+    <message>
+        <source>--device needs a path, e.g. /dev/ttyUSB0</source>
+        <translation>--device 需要一个路径，如 /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>--baud &quot;%1&quot;: expected all, or rates from 4800, 9600, 14400 and 19200 such as 4800,9600</source>
+        <translation>--baud “%1”：应为 all，或 4800、9600、14400、19200 中的若干个，如 4800,9600</translation>
+    </message>
+    <message>
+        <source>--baud &quot;%1&quot;: expected 4800, 9600, 14400 or 19200</source>
+        <translation>--baud “%1”：应为 4800、9600、14400 或 19200</translation>
+    </message>
+    <message>
+        <source>--timeout &quot;%1&quot;: expected milliseconds, 1 to 3600000</source>
+        <translation>--timeout “%1”：应为毫秒数，1 到 3600000</translation>
+    </message>
+    <message>
+        <source>--retries &quot;%1&quot;: expected 0 to 1000</source>
+        <translation>--retries “%1”：应为 0 到 1000</translation>
+    </message>
+    <message>
+        <source>--count &quot;%1&quot;: expected a number of queries, 1 or more (the register count is --registers)</source>
+        <translation>--count “%1”：应为查询次数，1 或更多（寄存器个数是 --registers）</translation>
+    </message>
+    <message>
+        <source>--%1 &quot;%2&quot;: expected an address from 1 to 247</source>
+        <translation>--%1 “%2”：应为 1 到 247 之间的地址</translation>
+    </message>
+    <message>
+        <source>--allowance &quot;%1&quot;: expected milliseconds, 0 to 10000</source>
+        <translation>--allowance “%1”：应为毫秒数，0 到 10000</translation>
+    </message>
+    <message>
+        <source>--tag needs the sensor&apos;s tag, e.g. PH-101</source>
+        <translation>--tag 需要传感器的位号，如 PH-101</translation>
+    </message>
+    <message>
+        <source>--pair &quot;%1&quot;: expected one of %2</source>
+        <translation>--pair “%1”：应为 %2 之一</translation>
+    </message>
+    <message>
+        <source>--sample-ms &quot;%1&quot;: expected milliseconds, 10 to 60000</source>
+        <translation>--sample-ms “%1”：应为毫秒数，10 到 60000</translation>
+    </message>
+    <message>
+        <source>--stable-window &quot;%1&quot;: expected seconds, 0.1 to 600</source>
+        <translation>--stable-window “%1”：应为秒数，0.1 到 600</translation>
+    </message>
+    <message>
+        <source>--certificate &quot;%1&quot;: expected a record&apos;s number (see records)</source>
+        <translation>--certificate “%1”：应为记录的编号（见 records）</translation>
+    </message>
+    <message>
+        <source>--out needs a file name, e.g. certificate.pdf</source>
+        <translation>--out 需要一个文件名，如 certificate.pdf</translation>
+    </message>
+    <message>
+        <source>calibrate needs --tag, the sensor&apos;s tag (e.g. --tag PH-101)</source>
+        <translation>calibrate 需要 --tag，即传感器的位号（如 --tag PH-101）</translation>
+    </message>
+    <message>
+        <source>records: --json and --csv exclude each other</source>
+        <translation>records：--json 和 --csv 不能同时使用</translation>
+    </message>
+    <message>
+        <source>records: --certificate ID and --out FILE go together</source>
+        <translation>records：--certificate ID 和 --out FILE 须同时给出</translation>
+    </message>
+    <message>
+        <source>read-point &quot;%1&quot;: the point is 1 (alkaline) or 2 (acid)</source>
+        <translation>read-point “%1”：点为 1（碱性）或 2（酸性）</translation>
+    </message>
+    <message>
+        <source>unknown subcommand &quot;%1&quot; (see --help)</source>
+        <translation>未知子命令“%1”（见 --help）</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot; (see --help)</source>
+        <translation>未知选项“%1”（见 --help）</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;--%1&quot; (see --help)</source>
+        <translation>未知选项“--%1”（见 --help）</translation>
+    </message>
+    <message>
+        <source>--%1 needs a value</source>
+        <translation>--%1 需要一个值</translation>
+    </message>
+    <message>
+        <source>--%1 takes no value</source>
+        <translation>--%1 不接受值</translation>
+    </message>
+    <message>
+        <source>no subcommand given (see --help)</source>
+        <translation>没有给出子命令（见 --help）</translation>
+    </message>
+    <message>
+        <source>--%1 applies to %2 only</source>
+        <translation>--%1 只适用于 %2</translation>
+    </message>
+    <message>
+        <source>--from %1 is after --to %2</source>
+        <translation>--from %1 大于 --to %2</translation>
+    </message>
+</context>
+<context>
+    <name>CommErrorText</name>
+    <message>
+        <source>the serial device</source>
+        <translation>串口设备</translation>
+    </message>
+    <message>
+        <source>no error</source>
+        <translation>没有错误</translation>
+    </message>
+    <message>
+        <source>port number out of range (1-255)</source>
+        <translation>端口号超出范围（1-255）</translation>
+    </message>
+    <message>
+        <source>invalid line settings (expected e.g. &quot;19200,N,8,1&quot;)</source>
+        <translation>线路设置无效（应为如“19200,N,8,1”）</translation>
+    </message>
+    <message>
+        <source>the port is open; close it first</source>
+        <translation>串口已打开；请先关闭</translation>
+    </message>
+    <message>
+        <source>the port is not open</source>
+        <translation>串口未打开</translation>
+    </message>
+    <message>
+        <source>%1 does not exist; check the cable or the port mapping</source>
+        <translation>%1 不存在；请检查连线或端口映射</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program; close it and try again</source>
+        <translation>%1 正被其他程序使用；请关闭该程序后重试</translation>
+    </message>
+    <message>
+        <source>no permission to open %1; add the user to the dialout group (sudo usermod -aG dialout $USER) and log in again</source>
+        <translation>没有打开 %1 的权限；请把用户加入 dialout 组（sudo usermod -aG dialout $USER）后重新登录</translation>
+    </message>
+    <message>
+        <source>input/output error on %1</source>
+        <translation>%1 输入/输出错误</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+</context>
+<context>
+    <name>ExceptionName</name>
+    <message>
+        <source>illegal function</source>
+        <translation>非法功能</translation>
+    </message>
+    <message>
+        <source>illegal data address</source>
+        <translation>非法数据地址</translation>
+    </message>
+    <message>
+        <source>illegal data value</source>
+        <translation>非法数据值</translation>
+    </message>
+    <message>
+        <source>device failure</source>
+        <translation>从站设备故障</translation>
+    </message>
+    <message>
+        <source>code %1</source>
+        <translation>代码 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ProblemText</name>
+    <message>
+        <source>no problem</source>
+        <translation>没有问题</translation>
+    </message>
+    <message>
+        <source>the records database is in use by another program; close it and try again</source>
+        <translation>校准记录库正被其他程序使用；请关闭该程序后重试</translation>
+    </message>
+    <message>
+        <source>the records database cannot be written (read-only file or folder); check its permissions</source>
+        <translation>校准记录库不可写（文件或文件夹只读）；请检查其权限</translation>
+    </message>
+    <message>
+        <source>the records database is damaged or not a database; it was left as it is, restore it from a backup or move it away</source>
+        <translation>校准记录库已损坏或不是数据库文件，已原样保留；请从备份恢复或将其移走</translation>
+    </message>
+    <message>
+        <source>the records database was written by a newer version of phcal; it was left as it is, use that version</source>
+        <translation>校准记录库由更新版本的 phcal 写入，已原样保留；请使用该版本</translation>
+    </message>
+    <message>
+        <source>the records database cannot be opened or made; check the folder</source>
+        <translation>校准记录库无法打开或创建；请检查其文件夹</translation>
+    </message>
+    <message>
+        <source>the records database refused the record</source>
+        <translation>校准记录库拒绝了该记录</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFileText</name>
+    <message>
+        <source>comm.set ends before its port field</source>
+        <translation>comm.set 在端口字段之前就结束了</translation>
+    </message>
+    <message>
+        <source>comm.set ends before its rate field</source>
+        <translation>comm.set 在波特率字段之前就结束了</translation>
+    </message>
+    <message>
+        <source>comm.set field &quot;%1&quot; is not a number from -32768 to 32767</source>
+        <translation>comm.set 的字段“%1”不是 -32768 到 32767 之间的数</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot save %1: %2</source>
+        <translation>无法保存 %1：%2</translation>
+    </message>
+</context>
+<context>
+    <name>Sim</name>
+    <message>
+        <source>usage: fault KIND P | fault KIND-count N | fault off</source>
+        <translation>用法：fault KIND P | fault KIND-count N | fault off</translation>
+    </message>
+    <message>
+        <source>%1 needs a whole number of 0 or more</source>
+        <translation>%1 需要一个大于或等于 0 的整数</translation>
+    </message>
+    <message>
+        <source>unknown fault &apos;%1&apos; (drop truncate garble extra delay silent)</source>
+        <translation>未知故障“%1”（drop truncate garble extra delay silent）</translation>
+    </message>
+    <message>
+        <source>a count is a whole number of 0 or more</source>
+        <translation>次数应为大于或等于 0 的整数</translation>
+    </message>
+    <message>
+        <source>a probability is a number from 0 to 1</source>
+        <translation>概率应为 0 到 1 之间的数</translation>
+    </message>
+    <message>
+        <source>%1 takes one value</source>
+        <translation>%1 只接受一个值</translation>
+    </message>
+    <message>
+        <source>pH is a number from 0 to 655.35</source>
+        <translation>pH 应为 0 到 655.35 之间的数</translation>
+    </message>
+    <message>
+        <source>temperature is a number from -327.68 to 327.67</source>
+        <translation>温度应为 -327.68 到 327.67 之间的数</translation>
+    </message>
+    <message>
+        <source>point is alkaline, acid or sample</source>
+        <translation>point 应为 alkaline、acid 或 sample</translation>
+    </message>
+    <message>
+        <source>raw is a whole number from 0 to 65535, or off</source>
+        <translation>raw 应为 0 到 65535 之间的整数，或 off</translation>
+    </message>
+    <message>
+        <source>address is a number from 1 to 247, or a list like 1,7</source>
+        <translation>address 应为 1 到 247 之间的数，或如 1,7 的列表</translation>
+    </message>
+    <message>
+        <source>coef is a number from 0 to 655.35 (stored x 100)</source>
+        <translation>coef 应为 0 到 655.35 之间的数（存为其 100 倍）</translation>
+    </message>
+    <message>
+        <source>noise is a whole number of counts from 0 to 1000</source>
+        <translation>noise 应为 0 到 1000 之间的整数（计数）</translation>
+    </message>
+    <message>
+        <source>silent on or silent off</source>
+        <translation>应为 silent on 或 silent off</translation>
+    </message>
+    <message>
+        <source>coef-lock on or coef-lock off</source>
+        <translation>应为 coef-lock on 或 coef-lock off</translation>
+    </message>
+    <message>
+        <source>collide on or collide off</source>
+        <translation>应为 collide on 或 collide off</translation>
+    </message>
+    <message>
+        <source>empty command</source>
+        <translation>空命令</translation>
+    </message>
+    <message>
+        <source>turnaround takes milliseconds from 0 to 10000</source>
+        <translation>turnaround 接受 0 到 10000 毫秒</translation>
+    </message>
+    <message>
+        <source>baud is 1200, 2400, 4800, 9600, 14400, 19200, 38400, 57600 or 115200</source>
+        <translation>波特率应为 1200、2400、4800、9600、14400、19200、38400、57600 或 115200</translation>
+    </message>
+    <message>
+        <source>the line cannot be set to %1 baud</source>
+        <translation>线路无法设为 %1 波特</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>未知命令“%1”</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;</source>
+        <translation>多余的参数“%1”</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>未知选项 %1</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 需要一个值</translation>
+    </message>
+    <message>
+        <source>bad value &apos;%1&apos; for %2</source>
+        <translation>%2 的值“%1”无效</translation>
+    </message>
+    <message>
+        <source>cannot make a pseudo-terminal</source>
+        <translation>无法创建伪终端</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>无法打开 %1</translation>
+    </message>
+    <message>
+        <source>cannot set %1 to %2 baud</source>
+        <translation>无法把 %1 设为 %2 波特</translation>
+    </message>
+</context>
 </TS>

@@ -8,7 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
-"$lupdate" "${common[@]}" app features -source-language zh_CN -target-language en \
+# The few files of features/ whose texts are English: what the command-line tool says.
+english=(features/calibrationstore.cpp)
+chinese=()
+while IFS= read -r f; do
+    [[ " ${english[*]} " == *" $f "* ]] || chinese+=("$f")
+done < <(find app features -name '*.cpp' -o -name '*.h' | sort)
+"$lupdate" "${common[@]}" "${chinese[@]}" -source-language zh_CN -target-language en \
     -ts translations/phcal_en.ts
-"$lupdate" "${common[@]}" cli sim serial modbus text -source-language en -target-language zh_CN \
-    -ts translations/phcal_zh.ts
+"$lupdate" "${common[@]}" cli sim serial modbus text "${english[@]}" -source-language en \
+    -target-language zh_CN -ts translations/phcal_zh.ts
