@@ -1,5 +1,4 @@
 #include "cli/arguments.h"
-#include "cli/recordsrun.h"
 #include "cli/session.h"
 #include "translations/language.h"
 
@@ -11,9 +10,8 @@
 
 int main(int argc, char *argv[])
 {
-    // No GUI but for a certificate: the tool starts in a few milliseconds and runs where there
-    // is no display.
-    const auto app = makeApplication(argc, argv);
+    // No GUI: the tool starts in a few milliseconds and runs where there is no display.
+    QCoreApplication app(argc, argv);
     // Its own notes in the locale's language; the hints stay English.
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     QStringList args = QCoreApplication::arguments();

@@ -2,12 +2,13 @@
 
 #include "cli/output.h"
 #include "features/calibrationstore.h"
-#include "features/certificate.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -15,6 +16,37 @@ int unreadable(const CalibrationStore &store, const CalibrationStore::Status &s)
 {
     note(Cli::tr("cannot read %1: %2 (%3)").arg(store.path(), problemText(s.problem), s.detail));
     return ExitCode::NotStored;
+}
+
+// phcal-certificate: beside phcal-cli in a build tree, in its libexec folder once installed.
+QString certificateProgram()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString &candidate :
+         {here.filePath(QStringLiteral("phcal-certificate")),
+          here.filePath(QStringLiteral(PHCAL_LIBEXEC_FROM_BIN "/phcal-certificate"))})
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    return {};
+}
+
+// The certificate is drawn by a program of its own, the only one of phcal-cli's that loads
+// Qt GUI; it says what went wrong itself, on the same stderr.
+int writeCertificate(const Arguments &args)
+{
+    const QString program = certificateProgram();
+    if (program.isEmpty()) {
+        note(Cli::tr("phcal-certificate is not installed beside phcal-cli"));
+        return ExitCode::Internal;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, {QString::number(*args.certificate), args.out});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+        note(Cli::tr("%1 did not finish: %2").arg(program, p.errorString()));
+        return ExitCode::Internal;
+    }
+    return p.exitCode();
 }
 
 QString word(const std::optional<int> &w)
@@ -26,24 +58,9 @@ QString word(const std::optional<int> &w)
 
 int runRecords(const Arguments &args)
 {
+    if (args.certificate)
+        return writeCertificate(args);
     CalibrationStore store;
-    if (args.certificate) {
-        std::optional<CalibrationRecord> record;
-        if (const CalibrationStore::Status s = store.record(*args.certificate, &record); !s.ok())
-            return unreadable(store, s);
-        if (!record) {
-            note(Cli::tr("no record %1 in %2 (see phcal-cli records)")
-                     .arg(*args.certificate)
-                     .arg(store.path()));
-            return ExitCode::Usage;
-        }
-        QString error;
-        if (!Certificate::write(*record, args.out, &error)) {
-            note(Cli::tr("cannot write the certificate: %1").arg(error));
-            return ExitCode::Usage;
-        }
-        return ExitCode::Ok;
-    }
     RecordFilter filter;
     filter.tag = args.tag;
     if (args.addressGiven)
@@ -70,17 +87,4 @@ int runRecords(const Arguments &args)
                 .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
                      r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified")));
     return ExitCode::Ok;
-}
-
-std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv)
-{
-    bool certificate = false;
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
-        certificate = certificate || std::strcmp(argv[i], "--certificate") == 0 ||
-                      std::strncmp(argv[i], "--certificate=", 14) == 0;
-    if (!certificate)
-        return std::make_unique<QCoreApplication>(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
 }

@@ -34,6 +34,10 @@ QProcessEnvironment environment(const QString &dataHome)
         if (key.startsWith(QLatin1String("PHCAL_COM")))
             env.remove(key);
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    // The tool's notes in English, whatever the locale of the shell that runs the tests.
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     return env;
 }
 

@@ -9,7 +9,8 @@ cmake --install "$build" --prefix "$root/usr" >/dev/null
 
 for f in bin/phcal bin/phcal-cli bin/phcal-sim share/applications/phcal.desktop \
          share/icons/hicolor/scalable/apps/phcal.svg share/icons/hicolor/48x48/apps/phcal.png \
-         share/icons/hicolor/256x256/apps/phcal.png share/man/man1/phcal-cli.1 share/phcal/comm.set; do
+         share/icons/hicolor/256x256/apps/phcal.png share/man/man1/phcal-cli.1 share/phcal/comm.set \
+         libexec/phcal/phcal-certificate; do
     [ -e "$root/usr/$f" ] || { echo "FAIL: $f is not installed"; exit 1; }
 done
 grep -q '^Exec=phcal$' "$root/usr/share/applications/phcal.desktop" || { echo "FAIL: desktop entry does not start phcal"; exit 1; }
@@ -21,6 +22,13 @@ grep -q compute-coef <<<"$help" || { echo "FAIL: installed phcal-cli --help"; ex
 said=$(env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$root/usr/bin/phcal-cli" measure \
        --device "$root/no-such-tty" 2>&1 || true)
 grep -q '无法打开' <<<"$said" || { echo "FAIL: installed phcal-cli in Chinese said: $said"; exit 1; }
+# records --certificate finds its helper from the installed tool: an empty records folder
+# gives no record 1 (exit 2), not a missing program (exit 70).
+set +e
+XDG_DATA_HOME="$root/data" "$root/usr/bin/phcal-cli" records --certificate 1 --out "$root/c.pdf" 2>/dev/null
+status=$?
+set -e
+[ "$status" -eq 2 ] || { echo "FAIL: installed phcal-cli records --certificate gave exit $status"; exit 1; }
 coef=$("$root/usr/bin/phcal-cli" compute-coef 2000 1000)
 [ "$coef" = "2.004008" ] || { echo "FAIL: installed phcal-cli compute-coef gave '$coef'"; exit 1; }
 echo "installed tree is complete; phcal-cli runs from it"
