@@ -161,6 +161,14 @@ QString setTrace(Parse &p, const QString &value)
     return {};
 }
 
+QString setCsvLog(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return Cli::tr("--csv needs a file name, or - for standard output");
+    p.args.csvLog = value;
+    return {};
+}
+
 template <bool Arguments::*flag> QString setFlag(Parse &p, const QString &)
 {
     p.args.*flag = true;
@@ -394,6 +402,9 @@ constexpr OptionSpec kOptions[] = {
     {"period", "MS", kPoll, setText<&Arguments::period>,
      "polling period, 50 to 60000 (default 1000)"},
     {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"csv", "FILE", kPoll, setCsvLog,
+     "the data log, a row a query, as the window writes it (-:\n"
+     "stdout, instead of the result lines)"},
     {"from", "N", kScan, setScanAddress<&Arguments::scanFrom>,
      "the first address swept (default 1)"},
     {"to", "N", kScan, setScanAddress<&Arguments::scanTo>,
@@ -452,6 +463,22 @@ const OptionSpec *optionFor(QStringView name, Command c)
         if (name == QLatin1String(spec.name) && belongs(spec, c))
             return &spec;
     return nullptr;
+}
+
+// The option of the name as the line means it, where subcommands take options of one name
+// differently (records --csv, poll --csv FILE): that of the subcommand given so far, or else of
+// the first one named further on.
+const OptionSpec *optionOnLine(QStringView name, Command given, const QStringList &args,
+                               qsizetype next)
+{
+    for (qsizetype i = next; given == Command::None && i < args.size(); ++i)
+        for (const CommandSpec &spec : kCommands)
+            if (args[i] == QLatin1String(spec.name))
+                given = spec.command;
+    if (given != Command::None)
+        if (const OptionSpec *spec = optionFor(name, given))
+            return spec;
+    return findOption(name);
 }
 
 // "measure, poll and scan": the subcommands the options of that name belong to.
@@ -605,7 +632,7 @@ ParseResult parseArguments(const QStringList &args)
         const QStringView body = QStringView(token).mid(2);
         const qsizetype eq = body.indexOf(QLatin1Char('='));
         const QString name = (eq < 0 ? body : body.left(eq)).toString();
-        const OptionSpec *spec = findOption(name);
+        const OptionSpec *spec = optionOnLine(name, p.args.command, args, i + 1);
         if (!spec)
             return fail(Cli::tr("unknown option \"--%1\" (see --help)").arg(name.left(60)));
         QString value;

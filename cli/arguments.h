@@ -30,7 +30,8 @@ namespace ExitCode {
 constexpr int Ok = 0;
 constexpr int Usage = 2;      // a bad option, or a field the window refuses
 constexpr int NoReply = 3;    // no sound reply within the timeout, or a write not confirmed
-constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission)
+constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission), or
+                              // poll --csv's file cannot be written
 constexpr int Exception = 5;  // the sensor answered with a Modbus exception
 constexpr int NotStored = 6;  // a calibration record not stored, or the records unreadable
 constexpr int Stopped = 7;    // the operator stopped a calibration (a no, Ctrl-C)
@@ -80,6 +81,7 @@ struct Arguments {
     bool verbose = false;
     bool json = false;
     QString trace;         // --trace FILE: the traffic history of the run as CSV
+    QString csvLog;        // poll --csv FILE: the data log, a row a query ("-": stdout)
     bool noVerify = false; // write-coef --no-verify: no read-back
 
     // calibrate and records.

@@ -28,6 +28,17 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
 
 int PollRun::run()
 {
+    if (!m_args.csvLog.isEmpty()) {
+        m_log.listen(m_controller.transport());
+        connect(&m_log, &DataLog::failed, this, [this](const QString &path, const QString &why) {
+            m_logFailed = true;
+            note(Cli::tr("the data log stopped: cannot write %1: %2").arg(path, why));
+        });
+        if (!m_log.start(m_args.csvLog)) {
+            note(Cli::tr("cannot write %1: %2").arg(m_args.csvLog, m_log.error()));
+            return ExitCode::PortFailed;
+        }
+    }
     m_messageExit = ExitCode::Ok;
     if (const int clicked = clickButton(m_controller, "cmdOneM"); clicked != ExitCode::Ok)
         return clicked;
@@ -39,11 +50,14 @@ int PollRun::run()
     });
     m_loop.exec();
     m_form.setMessageAnswerer({});
+    m_log.stop();
 
     writeLine(stderr, Cli::tr("poll: %1 queries, %2 replies, %3 timeouts")
                           .arg(m_queries)
                           .arg(m_replies)
                           .arg(m_timeouts));
+    if (m_status == ExitCode::Ok && m_logFailed)
+        return ExitCode::PortFailed;
     if (m_status == ExitCode::Ok && m_queries > 0 && m_replies == 0)
         return ExitCode::NoReply;
     return m_status;
@@ -100,12 +114,19 @@ void PollRun::exchanged(const Exchange &record)
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
     json.insert(QStringLiteral("values"), valuesObject(record.values));
+    // The data log's fields too, as its rows hold them.
+    json.insert(QStringLiteral("address"), record.request[0]);
+    json.insert(QStringLiteral("function"), record.request[1]);
+    const char *const kSlots[] = {"ph", "temperature", "humidity", "pressure"};
+    for (int k = 0; k < int(std::size(kSlots)); ++k)
+        json.insert(QLatin1String(kSlots[k]),
+                    record.value(QStringLiteral("txtValue(%1)").arg(k)).value_or(QString()));
     QString plain = valuesLine(record.values);
-    if (!m_args.addresses.isEmpty()) { // which of the sensors polled in turn it is
-        json.insert(QStringLiteral("address"), record.request[0]);
+    if (!m_args.addresses.isEmpty()) // which of the sensors polled in turn it is
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
-    }
-    emitResult(m_args.json, json, plain);
+    // The log on standard output is the result there.
+    if (m_args.csvLog != QLatin1String("-"))
+        emitResult(m_args.json, json, plain);
     if (m_stopping)
         finish(ExitCode::Ok);
 }

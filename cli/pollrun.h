@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/stopsignal.h"
+#include "features/datalog.h"
 #include "features/headlessform.h"
 #include "modbus/exchange.h"
 
@@ -15,7 +16,9 @@ class Controller;
 // addresses, each tick queries the next one in turn), one result line per sound reply, until
 // --count queries, Ctrl-C or SIGTERM, a message box, an exception, or the device going away;
 // then a summary line on stderr. A query that gets no sound reply within --timeout, or before
-// the next one goes out, counts as timed out.
+// the next one goes out, counts as timed out. With --csv, the data log beside it: a row a
+// query, as the window writes it; a write that fails stops the log, not the poll, and the run
+// ends with exit 4.
 class PollRun : public QObject {
     Q_OBJECT
 public:
@@ -54,4 +57,6 @@ private:
     bool m_stopping = false;
     int m_nextAddress = 0; // poll --address 1,2,17: the index of the next tick's address
     int m_status = ExitCode::Ok;
+    DataLog m_log;
+    bool m_logFailed = false;
 };
