@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,19 +66,15 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
       m_view(named(new TrendChartView(m_chart, this), QStringLiteral("chtTrend"))),
       m_timeAxis(new QDateTimeAxis), m_phAxis(new QValueAxis), m_temperatureAxis(new QValueAxis),
       m_span(named(new QComboBox(this), QStringLiteral("lstSpan"))),
-      m_follow(named(new QPushButton(tr("暂停"), this), QStringLiteral("cmdFollow"))),
+      m_follow(named(new QPushButton(this), QStringLiteral("cmdFollow"))),
       m_stats(named(new QTableWidget(0, 7, this), QStringLiteral("lstStats")))
 {
-    setWindowTitle(tr("趋势图"));
-    m_view->setAccessibleName(windowTitle());
-    m_view->setToolTip(tr("滚轮缩放时间，拖动选择一段时间放大，双击复原"));
     m_chart->legend()->setVisible(false);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
     m_timeAxis->setTickCount(7);
     m_phAxis->setTitleText(QStringLiteral("pH"));
     m_phAxis->setLabelFormat(QStringLiteral("%.2f"));
-    m_temperatureAxis->setTitleText(tr("温度 (℃)"));
     m_temperatureAxis->setLabelFormat(QStringLiteral("%.1f"));
     m_phAxis->setLabelsColor(kPhColours[0]);
     m_phAxis->setTitleBrush(kPhColours[0]);
@@ -87,21 +84,15 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     m_chart->addAxis(m_phAxis, Qt::AlignLeft);
     m_chart->addAxis(m_temperatureAxis, Qt::AlignRight);
 
-    m_span->addItems({tr("1 分钟"), tr("10 分钟"), tr("1 小时"), tr("8 小时"), tr("全部")});
+    for (int i = 0; i < int(std::size(kSpanMs)); ++i)
+        m_span->addItem(QString());
     m_span->setCurrentIndex(TenMinutes);
-    m_span->setAccessibleName(tr("时间跨度"));
-    auto *spanLabel = new QLabel(tr("时间跨度"), this);
-    spanLabel->setBuddy(m_span);
+    m_spanLabel = new QLabel(this);
+    m_spanLabel->setBuddy(m_span);
     m_follow->setCheckable(true);
-    m_follow->setToolTip(tr("暂停时图不再跟随最新读数"));
-    QPushButton *saveImage =
-        named(new QPushButton(tr("保存图片…"), this), QStringLiteral("cmdSaveImage"));
-    QPushButton *saveCsv =
-        named(new QPushButton(tr("保存数据…"), this), QStringLiteral("cmdSaveCsv"));
+    m_saveImage = named(new QPushButton(this), QStringLiteral("cmdSaveImage"));
+    m_saveCsv = named(new QPushButton(this), QStringLiteral("cmdSaveCsv"));
 
-    m_stats->setAccessibleName(tr("统计"));
-    m_stats->setHorizontalHeaderLabels({tr("曲线"), tr("当前"), tr("最小"), tr("最大"), tr("平均"),
-                                        tr("标准差"), tr("漂移 (/min)")});
     m_stats->verticalHeader()->setVisible(false);
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -111,22 +102,23 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     m_stats->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 
     auto *controls = new QHBoxLayout;
-    controls->addWidget(spanLabel);
+    controls->addWidget(m_spanLabel);
     controls->addWidget(m_span);
     controls->addWidget(m_follow);
     controls->addStretch();
-    controls->addWidget(saveImage);
-    controls->addWidget(saveCsv);
+    controls->addWidget(m_saveImage);
+    controls->addWidget(m_saveCsv);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_view, 1);
     layout->addWidget(m_stats);
     resize(900, 560);
+    retranslate();
 
     connect(m_span, &QComboBox::currentIndexChanged, this, [this](int i) { setSpan(Span(i)); });
     connect(m_follow, &QPushButton::toggled, this, [this](bool paused) { setFollowing(!paused); });
-    connect(saveImage, &QPushButton::clicked, this, &TrendWindow::askSaveImage);
-    connect(saveCsv, &QPushButton::clicked, this, &TrendWindow::askSaveCsv);
+    connect(m_saveImage, &QPushButton::clicked, this, &TrendWindow::askSaveImage);
+    connect(m_saveCsv, &QPushButton::clicked, this, &TrendWindow::askSaveCsv);
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { m_drawnRevision = ~quint64(0); });
     m_view->onWheel = [this](double factor, double atX) { zoomTime(factor, atX); };
     m_view->onDoubleClick = [this] { resetZoom(); };
@@ -146,6 +138,43 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
 
 TrendWindow::~TrendWindow() = default;
 
+void TrendWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrendWindow::retranslate()
+{
+    setWindowTitle(tr("趋势图"));
+    m_view->setAccessibleName(windowTitle());
+    m_view->setToolTip(tr("滚轮缩放时间，拖动选择一段时间放大，双击复原"));
+    m_temperatureAxis->setTitleText(tr("温度 (℃)"));
+    const QString spans[] = {tr("1 分钟"), tr("10 分钟"), tr("1 小时"), tr("8 小时"), tr("全部")};
+    for (int i = 0; i < int(std::size(spans)); ++i)
+        m_span->setItemText(i, spans[i]);
+    m_span->setAccessibleName(tr("时间跨度"));
+    m_spanLabel->setText(tr("时间跨度"));
+    m_follow->setToolTip(tr("暂停时图不再跟随最新读数"));
+    m_follow->setText(m_following ? tr("暂停") : tr("继续"));
+    m_saveImage->setText(tr("保存图片…"));
+    m_saveCsv->setText(tr("保存数据…"));
+    m_stats->setAccessibleName(tr("统计"));
+    m_stats->setHorizontalHeaderLabels({tr("曲线"), tr("当前"), tr("最小"), tr("最大"), tr("平均"),
+                                        tr("标准差"), tr("漂移 (/min)")});
+    for (const Line &line : std::as_const(m_lines))
+        line.series->setName(seriesName(line));
+    // The statistics name the lines: drawn again with the new names.
+    m_drawnRevision = ~quint64(0);
+}
+
+QString TrendWindow::seriesName(const Line &line)
+{
+    return line.quantity == TrendRecorder::Ph ? tr("pH (地址 %1)").arg(line.address)
+                                              : tr("温度 (地址 %1)").arg(line.address);
+}
+
 void TrendWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -159,7 +188,7 @@ void TrendWindow::addSensor(quint8 address)
     for (int q = 0; q < TrendRecorder::kQuantities; ++q) {
         auto *series = new QLineSeries(this);
         const bool ph = q == TrendRecorder::Ph;
-        series->setName(ph ? tr("pH (地址 %1)").arg(address) : tr("温度 (地址 %1)").arg(address));
+        series->setName(seriesName(Line{address, q, series}));
         // A solid pen is drawn segment by segment, so a NaN point leaves a gap; other pens
         // draw one path that would join across it.
         QPen pen(ph ? kPhColours[shade] : kTemperatureColours[shade]);

@@ -16,6 +16,7 @@ class TrendRecorder;
 class QChart;
 class QComboBox;
 class QDateTimeAxis;
+class QLabel;
 class QLineSeries;
 class QPushButton;
 class QTableWidget;
@@ -58,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Line {
@@ -65,6 +67,8 @@ private:
         int quantity = 0;
         QLineSeries *series = nullptr;
     };
+    void retranslate();
+    static QString seriesName(const Line &line);
     void addSensor(quint8 address);
     // The chart view's rubber band or right click zoomed the time axis itself.
     void takeViewZoom();
@@ -82,6 +86,9 @@ private:
     QValueAxis *m_temperatureAxis;
     QComboBox *m_span;
     QPushButton *m_follow;
+    QLabel *m_spanLabel = nullptr;
+    QPushButton *m_saveImage = nullptr;
+    QPushButton *m_saveCsv = nullptr;
     QTableWidget *m_stats;
     QTimer m_timer;
     QList<Line> m_lines;

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,6 +175,8 @@ private:
 void TstLanguage::initTestCase()
 {
     installFontSubstitutions();
+    // The windows' settings and stores (the calibration records) away from the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
@@ -286,7 +289,8 @@ void TstLanguage::everyCapabilityWindowFollows()
     Rig rig;
     QList<QWidget *> windows;
     QList<QStringList> chinese;
-    for (const char *name : {"frmTraffic", "frmWatch", "frmScan"}) {
+    for (const char *name :
+         {"frmTraffic", "frmTrend", "frmWatch", "frmScan", "frmCalibration", "frmRecords"}) {
         if (QWidget *w = rig.window->menu().open(QString::fromLatin1(name))) {
             windows << w;
             chinese << wordsOf(w);

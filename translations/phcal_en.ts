@@ -28,550 +28,387 @@
     <name>CalibrationWindow</name>
     <message>
         <source>邻苯二甲酸氢钾</source>
-        <translation type="unfinished"></translation>
+        <translation>phthalate</translation>
     </message>
     <message>
         <source>磷酸盐</source>
-        <translation type="unfinished"></translation>
+        <translation>phosphate</translation>
     </message>
     <message>
         <source>硼砂</source>
-        <translation type="unfinished"></translation>
+        <translation>borax</translation>
     </message>
     <message>
         <source>碳酸盐</source>
-        <translation type="unfinished"></translation>
+        <translation>carbonate</translation>
     </message>
     <message>
         <source>正常</source>
-        <translation type="unfinished">sound</translation>
+        <translation>sound</translation>
     </message>
     <message>
         <source>串口未打开</source>
-        <translation type="unfinished"></translation>
+        <translation>the port is not open</translation>
     </message>
     <message>
         <source>主窗口的通信参数有误，未发送</source>
-        <translation type="unfinished"></translation>
+        <translation>the main window&apos;s link fields are wrong, nothing sent</translation>
     </message>
     <message>
         <source>传感器无应答</source>
-        <translation type="unfinished"></translation>
+        <translation>no reply from the sensor</translation>
     </message>
     <message>
         <source>应答有误</source>
-        <translation type="unfinished"></translation>
+        <translation>a faulty reply</translation>
     </message>
     <message>
         <source>传感器返回异常应答</source>
-        <translation type="unfinished"></translation>
+        <translation>the sensor answered with an exception</translation>
     </message>
     <message>
         <source>校准记录库正被其他程序使用。</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database is in use by another program.</translation>
     </message>
     <message>
         <source>校准记录库不可写（文件或文件夹只读）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database cannot be written (read-only file or folder).</translation>
     </message>
     <message>
         <source>校准记录库已损坏或不是数据库文件，已原样保留。</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database is damaged or not a database; it was left as it is.</translation>
     </message>
     <message>
         <source>校准记录库由更新版本的 phcal 写入，已原样保留。</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database was written by a newer phcal; it was left as it is.</translation>
     </message>
     <message>
         <source>校准记录库无法打开或创建。</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database cannot be opened or made.</translation>
     </message>
     <message>
         <source>校准向导</source>
-        <translation type="unfinished">Calibration Assistant</translation>
+        <translation>Calibration Assistant</translation>
     </message>
     <message>
         <source>上一步</source>
-        <translation type="unfinished"></translation>
+        <translation>Back</translation>
     </message>
     <message>
         <source>下一步</source>
-        <translation type="unfinished"></translation>
+        <translation>Next</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>设备地址</source>
-        <translation type="unfinished"></translation>
+        <translation>Device address</translation>
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished">Tag</translation>
+        <translation>Tag</translation>
     </message>
     <message>
         <source>例如 PH-101</source>
-        <translation type="unfinished"></translation>
+        <translation>e.g. PH-101</translation>
     </message>
     <message>
         <source>操作员（可不填）</source>
-        <translation type="unfinished"></translation>
+        <translation>Operator (optional)</translation>
     </message>
     <message>
         <source>缓冲液组</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffer pair</translation>
     </message>
     <message>
         <source>%1 %2 / %3 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2 / %3 %4</translation>
     </message>
     <message>
         <source>较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。向导运行期间暂停主窗口的循环读取。</source>
-        <translation type="unfinished"></translation>
+        <translation>The higher is the alkaline point (txtVH), the lower the acid point (TXTVL). The main window&apos;s cyclic reading pauses while the assistant runs.</translation>
     </message>
     <message>
         <source>取点</source>
-        <translation type="unfinished"></translation>
+        <translation>Take</translation>
     </message>
     <message>
         <source>原始读数</source>
-        <translation type="unfinished"></translation>
+        <translation>Raw reading</translation>
     </message>
     <message>
         <source>量程缩放系数</source>
-        <translation type="unfinished"></translation>
+        <translation>Range scaling coefficient</translation>
     </message>
     <message>
         <source>重试</source>
-        <translation type="unfinished"></translation>
+        <translation>Retry</translation>
     </message>
     <message>
         <source>备注</source>
-        <translation type="unfinished"></translation>
+        <translation>Note</translation>
     </message>
     <message>
         <source>用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。</source>
-        <translation type="unfinished"></translation>
+        <translation>The coefficient is written with the main window&apos;s &quot;Write&quot; and read back with its &quot;Read&quot;: it is verified only when the word read back is the word written.</translation>
     </message>
     <message>
         <source>生成校准证书 (PDF)…</source>
-        <translation type="unfinished"></translation>
+        <translation>Certificate (PDF)…</translation>
     </message>
     <message>
         <source>将记录另存为 CSV…</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Record as CSV…</translation>
     </message>
     <message>
         <source>读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The reading is still moving (spread %1, slope %2/min). Take this point anyway?</translation>
     </message>
     <message>
         <source>两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液。仍要取这个点吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The two points&apos; raw readings are only %1 apart (less than %2): the probe may not have moved to the other buffer, or the same buffer was used twice. Take this point anyway?</translation>
     </message>
     <message>
         <source>系数 %1 超出提示范围 0.2–5.0：请检查两个点和缓冲液。仍要写入传感器吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The coefficient %1 lies outside the hint 0.2–5.0: check the two points and the buffers. Write it to the sensor anyway?</translation>
     </message>
     <message>
         <source>传感器没有确认该系数。要把本次校准记为“未验证”吗？</source>
-        <translation type="unfinished"></translation>
+        <translation>The sensor did not confirm the coefficient. Record this calibration as &quot;not verified&quot;?</translation>
     </message>
     <message>
         <source>设备地址应为 1 到 247 的整数。</source>
-        <translation type="unfinished"></translation>
+        <translation>The device address must be a whole number from 1 to 247.</translation>
     </message>
     <message>
         <source>请填写位号，记录按位号归档。</source>
-        <translation type="unfinished"></translation>
+        <translation>Please give the tag: the records are filed by tag.</translation>
     </message>
     <message>
         <source>还没有可取的读数。</source>
-        <translation type="unfinished"></translation>
+        <translation>There is no reading to take yet.</translation>
     </message>
     <message>
         <source>由这两个读数算不出系数。</source>
-        <translation type="unfinished"></translation>
+        <translation>These two readings give no coefficient.</translation>
     </message>
     <message>
         <source>正在写入和读回，请稍候。</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing and reading back, please wait.</translation>
     </message>
     <message>
         <source>传感器</source>
-        <translation type="unfinished"></translation>
+        <translation>Sensor</translation>
     </message>
     <message>
         <source>碱性点</source>
-        <translation type="unfinished"></translation>
+        <translation>Alkaline point</translation>
     </message>
     <message>
         <source>酸性点</source>
-        <translation type="unfinished"></translation>
+        <translation>Acid point</translation>
     </message>
     <message>
         <source>系数</source>
-        <translation type="unfinished"></translation>
+        <translation>Coefficient</translation>
     </message>
     <message>
         <source>写入并验证</source>
-        <translation type="unfinished"></translation>
+        <translation>Write and verify</translation>
     </message>
     <message>
         <source>记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Record</translation>
     </message>
     <message>
         <source>第 %1 步（共 %2 步）：%3</source>
-        <translation type="unfinished"></translation>
+        <translation>Step %1 of %2: %3</translation>
     </message>
     <message>
         <source>完成</source>
-        <translation type="unfinished"></translation>
+        <translation>Finish</translation>
     </message>
     <message>
         <source>将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinse the probe and put it in the %1 buffer (%2); take the point once the reading is stable.</translation>
     </message>
     <message>
         <source>温度：%1 °C</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature: %1 °C</translation>
     </message>
     <message>
         <source>温度：—（%1）</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature: — (%1)</translation>
     </message>
     <message>
         <source>%1 缓冲液在该温度下的 pH：—</source>
-        <translation type="unfinished"></translation>
+        <translation>pH of the %1 buffer at this temperature: —</translation>
     </message>
     <message>
         <source>温度超出缓冲液表的 0–50 °C：取表端值 %1，记录中注明。</source>
-        <translation type="unfinished"></translation>
+        <translation>The temperature is outside the buffer table&apos;s 0–50 °C: its end value %1 is taken, and the record says so.</translation>
     </message>
     <message>
         <source>%1 缓冲液在该温度下的 pH：%2</source>
-        <translation type="unfinished"></translation>
+        <translation>pH of the %1 buffer at this temperature: %2</translation>
     </message>
     <message>
         <source>读数失败：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Reading failed: %1</translation>
     </message>
     <message>
         <source>等待第一个读数…</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting for the first reading…</translation>
     </message>
     <message>
         <source>稳定：%1 s 内波动 %2，斜率 %3/分</source>
-        <translation type="unfinished"></translation>
+        <translation>Stable: spread %2 within %1 s, slope %3/min</translation>
     </message>
     <message>
         <source>观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）</source>
-        <translation type="unfinished"></translation>
+        <translation>Watching: %1 s of readings needed (spread %2, slope %3/min)</translation>
     </message>
     <message>
         <source>读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）</source>
-        <translation type="unfinished"></translation>
+        <translation>Still moving: spread %2 within %1 s (%3 allowed), slope %4/min (%5 allowed)</translation>
     </message>
     <message>
         <source>稳定用时：%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Stable after: %1 s</translation>
     </message>
     <message>
         <source>已等待：%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>Waited: %1 s</translation>
     </message>
     <message>
         <source>已取点：原始读数 %1%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Taken: raw reading %1%2</translation>
     </message>
     <message>
         <source>（未稳定即取点）</source>
-        <translation type="unfinished"></translation>
+        <translation> (taken before it was stable)</translation>
     </message>
     <message>
         <source>重测</source>
-        <translation type="unfinished"></translation>
+        <translation>Measure Again</translation>
     </message>
     <message>
         <source>碱性点 %1：原始读数 %2
 酸性点 %3：原始读数 %4</source>
-        <translation type="unfinished"></translation>
+        <translation>Alkaline point %1: raw reading %2
+Acid point %3: raw reading %4</translation>
     </message>
     <message>
         <source>主窗口的计算：(%1 − %2) ÷ (%3 × 100 − %4)；碱性点只取整数 pH。</source>
-        <translation type="unfinished"></translation>
+        <translation>As the main window computes it: (%1 − %2) ÷ (%3 × 100 − %4); the alkaline point takes the whole pH only.</translation>
     </message>
     <message>
         <source>超出提示范围 0.2–5.0：两个点可能取错了缓冲液，或探头已老化。继续前需要确认。</source>
-        <translation type="unfinished"></translation>
+        <translation>Outside the hint 0.2–5.0: a point may have been taken in the wrong buffer, or the probe has aged. Going on asks for a confirmation.</translation>
     </message>
     <message>
         <source>在提示范围 0.2–5.0 之内。</source>
-        <translation type="unfinished"></translation>
+        <translation>Within the hint 0.2–5.0.</translation>
     </message>
     <message>
         <source>正在写入系数 %1（字 %2）并读回…</source>
-        <translation type="unfinished"></translation>
+        <translation>Writing the coefficient %1 (word %2) and reading it back…</translation>
     </message>
     <message>
         <source>已验证：写入的字 %1，读回的字 %2。</source>
-        <translation type="unfinished"></translation>
+        <translation>Verified: word %1 written, word %2 read back.</translation>
     </message>
     <message>
         <source>读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。</source>
-        <translation type="unfinished"></translation>
+        <translation>The word read back, %1, is not the word written, %2: the sensor did not take the coefficient. You can retry.</translation>
     </message>
     <message>
         <source>写入没有得到正确应答（%1）。可以重试。</source>
-        <translation type="unfinished"></translation>
+        <translation>The write got no sound reply (%1). You can retry.</translation>
     </message>
     <message>
         <source>读回没有得到正确应答（%1）。可以重试。</source>
-        <translation type="unfinished"></translation>
+        <translation>The read-back got no sound reply (%1). You can retry.</translation>
     </message>
     <message>
         <source>系数 %1 无法写成寄存器的字（0–65535）。</source>
-        <translation type="unfinished"></translation>
+        <translation>The coefficient %1 gives no register word (0–65535).</translation>
     </message>
     <message>
         <source>（第 %1 次）</source>
-        <translation type="unfinished"></translation>
+        <translation> (attempt %1)</translation>
     </message>
     <message>
         <source>记录已保存，编号 %1。</source>
-        <translation type="unfinished"></translation>
+        <translation>Record stored, number %1.</translation>
     </message>
     <message>
         <source>正在保存记录…</source>
-        <translation type="unfinished"></translation>
+        <translation>Storing the record…</translation>
     </message>
     <message>
         <source>记录未能存入记录库：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The record could not be stored: %1</translation>
     </message>
     <message>
         <source>请将记录另存为 CSV 文件。</source>
-        <translation type="unfinished"></translation>
+        <translation>Please save the record as a CSV file.</translation>
     </message>
     <message>
         <source>位号 %1，地址 %2，缓冲液 %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Tag %1, address %2, buffers %3</translation>
     </message>
     <message>
         <source>原始读数 %1 / %2，系数 %3，写入 %4，读回 %5</source>
-        <translation type="unfinished"></translation>
+        <translation>Raw readings %1 / %2, coefficient %3, written %4, read back %5</translation>
     </message>
     <message>
         <source>已验证</source>
-        <translation type="unfinished"></translation>
+        <translation>verified</translation>
     </message>
     <message>
         <source>未验证</source>
-        <translation type="unfinished"></translation>
+        <translation>not verified</translation>
     </message>
     <message>
         <source>记录未能存入记录库：%1
 %2
 校准本身已完成。是否将记录另存为 CSV 文件？</source>
-        <translation type="unfinished"></translation>
+        <translation>The record could not be stored: %1
+%2
+The calibration itself is done. Save the record as a CSV file?</translation>
     </message>
     <message>
         <source>保存校准证书</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Calibration Certificate</translation>
     </message>
     <message>
         <source>PDF 文件 (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF files (*.pdf)</translation>
     </message>
     <message>
         <source>证书未能保存：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The certificate could not be saved: %1</translation>
     </message>
     <message>
         <source>将校准记录另存为</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Calibration Record as</translation>
     </message>
     <message>
         <source>CSV 文件 (*.csv)</source>
-        <translation type="unfinished">CSV files (*.csv)</translation>
+        <translation>CSV files (*.csv)</translation>
     </message>
     <message>
         <source>记录未能保存：%1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>The record could not be saved: %1
+%2</translation>
     </message>
     <message>
         <source>校准记录库拒绝了该记录（磁盘已满？）。</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>Certificate</name>
-    <message>
-        <source>pH 传感器校准证书 %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>文件无法写入：%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>是</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>否</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>pH 传感器校准证书</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>两点校准 · 量程缩放系数</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>证书编号</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>（未存入记录库）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>校准时间 (UTC)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>校准时间（本地）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>传感器</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>位号</source>
-        <translation type="unfinished">Tag</translation>
-    </message>
-    <message>
-        <source>设备地址</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>端口 / 波特率</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>操作员</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>缓冲液组</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>程序版本</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>校准点</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>碱性点</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>酸性点</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>缓冲液标称 pH</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>该温度下的 pH</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>（超出温度表，取端值）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>温度 (°C)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>原始读数</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>稳定用时 (s)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>取点时波动 (计数)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>取点时斜率 (计数/分)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>未稳定即取点</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>系数</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>计算所得系数</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>写入的字（寄存器 0A04）</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>读回的字</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>超出提示范围 0.2–5.0</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>结论</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>已验证：传感器读回的字与写入的字一致。</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>未验证：传感器没有确认写入的系数。</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>备注：%1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>校准人签字：____________________</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>日期：______________</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>审核人签字：____________________</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database refused the record (disk full?).</translation>
     </message>
 </context>
 <context>
@@ -897,182 +734,183 @@
     <name>RawTrend</name>
     <message>
         <source>原始读数趋势（最近 60 秒）</source>
-        <translation type="unfinished"></translation>
+        <translation>Raw reading trend (last 60 s)</translation>
     </message>
     <message>
         <source>现在</source>
-        <translation type="unfinished"></translation>
+        <translation>now</translation>
     </message>
     <message>
         <source>-%1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>-%1 s</translation>
     </message>
     <message>
         <source>等待读数…</source>
-        <translation type="unfinished"></translation>
+        <translation>Waiting for readings…</translation>
     </message>
 </context>
 <context>
     <name>RecordsTable</name>
     <message>
         <source>%1（最新）</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (latest)</translation>
     </message>
     <message>
         <source>已验证</source>
-        <translation type="unfinished"></translation>
+        <translation>verified</translation>
     </message>
     <message>
         <source>未验证</source>
-        <translation type="unfinished"></translation>
+        <translation>not verified</translation>
     </message>
     <message>
         <source>编号</source>
-        <translation type="unfinished"></translation>
+        <translation>No.</translation>
     </message>
     <message>
         <source>时间</source>
-        <translation type="unfinished">Time</translation>
+        <translation>Time</translation>
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished">Tag</translation>
+        <translation>Tag</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished">Address</translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>操作员</source>
-        <translation type="unfinished"></translation>
+        <translation>Operator</translation>
     </message>
     <message>
         <source>缓冲液</source>
-        <translation type="unfinished"></translation>
+        <translation>Buffers</translation>
     </message>
     <message>
         <source>碱性点</source>
-        <translation type="unfinished"></translation>
+        <translation>Alkaline</translation>
     </message>
     <message>
         <source>酸性点</source>
-        <translation type="unfinished"></translation>
+        <translation>Acid</translation>
     </message>
     <message>
         <source>系数</source>
-        <translation type="unfinished"></translation>
+        <translation>Coefficient</translation>
     </message>
     <message>
         <source>系数变化</source>
-        <translation type="unfinished"></translation>
+        <translation>Change</translation>
     </message>
     <message>
         <source>写入 / 读回</source>
-        <translation type="unfinished"></translation>
+        <translation>Written / read back</translation>
     </message>
     <message>
         <source>结果</source>
-        <translation type="unfinished"></translation>
+        <translation>Result</translation>
     </message>
 </context>
 <context>
     <name>RecordsWindow</name>
     <message>
         <source>校准记录库正被其他程序使用：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database is in use by another program: %1</translation>
     </message>
     <message>
         <source>校准记录库不可读写：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database cannot be read or written: %1</translation>
     </message>
     <message>
         <source>校准记录库已损坏或不是数据库文件，已原样保留：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database is damaged or not a database; it was left as it is: %1</translation>
     </message>
     <message>
         <source>校准记录库由更新版本的 phcal 写入，已原样保留：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database was written by a newer phcal; it was left as it is: %1</translation>
     </message>
     <message>
         <source>校准记录库无法打开：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database cannot be opened: %1</translation>
     </message>
     <message>
         <source>校准记录</source>
-        <translation type="unfinished">Calibration Records</translation>
+        <translation>Calibration Records</translation>
     </message>
     <message>
         <source>位号</source>
-        <translation type="unfinished">Tag</translation>
+        <translation>Tag</translation>
     </message>
     <message>
         <source>地址</source>
-        <translation type="unfinished">Address</translation>
+        <translation>Address</translation>
     </message>
     <message>
         <source>全部</source>
-        <translation type="unfinished">All</translation>
+        <translation>All</translation>
     </message>
     <message>
         <source>从</source>
-        <translation type="unfinished"></translation>
+        <translation>From</translation>
     </message>
     <message>
         <source>到</source>
-        <translation type="unfinished"></translation>
+        <translation>to</translation>
     </message>
     <message>
         <source>按日期</source>
-        <translation type="unfinished"></translation>
+        <translation>By date</translation>
     </message>
     <message>
         <source>刷新</source>
-        <translation type="unfinished"></translation>
+        <translation>Refresh</translation>
     </message>
     <message>
         <source>导出 CSV…</source>
-        <translation type="unfinished"></translation>
+        <translation>Export CSV…</translation>
     </message>
     <message>
         <source>校准证书 (PDF)…</source>
-        <translation type="unfinished"></translation>
+        <translation>Certificate (PDF)…</translation>
     </message>
     <message>
         <source>共 %1 条记录</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 records</translation>
     </message>
     <message>
         <source>导出校准记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Export the Calibration Records</translation>
     </message>
     <message>
         <source>CSV 文件 (*.csv)</source>
-        <translation type="unfinished">CSV files (*.csv)</translation>
+        <translation>CSV files (*.csv)</translation>
     </message>
     <message>
         <source>记录未能导出：%1
 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>The records could not be exported: %1
+%2</translation>
     </message>
     <message>
         <source>请先在表中选中一条记录。</source>
-        <translation type="unfinished"></translation>
+        <translation>First choose a record in the table.</translation>
     </message>
     <message>
         <source>保存校准证书</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the Calibration Certificate</translation>
     </message>
     <message>
         <source>PDF 文件 (*.pdf)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF files (*.pdf)</translation>
     </message>
     <message>
         <source>证书未能保存：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The certificate could not be saved: %1</translation>
     </message>
     <message>
         <source>校准记录库出错：%1</source>
-        <translation type="unfinished"></translation>
+        <translation>The records database failed: %1</translation>
     </message>
 </context>
 <context>

@@ -415,6 +415,30 @@
         <source>--from %1 is after --to %2</source>
         <translation>--from %1 大于 --to %2</translation>
     </message>
+    <message>
+        <source>--csv needs a file name, or - for standard output</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usage: phcal-certificate ID FILE</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>phcal-certificate is not installed beside phcal-cli</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 did not finish: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the data log stopped: cannot write %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation type="unfinished">无法写入 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>

@@ -10,9 +10,11 @@ lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
 # The few files of features/ whose texts are English: what the command-line tool says.
 english=(features/calibrationstore.cpp)
+# Documents written to files keep the reference language, as every stored file does.
+documents=(features/certificate.cpp)
 chinese=()
 while IFS= read -r f; do
-    [[ " ${english[*]} " == *" $f "* ]] || chinese+=("$f")
+    [[ " ${english[*]} ${documents[*]} " == *" $f "* ]] || chinese+=("$f")
 done < <(find app features -name '*.cpp' -o -name '*.h' | sort)
 "$lupdate" "${common[@]}" "${chinese[@]}" -source-language zh_CN -target-language en \
     -ts translations/phcal_en.ts
