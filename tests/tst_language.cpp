@@ -161,6 +161,7 @@ private slots:
     void builtInEnglish();
     void openWindowsFollow();
     void everyCapabilityWindowFollows();
+    void loggingMarkFollows();
     void captionsFit_data();
     void captionsFit();
     void startLanguage_data();
@@ -309,6 +310,27 @@ void TstLanguage::everyCapabilityWindowFollows()
     QTRY_COMPARE(wordsOf(windows.first()), chinese.first());
     for (qsizetype i = 0; i < windows.size(); ++i)
         QCOMPARE(wordsOf(windows[i]), chinese[i]);
+}
+
+void TstLanguage::loggingMarkFollows()
+{
+    // The data log's entry and the caption's mark are the log's, set again after the window's.
+    Rig rig;
+    const QString file = rig.dir.filePath(QStringLiteral("log.csv"));
+    Seam::setHandler([&file](QWidget *, const Seam::Asked &) { return Seam::Answer{true, file}; });
+    QAction *log = rig.action("actLog");
+    log->trigger();
+    QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● 记录中"));
+    rig.action("actLangEn")->trigger();
+    QTRY_COMPARE(log->text(), QStringLiteral("Stop Logging"));
+    QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● logging"));
+    QVERIFY(rig.window->windowTitle().startsWith(QLatin1String("QK4470N pH")));
+    rig.action("actLangZh")->trigger();
+    QTRY_COMPARE(log->text(), QStringLiteral("停止记录"));
+    QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● 记录中"));
+    log->trigger();
+    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption());
 }
 
 void TstLanguage::captionsFit_data()

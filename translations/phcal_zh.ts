@@ -417,27 +417,27 @@
     </message>
     <message>
         <source>--csv needs a file name, or - for standard output</source>
-        <translation type="unfinished"></translation>
+        <translation>--csv 需要一个文件名，或用 - 表示标准输出</translation>
     </message>
     <message>
         <source>usage: phcal-certificate ID FILE</source>
-        <translation type="unfinished"></translation>
+        <translation>用法：phcal-certificate ID FILE</translation>
     </message>
     <message>
         <source>phcal-certificate is not installed beside phcal-cli</source>
-        <translation type="unfinished"></translation>
+        <translation>phcal-certificate 没有和 phcal-cli 安装在一起</translation>
     </message>
     <message>
         <source>%1 did not finish: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 未能完成：%2</translation>
     </message>
     <message>
         <source>the data log stopped: cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>数据记录已停止：无法写入 %1：%2</translation>
     </message>
     <message>
         <source>cannot write %1: %2</source>
-        <translation type="unfinished">无法写入 %1：%2</translation>
+        <translation>无法写入 %1：%2</translation>
     </message>
 </context>
 <context>
