@@ -49,6 +49,9 @@ int main(int argc, char *argv[])
     QString error = takePortMappings(args, names);
     if (error.isEmpty())
         error = takeLanguage(args, language);
+    QStringList windows;
+    if (error.isEmpty())
+        error = takeWindowsToOpen(args, windows);
     if (!error.isEmpty() || !args.isEmpty()) {
         const QString what =
             !error.isEmpty() ? error : QStringLiteral("unknown argument \"%1\"").arg(args.first());
@@ -63,6 +66,12 @@ int main(int argc, char *argv[])
     MainWindow window(SettingsFile::forApplication(), names);
     window.centre();
     window.show();
+    for (const QString &name : std::as_const(windows)) {
+        if (!window.menu().open(name)) {
+            std::fprintf(stderr, "phcal: no window \"%s\" (see --help)\n", qPrintable(name));
+            return 2;
+        }
+    }
     // Start-up runs once the window is up, so its message boxes appear over a visible window.
     QTimer::singleShot(0, &window, &MainWindow::load);
     return app.exec();

@@ -32,11 +32,13 @@ WindowAnswer immediateAnswer(const QStringList &args)
 QString windowUsage()
 {
     return QStringLiteral(
-        "usage: phcal [--port COMn=DEVICE]... [--lang zh|en]\n"
+        "usage: phcal [--port COMn=DEVICE]... [--lang zh|en] [--open WINDOW[,WINDOW]]\n"
         "  --port COMn=DEVICE  open DEVICE for port COMn, COM1 to COM16 (repeatable),\n"
         "                      e.g. --port COM4=/dev/ttyUSB0\n"
         "  --lang zh|en        show the window in Chinese or English this time; by default\n"
         "                      the language last chosen in the Help menu, else the locale's\n"
+        "  --open WINDOW,...   open windows of the menu bar at start: frmTraffic, frmTrend,\n"
+        "                      frmWatch, frmScan, frmCalibration, frmRecords\n"
         "  --version           print the name and version, and exit\n"
         "  --help, -h          print this text, and exit\n"
         "The environment variable PHCAL_COMn=DEVICE maps a port as --port does; by default "
@@ -68,6 +70,29 @@ QString takePortMappings(QStringList &args, PortNames &names)
             return QStringLiteral("invalid port mapping \"%1\" (expected COMn=/dev/DEVICE, "
                                   "COM1 to COM16)")
                 .arg(value);
+        args.remove(i, take);
+    }
+    return {};
+}
+
+QString takeWindowsToOpen(QStringList &args, QStringList &windows)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        QString value;
+        int take = 0;
+        if (args[i] == QLatin1String("--open")) {
+            if (i + 1 >= args.size())
+                return QStringLiteral("--open needs a window name, e.g. frmTraffic");
+            value = args[i + 1];
+            take = 2;
+        } else if (args[i].startsWith(QLatin1String("--open="))) {
+            value = args[i].mid(7);
+            take = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        windows << value.split(QLatin1Char(','), Qt::SkipEmptyParts);
         args.remove(i, take);
     }
     return {};

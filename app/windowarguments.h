@@ -29,6 +29,11 @@ QString windowVersion();
 // stay in args for the caller.
 QString takePortMappings(QStringList &args, PortNames &names);
 
+// Takes every "--open NAME[,NAME]" and "--open=..." out of args into windows, in order: the
+// windows of the menu bar to open at start (frmTraffic, frmTrend, ...). Returns an error text
+// for a missing value, or empty; whether a name is a window is the menu's to say.
+QString takeWindowsToOpen(QStringList &args, QStringList &windows);
+
 // Takes "--lang zh|en" and "--lang=zh|en" out of args into language (the last one given wins).
 // Returns an error text for another value or a missing one, or empty.
 QString takeLanguage(QStringList &args, std::optional<Language> &language);

@@ -14,6 +14,8 @@ private slots:
     void portMappings();
     void language_data();
     void language();
+    void windowsToOpen_data();
+    void windowsToOpen();
     void immediateAnswer_data();
     void immediateAnswer();
     void answeredByTheProgram_data();
@@ -118,6 +120,34 @@ void TstWindowArguments::language()
         QVERIFY2(why.contains(error), qPrintable(why));
     QCOMPARE(args, left);
     QCOMPARE(chosen ? InterfaceLanguage::code(*chosen) : QString(), language);
+}
+
+void TstWindowArguments::windowsToOpen_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("none") << QStringList{"-x"} << QStringList{"-x"} << QStringList{} << false;
+    QTest::newRow("a list") << QStringList{"--open", "frmTraffic,frmTrend"} << QStringList{}
+                            << QStringList{"frmTraffic", "frmTrend"} << false;
+    QTest::newRow("repeated, in order")
+        << QStringList{"--open=frmScan", "--lang", "en", "--open", "frmWatch"}
+        << QStringList{"--lang", "en"} << QStringList{"frmScan", "frmWatch"} << false;
+    QTest::newRow("no value") << QStringList{"--open"} << QStringList{"--open"} << QStringList{}
+                              << true;
+}
+
+void TstWindowArguments::windowsToOpen()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, windows);
+    QFETCH(bool, error);
+    QStringList taken;
+    QCOMPARE(!takeWindowsToOpen(args, taken).isEmpty(), error);
+    QCOMPARE(args, left);
+    QCOMPARE(taken, windows);
 }
 
 void TstWindowArguments::immediateAnswer_data()
