@@ -64,15 +64,20 @@ int main(int argc, char *argv[])
     InterfaceLanguage::apply(startLanguage(language));
 
     MainWindow window(SettingsFile::forApplication(), names);
-    window.centre();
-    window.show();
     for (const QString &name : std::as_const(windows)) {
-        if (!window.menu().open(name)) {
+        if (!window.menu().offers(name)) {
             std::fprintf(stderr, "phcal: no window \"%s\" (see --help)\n", qPrintable(name));
             return 2;
         }
     }
-    // Start-up runs once the window is up, so its message boxes appear over a visible window.
-    QTimer::singleShot(0, &window, &MainWindow::load);
+    window.centre();
+    window.show();
+    // Start-up runs once the window is up, so its message boxes appear over a visible window;
+    // the windows asked for open after it, with the fields as start-up left them.
+    QTimer::singleShot(0, &window, [&window, windows] {
+        window.load();
+        for (const QString &name : windows)
+            window.menu().open(name);
+    });
     return app.exec();
 }

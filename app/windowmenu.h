@@ -30,6 +30,8 @@ public:
 
     // The entry opens the window the factory makes, named windowName ("frmTraffic").
     void addWindow(const QString &actionName, const QString &windowName, Factory factory);
+    // Whether a window of that name is behind an entry.
+    bool offers(const QString &windowName) const { return m_factories.contains(windowName); }
     // Shows the window behind an entry, making it first if need be.
     QWidget *open(const QString &windowName);
     // The window if it was made, else null.

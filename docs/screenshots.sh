@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Makes the screenshots of the user guide again: the window and each window of its menu bar,
+# under a virtual X server, polling the built-in simulated sensor.
+#   docs/screenshots.sh [OUTDIR]    (default docs/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+phcal_install_deps xvfb xdotool imagemagick
+phcal_build build
+out=${1:-docs/screenshots}
+mkdir -p "$out"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    kill "${pids[@]}" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=:$((100 + RANDOM % 400))
+Xvfb "$display" -screen 0 1800x1000x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+# Settings of its own, so the shots do not depend on (or change) the user's.
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+sleep 0.5
+
+build/sim/phcal-sim --seed 1 >"$work/sim" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/sim" ] && break; sleep 0.05; done
+export PHCAL_COM4=$(head -n 1 "$work/sim")
+
+# shot NAME TITLE LANG [WINDOW] [SECONDS]: starts the window (opening WINDOW beside it), polls
+# for a while, and captures the window whose title is TITLE.
+shot() {
+    local name=$1 title=$2 lang=$3 window=${4:-} seconds=${5:-3}
+    local args=(--lang "$lang")
+    [ -n "$window" ] && args+=(--open "$window")
+    build/app/phcal "${args[@]}" >/dev/null 2>&1 &
+    local app=$!
+    local main
+    main=$(xdotool search --sync --onlyvisible --name "QK4470N|pH Sensor" | head -n 1)
+    xdotool windowmove "$main" 0 0
+    sleep 1
+    # The window opened beside the form goes to its right, clear of the button pressed below.
+    local id=$main
+    if [ -n "$window" ]; then
+        id=$(xdotool search --sync --onlyvisible --name "^$title" | head -n 1)
+        xdotool windowmove "$id" 840 0
+    fi
+    # 循环 (cmdOneM): Frame11 at (120, 6360) twips, the button at (7080, 360), 1920 x 600,
+    # below the menu bar.
+    local bar
+    bar=$(( $(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x//p') - 653 ))
+    xdotool mousemove --window "$main" $(((120 + 7080 + 960) / 15)) $(((6360 + 360 + 300) / 15 + bar)) click 1
+    sleep "$seconds"
+    import -window "$id" "$out/$name.png"
+    echo "wrote $out/$name.png"
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+}
+
+shot main-zh "QK4470N" zh
+shot main-en "QK4470N pH Sensor" en
+shot traffic "通信记录" zh frmTraffic
+shot trend "趋势图" zh frmTrend 20
+shot scan "总线扫描" zh frmScan
+shot watch "多传感器监视" zh frmWatch
+shot calibration "校准向导" zh frmCalibration
+shot records "校准记录" zh frmRecords
