@@ -83,6 +83,14 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
     m_chart->addAxis(m_phAxis, Qt::AlignLeft);
     m_chart->addAxis(m_temperatureAxis, Qt::AlignRight);
+    // The time axis is laid out with its labels only while a series uses it: an empty one
+    // does from the start, before the first sensor answers.
+    auto *anchor = new QLineSeries(this);
+    m_chart->addSeries(anchor);
+    anchor->attachAxis(m_timeAxis);
+    anchor->attachAxis(m_phAxis);
+    for (QLegendMarker *marker : m_chart->legend()->markers(anchor))
+        marker->setVisible(false);
 
     for (int i = 0; i < int(std::size(kSpanMs)); ++i)
         m_span->addItem(QString());
@@ -192,7 +200,8 @@ void TrendWindow::addSensor(quint8 address)
         // A solid pen is drawn segment by segment, so a NaN point leaves a gap; other pens
         // draw one path that would join across it.
         QPen pen(ph ? kPhColours[shade] : kTemperatureColours[shade]);
-        pen.setWidthF(1.5);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
         pen.setStyle(Qt::SolidLine);
         series->setPen(pen);
         m_chart->addSeries(series);
@@ -318,11 +327,17 @@ void TrendWindow::redraw()
         const auto [bottom, top] = padded(lo[q], hi[q], minimum[q]);
         axes[q]->setRange(bottom, top);
     }
+    bool temperature = false;
     for (const Line &line : std::as_const(m_lines)) {
         line.series->replace(m_points[line.address][std::size_t(line.quantity)]);
         // A quantity this sensor never gave is no line.
-        line.series->setVisible(m_recorder.ring(line.address)->readings(line.quantity) > 0);
+        const bool given = m_recorder.ring(line.address)->readings(line.quantity) > 0;
+        line.series->setVisible(given);
+        temperature |= given && line.quantity == TrendRecorder::Temperature;
     }
+    // No temperature axis without a temperature (a register count that stops before it).
+    if (m_temperatureAxis->isVisible() != temperature)
+        m_temperatureAxis->setVisible(temperature);
     updateLegend();
     showStatistics(from, to);
     m_drawnRevision = m_recorder.revision();

@@ -54,18 +54,19 @@ public:
         if (e.count == 0 && e.gaps == 0)
             return;
         if (e.gaps == 0) {
-            // First, the extremes in the order the line runs, last.
+            // The extremes, in the order the line runs, at the first and the last reading's
+            // time: within a pixel that draws what first, extremes and last would.
             const qint64 first = firstReading(from, to);
             const qint64 last = lastReading(from, to);
-            point(first);
-            if (e.count > 2) {
-                const double x = (double(m_ring.time(first)) + double(m_ring.time(last))) / 2;
-                const bool rising = m_ring.value(last, m_column) >= m_ring.value(first, m_column);
-                add(x, double(rising ? e.min : e.max));
-                add(x, double(rising ? e.max : e.min));
+            if (e.count <= 2) {
+                point(first);
+                if (last != first)
+                    point(last);
+                return;
             }
-            if (e.count > 1)
-                point(last);
+            const bool rising = m_ring.value(last, m_column) >= m_ring.value(first, m_column);
+            add(double(m_ring.time(first)), double(rising ? e.min : e.max));
+            add(double(m_ring.time(last)), double(rising ? e.max : e.min));
             return;
         }
         // The line comes in up to the first gap and goes on after the last one; between them

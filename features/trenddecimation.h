@@ -12,8 +12,9 @@
 // The points a chart needs to draw a ring over the times [fromMs, toMs) on width pixels: x the
 // time in ms since the epoch, y the reading. Time is cut into columns of columnMs() each, on a
 // grid fixed to the epoch, at most a pixel wide. A column with few rows gives them as they are;
-// one with more gives its first, lowest, highest and last reading, so every column's extremes
-// are drawn, at most kMaxPointsPerColumn points each. A gap (a query without a sound reply)
+// one with more gives its lowest and highest reading, in the order the line runs, at the times
+// of its first and last reading: every column's extremes are drawn, at most
+// kMaxPointsPerColumn points each. A gap (a query without a sound reply)
 // gives a point whose y is NaN: the line breaks there; in a column with gaps the line runs in
 // to its first reading before them and on from its last one after them, and its extremes stand
 // between as a stroke of their own. A reading alone between breaks comes twice, so it is drawn

@@ -324,6 +324,8 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     window.menu().action(QStringLiteral("actTrend"))->trigger();
     auto *trend = qobject_cast<TrendWindow *>(window.menu().window(QStringLiteral("frmTrend")));
     QVERIFY(trend && trend->isVisible());
+    // A minute on the chart's width: a point for every reading.
+    trend->setSpan(TrendWindow::OneMinute);
     QAction *log = window.menu().action(QStringLiteral("actLog"));
     QCOMPARE(log->text(), QStringLiteral("开始记录…"));
     log->trigger();
