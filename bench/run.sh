@@ -23,7 +23,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow bench_scan >/dev/null
+    bench_window bench_minimalwindow bench_scan bench_trend bench_trendpoll >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -143,12 +143,16 @@ start_sim pollt 19200
 "$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" --open frmTraffic \
     >"$work/pollt" 2>>"$work/log" &
 pt=$!
+start_sim pollg 19200
+"$bin/bench_trendpoll" --device "$sim_dev" --period 50 --seconds "$seconds" \
+    >"$work/pollg" 2>>"$work/log" &
+pg=$!
 start_sim pollm 19200
 "$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
     -o 1 "$sim_dev" >"$work/pollm" 2>>"$work/log" &
 pm=$!
-wait $ph $pw $pt $pm || echo "a poll failed: see below" >&2
-for form in h:headless w:window "t:window, history open" m:mbpoll; do
+wait $ph $pw $pt $pg $pm || echo "a poll failed: see below" >&2
+for form in h:headless w:window "t:window, history open" "g:window, trend + log" m:mbpoll; do
     f=$work/poll${form%%:*} name=${form#*:}
     if [ "$name" = mbpoll ]; then
         row 2 "mbpoll -l 50: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 - -
@@ -166,6 +170,12 @@ mb=$(get "$work/pollm" cpu_us_per_query)
 row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
 row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 1.0
 row 3 "CPU per polled query, window + history" "$(get "$work/pollt" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 3.0
+# The trend draws a few times a second whatever the rate, the log writes a row a query.
+wcpu=$(get "$work/pollw" cpu_us_per_query)
+row 3 "CPU per polled query, window + trend + log" "$(get "$work/pollg" cpu_us_per_query)" us \
+    "window $wcpu us" "$wcpu" le 1.3
+row 3 "data log rows / polled queries" "$(get "$work/pollg" log_rows)" "" \
+    "$(count "$work/pollg" queries) queries" "$(get "$work/pollg" queries)" eq 1.000
 note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
 
 echo "one-shot reads and start-up ..." >&2
@@ -185,6 +195,22 @@ row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal w
 
 echo "round trips at 4800 baud ..." >&2
 round_trips 4800 6 "$slowtrips"
+
+# 7: the trend's bounds. A day of replies at 50 ms in its ring (1.73 million rows of pH and
+# temperature), drawn whole while polling goes on, against a chart that holds and shows 10
+# minutes; once more with one query in a thousand lost; and the first drawing of the day.
+echo "trend ..." >&2
+"$bin/bench_trend" >"$work/trend" 2>>"$work/log"
+trend_ms() { awk -v x="$(get "$work/trend" "$1")" 'BEGIN { print x / 1000 }'; }
+t10=$(trend_ms redraw_10min_us) f10=$(trend_ms fresh_decimation_10min_us)
+row 7 "trend redraw, 24 h at 50 ms shown whole" "$(trend_ms redraw_24h_all_us)" ms \
+    "10 min chart $t10 ms" "$t10" le 1.5
+row 7 "  the same, 1 query in 1000 lost" "$(trend_ms redraw_24h_lossy_us)" ms \
+    "10 min chart $t10 ms" "$t10" - -
+row 7 "trend first decimation of 24 h" "$(trend_ms fresh_decimation_24h_all_us)" ms \
+    "10 min $f10 ms" "$f10" - -
+row 7 "trend ring, 24 h of pH + temperature" "$(get "$work/trend" ring_mb)" MB "64 MB" 64 le 1.0
+note "points handed to the chart: $(count "$work/trend" points_10min) (10 min), $(count "$work/trend" points_24h_all) (24 h), $(count "$work/trend" points_24h_lossy) (24 h lossy); painting $(trend_ms paint_10min_us) / $(trend_ms paint_24h_all_us) ms; recording $(get "$work/trend" record_us_per_reply) us a reply"
 
 # 8: the bus scan. A thorough sweep of the four rates, addresses 1 to 35, on a line where
 # nobody answers at them (the simulator runs at 115200), against the line's floor; the default
