@@ -27,9 +27,8 @@ void addCapabilities(WindowMenu &menu, MainWindow &window)
                    [&c](QWidget *parent) { return new CalibrationWindow(c, parent); });
     menu.addWindow(QStringLiteral("actRecords"), QStringLiteral("frmRecords"),
                    [](QWidget *parent) { return new RecordsWindow(parent); });
-    menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"), [&c, &menu](QWidget *p) {
-        return new ScanWindow(SensorBus::of(c), menu, p);
-    });
+    menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"),
+                   [&c, &menu](QWidget *p) { return new ScanWindow(SensorBus::of(c), menu, p); });
     menu.addWindow(QStringLiteral("actWatch"), QStringLiteral("frmWatch"),
                    [&c](QWidget *p) { return new WatchWindow(SensorBus::of(c), p); });
 }

@@ -17,7 +17,8 @@ void installFontSubstitutions()
     // first, a Latin serif behind it.
     QFont::insertSubstitutions(QStringLiteral("Perpetua Titling MT"),
                                {QStringLiteral("Noto Serif CJK SC"),
-                                QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+                                QStringLiteral("Liberation Serif"),
+                                QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Arial"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }

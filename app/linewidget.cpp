@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-LineWidget::LineWidget(QPoint p1, QPoint p2, QWidget *parent)
-    : QWidget(parent), m_p1(p1), m_p2(p2)
+LineWidget::LineWidget(QPoint p1, QPoint p2, QWidget *parent) : QWidget(parent), m_p1(p1), m_p2(p2)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(QRect(p1, p2).normalized());

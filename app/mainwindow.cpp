@@ -22,7 +22,10 @@
 
 namespace {
 
-int px(int twips) { return qRound(double(twips) / FormLayout::kTwipsPerPixel); }
+int px(int twips)
+{
+    return qRound(double(twips) / FormLayout::kTwipsPerPixel);
+}
 
 QRect placeOf(const ControlSpec &s)
 {
@@ -60,15 +63,24 @@ const struct {
     const char *input;
     const char *label;
 } kNamedBy[] = {
-    {"txtStationID", "Label8(0)"},   {"txtFunID", "Label8(3)"},
-    {"txtStartID", "Label8(1)"},     {"txtDataLength", "Label8(2)"},
-    {"txtValue(0)", "lblDanWei(2)"}, {"txtValue(1)", "lblDanWei(1)"},
-    {"txtValue(2)", "lblDanWei(5)"}, {"txtValue(3)", "lblDanWei(7)"},
-    {"txtsetValue(0)", "lblsetValue(0)"}, {"txtsetValue(1)", "lblsetValue(1)"},
-    {"txtsetValue(2)", "lblsetValue(2)"}, {"txtVH", "lblsetValue(1)"},
-    {"TXTVL", "lblsetValue(2)"},     {"txtTimerSet", "Label8(4)"},
-    {"txtCommand", "Label1"},        {"txtState", "Label7"},
-    {"Combo1", "Label3"},            {"Combo2", "Label5(2)"},
+    {"txtStationID", "Label8(0)"},
+    {"txtFunID", "Label8(3)"},
+    {"txtStartID", "Label8(1)"},
+    {"txtDataLength", "Label8(2)"},
+    {"txtValue(0)", "lblDanWei(2)"},
+    {"txtValue(1)", "lblDanWei(1)"},
+    {"txtValue(2)", "lblDanWei(5)"},
+    {"txtValue(3)", "lblDanWei(7)"},
+    {"txtsetValue(0)", "lblsetValue(0)"},
+    {"txtsetValue(1)", "lblsetValue(1)"},
+    {"txtsetValue(2)", "lblsetValue(2)"},
+    {"txtVH", "lblsetValue(1)"},
+    {"TXTVL", "lblsetValue(2)"},
+    {"txtTimerSet", "Label8(4)"},
+    {"txtCommand", "Label1"},
+    {"txtState", "Label7"},
+    {"Combo1", "Label3"},
+    {"Combo2", "Label5(2)"},
 };
 
 } // namespace
@@ -125,7 +137,10 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
 
 MainWindow::~MainWindow() = default;
 
-int MainWindow::menuHeight() const { return m_menu->menuBar()->sizeHint().height(); }
+int MainWindow::menuHeight() const
+{
+    return m_menu->menuBar()->sizeHint().height();
+}
 
 QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
 {
@@ -292,7 +307,10 @@ void MainWindow::connectEvents()
                 [this] { m_controller->listSelected("Combo1"); });
 }
 
-void MainWindow::load() { m_controller->load(); }
+void MainWindow::load()
+{
+    m_controller->load();
+}
 
 void MainWindow::centre()
 {

@@ -21,7 +21,10 @@ QMessageBox::StandardButton box(QWidget *parent, const Message &m, QMessageBox::
 
 } // namespace
 
-void Seam::setHandler(Handler h) { handler() = std::move(h); }
+void Seam::setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
 
 void showMessage(QWidget *parent, const Message &message)
 {

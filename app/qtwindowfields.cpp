@@ -181,9 +181,9 @@ void QtWindowFields::messageBox(const QString &text, const QString &title, bool 
 
 std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &message, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(message.warning ? QMessageBox::Warning
-                                                             : QMessageBox::NoIcon,
-                                             message.title, message.text, QMessageBox::Ok, parent);
+    auto box =
+        std::make_unique<QMessageBox>(message.warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+                                      message.title, message.text, QMessageBox::Ok, parent);
     box->setWindowModality(Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
     if (!message.title.isEmpty())

@@ -82,9 +82,15 @@ void WindowMenu::retranslate()
     }
 }
 
-QMenu *WindowMenu::menu(const QString &name) const { return m_menus.value(name); }
+QMenu *WindowMenu::menu(const QString &name) const
+{
+    return m_menus.value(name);
+}
 
-QAction *WindowMenu::action(const QString &name) const { return m_actions.value(name); }
+QAction *WindowMenu::action(const QString &name) const
+{
+    return m_actions.value(name);
+}
 
 void WindowMenu::addWindow(const QString &actionName, const QString &windowName, Factory factory)
 {

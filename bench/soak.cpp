@@ -131,16 +131,16 @@ private:
 };
 
 struct Tally {
-    qint64 written = 0;        // requestWritten
-    qint64 receiveEvents = 0;  // events of kind 2
-    qint64 otherEvents = 0;    // any other kind (a lost device, ...)
+    qint64 written = 0;       // requestWritten
+    qint64 receiveEvents = 0; // events of kind 2
+    qint64 otherEvents = 0;   // any other kind (a lost device, ...)
     qint64 eventBytes = 0;
-    qint64 shortEvents = 0;    // fewer bytes than the threshold
+    qint64 shortEvents = 0; // fewer bytes than the threshold
     qint64 emptyEvents = 0;
-    qint64 crcGood = 0;        // the first 9 bytes form a frame whose CRC holds
-    qint64 wrongValue = 0;     // such a frame whose pH txtValue(0) does not show
-    qint64 ourStalls = 0;      // ticks later than the period + kStallMs
-    double longestGapMs = 0;   // between two queries
+    qint64 crcGood = 0;      // the first 9 bytes form a frame whose CRC holds
+    qint64 wrongValue = 0;   // such a frame whose pH txtValue(0) does not show
+    qint64 ourStalls = 0;    // ticks later than the period + kStallMs
+    double longestGapMs = 0; // between two queries
 };
 
 } // namespace
@@ -205,27 +205,28 @@ int main(int argc, char **argv)
         }
         sinceQuery.start();
     });
-    QObject::connect(&c.transport(), &Transport::eventHandled,
-                     [&](int event, const QByteArray &bytes) {
-        if (event != CommPort::kEvReceive) {
-            ++t.otherEvents;
-            return;
-        }
-        ++t.receiveEvents;
-        t.eventBytes += bytes.size();
-        if (bytes.isEmpty())
-            ++t.emptyEvents;
-        if (bytes.size() < kThreshold)
-            ++t.shortEvents;
-        const QByteArray frame = bytes.left(kThreshold);
-        if (frame.size() == kThreshold && crcHolds(frame)) {
-            ++t.crcGood;
-            const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
-            const QString shown = QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
-            if (form.text({"txtValue", 0}) != shown)
-                ++t.wrongValue;
-        }
-    });
+    QObject::connect(
+        &c.transport(), &Transport::eventHandled, [&](int event, const QByteArray &bytes) {
+            if (event != CommPort::kEvReceive) {
+                ++t.otherEvents;
+                return;
+            }
+            ++t.receiveEvents;
+            t.eventBytes += bytes.size();
+            if (bytes.isEmpty())
+                ++t.emptyEvents;
+            if (bytes.size() < kThreshold)
+                ++t.shortEvents;
+            const QByteArray frame = bytes.left(kThreshold);
+            if (frame.size() == kThreshold && crcHolds(frame)) {
+                ++t.crcGood;
+                const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
+                const QString shown =
+                    QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
+                if (form.text({"txtValue", 0}) != shown)
+                    ++t.wrongValue;
+            }
+        });
 
     const qint64 durationMs = qint64(minutes * 60000);
     const qint64 warmupMs = std::min<qint64>(60000, durationMs / 5);
@@ -321,18 +322,24 @@ int main(int argc, char **argv)
         bad << QStringLiteral("%1 queries counted, %2 written").arg(queries).arg(t.written);
     if (s.value("requests") != t.written)
         bad << QStringLiteral("%1 requests written, the simulator took %2")
-                   .arg(t.written).arg(s.value("requests"));
+                   .arg(t.written)
+                   .arg(s.value("requests"));
     if (s.value("ignored") != 0)
         bad << QStringLiteral("the simulator ignored %1 requests").arg(s.value("ignored"));
     if (s.value("requests") != R + s.value("drop") + s.value("silent"))
         bad << QStringLiteral("the simulator's requests are not replies + drops + silences");
     if (t.shortEvents != 0)
-        bad << QStringLiteral("%1 events read fewer than %2 bytes").arg(t.shortEvents).arg(kThreshold);
+        bad << QStringLiteral("%1 events read fewer than %2 bytes")
+                   .arg(t.shortEvents)
+                   .arg(kThreshold);
     if (t.eventBytes > maxBytes)
         bad << QStringLiteral("events read %1 bytes, the simulator sent at most %2")
-                   .arg(t.eventBytes).arg(maxBytes);
+                   .arg(t.eventBytes)
+                   .arg(maxBytes);
     if (t.receiveEvents < minEvents)
-        bad << QStringLiteral("%1 events, at least %2 expected").arg(t.receiveEvents).arg(minEvents);
+        bad << QStringLiteral("%1 events, at least %2 expected")
+                   .arg(t.receiveEvents)
+                   .arg(minEvents);
     if (t.otherEvents != 0)
         bad << QStringLiteral("%1 events other than receive").arg(t.otherEvents);
     if (decoded != t.receiveEvents - t.emptyEvents)
@@ -341,12 +348,14 @@ int main(int argc, char **argv)
         bad << QStringLiteral("%1 good replies not shown in txtValue(0)").arg(t.wrongValue);
     if (t.crcGood > R - T - G)
         bad << QStringLiteral("%1 replies with a good CRC, the simulator sent %2")
-                   .arg(t.crcGood).arg(R - T - G);
+                   .arg(t.crcGood)
+                   .arg(R - T - G);
     if (form.text("lblErrCounter") != QString::number(1 + t.receiveEvents + t.otherEvents))
         bad << QStringLiteral("lblErrCounter shows %1").arg(form.text("lblErrCounter"));
     if (queries < 65535 && form.text("lblCounter") != QString::number(queries + 1))
         bad << QStringLiteral("lblCounter shows %1 after %2 queries")
-                   .arg(form.text("lblCounter")).arg(queries);
+                   .arg(form.text("lblCounter"))
+                   .arg(queries);
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory waits in AddressSanitizer's quarantine, so RSS grows whatever the code does.
     std::printf("RSS check skipped: built with AddressSanitizer\n");
@@ -355,7 +364,9 @@ int main(int argc, char **argv)
     const bool checkRss = true;
 #endif
     if (checkRss && rssWarm > 0 && double(rssEnd) > 1.05 * double(rssWarm))
-        bad << QStringLiteral("RSS grew from %1 to %2 KiB after the warm-up").arg(rssWarm).arg(rssEnd);
+        bad << QStringLiteral("RSS grew from %1 to %2 KiB after the warm-up")
+                   .arg(rssWarm)
+                   .arg(rssEnd);
     if (rssWarm == 0)
         bad << QStringLiteral("the run ended before the warm-up did");
 

@@ -79,7 +79,7 @@ struct OptionSpec {
     Apply apply;
     const char *help;                // '\n' continues it on the next line
     const char *shortName = nullptr; // also typed as -s
-    bool alone = false; // answers by itself: the rest of the line is not parsed
+    bool alone = false;              // answers by itself: the rest of the line is not parsed
 };
 
 // A whole number in plain decimal digits, from lo to hi.

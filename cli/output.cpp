@@ -12,8 +12,10 @@ struct Slot {
     const char *plain;
     const char *key;
 };
-constexpr Slot kSlots[] = {
-    {"pH", "ph"}, {"temperature", "temperature"}, {"humidity", "humidity"}, {"pressure", "pressure"}};
+constexpr Slot kSlots[] = {{"pH", "ph"},
+                           {"temperature", "temperature"},
+                           {"humidity", "humidity"},
+                           {"pressure", "pressure"}};
 
 // The display slot a decoded field is, or -1.
 int slotOf(const QString &objectName)
@@ -41,7 +43,10 @@ void note(const QString &line)
     writeLine(stderr, QStringLiteral("phcal-cli: ") + line);
 }
 
-QString lastNote() { return g_lastNote; }
+QString lastNote()
+{
+    return g_lastNote;
+}
 
 void emitResult(bool json, const QJsonObject &object, const QString &plain)
 {
@@ -54,9 +59,10 @@ void emitResult(bool json, const QJsonObject &object, const QString &plain)
 void emitFailure(bool json, int status)
 {
     if (json && status != 0)
-        emitResult(true, QJsonObject{{QStringLiteral("error"), g_lastNote},
-                                     {QStringLiteral("exit"), status}},
-                   {});
+        emitResult(
+            true,
+            QJsonObject{{QStringLiteral("error"), g_lastNote}, {QStringLiteral("exit"), status}},
+            {});
 }
 
 QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply)

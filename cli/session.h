@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "features/controller.h"
 #include "features/headlessform.h"
 #include "features/traffictrace.h"
-#include "features/controller.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -57,9 +57,9 @@ private:
     HeadlessForm m_form;
     std::unique_ptr<Controller> m_controller;
     std::unique_ptr<TrafficTrace> m_trace;
-    QString m_deviceLabel;            // "COM4 (/dev/ttyUSB0)"
-    int m_messageExit = ExitCode::Ok; // set by the first message box a command shows
-    bool m_written = false;           // the last click wrote its frame
-    Exchange m_reply;                 // the sound reply (or the exception) taken
+    QString m_deviceLabel;             // "COM4 (/dev/ttyUSB0)"
+    int m_messageExit = ExitCode::Ok;  // set by the first message box a command shows
+    bool m_written = false;            // the last click wrote its frame
+    Exchange m_reply;                  // the sound reply (or the exception) taken
     std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
 };

@@ -19,8 +19,8 @@ constexpr int kPointOffset = 1;       // raw reading: start + 1, for both points
 Calibration::Calibration(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::ParameterRead,
-                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(
+        ReplyKind::ParameterRead, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
 std::optional<Request> Calibration::readRequest(int offset)
@@ -151,8 +151,9 @@ QString Calibration::rowText(int row, quint16 word)
     if (word >= 12 && word <= 15)
         return QString::number(1 << (word - 12));
     if (row == 0)
-        return QStringLiteral("%1.%2").arg(word / 100).arg((word % 100) * 10, 3, 10,
-                                                           QLatin1Char('0'));
+        return QStringLiteral("%1.%2")
+            .arg(word / 100)
+            .arg((word % 100) * 10, 3, 10, QLatin1Char('0'));
     return QString::number(word);
 }
 

@@ -13,10 +13,10 @@ class Calibration {
 public:
     Calibration(WindowFields &fields, Transport &transport);
 
-    void readCoefficient();        // cmdREADS
-    void readPoint(int index);     // cmdREAD(index)
+    void readCoefficient();         // cmdREADS
+    void readPoint(int index);      // cmdREAD(index)
     void writeParameter(int index); // cmdSet(index)
-    void computeCoefficient();     // cmdCuaF
+    void computeCoefficient();      // cmdCuaF
     void decode(const QByteArray &RecvBuf, DecodedValues &values);
 
     // The register word a typed coefficient is written as; nullopt when it is refused.

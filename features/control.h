@@ -14,7 +14,8 @@ struct Control {
 
     QString objectName() const
     {
-        return index < 0 ? name : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+        return index < 0 ? name
+                         : name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
     }
     bool operator==(const Control &other) const = default;
 };

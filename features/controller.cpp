@@ -11,7 +11,10 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
     m_port.setPortNames(names);
 }
 
-void Controller::load() { m_startup.load(); }
+void Controller::load()
+{
+    m_startup.load();
+}
 
 bool Controller::click(const Control &button)
 {

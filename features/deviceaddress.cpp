@@ -16,8 +16,8 @@ constexpr quint8 kAddressRegisterHi = 0x0B; // register 0B00
 DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::DeviceAddress,
-                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(
+        ReplyKind::DeviceAddress, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
 void DeviceAddress::readAddress()

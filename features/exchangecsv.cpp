@@ -9,8 +9,7 @@ namespace ExchangeCsv {
 
 QString isoTime(qint64 wallMs, int utcOffsetS)
 {
-    const QDateTime t =
-        QDateTime::fromMSecsSinceEpoch(wallMs, QTimeZone(utcOffsetS));
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(wallMs, QTimeZone(utcOffsetS));
     // Qt writes "Z" for a zero offset; files always carry the offset as +hh:mm.
     const int minutes = qAbs(utcOffsetS) / 60;
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
@@ -20,7 +19,10 @@ QString isoTime(qint64 wallMs, int utcOffsetS)
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString hexBytes(const QByteArray &bytes) { return dumpText(bytes).mid(1); }
+QString hexBytes(const QByteArray &bytes)
+{
+    return dumpText(bytes).mid(1);
+}
 
 QString field(const QString &text)
 {
@@ -32,7 +34,10 @@ QString field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString trafficHeader() { return QStringLiteral("time,direction,latency_ms,bytes,verdict"); }
+QString trafficHeader()
+{
+    return QStringLiteral("time,direction,latency_ms,bytes,verdict");
+}
 
 QString trafficRow(const Exchange &e)
 {

@@ -113,9 +113,9 @@ const QString kSongTi = QStringLiteral("宋体");
 
 ControlSpec displaySlot(const char *name, int l, int t)
 {
-    return withFontUtf8(centred(make(name, K::TextBox, "PictureShow", QStringLiteral("0"), l, t,
-                                     2895, 780)),
-                        kSongTi, 36);
+    return withFontUtf8(
+        centred(make(name, K::TextBox, "PictureShow", QStringLiteral("0"), l, t, 2895, 780)),
+        kSongTi, 36);
 }
 
 ControlSpec bigButton(const char *name, const QString &text, int l, int w)

@@ -9,11 +9,11 @@ bool LineFile::open(const QString &path)
     close();
     m_path = path;
     m_error.clear();
-    const bool ok = path == QLatin1String("-")
-                        ? m_file.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)
-                        : (m_file.setFileName(path),
-                           m_file.open(QIODevice::WriteOnly | QIODevice::Truncate |
-                                       QIODevice::Unbuffered));
+    const bool ok =
+        path == QLatin1String("-")
+            ? m_file.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered)
+            : (m_file.setFileName(path),
+               m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     if (!ok)
         m_error = m_file.errorString();
     return ok;

@@ -9,8 +9,8 @@
 Measurement::Measurement(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::Measurement,
-                                           [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(
+        ReplyKind::Measurement, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
 }
 
 std::optional<Request> Measurement::build()

@@ -1,8 +1,8 @@
 #include "features/polling.h"
 
 #include "features/fieldvalues.h"
-#include "features/windowtexts.h"
 #include "features/measurement.h"
+#include "features/windowtexts.h"
 #include "modbus/transaction.h"
 
 Polling::Polling(WindowFields &fields, Measurement &measurement, TransactionState &state,

@@ -2,8 +2,8 @@
 
 #include "features/formlayout.h"
 #include "features/windowtexts.h"
-#include "text/fieldnumber.h"
 #include "serial/commport.h"
+#include "text/fieldnumber.h"
 
 namespace {
 // The default file's line, and the entries the port and rate lists show first.

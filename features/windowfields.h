@@ -32,7 +32,8 @@ public:
     virtual void showPictureShow() = 0;
 
     // Modal; returns when the operator has closed it.
-    virtual void messageBox(const QString &text, const QString &title = {}, bool warning = false) = 0;
+    virtual void messageBox(const QString &text, const QString &title = {},
+                            bool warning = false) = 0;
 
     // Lists (Combo1, Combo2). listIndex is -1 when no entry is selected, which includes text
     // typed into the list without choosing an entry.

@@ -34,18 +34,36 @@ const qint16 kKinds[] = {ReplyKind::None, ReplyKind::Measurement, ReplyKind::Par
 void clickFirst(Controller &c, quint8 which)
 {
     switch (which % 8) {
-    case 1: c.click("cmdReadAdd"); break;
-    case 2: c.click("cmdChangeID"); break;
-    case 3: c.click({"cmdSet", 0}); break;
-    case 4: c.click("comDoOnce"); break;
-    case 5: c.click("cmdREADS"); break;
-    case 6: c.click({"cmdREAD", 1}); break;
-    case 7: c.click({"cmdREAD", 2}); break;
-    default: break;
+    case 1:
+        c.click("cmdReadAdd");
+        break;
+    case 2:
+        c.click("cmdChangeID");
+        break;
+    case 3:
+        c.click({"cmdSet", 0});
+        break;
+    case 4:
+        c.click("comDoOnce");
+        break;
+    case 5:
+        c.click("cmdREADS");
+        break;
+    case 6:
+        c.click({"cmdREAD", 1});
+        break;
+    case 7:
+        c.click({"cmdREAD", 2});
+        break;
+    default:
+        break;
     }
 }
 
-bool isNumber(const QString &text) { return fieldNumber(text).has_value(); }
+bool isNumber(const QString &text)
+{
+    return fieldNumber(text).has_value();
+}
 
 SendBuf awaitedFrame(const TransactionState &state)
 {

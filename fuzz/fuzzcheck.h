@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 // A property that must hold for every input; a violation is a finding like a crash.
-#define FUZZ_CHECK(cond)                                                                       \
-    do {                                                                                       \
-        if (!(cond)) {                                                                         \
-            std::fprintf(stderr, "%s:%d: property violated: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                      \
-        }                                                                                      \
+#define FUZZ_CHECK(cond)                                                                           \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            std::fprintf(stderr, "%s:%d: property violated: %s\n", __FILE__, __LINE__, #cond);     \
+            std::abort();                                                                          \
+        }                                                                                          \
     } while (0)
 
 // The piece of data from *pos up to the next '\n' (or the end); *pos moves past it.

@@ -20,12 +20,12 @@ struct Exchange {
     enum class Direction { Tx, Rx };
 
     Direction direction = Direction::Tx;
-    qint64 steadyNs = 0;    // monotonic clock, for intervals
-    qint64 wallMs = 0;      // milliseconds since the epoch, UTC
-    int utcOffsetS = 0;     // the local clock's offset at that moment, for ISO 8601 times
+    qint64 steadyNs = 0; // monotonic clock, for intervals
+    qint64 wallMs = 0;   // milliseconds since the epoch, UTC
+    int utcOffsetS = 0;  // the local clock's offset at that moment, for ISO 8601 times
     QByteArray bytes;
-    qint16 cmdType = 0;     // the kind of reply the request awaits (TransactionState::CmdType)
-    SendBuf request{};      // the request this frame is or answers; all zero when none
+    qint16 cmdType = 0; // the kind of reply the request awaits (TransactionState::CmdType)
+    SendBuf request{};  // the request this frame is or answers; all zero when none
     // Rx only: the verdict, the time since its request's write (none when no request
     // awaited it), and what a sound reply's decoder wrote.
     std::optional<Verdict> verdict;

@@ -128,7 +128,10 @@ bool Transport::sendProbe(const Probe &probe)
     return m_probeAwaited;
 }
 
-void Transport::onComm() { receive(m_port.commEvent()); }
+void Transport::onComm()
+{
+    receive(m_port.commEvent());
+}
 
 void Transport::receiveProbeReply(const QByteArray &bytes)
 {

@@ -13,15 +13,18 @@ constexpr quint8 kWriteSingleRegister = 0x06;
 constexpr quint8 kExceptionFlag = 0x80;
 constexpr int kExceptionLength = 5; // address, function | 80, code, CRC
 
-quint8 at(const QByteArray &b, qsizetype i) { return quint8(b[i]); }
+quint8 at(const QByteArray &b, qsizetype i)
+{
+    return quint8(b[i]);
+}
 
 // The last two bytes of the first length bytes are their CRC, low byte first.
 bool crcSound(const QByteArray &b, qsizetype length)
 {
     if (length < 4 || length > b.size())
         return false;
-    const quint16 crc = crc16Modbus(reinterpret_cast<const quint8 *>(b.constData()),
-                                    std::size_t(length - 2));
+    const quint16 crc =
+        crc16Modbus(reinterpret_cast<const quint8 *>(b.constData()), std::size_t(length - 2));
     return at(b, length - 2) == quint8(crc & 0xFF) && at(b, length - 1) == quint8(crc >> 8);
 }
 

@@ -33,8 +33,9 @@ SettingsFile SettingsFile::locate(const QString &programDir, const QString &conf
     // An installed program: the user's own copy, first read from the package's default.
     const QString installed = QDir::cleanPath(
         QDir(programDir).filePath(QStringLiteral("../share/phcal/") + QLatin1String(kFileName)));
-    return SettingsFile(QDir(configDir).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
-                        QFileInfo::exists(beside) ? beside : installed);
+    return SettingsFile(
+        QDir(configDir).filePath(QStringLiteral("phcal/") + QLatin1String(kFileName)),
+        QFileInfo::exists(beside) ? beside : installed);
 }
 
 CommSettingsRead SettingsFile::parse(const QByteArray &content)

@@ -30,10 +30,16 @@ void type(HeadlessForm &form, const QStringList &entries)
     }
 }
 
-QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
+QByteArray frameOf(const QString &echo)
+{
+    return QByteArray::fromHex(echo.toLatin1());
+}
 
 // A parameter reply of one register, with its CRC.
-QByteArray registerReply(const char *hex) { return QByteArray::fromHex(hex); }
+QByteArray registerReply(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
 // One exchange, logged; waiting for the whole reply matters: a request sent while the write's
 // echo still arrives would take its last bytes for the start of its own reply.
@@ -425,14 +431,27 @@ void TstCalibration::calibrationWalk_data()
     QTest::addColumn<QString>("writeEcho");
     QTest::addColumn<QString>("readBack");
 
-    QTest::newRow("the probe's buffer readings")
-        << "" << "" << "1500" << "1001" << "1" << "01 06 0A 04 00 64 CA 38 " << "1.000";
-    QTest::newRow("worked example readings")
-        << "2000" << "1000" << "2000" << "1000" << "2.004008" << "01 06 0A 04 00 C8 CA 45 "
-        << "2.000";
-    QTest::newRow("acid reading above 32768")
-        << "300" << "65000" << "300" << "65000" << "1.673347" << "01 06 0A 04 00 A7 8A 69 "
-        << "1.670";
+    QTest::newRow("the probe's buffer readings") << ""
+                                                 << ""
+                                                 << "1500"
+                                                 << "1001"
+                                                 << "1"
+                                                 << "01 06 0A 04 00 64 CA 38 "
+                                                 << "1.000";
+    QTest::newRow("worked example readings") << "2000"
+                                             << "1000"
+                                             << "2000"
+                                             << "1000"
+                                             << "2.004008"
+                                             << "01 06 0A 04 00 C8 CA 45 "
+                                             << "2.000";
+    QTest::newRow("acid reading above 32768") << "300"
+                                              << "65000"
+                                              << "300"
+                                              << "65000"
+                                              << "1.673347"
+                                              << "01 06 0A 04 00 A7 8A 69 "
+                                              << "1.670";
 }
 
 void TstCalibration::calibrationWalk()

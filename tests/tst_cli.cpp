@@ -121,8 +121,8 @@ QString describe(const CliRun &r)
 // UTC offset) and taken out, so the rest compares as a whole.
 QString withoutTime(const QString &out)
 {
-    static const QRegularExpression time(QStringLiteral(
-        R"re("time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d",)re"));
+    static const QRegularExpression time(
+        QStringLiteral(R"re("time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d",)re"));
     QString rest = out;
     return rest.remove(time);
 }
@@ -268,7 +268,8 @@ void TstCli::writesReachTheSlave_data()
            "\n"
         << 0x0A04 << 200;
     QTest::newRow("write-coef negative")
-        << QStringList{"write-coef", "-0.01", "--no-verify"} << "655.35\n" << 0x0A04 << 0xFFFF;
+        << QStringList{"write-coef", "-0.01", "--no-verify"} << "655.35\n"
+        << 0x0A04 << 0xFFFF;
     QTest::newRow("change-address")
         << QStringList{"change-address", "1", "7", "--json"}
         << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C ","verdict":"ok"})"
@@ -448,9 +449,9 @@ void TstCli::unsoundReplies_data()
                              << QStringList{"measure", "--timeout", "200", "--retries", "1"} << 3
                              << "no sound reply within 200 ms on COM4 (%1) after 1 retries, "
                                 "only a reply with a wrong CRC";
-    QTest::newRow("garbled, json") << QStringList{"fault garble 1"}
-                                   << QStringList{"measure", "--timeout", "200", "--json"} << 3
-                                   << "only a reply with a wrong CRC";
+    QTest::newRow("garbled, json")
+        << QStringList{"fault garble 1"} << QStringList{"measure", "--timeout", "200", "--json"}
+        << 3 << "only a reply with a wrong CRC";
     QTest::newRow("garbled coefficient read")
         << QStringList{"fault garble 1"} << QStringList{"read-coef", "--timeout", "200"} << 3
         << "only a reply with a wrong CRC";
@@ -459,8 +460,8 @@ void TstCli::unsoundReplies_data()
         << QStringList{} << QStringList{"measure", "--start", "250", "--registers", "7"} << 5
         << "phcal-cli: the sensor answered with exception 02 (illegal data address)\nhint: ";
     QTest::newRow("exception 02, json")
-        << QStringList{} << QStringList{"measure", "--start", "250", "--registers", "7", "--json"} << 5
-        << "exception 02 (illegal data address)";
+        << QStringList{} << QStringList{"measure", "--start", "250", "--registers", "7", "--json"}
+        << 5 << "exception 02 (illegal data address)";
 }
 
 void TstCli::unsoundReplies()
@@ -497,10 +498,12 @@ void TstCli::traceOfARun()
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     QFile f(trace);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("time,direction,latency_ms,bytes,verdict"));
-    QVERIFY2(lines[1].endsWith(QLatin1String(",TX,,01 03 00 00 00 02 C4 0B,")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].endsWith(QLatin1String(",TX,,01 03 00 00 00 02 C4 0B,")),
+             qPrintable(lines[1]));
     QVERIFY2(lines[2].contains(QLatin1String(",RX,")) &&
                  lines[2].endsWith(QLatin1String(",01 03 04 02 BC 05 14 39 30,ok")),
              qPrintable(lines[2]));
@@ -549,9 +552,8 @@ void TstCli::scan_data()
         << QStringList{"--baud", "4800", "--thorough", "--from", "2", "--to", "17"} << 0
         << "baud=4800 address=3 pH=7.00 temperature=25.00\n"
            "baud=4800 address=17 pH=7.00 temperature=25.00\n";
-    QTest::newRow("nobody at the rates tried")
-        << QStringList{"--baud", "9600", "--address", "17"}
-        << QStringList{"--baud", "4800,19200"} << 3 << "";
+    QTest::newRow("nobody at the rates tried") << QStringList{"--baud", "9600", "--address", "17"}
+                                               << QStringList{"--baud", "4800,19200"} << 3 << "";
 }
 
 void TstCli::scan()
@@ -611,9 +613,8 @@ void TstCli::pollSeveralAddressesInTurn()
     QVERIFY2(r.err.contains(QLatin1String("poll: 6 queries, 4 replies, 2 timeouts")),
              qPrintable(r.err));
 
-    const CliRun json =
-        runCli(onSim(sim, {"poll", "--address", "17,3", "--period", "100", "--count", "2",
-                           "--json"}));
+    const CliRun json = runCli(
+        onSim(sim, {"poll", "--address", "17,3", "--period", "100", "--count", "2", "--json"}));
     QVERIFY2(json.finished && json.exitCode == 0, qPrintable(describe(json)));
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);

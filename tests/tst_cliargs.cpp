@@ -100,8 +100,8 @@ void TstCliArgs::accepted_data()
     QTest::newRow("equals form") << QStringList{"--device=/dev/pts/3", "measure", "--baud=9600"}
                                  << "measure device=/dev/pts/3 baud=9600 " + d + " " + t;
     QTest::newRow("measurement fields")
-        << QStringList{"measure", "--address", "7",          "--start", "2",
-                       "--registers", "4",     "--function", "4"}
+        << QStringList{"measure",     "--address", "7",          "--start", "2",
+                       "--registers", "4",         "--function", "4"}
         << "measure address=7 start=2 registers=4 function=4 " + t;
     QTest::newRow("fields at the ends of their ranges")
         << QStringList{"measure", "--address", "247", "--start", "255", "--function", "1"}
@@ -235,25 +235,25 @@ void TstCliArgs::refused_data()
         << QStringList{"read-address", "--start", "1"} << "--start applies to";
     QTest::newRow("count with write")
         << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
-    QTest::newRow("count with an address read") << QStringList{"read-address", "--count", "2"}
-                                                << "--count applies to poll only";
+    QTest::newRow("count with an address read")
+        << QStringList{"read-address", "--count", "2"} << "--count applies to poll only";
     QTest::newRow("count for the registers of a measurement")
         << QStringList{"measure", "--count", "4"} << "--count applies to poll only";
     // A typo never turns into another byte of the frame.
     QTest::newRow("address 0") << QStringList{"measure", "--address", "0"}
                                << "--address \"0\": expected a whole number from 1 to 247";
     QTest::newRow("address 248") << QStringList{"measure", "--address", "248"} << "1 to 247";
-    QTest::newRow("address not a number") << QStringList{"measure", "--address", "abc"}
-                                          << "1 to 247";
-    QTest::newRow("address with a fraction") << QStringList{"write-coef", "1", "--address", "1.5"}
-                                             << "1 to 247";
+    QTest::newRow("address not a number")
+        << QStringList{"measure", "--address", "abc"} << "1 to 247";
+    QTest::newRow("address with a fraction")
+        << QStringList{"write-coef", "1", "--address", "1.5"} << "1 to 247";
     QTest::newRow("start 256") << QStringList{"measure", "--start", "256"} << "0 to 255";
     QTest::newRow("start negative") << QStringList{"measure", "--start", "-1"} << "0 to 255";
     QTest::newRow("function 6") << QStringList{"read-coef", "--function", "6"} << "1 to 4";
     QTest::newRow("registers 8") << QStringList{"poll", "--registers", "8"} << "1 to 7";
     QTest::newRow("registers 0") << QStringList{"measure", "--registers", "0"} << "1 to 7";
-    QTest::newRow("no-verify with a read") << QStringList{"read-coef", "--no-verify"}
-                                           << "--no-verify applies to write-coef only";
+    QTest::newRow("no-verify with a read")
+        << QStringList{"read-coef", "--no-verify"} << "--no-verify applies to write-coef only";
     QTest::newRow("registers with a coefficient read")
         << QStringList{"read-coef", "--registers", "2"}
         << "--registers applies to measure and poll only";

@@ -13,7 +13,10 @@ const QString kRangeNew = QStringLiteral("请指定正确的设备地址，正�
 const QString kBadCurrent = QStringLiteral("你输入的原设备地址格式有误!");
 const QString kBadNew = QStringLiteral("你输入的目标设备地址格式有误!");
 
-QByteArray frameOf(const QString &echo) { return QByteArray::fromHex(echo.toLatin1()); }
+QByteArray frameOf(const QString &echo)
+{
+    return QByteArray::fromHex(echo.toLatin1());
+}
 
 // One exchange, logged.
 bool exchange(LinkRig &rig, const Control &button, int replyLength)
@@ -149,7 +152,7 @@ void TstDeviceAddress::replyDecoding_data()
 {
     QTest::addColumn<QString>("request"); // "read", or the new address of a change from 1
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<int>("threshold"); // 0: as the request armed it
+    QTest::addColumn<int>("threshold");   // 0: as the request armed it
     QTest::addColumn<QString>("address"); // empty: both boxes keep their text
 
     const auto row = [](const char *name, const char *request, const char *hex, const char *address,

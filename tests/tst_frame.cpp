@@ -21,8 +21,13 @@ void TstFrame::formatHex_data()
 {
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("hex");
-    for (auto [v, h] : {std::pair{0, "00"}, {9, "09"}, {10, "0A"}, {15, "0F"}, {16, "10"},
-                        {171, "AB"}, {255, "FF"}})
+    for (auto [v, h] : {std::pair{0, "00"},
+                        {9, "09"},
+                        {10, "0A"},
+                        {15, "0F"},
+                        {16, "10"},
+                        {171, "AB"},
+                        {255, "FF"}})
         QTest::newRow(h) << v << QString::fromLatin1(h);
 }
 
@@ -40,11 +45,15 @@ void TstFrame::crc_data()
     QTest::addColumn<QString>("frame");
     QTest::newRow("read 1") << QByteArray::fromHex("010300000001") << "01 03 00 00 00 01 84 0A ";
     QTest::newRow("read 2") << QByteArray::fromHex("010300000002") << "01 03 00 00 00 02 C4 0B ";
-    QTest::newRow("address read") << QByteArray::fromHex("FA2502000001") << "FA 25 02 00 00 01 99 FE ";
+    QTest::newRow("address read") << QByteArray::fromHex("FA2502000001")
+                                  << "FA 25 02 00 00 01 99 FE ";
     QTest::newRow("coef read") << QByteArray::fromHex("010300040001") << "01 03 00 04 00 01 C5 CB ";
-    QTest::newRow("coef write") << QByteArray::fromHex("01060A040064") << "01 06 0A 04 00 64 CA 38 ";
-    QTest::newRow("address 1 to 5") << QByteArray::fromHex("01060B000005") << "01 06 0B 00 00 05 4B ED ";
-    QTest::newRow("address 2 to 10") << QByteArray::fromHex("02060B00000A") << "02 06 0B 00 00 0A 0B DA ";
+    QTest::newRow("coef write") << QByteArray::fromHex("01060A040064")
+                                << "01 06 0A 04 00 64 CA 38 ";
+    QTest::newRow("address 1 to 5")
+        << QByteArray::fromHex("01060B000005") << "01 06 0B 00 00 05 4B ED ";
+    QTest::newRow("address 2 to 10")
+        << QByteArray::fromHex("02060B00000A") << "02 06 0B 00 00 0A 0B DA ";
 }
 
 void TstFrame::crc()

@@ -54,15 +54,15 @@ const Hostile kTexts[] = {
 };
 
 const Control kFields[] = {
-    "txtStationID", "txtFunID", "txtStartID", "txtDataLength", "txtTimerSet",
-    {"txtsetValue", 0}, {"txtsetValue", 1}, {"txtsetValue", 2}, "txtVH", "TXTVL",
-    {"txtSetID", 0}, {"txtSetID", 1},
+    "txtStationID",     "txtFunID",         "txtStartID",       "txtDataLength", "txtTimerSet",
+    {"txtsetValue", 0}, {"txtsetValue", 1}, {"txtsetValue", 2}, "txtVH",         "TXTVL",
+    {"txtSetID", 0},    {"txtSetID", 1},
 };
 
 // cmdOneM stands for the click and then one tick of Timer2.
 const Control kCommands[] = {
-    "comDoOnce", "cmdOneM", "cmdREADS", {"cmdREAD", 1}, {"cmdREAD", 2}, {"cmdSet", 0},
-    "cmdCuaF", "cmdReadAdd", "cmdChangeID",
+    "comDoOnce",   "cmdOneM", "cmdREADS",   {"cmdREAD", 1}, {"cmdREAD", 2},
+    {"cmdSet", 0}, "cmdCuaF", "cmdReadAdd", "cmdChangeID",
 };
 
 // CRC-16/MODBUS written out bit by bit, low byte first on the line.
@@ -83,13 +83,19 @@ QByteArray frame(std::initializer_list<int> bytes)
 
 struct Outcome {
     QStringList messages;
-    QByteArray frame;      // empty: nothing written
-    QString coefficient;   // cmdCuaF: the text of txtsetValue(0) afterwards
+    QByteArray frame;    // empty: nothing written
+    QString coefficient; // cmdCuaF: the text of txtsetValue(0) afterwards
     bool countRepaired = false;
 };
 
-Outcome sent(const QByteArray &f) { return Outcome{{}, f, {}, false}; }
-Outcome refused(const QString &message) { return Outcome{{message}, {}, {}, false}; }
+Outcome sent(const QByteArray &f)
+{
+    return Outcome{{}, f, {}, false};
+}
+Outcome refused(const QString &message)
+{
+    return Outcome{{message}, {}, {}, false};
+}
 
 // What the command does with the window's start-up texts and one field holding a hostile
 // text: no number at all, or a number that is 0.
@@ -262,9 +268,9 @@ void TstHostile::fieldTexts()
     if (button.name == QLatin1String("cmdCuaF"))
         QCOMPARE(rig.text({"txtsetValue", 0}), want.coefficient);
     // The command reads its fields and leaves them as typed, but for its defined outputs.
-    const bool output = (want.countRepaired && input.name == QLatin1String("txtDataLength")) ||
-                        (button.name == QLatin1String("cmdCuaF") &&
-                         input == Control("txtsetValue", 0));
+    const bool output =
+        (want.countRepaired && input.name == QLatin1String("txtDataLength")) ||
+        (button.name == QLatin1String("cmdCuaF") && input == Control("txtsetValue", 0));
     if (want.countRepaired)
         QCOMPARE(rig.text("txtDataLength"), QStringLiteral("1"));
     else if (!output)

@@ -48,12 +48,12 @@ void TstNumbers::fieldNumber_data()
     QTest::newRow("control char") << QString::fromLatin1("1\x01") << false << 0.0;
     QTest::newRow("million digits") << QString(1000000, QLatin1Char('9')) << false << 0.0;
     // Either side of the length a short text is converted without an allocation.
-    QTest::newRow("63 characters") << QStringLiteral("0.") + QString(61, QLatin1Char('5')) << true
-                                   << 0.5555555555555556;
-    QTest::newRow("64 characters") << QStringLiteral("0.") + QString(62, QLatin1Char('5')) << true
-                                   << 0.5555555555555556;
-    QTest::newRow("long fraction") << QStringLiteral("0.") + QString(100000, QLatin1Char('1'))
-                                   << true << 0.1111111111111111;
+    QTest::newRow("63 characters")
+        << QStringLiteral("0.") + QString(61, QLatin1Char('5')) << true << 0.5555555555555556;
+    QTest::newRow("64 characters")
+        << QStringLiteral("0.") + QString(62, QLatin1Char('5')) << true << 0.5555555555555556;
+    QTest::newRow("long fraction")
+        << QStringLiteral("0.") + QString(100000, QLatin1Char('1')) << true << 0.1111111111111111;
 }
 
 void TstNumbers::fieldNumber()
@@ -93,7 +93,7 @@ void TstNumbers::rounding()
 void TstNumbers::bytes_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("floorByte");   // -1: no byte
+    QTest::addColumn<int>("floorByte"); // -1: no byte
     QTest::addColumn<int>("nearestByte");
     QTest::newRow("2.9") << "2.9" << 2 << 3;
     QTest::newRow("255.4") << "255.4" << 255 << 255;

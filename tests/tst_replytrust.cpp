@@ -9,7 +9,10 @@
 
 namespace {
 
-QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
 
 // Everything the stream published during a rig's life.
 struct StreamLog {
@@ -62,13 +65,18 @@ void TstReplyTrust::measurementReplies_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("shown"); // the tooltip of txtState
     // The start-up query: 01 03 00 00 00 02, awaiting nine bytes.
-    QTest::newRow("sound") << hex("01030402BC00003A6F") << "ok" << "正常";
-    QTest::newRow("wrong CRC (garbled)") << hex("01030428BC00003A6F") << "crc" << "CRC 错误";
-    QTest::newRow("from address 7") << hex("07030402BC00005C6F") << "address" << "地址不符";
-    QTest::newRow("function 4") << hex("01040402BC00003BD8") << "function" << "功能码不符";
-    QTest::newRow("byte count 6") << hex("01030602BC00003A6F") << "crc" << "CRC 错误";
-    QTest::newRow("sound, then stray bytes")
-        << hex("01030402BC00003A6F01") << "length" << "长度不符";
+    QTest::newRow("sound") << hex("01030402BC00003A6F") << "ok"
+                           << "正常";
+    QTest::newRow("wrong CRC (garbled)") << hex("01030428BC00003A6F") << "crc"
+                                         << "CRC 错误";
+    QTest::newRow("from address 7") << hex("07030402BC00005C6F") << "address"
+                                    << "地址不符";
+    QTest::newRow("function 4") << hex("01040402BC00003BD8") << "function"
+                                << "功能码不符";
+    QTest::newRow("byte count 6") << hex("01030602BC00003A6F") << "crc"
+                                  << "CRC 错误";
+    QTest::newRow("sound, then stray bytes") << hex("01030402BC00003A6F01") << "length"
+                                             << "长度不符";
 }
 
 void TstReplyTrust::measurementReplies()
@@ -93,7 +101,8 @@ void TstReplyTrust::measurementReplies()
     // Counted and shown whatever it is; decoded, and green, only when sound.
     QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
     QCOMPARE(rig.text("txtState"), dumpText(rig.eventBytes(0)));
-    QCOMPARE(rig.text(Control("txtValue", 0)), sound ? QStringLiteral("7.00") : QStringLiteral("-"));
+    QCOMPARE(rig.text(Control("txtValue", 0)),
+             sound ? QStringLiteral("7.00") : QStringLiteral("-"));
     QCOMPARE(rig.form.indicator(), sound ? Indicator::Connected : Indicator::Yellow);
     QCOMPARE(rig.form.toolTip("txtState"), shown);
     QVERIFY(rig.form.toolTip("imgConnected").endsWith(shown));
@@ -204,23 +213,23 @@ void TstReplyTrust::refusedBeforeSending_data()
     const QString function = QStringLiteral("你输入的功能码格式有误!");
     const QString address = QStringLiteral("请指定正确的设备地址，正确值范围为1-35");
     // The read buttons only read.
-    QTest::newRow("query, function 6") << "comDoOnce" << -1 << QStringList{"txtFunID=6"} << function;
-    QTest::newRow("query, function 16") << "comDoOnce" << -1 << QStringList{"txtFunID=16"}
-                                        << function;
+    QTest::newRow("query, function 6")
+        << "comDoOnce" << -1 << QStringList{"txtFunID=6"} << function;
+    QTest::newRow("query, function 16")
+        << "comDoOnce" << -1 << QStringList{"txtFunID=16"} << function;
     QTest::newRow("query, function 4.5 (to 4)")
         << "comDoOnce" << -1 << QStringList{"txtFunID=4.5", "txtStationID=x"}
         << QStringLiteral("你输入的设备地址格式有误!");
     QTest::newRow("coefficient read, function 6")
         << "cmdREADS" << -1 << QStringList{"txtFunID=6"} << function;
-    QTest::newRow("point read, function 5") << "cmdREAD" << 1 << QStringList{"txtFunID=5"}
-                                            << function;
-    QTest::newRow("point read, no function") << "cmdREAD" << 2 << QStringList{"txtFunID=a"}
-                                             << function;
+    QTest::newRow("point read, function 5")
+        << "cmdREAD" << 1 << QStringList{"txtFunID=5"} << function;
+    QTest::newRow("point read, no function")
+        << "cmdREAD" << 2 << QStringList{"txtFunID=a"} << function;
     // No write reaches every sensor on the bus.
-    QTest::newRow("write, address 0") << "cmdSet" << 0 << QStringList{"txtStationID=0"}
-                                      << address;
-    QTest::newRow("write, address 0.9") << "cmdSet" << 0 << QStringList{"txtStationID=0.9"}
-                                        << address;
+    QTest::newRow("write, address 0") << "cmdSet" << 0 << QStringList{"txtStationID=0"} << address;
+    QTest::newRow("write, address 0.9")
+        << "cmdSet" << 0 << QStringList{"txtStationID=0.9"} << address;
     QTest::newRow("change from address 0")
         << "cmdChangeID" << -1 << QStringList{"txtSetID(0)=0"} << address;
 }

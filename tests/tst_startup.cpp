@@ -44,7 +44,6 @@ bool writeFile(const QString &path, const QByteArray &content)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
-
 // What the program wrote to the line: QSerialPort sends from the event loop, so it runs while
 // waiting for n bytes.
 QByteArray written(Pty &pty, int n)
@@ -81,8 +80,7 @@ struct Rig {
     QString settingsPath() const { return QDir(appDir).filePath(QStringLiteral("comm.set")); }
     Controller &start()
     {
-        controller =
-            std::make_unique<Controller>(form, SettingsFile(settingsPath()), names);
+        controller = std::make_unique<Controller>(form, SettingsFile(settingsPath()), names);
         controller->load();
         return *controller;
     }
@@ -141,30 +139,49 @@ void TestStartup::load_data()
     QTest::addColumn<bool>("open");          // port open and CommReady set
     QTest::addColumn<int>("combo1");         // selected entry, -1 none
     QTest::addColumn<int>("combo2");
-    QTest::addColumn<qint32>("rate");        // in force when open
+    QTest::addColumn<qint32>("rate"); // in force when open
     QTest::addColumn<QString>("stationID");
 
     const QString none;
-    QTest::newRow("3,9600") << QByteArray("3,9600\r\n") << 3 << none << true << 2 << 1 << 9600 << "1";
-    QTest::newRow("3,19200 without line end") << QByteArray("3,19200") << 3 << none << true << 2 << 3 << 19200 << "1";
-    QTest::newRow("line separated") << QByteArray("3\r\n14400\r\n") << 3 << none << true << 2 << 2 << 14400 << "1";
-    QTest::newRow("blanks around") << QByteArray(" 3 , 4800 \r\n") << 3 << none << true << 2 << 0 << 4800 << "1";
-    QTest::newRow("16,4800") << QByteArray("16,4800\r\n") << 16 << none << true << 15 << 0 << 4800 << "1";
+    QTest::newRow("3,9600") << QByteArray("3,9600\r\n") << 3 << none << true << 2 << 1 << 9600
+                            << "1";
+    QTest::newRow("3,19200 without line end")
+        << QByteArray("3,19200") << 3 << none << true << 2 << 3 << 19200 << "1";
+    QTest::newRow("line separated")
+        << QByteArray("3\r\n14400\r\n") << 3 << none << true << 2 << 2 << 14400 << "1";
+    QTest::newRow("blanks around")
+        << QByteArray(" 3 , 4800 \r\n") << 3 << none << true << 2 << 0 << 4800 << "1";
+    QTest::newRow("16,4800") << QByteArray("16,4800\r\n") << 16 << none << true << 15 << 0 << 4800
+                             << "1";
     QTest::newRow("2,0") << QByteArray("2,0\r\n") << 2 << none << true << 1 << 1 << 9600 << "1";
-    QTest::newRow("rate in no entry") << QByteArray("3,1200\r\n") << 3 << none << true << 2 << -1 << 1200 << "1";
-    QTest::newRow("20,9600") << QByteArray("20,9600\r\n") << 3 << none << false << -1 << 1 << 0 << "1";
-    QTest::newRow("missing file") << QByteArray() << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("abc") << QByteArray("abc") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("empty") << QByteArray("") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("port only") << QByteArray("4") << 3 << startupFailure(4) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("70000,9600") << QByteArray("70000,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("3,70000") << QByteArray("3,70000") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("3,abc") << QByteArray("3,abc") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("1e309,9600") << QByteArray("1e309,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe,\x01", 5) << 3 << startupFailure(0) << false << -1 << -1 << 0 << "2";
-    QTest::newRow("-3,9600") << QByteArray("-3,9600") << 3 << startupFailure(-3) << false << -1 << -1 << 0 << "1";
-    QTest::newRow("0,9600") << QByteArray("0,9600") << 3 << startupFailure(0) << false << -1 << -1 << 0 << "1";
-    QTest::newRow("3,-9600") << QByteArray("3,-9600") << 3 << startupFailure(3) << false << -1 << -1 << 0 << "1";
+    QTest::newRow("rate in no entry")
+        << QByteArray("3,1200\r\n") << 3 << none << true << 2 << -1 << 1200 << "1";
+    QTest::newRow("20,9600") << QByteArray("20,9600\r\n") << 3 << none << false << -1 << 1 << 0
+                             << "1";
+    QTest::newRow("missing file") << QByteArray() << 3 << startupFailure(0) << false << -1 << -1
+                                  << 0 << "2";
+    QTest::newRow("abc") << QByteArray("abc") << 3 << startupFailure(0) << false << -1 << -1 << 0
+                         << "2";
+    QTest::newRow("empty") << QByteArray("") << 3 << startupFailure(0) << false << -1 << -1 << 0
+                           << "2";
+    QTest::newRow("port only") << QByteArray("4") << 3 << startupFailure(4) << false << -1 << -1
+                               << 0 << "2";
+    QTest::newRow("70000,9600") << QByteArray("70000,9600") << 3 << startupFailure(0) << false << -1
+                                << -1 << 0 << "2";
+    QTest::newRow("3,70000") << QByteArray("3,70000") << 3 << startupFailure(3) << false << -1 << -1
+                             << 0 << "2";
+    QTest::newRow("3,abc") << QByteArray("3,abc") << 3 << startupFailure(3) << false << -1 << -1
+                           << 0 << "2";
+    QTest::newRow("1e309,9600") << QByteArray("1e309,9600") << 3 << startupFailure(0) << false << -1
+                                << -1 << 0 << "2";
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe,\x01", 5) << 3 << startupFailure(0) << false
+                            << -1 << -1 << 0 << "2";
+    QTest::newRow("-3,9600") << QByteArray("-3,9600") << 3 << startupFailure(-3) << false << -1
+                             << -1 << 0 << "1";
+    QTest::newRow("0,9600") << QByteArray("0,9600") << 3 << startupFailure(0) << false << -1 << -1
+                            << 0 << "1";
+    QTest::newRow("3,-9600") << QByteArray("3,-9600") << 3 << startupFailure(3) << false << -1 << -1
+                             << 0 << "1";
 }
 
 void TestStartup::load()
@@ -233,7 +250,7 @@ void TestStartup::windowUsableAfterStartupFailure()
 
 void TestStartup::saveSettings_data()
 {
-    QTest::addColumn<int>("combo2");    // -1: text typed, no entry chosen
+    QTest::addColumn<int>("combo2"); // -1: text typed, no entry chosen
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint32>("rate");
 
@@ -557,7 +574,8 @@ void TestStartup::settingsFileLocation()
     // Installed: nothing beside the program, so the user's file, read first from the default.
     const SettingsFile installed = SettingsFile::locate(bin, config);
     QCOMPARE(installed.path(), config + QStringLiteral("/phcal/comm.set"));
-    QCOMPARE(installed.fallbackReadPath(), tmp.filePath(QStringLiteral("usr/share/phcal/comm.set")));
+    QCOMPARE(installed.fallbackReadPath(),
+             tmp.filePath(QStringLiteral("usr/share/phcal/comm.set")));
     QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("usr/share/phcal"))));
     QVERIFY(writeFile(installed.fallbackReadPath(), "4,19200\r\n"));
     QCOMPARE(installed.read().values.CommNum, qint16(4));

@@ -4,9 +4,9 @@
 #include "features/traffichistory.h"
 
 #include <QFile>
-#include <QTimeZone>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -42,9 +42,7 @@ void TstTrafficHistory::rowsShowEachFrame()
     h.add(frame(false, "01030428BC00003A6F", Verdict{VerdictKind::Crc}));
     h.add(frame(false, "018302C0F1", Verdict{VerdictKind::Exception, 0x02}));
     QCOMPARE(h.rowCount(), 3);
-    const auto cell = [&h](int row, int column) {
-        return h.data(h.index(row, column)).toString();
-    };
+    const auto cell = [&h](int row, int column) { return h.data(h.index(row, column)).toString(); };
     QCOMPARE(cell(0, TrafficHistory::Direction), QStringLiteral("TX"));
     QCOMPARE(cell(0, TrafficHistory::Bytes), QStringLiteral("01 03 00 00 00 02 C4 0B"));
     QCOMPARE(cell(0, TrafficHistory::VerdictColumn), QString());
@@ -76,8 +74,8 @@ void TstTrafficHistory::keepsTheNewestRows()
 void TstTrafficHistory::csv()
 {
     TrafficHistory h;
-    const qint64 t = QDateTime(QDate(2026, 12, 31), QTime(10, 4, 5, 123), QTimeZone(3600))
-                         .toMSecsSinceEpoch();
+    const qint64 t =
+        QDateTime(QDate(2026, 12, 31), QTime(10, 4, 5, 123), QTimeZone(3600)).toMSecsSinceEpoch();
     h.add(frame(true, "010300000002C40B", {}, t));
     h.add(frame(false, "01030402BC00003A6F", Verdict{VerdictKind::Sound}, t + 11));
     h.add(frame(false, "018302C0F1", Verdict{VerdictKind::Exception, 0x02}, t + 20));

@@ -170,8 +170,8 @@ void TstTransport::startupQueryAndItsReply()
         QCOMPARE(rig.text(Control("txtValue", 0)),
                  round == 1 ? QStringLiteral("7.00") : QStringLiteral("-"));
         QCOMPARE(rig.form.indicator(), round == 1 ? Indicator::Connected : Indicator::Yellow);
-        QCOMPARE(rig.form.toolTip("txtState"), round == 1 ? QStringLiteral("正常")
-                                                          : QStringLiteral("多余数据"));
+        QCOMPARE(rig.form.toolTip("txtState"),
+                 round == 1 ? QStringLiteral("正常") : QStringLiteral("多余数据"));
         QCOMPARE(rig.state().CmdType, qint16(1));
         QCOMPARE(rig.port().rThreshold(), 9);
     }

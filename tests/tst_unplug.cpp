@@ -151,7 +151,8 @@ void TestUnplug::unplugWhilePolling()
     QTest::qWait(1000);
     const auto cpu = cpuTime() - before;
     QVERIFY(ticks.size() >= 5);
-    QVERIFY2(cpu < 100ms, qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
+    QVERIFY2(cpu < 100ms,
+             qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
     QCOMPARE(rig.form.messages().size(), 1);
     QCOMPARE(rig.form.messages()[0].text, kPortClosed);
     QVERIFY(rig.form.messages()[0].title.isEmpty());
@@ -198,7 +199,8 @@ void TestUnplug::unplugWhileIdle()
     const auto before = cpuTime();
     QTest::qWait(1000);
     const auto cpu = cpuTime() - before;
-    QVERIFY2(cpu < 100ms, qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
+    QVERIFY2(cpu < 100ms,
+             qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
     QCOMPARE(rig.lost, 1);
 
     // The next request finds the port closed and says so.

@@ -109,7 +109,10 @@ QString footer()
            Vendor::kTelephone + QStringLiteral(" 网址：") + Vendor::kWebAddress;
 }
 
-QColor pixelAt(QWidget *w, QPoint p) { return w->grab().toImage().pixelColor(p); }
+QColor pixelAt(QWidget *w, QPoint p)
+{
+    return w->grab().toImage().pixelColor(p);
+}
 
 } // namespace
 
@@ -145,7 +148,10 @@ private slots:
     void boxTakesEachText();
 };
 
-void TstWindow::initTestCase() { installFontSubstitutions(); }
+void TstWindow::initTestCase()
+{
+    installFontSubstitutions();
+}
 
 void TstWindow::window()
 {
@@ -338,8 +344,7 @@ void TstWindow::look_data()
     QTest::newRow("lblDanWei(1)") << title << 18.0 << false << black << false << true << QString();
     QTest::newRow("lblDanWei(0)") << QStringLiteral("Arial") << 18.0 << false << red << false
                                   << true << QString();
-    QTest::newRow("lblDanWei(3)") << QString() << 0.0 << false << red << false << true
-                                  << QString();
+    QTest::newRow("lblDanWei(3)") << QString() << 0.0 << false << red << false << true << QString();
     QTest::newRow("lblDanWei(5)") << QString() << 0.0 << false << black << false << true
                                   << QString();
     QTest::newRow("Label2(1)") << song << 9.0 << false << red << false << false << QString();
@@ -348,12 +353,12 @@ void TstWindow::look_data()
     QTest::newRow("comDoOnce") << song << 14.25 << true << black << false << false << QString();
     QTest::newRow("cmdStopOnce") << song << 14.25 << true << black << false << false << QString();
     QTest::newRow("cmdCom") << song << 9.0 << false << black << false << false << QString();
-    QTest::newRow("lblErrCounter") << song << 9.0 << false << black << true << false
-                                   << QStringLiteral("误码率");
+    QTest::newRow("lblErrCounter")
+        << song << 9.0 << false << black << true << false << QStringLiteral("误码率");
     QTest::newRow("lblCounter") << song << 9.0 << false << black << true << false
                                 << QStringLiteral("测试统计");
-    QTest::newRow("imgNotConnected") << QString() << 0.0 << false << black << false << false
-                                     << indicatorTip;
+    QTest::newRow("imgNotConnected")
+        << QString() << 0.0 << false << black << false << false << indicatorTip;
     QTest::newRow("ImgYellow") << QString() << 0.0 << false << black << false << false
                                << indicatorTip;
     QTest::newRow("imgConnected") << QString() << 0.0 << false << black << false << false
@@ -492,8 +497,10 @@ void TstWindow::loadShowsStartupTexts()
     QVERIFY(rig.window->controller().MSComm1().portOpen());
     QVERIFY(rig.window->controller().state().CommReady);
     QVERIFY(rig.w("PictureShow")->isVisible());
-    QVERIFY(rig.as<QComboBox>("Combo1")->itemData(3, Qt::ToolTipRole).toString().startsWith(
-        pty.slavePath()));
+    QVERIFY(rig.as<QComboBox>("Combo1")
+                ->itemData(3, Qt::ToolTipRole)
+                .toString()
+                .startsWith(pty.slavePath()));
 }
 
 void TstWindow::missingSettingsFileReportsPortZero()
@@ -739,9 +746,8 @@ void TstWindow::defaultMessageBoxIsModalAndReturnsWhenClosed()
     Rig rig;
     rig.open();
     // The window's own shower, as the program runs it.
-    rig.window->fields().setMessageShower([&rig](const Message &m) {
-        QtWindowFields::makeMessageBox(m, rig.window.get())->exec();
-    });
+    rig.window->fields().setMessageShower(
+        [&rig](const Message &m) { QtWindowFields::makeMessageBox(m, rig.window.get())->exec(); });
     QString seen;
     bool wasModal = false;
     QTimer closer;
@@ -838,7 +844,9 @@ void TstWindow::boxTakesEachText_data()
     const QString echo = QStringLiteral("01 03 00 00 00 02 C4 0B");
     QTest::newRow("txtState: reply into an empty box") << "txtState" << QString() << dump;
     QTest::newRow("txtState: cleared") << "txtState" << dump << QString();
-    QTest::newRow("txtState: lines") << "txtState" << "typed" << "first\nsecond\n";
+    QTest::newRow("txtState: lines") << "txtState"
+                                     << "typed"
+                                     << "first\nsecond\n";
     QTest::newRow("txtState: the reply the operator typed") << "txtState" << dump << dump;
     QTest::newRow("txtCommand: echo") << "txtCommand" << QString() << echo;
     QTest::newRow("txtCommand: cleared") << "txtCommand" << echo << QString();
