@@ -222,6 +222,7 @@ bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
 {
     const qint64 t0 = toNs(start);
     qint64 deadline = t0;
+    qint64 lastLeftNs = 0; // just before the last byte's write: a reader cannot have it sooner
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         // A byte has left the line when its last bit has: one byte-time after it started.
         deadline = t0 + qint64(i + 1) * m_byteNs;
@@ -230,7 +231,7 @@ bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
         // the reply for the receiver, sleeps to just before its deadline and waits out the rest.
         if (!sleepUntil(last ? deadline - kSpinNs : deadline))
             return false;
-        while (last && toNs(now()) < deadline) {
+        while (last && (lastLeftNs = toNs(now())) < deadline) {
         }
         for (;;) {
             const ssize_t n = ::write(m_fd, bytes.constData() + i, 1);
@@ -239,7 +240,18 @@ bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
         }
     }
     m_lateNs.push_back(toNs(now()) - deadline);
+    stamp(lastLeftNs);
     return true;
+}
+
+void LineServer::stamp(qint64 ns)
+{
+    if (m_stampFd < 0)
+        return;
+    char line[24];
+    const int n = std::snprintf(line, sizeof line, "%lld\n", static_cast<long long>(ns));
+    if (::write(m_stampFd, line, size_t(n)) != n)
+        m_stampFd = -1; // a full disk ends the stamps, not the serving
 }
 
 void LineServer::readStdin()

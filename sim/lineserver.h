@@ -25,6 +25,9 @@ public:
     // is the one the tool set on its end, and stays so.
     bool setBaud(int baud);
     void setOwnsLineRate(bool on) { m_ownsLineRate = on; }
+    // Each reply's last byte is stamped on fd as it leaves: CLOCK_MONOTONIC in nanoseconds, a
+    // line each, so that a receiver on the same machine can tell how long its event took.
+    void setStampFd(int fd) { m_stampFd = fd; }
     // Serves until quit, SIGTERM or SIGINT. Returns the exit code.
     int run();
 
@@ -40,6 +43,7 @@ private:
     void serveFrames(bool lineIdle);
     void handle(const QByteArray &request, const timespec &firstByte);
     bool sendPaced(const QByteArray &bytes, timespec start);
+    void stamp(qint64 ns);
     bool lineAtOwnRate() const;
     void readStdin();
 
@@ -63,4 +67,5 @@ private:
     quint64 m_wrongRate = 0;      // frames that came while the line was at another rate
     quint64 m_replies = 0;        // replies put on the line, whole or faulty
     std::vector<qint64> m_lateNs; // last byte written minus its deadline, per reply
+    int m_stampFd = -1;
 };

@@ -35,6 +35,8 @@ const char kUsage[] =
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
     "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent\n"
     "  --delay-ms N --silent-length N\n"
+    "  --stamps PATH          writes when each reply's last byte left, a line each\n"
+    "                         (CLOCK_MONOTONIC in nanoseconds), for benchmarks\n"
     "  --help, -h             this text\n"
     "  --version              the name and version, then exit\n"
     "Commands on standard input, one per line, each answered with one line:\n"
@@ -70,12 +72,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     QString device;
+    QString stampsPath;
     int baud = 19200;
     double turnaroundMs = 2;
     quint32 seed = std::random_device{}();
     QList<QStringList> controls;
 
-    const QStringList lineOptions = {"device", "baud", "turnaround", "seed"};
+    const QStringList lineOptions = {"device", "baud", "turnaround", "seed", "stamps"};
     const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
     for (int i = 1; i < argc; ++i) {
         QString opt = QString::fromLocal8Bit(argv[i]);
@@ -119,6 +122,8 @@ int main(int argc, char **argv)
             good = good && turnaroundMs >= 0 && turnaroundMs <= 10000;
         } else if (name == QLatin1String("seed")) {
             seed = value.toUInt(&good);
+        } else if (name == QLatin1String("stamps")) {
+            stampsPath = value;
         } else if (valueOptions.contains(name)) {
             controls.append({name, value});
         } else {
@@ -134,6 +139,14 @@ int main(int argc, char **argv)
         const ControlResult r = applyControl(model, faults, words);
         if (!r.known || !r.error.isEmpty())
             return fail(r.error);
+    }
+
+    int stampFd = -1;
+    if (!stampsPath.isEmpty()) {
+        stampFd = ::open(stampsPath.toLocal8Bit().constData(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (stampFd < 0)
+            return fail(Sim::tr("cannot open %1").arg(stampsPath));
     }
 
     int fd = -1;
@@ -179,11 +192,14 @@ int main(int argc, char **argv)
 
     LineServer server(fd, baud, model, faults);
     server.setTurnaroundMs(turnaroundMs);
+    server.setStampFd(stampFd);
     // A port of its own is set to the simulator's rate; its own pseudo-terminal keeps the rate
     // the tool sets on its end.
     server.setOwnsLineRate(slave < 0);
     const int rc = server.run();
     ::close(fd);
+    if (stampFd >= 0)
+        ::close(stampFd);
     if (slave >= 0)
         ::close(slave);
     return rc;
