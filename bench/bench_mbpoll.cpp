@@ -25,6 +25,22 @@ double schedMicros(pid_t pid)
     in >> ns;
     return ns / 1000.0;
 }
+
+// Times the task went to sleep and was woken (its context switches, voluntary or not).
+double wakeups(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    double n = 0;
+    std::string key;
+    double value = 0;
+    while (in >> key) {
+        if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+            in >> value;
+            n += value;
+        }
+    }
+    return n;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,6 +84,7 @@ int main(int argc, char **argv)
     std::vector<Poll> polls;
     std::string pending;
     double cpuStart = 0;
+    double wakeStart = 0;
     // Polls for `seconds` from its first poll; gives up when it never starts polling.
     const auto giveUp = bench::Clock::now() + std::chrono::seconds(seconds + 5);
     for (;;) {
@@ -91,8 +108,10 @@ int main(int argc, char **argv)
             pending.erase(0, eol + 1);
             // "-- Polling slave 1..." opens every poll (the first also ends the banner).
             if (line.rfind("-- Polling", 0) == 0) {
-                if (polls.empty())
+                if (polls.empty()) {
                     cpuStart = schedMicros(pid);
+                    wakeStart = wakeups(pid);
+                }
                 polls.push_back({at});
             } else if (line.rfind("[1]:", 0) == 0 && !polls.empty()) {
                 polls.back().replied = true;
@@ -100,6 +119,7 @@ int main(int argc, char **argv)
         }
     }
     const double cpu = schedMicros(pid) - cpuStart;
+    const double woken = wakeups(pid) - wakeStart;
     kill(pid, SIGINT);
     int status = 0;
     rusage usage{};
@@ -127,6 +147,7 @@ int main(int argc, char **argv)
     bench::figure("tick_p99_ms", bench::percentile(intervals, 0.99));
     bench::figure("tick_max_ms", bench::percentile(intervals, 1.0));
     bench::figure("cpu_us_per_query", q > 0 ? cpu / q : 0);
+    bench::figure("wakeups_per_query", q > 0 ? woken / q : 0);
     bench::figure("process_cpu_us_per_query",
                   q > 0 ? (us(usage.ru_utime) + us(usage.ru_stime)) / q : 0);
     return polls.size() > 1 ? 0 : 1;

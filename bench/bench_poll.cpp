@@ -1,5 +1,7 @@
 // Cyclic polling on the headless form: the window's logic without widgets.
-//   bench_poll --device PATH --baud 19200 [--period 50] [--seconds 60]
+//   bench_poll --device PATH --baud 19200 [--period 50] [--seconds 60] [--line-stamps FILE]
+// --line-stamps names the file of phcal-sim --stamps: the receive event after each reply's last
+// byte is measured as well.
 #include "headlessrig.h"
 #include "pollprobe.h"
 
@@ -12,10 +14,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"device", "serial device", "path"},
-                       {"baud", "line rate", "baud", "19200"},
-                       {"period", "polling period typed into txtTimerSet", "ms", "50"},
-                       {"seconds", "how long to poll", "s", "60"}});
+    parser.addOptions(
+        {{"device", "serial device", "path"},
+         {"baud", "line rate", "baud", "19200"},
+         {"period", "polling period typed into txtTimerSet", "ms", "50"},
+         {"seconds", "how long to poll", "s", "60"},
+         {"line-stamps", "the simulator's stamps of each reply's last byte", "file"}});
     parser.process(app);
 
     HeadlessRig rig;
@@ -28,6 +32,7 @@ int main(int argc, char **argv)
     rig.form().setText("txtTimerSet", parser.value("period"));
     PollProbe probe(
         c.polling(), c.transport(), [&] { c.click("cmdOneM"); }, [&] { c.click("cmdStopOnce"); });
+    probe.setLineStamps(parser.value("line-stamps"));
     probe.run(parser.value("seconds").toInt());
     if (!rig.form().messages().isEmpty()) {
         std::fprintf(stderr, "bench_poll: message box: %s\n",

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -32,6 +33,17 @@ int main(int argc, char **argv)
 
     std::vector<double> micros;
     micros.reserve(std::size_t(count));
+    // Where the time beyond the line goes: from the click to the request's record (taken once it
+    // is written), and from the reply's record (taken as the receive event is handled) to the end.
+    std::vector<double> beforeWrite;
+    std::vector<double> afterEvent;
+    qint64 txNs = 0;
+    qint64 rxNs = 0;
+    QObject::connect(&c.transport(), &Transport::exchanged,
+                     [&](const Exchange &e) { (e.isTx() ? txNs : rxNs) = e.steadyNs; });
+    const auto steadyNs = [](bench::Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
     int done = 0;
     int lost = 0;
     bench::Clock::time_point start;
@@ -61,8 +73,11 @@ int main(int argc, char **argv)
                          watchdog.stop();
                          if (RecvBuf.size() != c.state().RecvLength)
                              ++lost;
-                         else if (done >= warmup)
+                         else if (done >= warmup) {
                              micros.push_back(bench::microsSince(start, end));
+                             beforeWrite.push_back(double(txNs - steadyNs(start)) / 1000.0);
+                             afterEvent.push_back(double(steadyNs(end) - rxNs) / 1000.0);
+                         }
                          ++done;
                          // Let the receive event finish before the next click.
                          QTimer::singleShot(0, next);
@@ -78,6 +93,8 @@ int main(int argc, char **argv)
     bench::figure("median_us", bench::median(micros));
     bench::figure("p99_us", bench::percentile(micros, 0.99));
     bench::figure("max_us", bench::percentile(micros, 1.0));
+    bench::figure("before_write_median_us", bench::median(beforeWrite));
+    bench::figure("after_event_median_us", bench::median(afterEvent));
     std::printf("value %s\n", qPrintable(rig.form().text(Control{"txtValue", 0})));
     return micros.empty() ? 1 : 0;
 }

@@ -5,7 +5,10 @@
 #include "serial/commport.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <sys/resource.h>
 
@@ -16,6 +19,14 @@ double cpuMicros()
     getrusage(RUSAGE_SELF, &u);
     const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
     return us(u.ru_utime) + us(u.ru_stime);
+}
+
+// Times the process went to sleep and was woken (its context switches, voluntary or not).
+double wakeups()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_nvcsw + u.ru_nivcsw);
 }
 
 // Time a reply in flight when polling stops needs to arrive (the slowest line with margin).
@@ -34,6 +45,12 @@ PollProbe::PollProbe(Polling &polling, Transport &transport, std::function<void(
         if (event == CommPort::kEvReceive)
             ++m_replies;
     });
+    // Exchange::steadyNs is std::chrono::steady_clock, CLOCK_MONOTONIC on Linux: the clock the
+    // simulator stamps its bytes on.
+    QObject::connect(&m_transport, &Transport::exchanged, [this](const Exchange &e) {
+        if (m_running && !e.isTx())
+            m_replyNs.push_back(e.steadyNs);
+    });
 }
 
 void PollProbe::run(int seconds)
@@ -41,15 +58,18 @@ void PollProbe::run(int seconds)
     const quint64 queriesBefore = m_polling.queriesSent();
     m_replies = 0;
     m_ticks.clear();
+    m_replyNs.clear();
     QTimer::singleShot(0, [&] {
         m_running = true;
         m_cpuMicros = cpuMicros();
+        m_wakeups = wakeups();
         m_start();
     });
     QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, [&] {
         m_stop();
         m_running = false;
         m_cpuMicros = cpuMicros() - m_cpuMicros;
+        m_wakeups = wakeups() - m_wakeups;
         m_queries = m_polling.queriesSent() - queriesBefore;
         QTimer::singleShot(kDrainMs, [] { QCoreApplication::quit(); });
     });
@@ -74,6 +94,35 @@ void PollProbe::print() const
     bench::figure("tick_p99_ms", bench::percentile(intervals, 0.99));
     bench::figure("tick_max_ms", bench::percentile(intervals, 1.0));
     bench::figure("cpu_us_per_query", m_queries ? m_cpuMicros / double(m_queries) : 0);
+    bench::figure("wakeups_per_query", m_queries ? m_wakeups / double(m_queries) : 0);
     bench::figure("process_cpu_us_per_query",
                   m_queries ? m_processCpuMicros / double(m_queries) : 0);
+    if (!m_lineStamps.isEmpty())
+        printReplyEvents();
+}
+
+void PollProbe::printReplyEvents() const
+{
+    QFile file(m_lineStamps);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "pollprobe: cannot read %s\n", qPrintable(m_lineStamps));
+        return;
+    }
+    std::vector<qint64> sent;
+    while (!file.atEnd())
+        sent.push_back(file.readLine().trimmed().toLongLong());
+    std::sort(sent.begin(), sent.end());
+    // Each reply's record against the last byte that left before it: its own reply's, as the
+    // next reply only starts after the next request.
+    std::vector<double> delays;
+    auto last = sent.begin();
+    for (const qint64 at : m_replyNs) {
+        last = std::upper_bound(last, sent.end(), at);
+        if (last != sent.begin())
+            delays.push_back(double(at - *(last - 1)) / 1000.0);
+    }
+    bench::figure("reply_events", double(delays.size()));
+    bench::figure("reply_event_p50_us", bench::median(delays));
+    bench::figure("reply_event_p99_us", bench::percentile(delays, 0.99));
+    bench::figure("reply_event_max_us", bench::percentile(delays, 1.0));
 }

@@ -3,6 +3,8 @@
 # this one run (the simulator, libmodbus and mbpoll on the same machine at the same time).
 #   bench/run.sh           the full run (about 4 minutes after the build)
 #   bench/run.sh --quick   10 s polls and fewer round trips, to try it out
+# It builds in build-bench-run, or in PHCAL_BENCH_BUILD when set. Every numbered row has a goal
+# and says met or NOT MET; figures of peers and of the machine follow unnumbered, as reference.
 # Figures, not tests: nothing here fails because the machine is slow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +19,7 @@ else
 fi
 
 phcal_install_deps mbpoll socat libmodbus-dev
-dir=build-bench-run
+dir=${PHCAL_BENCH_BUILD:-build-bench-run}
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 fi
@@ -77,25 +79,33 @@ count() { awk -v k="$2" '$1 == k { printf "%d", $2; exit }' "$1"; }
 word() { awk -v k="$2" '{ for (i = 1; i < NF; i++) if ($i == k) { print $(i + 1); exit } }' <<<"$1"; }
 
 rows=()
-# row N FIGURE OURS UNIT AGAINST-TEXT AGAINST-VALUE GOAL-OP GOAL
-# The ratio is ours / against; GOAL-OP is le, ge, eq or "-" (no goal, for reference rows).
+# row N FIGURE OURS UNIT AGAINST-TEXT AGAINST-VALUE GOAL-OP GOAL [ALSO]
+# The ratio is ours / against; GOAL-OP is le, ge, eq, within (ours within GOAL of against, in the
+# figure's unit), atmost (ours <= GOAL, in the figure's unit) or "-": a figure given for
+# reference, without a goal, printed unnumbered under the rows. ALSO follows the verdict.
 row() {
-    local n=$1 figure=$2 ours=$3 unit=$4 against=$5 ref=$6 op=$7 goal=$8
+    local n=$1 figure=$2 ours=$3 unit=$4 against=$5 ref=$6 op=$7 goal=$8 also=${9:-}
     rows+=("$(awk -v n="$n" -v f="$figure" -v o="$ours" -v u="$unit" -v a="$against" \
-        -v r="$ref" -v op="$op" -v g="$goal" 'BEGIN {
+        -v r="$ref" -v op="$op" -v g="$goal" -v also="$also" 'BEGIN {
         ratio = (r + 0 != 0) ? o / r : 0
-        met = "-"
         if (op == "le") met = (ratio <= g + 1e-9) ? "met" : "NOT MET"
         if (op == "ge") met = (ratio >= g - 1e-9) ? "met" : "NOT MET"
         if (op == "eq") met = (sprintf("%.3f", ratio) == sprintf("%.3f", g)) ? "met" : "NOT MET"
         if (op == "within") met = (o - r <= g && r - o <= g) ? "met" : "NOT MET"
+        if (op == "atmost") met = (o <= g + 1e-9) ? "met" : "NOT MET"
         goal = (op == "le") ? "<= " g : (op == "ge") ? ">= " g : (op == "eq") ? "= " g : \
-               (op == "within") ? "+-" g " " u : ""
-        printf "%-3s %-46s %12.3f %-3s %-30s %8.4f  %-11s %s", n, f, o, u, a, ratio, goal, met
+               (op == "within") ? "+-" g " " u : (op == "atmost") ? "<= " g " " u : ""
+        if (op == "-") { n = ""; goal = "reference"; met = "" }
+        line = sprintf("%-3s %-46s %12.3f %-3s %-30s %8.4f  %-11s %-7s", n, f, o, u, a, ratio, goal, met)
+        if (also != "") line = line "  " also
+        sub(/ +$/, "", line)
+        print line
     }')")
 }
 note() { rows+=("    $1"); }
 
+# us_ms FILE KEY: a figure printed in microseconds, in milliseconds.
+us_ms() { awk -v x="$(get "$1" "$2")" 'BEGIN { print x / 1000 }'; }
 line_limit_ms() { awk -v b="$1" 'BEGIN { printf "%.3f", 17 * 10 * 1000 / b + 2 }'; }
 
 # Round trips at one rate: ours, libmodbus and a bare client take turns on one simulator.
@@ -110,18 +120,22 @@ round_trips() {
     local stats
     stats=$(sim_stats "rt$baud")
     local ms="ms" l="line limit $limit ms"
-    row "$n" "round trip $baud baud, median" "$(awk -v x="$(get "$work/ours$baud" median_us)" 'BEGIN{print x/1000}')" \
-        $ms "$l" "$limit" le 1.005
-    row "$n" "round trip $baud baud, p99" "$(awk -v x="$(get "$work/ours$baud" p99_us)" 'BEGIN{print x/1000}')" \
-        $ms "$l" "$limit" le 1.01
-    row "$n" "  libmodbus master, median" "$(awk -v x="$(get "$work/lmb$baud" median_us)" 'BEGIN{print x/1000}')" \
-        $ms "$l" "$limit" - -
-    row "$n" "  libmodbus master, p99" "$(awk -v x="$(get "$work/lmb$baud" p99_us)" 'BEGIN{print x/1000}')" \
-        $ms "$l" "$limit" - -
-    row "$n" "  bare blocking client (floor here), median" "$(awk -v x="$(get "$work/bare$baud" median_us)" 'BEGIN{print x/1000}')" \
-        $ms "$l" "$limit" - -
-    row "$n" "  ours against libmodbus, median" "$(awk -v x="$(get "$work/ours$baud" median_us)" 'BEGIN{print x/1000}')" \
-        $ms "libmodbus" "$(awk -v x="$(get "$work/lmb$baud" median_us)" 'BEGIN{print x/1000}')" - -
+    # Against the bare blocking client, the floor of this machine and simulator; the line limit
+    # beside it.
+    local om op bm bp lm lp
+    om=$(us_ms "$work/ours$baud" median_us) op=$(us_ms "$work/ours$baud" p99_us)
+    bm=$(us_ms "$work/bare$baud" median_us) bp=$(us_ms "$work/bare$baud" p99_us)
+    lm=$(us_ms "$work/lmb$baud" median_us) lp=$(us_ms "$work/lmb$baud" p99_us)
+    row "$n" "round trip $baud baud, median" "$om" $ms "bare client $bm ms" "$bm" le 1.002 \
+        "$(awk -v o="$om" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
+    row "$n" "round trip $baud baud, p99" "$op" $ms "bare client p99 $bp ms" "$bp" le 1.002 \
+        "$(awk -v o="$op" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
+    row "$n" "  libmodbus master, median" "$lm" $ms "$l" "$limit" - -
+    row "$n" "  libmodbus master, p99" "$lp" $ms "$l" "$limit" - -
+    row "$n" "  bare blocking client (floor here), median" "$bm" $ms "$l" "$limit" - -
+    row "$n" "  bare blocking client, p99" "$bp" $ms "$l" "$limit" - -
+    row "$n" "  ours against libmodbus, median" "$om" $ms "libmodbus" "$lm" - -
+    note "ours from the click to the written request: median $(get "$work/ours$baud" before_write_median_us) us; from the reply's record to the end: median $(get "$work/ours$baud" after_event_median_us) us"
     note "simulator pacing error (last reply byte after its deadline): median $(word "$stats" late-median-us) us, p99 $(word "$stats" late-p99-us) us, max $(word "$stats" late-max-us) us over $(word "$stats" replies) replies; lost: ours $(count "$work/ours$baud" lost), libmodbus $(count "$work/lmb$baud" lost), bare $(count "$work/bare$baud" lost)"
 }
 
@@ -133,8 +147,9 @@ round_trips 19200 1 "$trips"
 
 # 2 and 3: the three polls at once, each on a simulator of its own.
 echo "polling for $seconds s (headless, window and mbpoll at once) ..." >&2
-start_sim pollh 19200
-"$bin/bench_poll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollh" 2>>"$work/log" &
+start_sim pollh 19200 --stamps "$work/pollh.stamps"
+"$bin/bench_poll" --device "$sim_dev" --period 50 --seconds "$seconds" \
+    --line-stamps "$work/pollh.stamps" >"$work/pollh" 2>>"$work/log" &
 ph=$!
 start_sim pollw 19200
 "$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollw" 2>>"$work/log" &
@@ -168,6 +183,14 @@ done
 note "queries: headless $(count "$work/pollh" queries), window $(count "$work/pollw" queries), mbpoll $(count "$work/pollm" queries) in $seconds s"
 mb=$(get "$work/pollm" cpu_us_per_query)
 row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
+# The receive event against the simulator's stamp of the reply's last byte, on one clock. The
+# goal keeps the p99 within half a millisecond of the full run that first measured it.
+ev_p50=0.154 ev_p99=0.431
+row 3 "receive event after the reply's last byte, p50" "$(us_ms "$work/pollh" reply_event_p50_us)" \
+    ms "first measured $ev_p50 ms" "$ev_p50" - -
+row 3 "receive event after the reply's last byte, p99" "$(us_ms "$work/pollh" reply_event_p99_us)" \
+    ms "first measured $ev_p99 ms" "$ev_p99" atmost "$(awk -v b=$ev_p99 'BEGIN { print b + 0.5 }')"
+note "receive events: $(count "$work/pollh" reply_events) of headless polling, max $(us_ms "$work/pollh" reply_event_max_us) ms"
 row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 1.0
 row 3 "CPU per polled query, window + history" "$(get "$work/pollt" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 3.0
 # The trend draws a few times a second whatever the rate, the log writes a row a query.
@@ -176,6 +199,7 @@ row 3 "CPU per polled query, window + trend + log" "$(get "$work/pollg" cpu_us_p
     "window $wcpu us" "$wcpu" le 1.3
 row 3 "data log rows / polled queries" "$(get "$work/pollg" log_rows)" "" \
     "$(count "$work/pollg" queries) queries" "$(get "$work/pollg" queries)" eq 1.000
+note "wake-ups (context switches) per query while polling: headless $(get "$work/pollh" wakeups_per_query), window $(get "$work/pollw" wakeups_per_query), mbpoll $(get "$work/pollm" wakeups_per_query)"
 note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
 
 echo "one-shot reads and start-up ..." >&2
