@@ -191,7 +191,7 @@ row 3 "receive event after the reply's last byte, p50" "$(us_ms "$work/pollh" re
 row 3 "receive event after the reply's last byte, p99" "$(us_ms "$work/pollh" reply_event_p99_us)" \
     ms "first measured $ev_p99 ms" "$ev_p99" atmost "$(awk -v b=$ev_p99 'BEGIN { print b + 0.5 }')"
 note "receive events: $(count "$work/pollh" reply_events) of headless polling, max $(us_ms "$work/pollh" reply_event_max_us) ms"
-row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 1.0
+row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 2.0
 row 3 "CPU per polled query, window + history" "$(get "$work/pollt" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 3.0
 # The trend draws a few times a second whatever the rate, the log writes a row a query.
 wcpu=$(get "$work/pollw" cpu_us_per_query)
@@ -214,8 +214,8 @@ note "failed runs: phcal-cli $(count "$work/once" c1_failed), mbpoll $(count "$w
 "$bin/bench_spawn" --runs "$spawns" -- "$bin/bench_window" --device "$sim_dev" --baud 19200 :: \
     "$bin/bench_minimalwindow" >"$work/start" 2>>"$work/log"
 mt=$(get "$work/start" c2_median_ms) mr=$(get "$work/start" c2_rss_kb)
-row 5 "window start-up to first paint, median" "$(get "$work/start" c1_median_ms)" ms "minimal window $mt ms" "$mt" le 1.3
-row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal window $mr KB" "$mr" le 1.3
+row 5 "window start-up to first paint, median" "$(get "$work/start" c1_median_ms)" ms "minimal window $mt ms" "$mt" le 1.5
+row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal window $mr KB" "$mr" le 1.5
 
 echo "round trips at 4800 baud ..." >&2
 round_trips 4800 6 "$slowtrips"

@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>

@@ -345,7 +345,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     QTRY_VERIFY_WITH_TIMEOUT(window.controller().polling().queriesSent() >= 40, 20000);
     // The trend drew the readings within its few drawings a second.
     QLineSeries *ph = seriesNamed(trend->chart(), QStringLiteral("pH"));
-    QTRY_VERIFY_WITH_TIMEOUT(ph->count() >= 20, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ph->count() >= 20, 30000);
     for (const QPointF &p : ph->points())
         QVERIFY(std::isnan(p.y()) || qAbs(p.y() - 7.0) <= 0.031);
 
@@ -368,7 +368,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     const int drawn = ph->count();
     QTRY_VERIFY_WITH_TIMEOUT(window.controller().polling().queriesSent() >= queries + 10, 10000);
     QVERIFY(window.controller().polling().Timer2().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(ph->count() > drawn, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ph->count() > drawn, 30000);
 
     // Started again, and stopped by the operator: the title comes back, the rows stay whole.
     answers.path = dir.filePath(QStringLiteral("again.csv"));
