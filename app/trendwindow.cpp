@@ -138,7 +138,16 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     // A timer, never a reply, draws: however fast the replies come, a few drawings a second.
     m_timer.setInterval(kRedrawMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (isVisible() && m_drawnRevision != m_recorder.revision())
+        if (!isVisible() || m_drawnRevision == m_recorder.revision())
+            return;
+        // A line that would move by less than a pixel waits; its figures do not.
+        const auto [from, to] = shownRange();
+        const qint64 pixelMs =
+            TrendDecimation::columnMs(from, to, qMax(1, int(m_chart->plotArea().width())));
+        if (m_sinceDrawn.isValid() &&
+            m_sinceDrawn.elapsed() < qBound(qint64(kRedrawMs), pixelMs, qint64(kSlowestRedrawMs)))
+            showStatistics(from, to);
+        else
             redraw();
     });
     m_timer.start();
@@ -341,6 +350,7 @@ void TrendWindow::redraw()
     updateLegend();
     showStatistics(from, to);
     m_drawnRevision = m_recorder.revision();
+    m_sinceDrawn.start();
 }
 
 void TrendWindow::showStatistics(qint64 from, qint64 to)

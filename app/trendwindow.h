@@ -2,6 +2,7 @@
 
 #include "features/trenddecimation.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointF>
 #include <QTimer>
@@ -32,8 +33,10 @@ class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     enum Span { OneMinute, TenMinutes, OneHour, EightHours, All };
-    // How often the chart is brought up to date while new readings come.
+    // How often the statistics are brought up to date while new readings come; the chart too,
+    // but not more often than a pixel's time of the span passes, and at least once a second.
     static constexpr int kRedrawMs = 250;
+    static constexpr int kSlowestRedrawMs = 1000;
     // The smallest ranges of the value axes, so that noise is not blown up.
     static constexpr double kMinPhRange = 0.1;
     static constexpr double kMinTemperatureRange = 0.5;
@@ -91,6 +94,7 @@ private:
     QPushButton *m_saveCsv = nullptr;
     QTableWidget *m_stats;
     QTimer m_timer;
+    QElapsedTimer m_sinceDrawn;
     QList<Line> m_lines;
     std::map<quint8, TrendDecimator> m_decimators; // a sensor's, with its columns kept
     // A sensor's points, reused from one drawing to the next.
