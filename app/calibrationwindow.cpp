@@ -1,5 +1,6 @@
 #include "app/calibrationwindow.h"
 
+#include "app/certificatesave.h"
 #include "app/messageseam.h"
 #include "app/rawtrend.h"
 #include "features/certificate.h"
@@ -7,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QFormLayout>
@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
-#include <QStandardPaths>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -744,30 +742,17 @@ void CalibrationWindow::onRecorded()
 
 void CalibrationWindow::saveCertificate()
 {
-    const CalibrationRecord &r = m_assistant->record();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        askSaveFile(this, tr("保存校准证书"), folder + QLatin1Char('/') + Certificate::fileName(r),
-                    tr("PDF 文件 (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!Certificate::write(r, path, &error)) {
-        showMessage(this, Message{tr("证书未能保存：%1").arg(error), windowTitle(), true});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    saveAndOpenCertificate(this, m_assistant->record());
 }
 
 void CalibrationWindow::saveCsv()
 {
     const CalibrationRecord &r = m_assistant->record();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString name = Certificate::fileName(r);
     name.replace(QStringLiteral("certificate"), QStringLiteral("record"));
     name.replace(QStringLiteral(".pdf"), QStringLiteral(".csv"));
-    const QString path = askSaveFile(this, tr("将校准记录另存为"), folder + QLatin1Char('/') + name,
-                                     tr("CSV 文件 (*.csv)"));
+    const QString path =
+        askSaveFile(this, tr("将校准记录另存为"), inDocuments(name), tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QFile f(path);

@@ -6,8 +6,6 @@
 #include "features/windowtexts.h"
 
 #include <QAction>
-#include <QDateTime>
-#include <QStandardPaths>
 
 DataLogAction::DataLogAction(QAction &action, MainWindow &window)
     : QObject(&window), m_action(action), m_window(window), m_title(window.windowTitle())
@@ -29,10 +27,7 @@ DataLogAction::DataLogAction(QAction &action, MainWindow &window)
 QString DataLogAction::suggestedPath() const
 {
     const int address = byteFloorOr0(m_window.controller().fields(), "txtStationID");
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/phcal-%1-%2.csv")
-               .arg(address)
-               .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return ::suggestedPath(QString::number(address), QStringLiteral("csv"));
 }
 
 void DataLogAction::toggle()

@@ -1,7 +1,9 @@
 #include "app/messageseam.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -40,6 +42,20 @@ bool askYesNo(QWidget *parent, const Message &message)
     if (handler())
         return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}}).yes;
     return box(parent, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString inDocuments(const QString &fileName)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
+           fileName;
+}
+
+QString suggestedPath(const QString &what, const QString &suffix)
+{
+    return inDocuments(
+        QStringLiteral("phcal-%1-%2.%3")
+            .arg(what, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
+                 suffix));
 }
 
 QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,

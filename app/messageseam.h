@@ -34,6 +34,11 @@ void setHandler(Handler handler);
 void showMessage(QWidget *parent, const Message &message);
 // A modal box with Yes and No; true for yes.
 bool askYesNo(QWidget *parent, const Message &message);
+// A file in the documents folder, where the file questions start.
+QString inDocuments(const QString &fileName);
+// inDocuments("phcal-<what>-<YYYYMMDD-HHMMSS>.<suffix>"): the default name of a file saved now.
+QString suggestedPath(const QString &what, const QString &suffix);
+
 // The path to save to, empty when the operator cancelled.
 QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
                     const QString &filter);

@@ -1,5 +1,6 @@
 #include "app/recordswindow.h"
 
+#include "app/certificatesave.h"
 #include "app/messageseam.h"
 #include "features/calibrationstore.h"
 #include "features/certificate.h"
@@ -8,8 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTime>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
@@ -18,9 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,11 +225,9 @@ void RecordsWindow::showStatus()
 
 void RecordsWindow::exportCsv()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested =
-        folder + QStringLiteral("/phcal-records-%1.csv")
-                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path = askSaveFile(this, tr("导出校准记录"), suggested, tr("CSV 文件 (*.csv)"));
+    const QString path = askSaveFile(
+        this, tr("导出校准记录"), suggestedPath(QStringLiteral("records"), QStringLiteral("csv")),
+        tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QFile f(path);
@@ -248,17 +243,5 @@ void RecordsWindow::certificate()
         showMessage(this, Message{tr("请先在表中选中一条记录。"), windowTitle(), false});
         return;
     }
-    const CalibrationRecord &r = m_table->at(rows.first().row());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path =
-        askSaveFile(this, tr("保存校准证书"), folder + QLatin1Char('/') + Certificate::fileName(r),
-                    tr("PDF 文件 (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!Certificate::write(r, path, &error)) {
-        showMessage(this, Message{tr("证书未能保存：%1").arg(error), windowTitle(), true});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    saveAndOpenCertificate(this, m_table->at(rows.first().row()));
 }

@@ -4,14 +4,12 @@
 #include "features/traffichistory.h"
 #include "modbus/transport.h"
 
-#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -140,11 +138,9 @@ void TrafficWindow::retranslate()
 
 void TrafficWindow::saveCsv()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString suggested =
-        folder + QStringLiteral("/phcal-traffic-%1.csv")
-                     .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QString path = askSaveFile(this, tr("保存通信记录"), suggested, tr("CSV 文件 (*.csv)"));
+    const QString path = askSaveFile(
+        this, tr("保存通信记录"), suggestedPath(QStringLiteral("traffic"), QStringLiteral("csv")),
+        tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QString error;

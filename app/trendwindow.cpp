@@ -19,7 +19,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -434,16 +433,6 @@ bool TrendWindow::saveCsv(const QString &path, QString *error) const
         *error = file.error();
     return ok;
 }
-
-namespace {
-QString suggestedPath(const QString &kind, const QString &suffix)
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-           QStringLiteral("/phcal-%1-%2.%3")
-               .arg(kind, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-                    suffix);
-}
-} // namespace
 
 void TrendWindow::askSaveImage()
 {
