@@ -25,7 +25,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow bench_scan bench_trend bench_trendpoll >/dev/null
+    bench_window bench_minimalwindow bench_scan bench_trend >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -159,7 +159,7 @@ start_sim pollt 19200
     >"$work/pollt" 2>>"$work/log" &
 pt=$!
 start_sim pollg 19200
-"$bin/bench_trendpoll" --device "$sim_dev" --period 50 --seconds "$seconds" \
+"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" --open frmTrend --log \
     >"$work/pollg" 2>>"$work/log" &
 pg=$!
 start_sim pollm 19200
