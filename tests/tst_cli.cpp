@@ -300,6 +300,20 @@ bool startSimulator(SimProcess &sim, const QStringList &extra = {})
     return sim.start(QStringList{"--address", "1", "--noise", "0", "--seed", "1"} + extra);
 }
 
+// The simulator started as above, then given these commands on its standard input.
+bool startSimulator(SimProcess &sim, const QStringList &extra, const QStringList &commands)
+{
+    if (!startSimulator(sim, extra))
+        return false;
+    for (const QString &c : commands) {
+        if (!sim.command(c)) {
+            qWarning("simulator command %s: %s", qPrintable(c), qPrintable(sim.lastAnswer()));
+            return false;
+        }
+    }
+    return true;
+}
+
 QStringList onSim(const SimProcess &sim, QStringList args)
 {
     return args << QStringLiteral("--device") << sim.devicePath() << QStringLiteral("--baud")
@@ -379,9 +393,7 @@ void TstCli::simulator()
     QFETCH(QString, out);
     QFETCH(int, exitCode);
     SimProcess sim;
-    QVERIFY(startSimulator(sim));
-    for (const QString &c : std::as_const(commands))
-        QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
+    QVERIFY(startSimulator(sim, {}, commands));
     const CliRun r = runCli(onSim(sim, args));
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
     QCOMPARE(withoutTime(r.out), out);
@@ -471,9 +483,7 @@ void TstCli::unsoundReplies()
     QFETCH(int, exitCode);
     QFETCH(QString, said);
     SimProcess sim;
-    QVERIFY(startSimulator(sim));
-    for (const QString &c : std::as_const(commands))
-        QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
+    QVERIFY(startSimulator(sim, {}, commands));
     const CliRun r = runCli(onSim(sim, args));
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
     QVERIFY2(r.err.contains(said.contains(QLatin1String("%1")) ? said.arg(sim.devicePath()) : said),
