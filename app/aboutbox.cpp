@@ -2,7 +2,7 @@
 
 #include "app/messageseam.h"
 #include "app/windowmenu.h"
-#include "features/vendor.h"
+#include "features/form/vendor.h"
 
 #include "buildinfo.h"
 

@@ -1,15 +1,15 @@
 #include "app/capabilities.h"
 
-#include "app/calibrationwindow.h"
-#include "app/datalogaction.h"
-#include "app/mainwindow.h"
-#include "app/recordswindow.h"
-#include "app/scanwindow.h"
-#include "app/trafficwindow.h"
-#include "app/trendwindow.h"
-#include "app/watchwindow.h"
-#include "features/sensorbus.h"
-#include "features/trendrecorder.h"
+#include "app/bus/scanwindow.h"
+#include "app/bus/watchwindow.h"
+#include "app/calibration/calibrationwindow.h"
+#include "app/calibration/recordswindow.h"
+#include "app/form/mainwindow.h"
+#include "app/stream/datalogaction.h"
+#include "app/stream/trafficwindow.h"
+#include "app/trend/trendwindow.h"
+#include "features/bus/sensorbus.h"
+#include "features/trend/trendrecorder.h"
 
 void addCapabilities(WindowMenu &menu, MainWindow &window)
 {

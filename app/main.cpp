@@ -1,6 +1,6 @@
 #include "app/applicationlook.h"
+#include "app/form/mainwindow.h"
 #include "app/languagechoice.h"
-#include "app/mainwindow.h"
 #include "app/windowarguments.h"
 
 #include <QApplication>

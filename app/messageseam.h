@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/windowfields.h"
+#include "features/form/windowfields.h"
 
 #include <QString>
 

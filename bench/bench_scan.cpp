@@ -12,8 +12,8 @@
 #include "benchstats.h"
 #include "headlessrig.h"
 
-#include "features/busscan.h"
-#include "features/sensorprobe.h"
+#include "features/bus/busscan.h"
+#include "features/bus/sensorprobe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

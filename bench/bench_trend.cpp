@@ -7,10 +7,10 @@
 // a second come in, then decimation, handing the points to the chart's line series, axes and
 // statistics. Painting the chart, and a decimation from scratch (the first drawing of a span),
 // are timed besides.
-#include "app/trendwindow.h"
+#include "app/trend/trendwindow.h"
 #include "benchstats.h"
-#include "features/trenddecimation.h"
-#include "features/trendrecorder.h"
+#include "features/trend/trenddecimation.h"
+#include "features/trend/trendrecorder.h"
 #include "modbus/transaction.h"
 
 #include <QApplication>

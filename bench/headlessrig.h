@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/controller.h"
-#include "features/headlessform.h"
+#include "features/form/controller.h"
+#include "features/form/headlessform.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "pollprobe.h"
 
-#include "features/polling.h"
+#include "features/form/polling.h"
 #include "modbus/transport.h"
 #include "serial/commport.h"
 

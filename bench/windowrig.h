@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/applicationlook.h"
-#include "app/mainwindow.h"
+#include "app/form/mainwindow.h"
 #include "headlessrig.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "cli/clitext.h"
 
-#include "features/buffertable.h"
+#include "features/calibration/buffertable.h"
 #include "serial/portnames.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "cli/calibraterun.h"
 
 #include "cli/output.h"
-#include "features/controller.h"
+#include "features/form/controller.h"
 
 #include <QJsonObject>
 #include <QSocketNotifier>

@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/stopsignal.h"
-#include "features/calibrationassistant.h"
+#include "features/calibration/calibrationassistant.h"
 
 #include <QByteArray>
 #include <QEventLoop>

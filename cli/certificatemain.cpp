@@ -3,8 +3,8 @@
 // program for it, so the tool itself never loads Qt GUI and starts as fast as without it.
 
 #include "cli/clitext.h"
-#include "features/calibrationstore.h"
-#include "features/certificate.h"
+#include "features/calibration/calibrationstore.h"
+#include "features/calibration/certificate.h"
 #include "translations/language.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/controller.h"
+#include "features/form/controller.h"
 
 // A click of one of the window's buttons. phcal-cli clicks only buttons the window has, so
 // one the controller does not know is a fault of this program, not of the command line: it

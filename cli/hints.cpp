@@ -1,6 +1,6 @@
 #include "cli/hints.h"
 
-#include "features/windowtexts.h"
+#include "features/form/windowtexts.h"
 
 namespace {
 

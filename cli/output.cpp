@@ -1,6 +1,6 @@
 #include "cli/output.h"
 
-#include "features/exchangecsv.h"
+#include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/clitext.h"
-#include "features/windowfields.h"
+#include "features/form/windowfields.h"
 #include "modbus/exchange.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "cli/click.h"
 #include "cli/output.h"
-#include "features/controller.h"
+#include "features/form/controller.h"
 
 PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)

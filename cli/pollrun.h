@@ -2,8 +2,8 @@
 
 #include "cli/arguments.h"
 #include "cli/stopsignal.h"
-#include "features/datalog.h"
-#include "features/headlessform.h"
+#include "features/form/headlessform.h"
+#include "features/stream/datalog.h"
 #include "modbus/exchange.h"
 
 #include <QEventLoop>

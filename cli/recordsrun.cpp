@@ -1,7 +1,7 @@
 #include "cli/recordsrun.h"
 
 #include "cli/output.h"
-#include "features/calibrationstore.h"
+#include "features/calibration/calibrationstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

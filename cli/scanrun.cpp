@@ -1,7 +1,7 @@
 #include "cli/scanrun.h"
 
 #include "cli/output.h"
-#include "features/controller.h"
+#include "features/form/controller.h"
 #include "modbus/hex.h"
 
 #include <QJsonObject>

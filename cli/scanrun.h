@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/stopsignal.h"
-#include "features/busscan.h"
+#include "features/bus/busscan.h"
 
 #include <QEventLoop>
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "cli/pollrun.h"
 #include "cli/recordsrun.h"
 #include "cli/scanrun.h"
-#include "features/calibration.h"
+#include "features/form/calibration.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cli/arguments.h"
-#include "features/controller.h"
-#include "features/headlessform.h"
-#include "features/traffictrace.h"
+#include "features/form/controller.h"
+#include "features/form/headlessform.h"
+#include "features/stream/traffictrace.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 // Input: the first line is a field's text (read as UTF-8 and, separately, as Latin-1); the
 // next four lines are A, B, VH and VL of the coefficient; the last bytes give a display slot,
 // a register word and a float's bits.
-#include "features/calibration.h"
-#include "features/measurement.h"
+#include "features/form/calibration.h"
+#include "features/form/measurement.h"
 #include "text/fieldnumber.h"
 
 #include "fuzzcheck.h"

@@ -12,8 +12,8 @@
 //            receive event whose kind has bit 80 hex set gets the CRC of its bytes appended
 // The request awaited is the one the click built (its echo), else a register read of
 // address 1 for the kind: two registers for a measurement, one for a parameter.
-#include "features/controller.h"
-#include "features/headlessform.h"
+#include "features/form/controller.h"
+#include "features/form/headlessform.h"
 #include "modbus/hex.h"
 #include "serial/portnames.h"
 #include "serial/settingsfile.h"

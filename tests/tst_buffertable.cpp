@@ -1,4 +1,4 @@
-#include "features/buffertable.h"
+#include "features/calibration/buffertable.h"
 
 #include <QTest>
 

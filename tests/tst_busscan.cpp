@@ -2,8 +2,8 @@
 // rate found by the address read alone, several found by the address sweep (a collision of the
 // address read, or a thorough scan), and the port's settings back after the scan, whether it
 // ends, is cancelled or loses its device.
-#include "features/busscan.h"
-#include "features/sensorprobe.h"
+#include "features/bus/busscan.h"
+#include "features/bus/sensorprobe.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 #include "sim/linebaud.h"

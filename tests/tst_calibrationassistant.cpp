@@ -1,4 +1,4 @@
-#include "features/calibrationassistant.h"
+#include "features/calibration/calibrationassistant.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 

@@ -1,4 +1,4 @@
-#include "features/calibrationstore.h"
+#include "features/calibration/calibrationstore.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/calibrationwindow.h"
+#include "app/calibration/calibrationwindow.h"
+#include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
-#include "app/recordswindow.h"
-#include "features/recordstable.h"
+#include "features/calibration/recordstable.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 

@@ -1,6 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/hints.h"
-#include "features/startup.h"
+#include "features/form/startup.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The data log: one CSV row per measurement query, written as it comes, and a full disk that
 // stops the log but not the polling.
-#include "features/datalog.h"
-#include "features/exchangecsv.h"
-#include "features/queryrows.h"
+#include "features/stream/datalog.h"
+#include "features/stream/exchangecsv.h"
+#include "features/stream/queryrows.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 #include "modbus/transaction.h"

@@ -1,10 +1,10 @@
 #include "app/aboutbox.h"
 #include "app/fonts.h"
+#include "app/form/mainwindow.h"
 #include "app/languagechoice.h"
-#include "app/mainwindow.h"
 #include "app/messageseam.h"
-#include "features/formlayout.h"
-#include "features/vendor.h"
+#include "features/form/formlayout.h"
+#include "features/form/vendor.h"
 #include "translations/language.h"
 
 #include "buildinfo.h"

@@ -1,8 +1,8 @@
 // A probe on a real pseudo-terminal: its reply is judged and published with the values its
 // own decoder gives, and the window's fields, counters and decoders never see it; the window's
 // next request takes the line back. The probe's decoder is checked against the window's own.
-#include "features/measurement.h"
-#include "features/sensorprobe.h"
+#include "features/bus/sensorprobe.h"
+#include "features/form/measurement.h"
 #include "fixtures/linkrig.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "features/recordstable.h"
+#include "features/calibration/recordstable.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The scan and watch windows on the main window, against the simulator: a sensor at 9600 baud
 // found from the window and "used" (the window's rate and address follow, as its own 保存设置
 // would set them), and two sensors on one bus found, watched and recorded as two series.
-#include "app/mainwindow.h"
+#include "app/form/mainwindow.h"
 #include "app/messageseam.h"
-#include "features/sensorbus.h"
-#include "features/trendrecorder.h"
+#include "features/bus/sensorbus.h"
+#include "features/trend/trendrecorder.h"
 #include "fixtures/simprocess.h"
 
 #include <QAbstractButton>

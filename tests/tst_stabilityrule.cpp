@@ -1,4 +1,4 @@
-#include "features/stabilityrule.h"
+#include "features/calibration/stabilityrule.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // Start-up from comm.set, the port-selected action and save settings, driven through the
 // headless form against real pseudo-terminals; and comm.set that cannot be written.
 
-#include "features/controller.h"
-#include "features/headlessform.h"
+#include "features/form/controller.h"
+#include "features/form/headlessform.h"
 #include "fixtures/pty.h"
 #include "sim/linespeed.h"
 

@@ -1,6 +1,6 @@
-#include "features/formlayout.h"
-#include "features/vendor.h"
-#include "features/windowtexts.h"
+#include "features/form/formlayout.h"
+#include "features/form/vendor.h"
+#include "features/form/windowtexts.h"
 #include "translations/language.h"
 
 #include <QFile>
@@ -145,7 +145,7 @@ void TstTranslations::everyWindowTextIsListed()
 {
     // kAll is written by hand: a text added to the header and not to the list would escape
     // the check above.
-    QFile header(QStringLiteral(PHCAL_SOURCE_DIR "/features/windowtexts.h"));
+    QFile header(QStringLiteral(PHCAL_SOURCE_DIR "/features/form/windowtexts.h"));
     QVERIFY(header.open(QIODevice::ReadOnly));
     const QString source = QString::fromUtf8(header.readAll());
     static const QRegularExpression noop(QStringLiteral(

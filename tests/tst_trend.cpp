@@ -1,9 +1,9 @@
 // The trend's core: the ring of readings, its decimation for drawing, its statistics, and the
 // listener that fills it from the stream of exchanges.
-#include "features/trenddecimation.h"
-#include "features/trendrecorder.h"
-#include "features/trendring.h"
-#include "features/trendstats.h"
+#include "features/trend/trenddecimation.h"
+#include "features/trend/trendrecorder.h"
+#include "features/trend/trendring.h"
+#include "features/trend/trendstats.h"
 #include "modbus/transaction.h"
 
 #include <QTest>

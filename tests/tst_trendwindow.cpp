@@ -2,12 +2,12 @@
 // gaps, axes that keep a minimum range), spans, pause and zoom, the statistics under the chart,
 // the files it saves; and the whole window polling the simulator with the trend open and the
 // log on.
-#include "app/datalogaction.h"
-#include "app/mainwindow.h"
+#include "app/form/mainwindow.h"
 #include "app/messageseam.h"
-#include "app/trendwindow.h"
-#include "features/trendrecorder.h"
-#include "features/windowtexts.h"
+#include "app/stream/datalogaction.h"
+#include "app/trend/trendwindow.h"
+#include "features/form/windowtexts.h"
+#include "features/trend/trendrecorder.h"
 #include "fixtures/simprocess.h"
 #include "modbus/transaction.h"
 

@@ -1,8 +1,8 @@
 // The serial device going away and coming back: the far end of the pseudo-terminal closes
 // while the window polls or idles, then a new one appears under the same name.
 
-#include "features/controller.h"
-#include "features/headlessform.h"
+#include "features/form/controller.h"
+#include "features/form/headlessform.h"
 #include "fixtures/pty.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 // turn, its values in the stream as a measurement of its address, a silent address counted as
 // failing; a sensor at another rate than the port's read at its own; and the window's polling
 // held off while the watch or a scan has the line, and running again after.
-#include "features/recordtags.h"
-#include "features/sensorbus.h"
-#include "features/sensorprobe.h"
+#include "features/bus/recordtags.h"
+#include "features/bus/sensorbus.h"
+#include "features/bus/sensorprobe.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 

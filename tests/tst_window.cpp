@@ -1,7 +1,7 @@
 #include "app/fonts.h"
-#include "app/linewidget.h"
-#include "app/mainwindow.h"
-#include "features/vendor.h"
+#include "app/form/linewidget.h"
+#include "app/form/mainwindow.h"
+#include "features/form/vendor.h"
 #include "fixtures/pty.h"
 
 #include <QAccessible>

@@ -9,9 +9,9 @@ cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
 # The few files of features/ whose texts are English: what the command-line tool says.
-english=(features/calibrationstore.cpp)
+english=(features/calibration/calibrationstore.cpp)
 # Documents written to files keep the reference language, as every stored file does.
-documents=(features/certificate.cpp)
+documents=(features/calibration/certificate.cpp)
 chinese=()
 while IFS= read -r f; do
     [[ " ${english[*]} ${documents[*]} " == *" $f "* ]] || chinese+=("$f")

@@ -1,0 +1,196 @@
+#include "app/bus/watchwindow.h"
+
+#include "app/messageseam.h"
+#include "app/named.h"
+#include "features/bus/busscan.h"
+#include "features/bus/recordtags.h"
+#include "features/bus/sensorbus.h"
+#include "features/form/controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { Address, Tag, Ph, Temperature, LastSound, Replies, Failures, kColumns };
+
+void put(QTableWidget *table, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment((column == Tag ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        table->setItem(row, column, item);
+    }
+    if (item->text() != text) // a poll that changes nothing repaints nothing
+        item->setText(text);
+}
+
+} // namespace
+
+WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_bus(bus)
+{
+    Watch &watch = m_bus.watch();
+    if (!watch.hasTagLookup())
+        watch.setTagLookup(recordTags());
+
+    m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstWatch"));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->verticalHeader()->setVisible(false);
+    // Seven columns share the width: none is cut off in the window's default size.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_state = named(new QLabel(this), QStringLiteral("lblWatch"));
+    m_state->setWordWrap(true);
+
+    m_addressLabel = new QLabel(this);
+    m_periodLabel = new QLabel(this);
+    m_address = named(new QSpinBox(this), QStringLiteral("txtAddress"));
+    m_address->setRange(ScanOptions::kLowestAddress, ScanOptions::kHighestAddress);
+    m_add = named(new QPushButton(this), QStringLiteral("cmdAdd"));
+    m_remove = named(new QPushButton(this), QStringLiteral("cmdRemove"));
+    m_period = named(new QSpinBox(this), QStringLiteral("txtPeriod"));
+    m_period->setRange(int(Watch::kShortestPeriod.count()), 60000);
+    m_period->setSingleStep(100);
+    m_period->setValue(
+        QSettings().value(QStringLiteral("watch/periodMs"), int(watch.period().count())).toInt());
+    m_start = named(new QPushButton(this), QStringLiteral("cmdStart"));
+    m_stop = named(new QPushButton(this), QStringLiteral("cmdStop"));
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(m_addressLabel);
+    controls->addWidget(m_address);
+    controls->addWidget(m_add);
+    controls->addWidget(m_remove);
+    controls->addStretch();
+    controls->addWidget(m_periodLabel);
+    controls->addWidget(m_period);
+    controls->addWidget(m_start);
+    controls->addWidget(m_stop);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addWidget(m_state);
+    layout->addLayout(controls);
+    resize(680, 320);
+    retranslate();
+
+    connect(m_add, &QPushButton::clicked, this, &WatchWindow::addTyped);
+    connect(m_remove, &QPushButton::clicked, this, &WatchWindow::removeSelected);
+    connect(m_start, &QPushButton::clicked, this, &WatchWindow::start);
+    connect(m_stop, &QPushButton::clicked, &watch, &Watch::stop);
+    connect(m_period, &QSpinBox::valueChanged, this, [this](int ms) {
+        m_bus.watch().setPeriod(std::chrono::milliseconds(ms));
+        QSettings().setValue(QStringLiteral("watch/periodMs"), ms);
+    });
+    connect(&watch, &Watch::sensorsChanged, this, &WatchWindow::rebuild);
+    connect(&watch, &Watch::sensorUpdated, this, &WatchWindow::showRow);
+    for (auto signal : {&Watch::started, &Watch::stopped, &Watch::suspendedChanged})
+        connect(&watch, signal, this, &WatchWindow::showState);
+    connect(&m_bus.pollingPause(), &PollingPause::changed, this, &WatchWindow::showState);
+    watch.setPeriod(std::chrono::milliseconds(m_period->value()));
+    rebuild();
+}
+
+void WatchWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void WatchWindow::retranslate()
+{
+    setWindowTitle(tr("多传感器监视"));
+    m_table->setAccessibleName(windowTitle());
+    m_table->setHorizontalHeaderLabels({tr("地址"), tr("位号"), tr("pH"), tr("温度 (℃)"),
+                                        tr("最后正常回复"), tr("回复"), tr("失败")});
+    m_addressLabel->setText(tr("地址"));
+    m_address->setAccessibleName(m_addressLabel->text());
+    m_periodLabel->setText(tr("周期 (ms)"));
+    m_period->setAccessibleName(m_periodLabel->text());
+    m_add->setText(tr("添加"));
+    m_add->setToolTip(tr("按主窗口当前的波特率监视此地址"));
+    m_remove->setText(tr("移除"));
+    m_start->setText(tr("开始"));
+    m_stop->setText(tr("停止"));
+    // The rows and the state in words of the new language.
+    rebuild();
+}
+
+void WatchWindow::rebuild()
+{
+    const int rows = int(m_bus.watch().sensors().size());
+    m_table->setRowCount(rows);
+    for (int row = 0; row < rows; ++row)
+        showRow(row);
+    showState();
+}
+
+void WatchWindow::showRow(int row)
+{
+    const QList<WatchedSensor> &sensors = m_bus.watch().sensors();
+    if (row < 0 || row >= sensors.size() || row >= m_table->rowCount())
+        return;
+    const WatchedSensor &s = sensors[row];
+    const QString address = s.baud == m_bus.controller().MSComm1().baudRate()
+                                ? QString::number(s.address)
+                                : tr("%1 (%2 波特)").arg(s.address).arg(s.baud);
+    put(m_table, row, Address, address);
+    put(m_table, row, Tag, s.tag);
+    put(m_table, row, Ph, s.ph);
+    put(m_table, row, Temperature, s.temperature);
+    put(m_table, row, LastSound,
+        s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss.zzz")) : QString());
+    put(m_table, row, Replies, QString::number(s.replies));
+    put(m_table, row, Failures, QString::number(s.failures));
+}
+
+void WatchWindow::showState()
+{
+    const Watch &watch = m_bus.watch();
+    QStringList words;
+    if (!watch.running())
+        words << tr("监视已停止。");
+    else if (watch.suspended())
+        words << tr("总线扫描进行中，监视暂停，扫描结束后继续。");
+    else
+        words << tr("监视中：每 %1 ms 依次读取每个传感器。").arg(watch.period().count());
+    if (m_bus.pollingPause().holdsPolling())
+        words << tr("主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。");
+    m_state->setText(words.join(QLatin1Char(' ')));
+    m_start->setEnabled(!watch.running());
+    m_stop->setEnabled(watch.running());
+}
+
+void WatchWindow::addTyped()
+{
+    m_bus.watch().add(m_address->value(), m_bus.controller().MSComm1().baudRate());
+}
+
+void WatchWindow::removeSelected()
+{
+    const QList<WatchedSensor> sensors = m_bus.watch().sensors();
+    QList<int> chosen;
+    for (int row = 0; row < sensors.size(); ++row)
+        if (m_table->selectionModel()->isRowSelected(row, {}))
+            chosen.append(sensors[row].address);
+    for (int address : chosen)
+        m_bus.watch().remove(address);
+}
+
+void WatchWindow::start()
+{
+    if (m_bus.watch().sensors().isEmpty())
+        return showMessage(this, Message{tr("请先添加要监视的传感器地址。"), {}, true});
+    if (!m_bus.watch().start())
+        return showMessage(
+            this,
+            Message{tr("串口未打开：请先在主窗口选择串口并保存设置，再开始监视。"), {}, true});
+}

@@ -1,0 +1,319 @@
+#include "app/form/mainwindow.h"
+
+#include "app/aboutbox.h"
+#include "app/capabilities.h"
+#include "app/form/formframe.h"
+#include "app/form/indicatorimages.h"
+#include "app/form/linewidget.h"
+#include "app/languagechoice.h"
+#include "features/form/formlayout.h"
+#include "features/form/vendor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(double(twips) / FormLayout::kTwipsPerPixel);
+}
+
+QRect placeOf(const ControlSpec &s)
+{
+    return QRect(px(s.left), px(s.top), px(s.width), px(s.height));
+}
+
+// "cmdSet(1)" -> {"cmdSet", 1}; "cmdCom" -> {"cmdCom"}.
+Control controlOf(const QString &objectName)
+{
+    static const QRegularExpression indexed(QStringLiteral("^(\\w+)\\((\\d+)\\)$"));
+    const auto m = indexed.match(objectName);
+    if (m.hasMatch())
+        return Control(m.captured(1), m.captured(2).toInt());
+    return Control(objectName);
+}
+
+Indicator indicatorOf(const QString &objectName)
+{
+    if (objectName == QLatin1String("ImgYellow"))
+        return Indicator::Yellow;
+    if (objectName == QLatin1String("imgConnected"))
+        return Indicator::Connected;
+    return Indicator::NotConnected;
+}
+
+void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(role, colour);
+    w->setPalette(pal);
+}
+
+// The label whose text names each input, for screen readers and UI automation.
+const struct {
+    const char *input;
+    const char *label;
+} kNamedBy[] = {
+    {"txtStationID", "Label8(0)"},
+    {"txtFunID", "Label8(3)"},
+    {"txtStartID", "Label8(1)"},
+    {"txtDataLength", "Label8(2)"},
+    {"txtValue(0)", "lblDanWei(2)"},
+    {"txtValue(1)", "lblDanWei(1)"},
+    {"txtValue(2)", "lblDanWei(5)"},
+    {"txtValue(3)", "lblDanWei(7)"},
+    {"txtsetValue(0)", "lblsetValue(0)"},
+    {"txtsetValue(1)", "lblsetValue(1)"},
+    {"txtsetValue(2)", "lblsetValue(2)"},
+    {"txtVH", "lblsetValue(1)"},
+    {"TXTVL", "lblsetValue(2)"},
+    {"txtTimerSet", "Label8(4)"},
+    {"txtCommand", "Label1"},
+    {"txtState", "Label7"},
+    {"Combo1", "Label3"},
+    {"Combo2", "Label5(2)"},
+};
+
+} // namespace
+
+MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setColour(this, QPalette::Window, QColor::fromRgba(FormLayout::kBackColour));
+    setAutoFillBackground(true);
+    // The menu bar sits above the form: the window grows by its height, and every control
+    // keeps its place relative to its frame.
+    m_menu = new WindowMenu(this);
+    const int width = px(FormLayout::kWindowWidthTwips);
+    m_menu->menuBar()->setGeometry(0, 0, width, menuHeight());
+    setFixedSize(width, px(FormLayout::kWindowHeightTwips) + menuHeight());
+
+    // Parents come before their children in the table.
+    for (const ControlSpec &spec : FormLayout::controls()) {
+        QWidget *parentWidget = spec.parent.isEmpty() ? this : m_controls.value(spec.parent);
+        if (!parentWidget)
+            continue;
+        QWidget *w = makeControl(spec, parentWidget);
+        if (parentWidget == this)
+            w->move(w->pos() + QPoint(0, menuHeight()));
+        w->setObjectName(spec.objectName);
+        w->setAccessibleDescription(spec.objectName);
+        m_controls.insert(spec.objectName, w);
+    }
+    // An input sits in the gaps of a label's text (Label2(7)); it must be drawn over it.
+    for (QWidget *w : std::as_const(m_controls))
+        if (qobject_cast<QLineEdit *>(w))
+            w->raise();
+    retranslate();
+
+    m_fields = std::make_unique<QtWindowFields>(this, m_controls);
+    m_fields->showIndicator(Indicator::NotConnected);
+    m_controller = std::make_unique<Controller>(*m_fields, std::move(settings), names);
+
+    // Each port entry tells which device of this machine it opens.
+    const PortNames &devices = m_controller->MSComm1().portNames();
+    for (int i = 0; i < m_fields->listCount("Combo1"); ++i)
+        m_fields->setEntryToolTip("Combo1", i, devices.device(i + 1));
+
+    connectEvents();
+    addCapabilities(*m_menu, *this);
+    connectLanguageChoice(*m_menu);
+    AboutBox::addTo(*m_menu, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::menuHeight() const
+{
+    return m_menu->menuBar()->sizeHint().height();
+}
+
+QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
+{
+    QWidget *w = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Frame: {
+        w = new FormFrame(spec.text, parent);
+        break;
+    }
+    case ControlKind::Label: {
+        auto *label = new QLabel(spec.text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment((spec.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        if (!spec.transparent) {
+            label->setAutoFillBackground(true);
+            setColour(label, QPalette::Window, QColor::fromRgba(FormLayout::kBackColour));
+        }
+        setColour(label, QPalette::WindowText, QColor::fromRgba(spec.colour));
+        w = label;
+        break;
+    }
+    case ControlKind::TextBox: {
+        auto *edit = new QLineEdit(spec.text, parent);
+        edit->setAlignment((spec.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        // The boxes are one line of the window's font high: no room for inner margins.
+        edit->setTextMargins(0, 0, 0, 0);
+        setColour(edit, QPalette::Text, QColor::fromRgba(spec.colour));
+        w = edit;
+        break;
+    }
+    case ControlKind::MultiLineTextBox: {
+        auto *edit = new QPlainTextEdit(spec.text, parent);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        setColour(edit, QPalette::Text, QColor::fromRgba(spec.colour));
+        w = edit;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        auto *list = new QComboBox(parent);
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->addItems(spec.entries);
+        // The list shows its text with no entry chosen until one is selected.
+        list->setCurrentIndex(-1);
+        list->setEditText(spec.text);
+        w = list;
+        break;
+    }
+    case ControlKind::Button:
+        w = new QPushButton(spec.text, parent);
+        break;
+    case ControlKind::Image: {
+        auto *image = new QLabel(parent);
+        image->setPixmap(indicatorPixmap(indicatorOf(spec.objectName)));
+        image->setScaledContents(true);
+        w = image;
+        break;
+    }
+    case ControlKind::Picture: {
+        auto *container = new QFrame(parent);
+        container->setFrameShape(QFrame::NoFrame);
+        container->setAutoFillBackground(true);
+        setColour(container, QPalette::Window, QColor::fromRgba(FormLayout::kBackColour));
+        w = container;
+        break;
+    }
+    case ControlKind::Line:
+        return new LineWidget(QPoint(px(spec.left), px(spec.top)),
+                              QPoint(px(spec.width), px(spec.height)), parent);
+    }
+    w->setGeometry(placeOf(spec));
+    // The form places every control itself. A label or button of fixed size asks its parent
+    // for no new layout when its text changes (the counters change on every poll).
+    if (spec.kind == ControlKind::Label || spec.kind == ControlKind::Button)
+        w->setFixedSize(w->size());
+    if (!spec.font.family.isEmpty()) {
+        QFont f(spec.font.family);
+        f.setPointSizeF(spec.font.points);
+        f.setBold(spec.font.bold);
+        w->setFont(f);
+    }
+    if (!spec.visible)
+        w->setVisible(false);
+    return w;
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void MainWindow::retranslate()
+{
+    setWindowTitle(Vendor::windowCaption());
+    const QString indicatorTip = FormLayout::indicatorTip();
+    for (const ControlSpec &spec : FormLayout::controls()) {
+        QWidget *w = control(spec.objectName);
+        if (!w)
+            continue;
+        if (spec.caption) {
+            const QString text = FormLayout::shownText(spec);
+            if (auto *frame = qobject_cast<QGroupBox *>(w))
+                frame->setTitle(text);
+            else if (auto *label = qobject_cast<QLabel *>(w))
+                label->setText(text);
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                button->setText(text);
+        }
+        if (spec.kind != ControlKind::Image) {
+            w->setToolTip(FormLayout::shownToolTip(spec));
+            continue;
+        }
+        // The indicator's tooltip is the link's after start-up: its first line is the table's,
+        // the rest says what the port or the last reply did, in the new language from the next.
+        const QString tip = w->toolTip();
+        if (tip.isEmpty())
+            w->setToolTip(indicatorTip);
+        else if (tip.startsWith(m_indicatorTip))
+            w->setToolTip(indicatorTip + tip.mid(m_indicatorTip.size()));
+    }
+    m_indicatorTip = indicatorTip;
+    nameInputsAfterLabels();
+    m_menu->retranslate();
+    emit retranslated();
+}
+
+void MainWindow::nameInputsAfterLabels()
+{
+    for (const auto &entry : kNamedBy) {
+        QWidget *input = control(QString::fromLatin1(entry.input));
+        auto *label = qobject_cast<QLabel *>(control(QString::fromLatin1(entry.label)));
+        if (!input || !label)
+            continue;
+        input->setAccessibleName(label->text());
+        // The relation is how a list is labelled (its accessible name is its text); a label
+        // names one control, the first in the table.
+        if (!label->buddy())
+            label->setBuddy(input);
+    }
+    // The two address boxes sit in the gaps of "将地址       改为": each is named by the words
+    // before it.
+    if (auto *label = qobject_cast<QLabel *>(control(QStringLiteral("Label2(7)")))) {
+        const QStringList words =
+            label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (int i = 0; i < 2; ++i)
+            if (QWidget *input = control(QStringLiteral("txtSetID(%1)").arg(i)))
+                input->setAccessibleName(words.value(i));
+    }
+}
+
+void MainWindow::connectEvents()
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        if (auto *button = qobject_cast<QPushButton *>(it.value())) {
+            const Control c = controlOf(it.key());
+            connect(button, &QPushButton::clicked, this, [this, c] { m_controller->click(c); });
+        }
+    }
+    // The operator's choice only; start-up's selection runs the action itself.
+    if (auto *ports = qobject_cast<QComboBox *>(control(QStringLiteral("Combo1"))))
+        connect(ports, &QComboBox::activated, this,
+                [this] { m_controller->listSelected("Combo1"); });
+}
+
+void MainWindow::load()
+{
+    m_controller->load();
+}
+
+void MainWindow::centre()
+{
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/form/qtwindowfields.h"
+#include "app/windowmenu.h"
+#include "features/form/controller.h"
+#include "serial/portnames.h"
+#include "serial/settingsfile.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <memory>
+
+struct ControlSpec;
+
+// frmMain: every control of the form layout as a Qt widget named as the form names it
+// ("txtValue(0)", "cmdSet(1)"), placed at twips / 15 pixels in its parent. The window owns no
+// I/O: button clicks and the port selection go to the controller, which reaches the widgets
+// only through the window fields.
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow(SettingsFile settings, const PortNames &names, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's load event: start-up (reads comm.set, opens the saved port).
+    void load();
+    // Puts the window in the middle of its screen.
+    void centre();
+
+    QtWindowFields &fields() { return *m_fields; }
+    Controller &controller() { return *m_controller; }
+    QWidget *control(const QString &objectName) const { return m_controls.value(objectName); }
+    WindowMenu &menu() { return *m_menu; }
+    // The height of the menu bar above the form; the form's controls sit below it.
+    int menuHeight() const;
+
+signals:
+    // The window, its menu included, now speaks the interface's new language; what was added to
+    // its texts (the caption's logging mark) can be added again.
+    void retranslated();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Captions, tooltips, the caption and the menu in the interface's language; what the boxes
+    // hold stays.
+    void retranslate();
+    QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
+    void nameInputsAfterLabels();
+    void connectEvents();
+
+    WindowMenu *m_menu = nullptr;
+    QString m_indicatorTip; // as last shown
+    QHash<QString, QWidget *> m_controls;
+    std::unique_ptr<QtWindowFields> m_fields;
+    std::unique_ptr<Controller> m_controller;
+};

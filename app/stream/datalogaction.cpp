@@ -1,0 +1,59 @@
+#include "app/stream/datalogaction.h"
+
+#include "app/form/mainwindow.h"
+#include "app/messageseam.h"
+#include "features/form/fieldvalues.h"
+#include "features/form/windowtexts.h"
+
+#include <QAction>
+
+DataLogAction::DataLogAction(QAction &action, MainWindow &window)
+    : QObject(&window), m_action(action), m_window(window), m_title(window.windowTitle())
+{
+    m_log.listen(window.controller().transport());
+    m_action.setEnabled(true);
+    connect(&m_action, &QAction::triggered, this, &DataLogAction::toggle);
+    connect(&m_log, &DataLog::loggingChanged, this, &DataLogAction::showState);
+    // Queued: the box waits until the stream's listeners have returned.
+    connect(&m_log, &DataLog::failed, this, &DataLogAction::showFailure, Qt::QueuedConnection);
+    // The window's new caption, and the entry in the new language.
+    connect(&window, &MainWindow::retranslated, this, [this] {
+        m_title = m_window.windowTitle();
+        showState(m_log.isLogging());
+    });
+    showState(false);
+}
+
+QString DataLogAction::suggestedPath() const
+{
+    const int address = byteFloorOr0(m_window.controller().fields(), "txtStationID");
+    return ::suggestedPath(QString::number(address), QStringLiteral("csv"));
+}
+
+void DataLogAction::toggle()
+{
+    if (m_log.isLogging()) {
+        m_log.stop();
+        return;
+    }
+    const QString path =
+        askSaveFile(&m_window, tr("开始记录"), suggestedPath(), tr("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!m_log.start(path))
+        showMessage(&m_window,
+                    Message{tr("数据记录未能开始：%1\n%2").arg(path, m_log.error()), {}, true});
+}
+
+void DataLogAction::showState(bool logging)
+{
+    m_action.setText(logging ? tr("停止记录") : tr("开始记录…"));
+    m_action.setToolTip(logging ? tr("正在记录到 %1").arg(m_log.path())
+                                : tr("把每次测量记录到一个 CSV 文件"));
+    m_window.setWindowTitle(logging ? m_title + tr(" ● 记录中") : m_title);
+}
+
+void DataLogAction::showFailure(const QString &path, const QString &reason)
+{
+    showMessage(&m_window, Message{WindowTexts::kLogStopped().arg(path, reason), {}, true});
+}

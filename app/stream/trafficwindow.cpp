@@ -1,0 +1,149 @@
+#include "app/stream/trafficwindow.h"
+
+#include "app/messageseam.h"
+#include "features/stream/traffichistory.h"
+#include "modbus/transport.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Rows in colour by verdict: requests plain, sound replies green, exceptions orange, the rest
+// (corrupt, foreign, stray) red.
+class VerdictColours : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role != Qt::BackgroundRole)
+            return QIdentityProxyModel::data(index, role);
+        const QVariant kind = QIdentityProxyModel::data(index, TrafficHistory::kVerdictRole);
+        if (!kind.isValid())
+            return {};
+        switch (VerdictKind(kind.toInt())) {
+        case VerdictKind::Sound:
+            return QColor(214, 245, 214);
+        case VerdictKind::Exception:
+            return QColor(255, 228, 196);
+        default:
+            return QColor(255, 205, 205);
+        }
+    }
+};
+
+QPushButton *button(const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setAccessibleDescription(name);
+    return b;
+}
+
+} // namespace
+
+TrafficWindow::TrafficWindow(Transport &transport, QWidget *parent)
+    : QWidget(parent), m_history(new TrafficHistory(TrafficHistory::kDefaultCapacity, this)),
+      m_table(new QTableView(this))
+{
+    auto *colours = new VerdictColours(this);
+    colours->setSourceModel(m_history);
+    m_table->setObjectName(QStringLiteral("lstTraffic"));
+    m_table->setAccessibleDescription(m_table->objectName());
+    m_table->setModel(colours);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setVisible(false);
+    // Rows of one height, columns sized once: a view that measures 100,000 rows on every
+    // insert would slow the line it shows.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    m_table->setColumnWidth(TrafficHistory::Time, 14 * digit);
+    m_table->setColumnWidth(TrafficHistory::Latency, 9 * digit);
+    m_table->setColumnWidth(TrafficHistory::Direction, 5 * digit);
+    m_table->setColumnWidth(TrafficHistory::Bytes, 58 * digit);
+
+    m_pause = button(QStringLiteral("cmdPause"), this);
+    m_pause->setCheckable(true);
+    m_clear = button(QStringLiteral("cmdClear"), this);
+    m_save = button(QStringLiteral("cmdSave"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_pause);
+    buttons->addWidget(m_clear);
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addLayout(buttons);
+    resize(900, 420);
+    retranslate();
+
+    connect(m_pause, &QPushButton::toggled, this, [this](bool paused) {
+        m_history->setPaused(paused);
+        retranslate();
+    });
+    connect(m_clear, &QPushButton::clicked, m_history, &TrafficHistory::clear);
+    connect(m_save, &QPushButton::clicked, this, &TrafficWindow::saveCsv);
+    // Rows are shown a few times a second, not per frame: a view redrawn for every frame
+    // would cost the line more than the frames themselves.
+    m_flush = new QTimer(this);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(250);
+    connect(m_flush, &QTimer::timeout, this, &TrafficWindow::flush);
+    connect(&transport, &Transport::exchanged, this, [this](const Exchange &record) {
+        m_pending.append(record);
+        if (!m_flush->isActive())
+            m_flush->start();
+    });
+}
+
+void TrafficWindow::flush()
+{
+    // The newest row stays in view unless the operator scrolled away from it.
+    QScrollBar *bar = m_table->verticalScrollBar();
+    const bool following = bar->value() == bar->maximum();
+    m_history->add(m_pending);
+    m_pending.clear();
+    if (following && isVisible())
+        m_table->scrollToBottom();
+}
+
+void TrafficWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrafficWindow::retranslate()
+{
+    setWindowTitle(tr("通信记录"));
+    m_table->setAccessibleName(windowTitle());
+    m_pause->setText(m_pause->isChecked() ? tr("继续") : tr("暂停"));
+    m_clear->setText(tr("清除"));
+    m_save->setText(tr("保存为 CSV…"));
+    // The rows' words are made as they are drawn; the headings are asked for again.
+    emit m_history->headerDataChanged(Qt::Horizontal, 0, TrafficHistory::ColumnCount - 1);
+}
+
+void TrafficWindow::saveCsv()
+{
+    const QString path = askSaveFile(
+        this, tr("保存通信记录"), suggestedPath(QStringLiteral("traffic"), QStringLiteral("csv")),
+        tr("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_history->saveCsv(path, &error))
+        showMessage(this, Message{tr("通信记录未能保存：%1\n%2").arg(path, error), {}, true});
+}

@@ -1,0 +1,455 @@
+#include "app/trend/trendwindow.h"
+
+#include "app/messageseam.h"
+#include "app/trend/trendchartview.h"
+#include "features/stream/exchangecsv.h"
+#include "features/stream/linefile.h"
+#include "features/trend/trenddecimation.h"
+#include "features/trend/trendrecorder.h"
+#include "features/trend/trendstats.h"
+
+#include <QChart>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kSpanMs[] = {60 * 1000, 10 * 60 * 1000, 3600 * 1000, 8 * 3600 * 1000, 0};
+// The narrowest time range the wheel zooms to.
+constexpr qint64 kMinRangeMs = 1000;
+
+// pH in blues and greens, temperature in warm colours, one shade per sensor.
+const QColor kPhColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
+                             QColor(0x17, 0xbe, 0xcf), QColor(0x94, 0x67, 0xbd)};
+const QColor kTemperatureColours[] = {QColor(0xff, 0x7f, 0x0e), QColor(0xd6, 0x27, 0x28),
+                                      QColor(0xbc, 0xbd, 0x22), QColor(0x8c, 0x56, 0x4b)};
+
+template <typename T> T *named(T *w, const QString &name)
+{
+    w->setObjectName(name);
+    w->setAccessibleDescription(name);
+    return w;
+}
+
+// A value range of at least minimum, with a little room above and below.
+std::pair<double, double> padded(double lo, double hi, double minimum)
+{
+    double margin = (hi - lo) * 0.05;
+    if (hi - lo + 2 * margin < minimum)
+        margin = (minimum - (hi - lo)) / 2;
+    return {lo - margin, hi + margin};
+}
+
+QString signedText(double v, int decimals)
+{
+    return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v, 'f', decimals);
+}
+
+} // namespace
+
+TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
+    : QWidget(parent), m_recorder(recorder), m_chart(new QChart),
+      m_view(named(new TrendChartView(m_chart, this), QStringLiteral("chtTrend"))),
+      m_timeAxis(new QDateTimeAxis), m_phAxis(new QValueAxis), m_temperatureAxis(new QValueAxis),
+      m_span(named(new QComboBox(this), QStringLiteral("lstSpan"))),
+      m_follow(named(new QPushButton(this), QStringLiteral("cmdFollow"))),
+      m_stats(named(new QTableWidget(0, 7, this), QStringLiteral("lstStats")))
+{
+    m_chart->legend()->setVisible(false);
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
+    m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    m_timeAxis->setTickCount(7);
+    m_phAxis->setTitleText(QStringLiteral("pH"));
+    m_phAxis->setLabelFormat(QStringLiteral("%.2f"));
+    m_temperatureAxis->setLabelFormat(QStringLiteral("%.1f"));
+    m_phAxis->setLabelsColor(kPhColours[0]);
+    m_phAxis->setTitleBrush(kPhColours[0]);
+    m_temperatureAxis->setLabelsColor(kTemperatureColours[0]);
+    m_temperatureAxis->setTitleBrush(kTemperatureColours[0]);
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_phAxis, Qt::AlignLeft);
+    m_chart->addAxis(m_temperatureAxis, Qt::AlignRight);
+    // The time axis is laid out with its labels only while a series uses it: an empty one
+    // does from the start, before the first sensor answers.
+    auto *anchor = new QLineSeries(this);
+    m_chart->addSeries(anchor);
+    anchor->attachAxis(m_timeAxis);
+    anchor->attachAxis(m_phAxis);
+    for (QLegendMarker *marker : m_chart->legend()->markers(anchor))
+        marker->setVisible(false);
+
+    for (int i = 0; i < int(std::size(kSpanMs)); ++i)
+        m_span->addItem(QString());
+    m_span->setCurrentIndex(TenMinutes);
+    m_spanLabel = new QLabel(this);
+    m_spanLabel->setBuddy(m_span);
+    m_follow->setCheckable(true);
+    m_saveImage = named(new QPushButton(this), QStringLiteral("cmdSaveImage"));
+    m_saveCsv = named(new QPushButton(this), QStringLiteral("cmdSaveCsv"));
+
+    m_stats->verticalHeader()->setVisible(false);
+    m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_stats->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_stats->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(m_spanLabel);
+    controls->addWidget(m_span);
+    controls->addWidget(m_follow);
+    controls->addStretch();
+    controls->addWidget(m_saveImage);
+    controls->addWidget(m_saveCsv);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_stats);
+    resize(900, 560);
+    retranslate();
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int i) { setSpan(Span(i)); });
+    connect(m_follow, &QPushButton::toggled, this, [this](bool paused) { setFollowing(!paused); });
+    connect(m_saveImage, &QPushButton::clicked, this, &TrendWindow::askSaveImage);
+    connect(m_saveCsv, &QPushButton::clicked, this, &TrendWindow::askSaveCsv);
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { m_drawnRevision = ~quint64(0); });
+    m_view->onWheel = [this](double factor, double atX) { zoomTime(factor, atX); };
+    m_view->onDoubleClick = [this] { resetZoom(); };
+    m_view->onReleased = [this] { takeViewZoom(); };
+
+    connect(&recorder, &TrendRecorder::sensorAdded, this, &TrendWindow::addSensor);
+    for (quint8 address : recorder.addresses())
+        addSensor(address);
+    // A timer, never a reply, draws: however fast the replies come, a few drawings a second.
+    m_timer.setInterval(kRedrawMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!isVisible() || m_drawnRevision == m_recorder.revision())
+            return;
+        // A line that would move by less than a pixel waits; its figures do not.
+        const auto [from, to] = shownRange();
+        const qint64 pixelMs =
+            TrendDecimation::columnMs(from, to, qMax(1, int(m_chart->plotArea().width())));
+        if (m_sinceDrawn.isValid() &&
+            m_sinceDrawn.elapsed() < qBound(qint64(kRedrawMs), pixelMs, qint64(kSlowestRedrawMs)))
+            showStatistics(from, to);
+        else
+            redraw();
+    });
+    m_timer.start();
+}
+
+TrendWindow::~TrendWindow() = default;
+
+void TrendWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrendWindow::retranslate()
+{
+    setWindowTitle(tr("趋势图"));
+    m_view->setAccessibleName(windowTitle());
+    m_view->setToolTip(tr("滚轮缩放时间，拖动选择一段时间放大，双击复原"));
+    m_temperatureAxis->setTitleText(tr("温度 (℃)"));
+    const QString spans[] = {tr("1 分钟"), tr("10 分钟"), tr("1 小时"), tr("8 小时"), tr("全部")};
+    for (int i = 0; i < int(std::size(spans)); ++i)
+        m_span->setItemText(i, spans[i]);
+    m_span->setAccessibleName(tr("时间跨度"));
+    m_spanLabel->setText(tr("时间跨度"));
+    m_follow->setToolTip(tr("暂停时图不再跟随最新读数"));
+    m_follow->setText(m_following ? tr("暂停") : tr("继续"));
+    m_saveImage->setText(tr("保存图片…"));
+    m_saveCsv->setText(tr("保存数据…"));
+    m_stats->setAccessibleName(tr("统计"));
+    m_stats->setHorizontalHeaderLabels({tr("曲线"), tr("当前"), tr("最小"), tr("最大"), tr("平均"),
+                                        tr("标准差"), tr("漂移 (/min)")});
+    for (const Line &line : std::as_const(m_lines))
+        line.series->setName(seriesName(line));
+    // The statistics name the lines: drawn again with the new names.
+    m_drawnRevision = ~quint64(0);
+}
+
+QString TrendWindow::seriesName(const Line &line)
+{
+    return line.quantity == TrendRecorder::Ph ? tr("pH (地址 %1)").arg(line.address)
+                                              : tr("温度 (地址 %1)").arg(line.address);
+}
+
+void TrendWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    redraw();
+}
+
+void TrendWindow::addSensor(quint8 address)
+{
+    const int sensor = int(m_lines.size()) / TrendRecorder::kQuantities;
+    const int shade = sensor % int(std::size(kPhColours));
+    for (int q = 0; q < TrendRecorder::kQuantities; ++q) {
+        auto *series = new QLineSeries(this);
+        const bool ph = q == TrendRecorder::Ph;
+        series->setName(seriesName(Line{address, q, series}));
+        // A solid pen is drawn segment by segment, so a NaN point leaves a gap; other pens
+        // draw one path that would join across it.
+        QPen pen(ph ? kPhColours[shade] : kTemperatureColours[shade]);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setStyle(Qt::SolidLine);
+        series->setPen(pen);
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(ph ? m_phAxis : m_temperatureAxis);
+        m_lines.append(Line{address, q, series});
+    }
+    updateLegend();
+    m_drawnRevision = ~quint64(0);
+}
+
+void TrendWindow::updateLegend()
+{
+    // With one sensor the coloured axes say which line is which.
+    m_chart->legend()->setVisible(m_recorder.addresses().size() > 1);
+    for (const Line &line : std::as_const(m_lines))
+        for (QLegendMarker *marker : m_chart->legend()->markers(line.series))
+            marker->setVisible(line.series->isVisible());
+}
+
+std::pair<qint64, qint64> TrendWindow::shownRange() const
+{
+    if (m_zoom)
+        return *m_zoom;
+    const auto newest = m_recorder.newestMs();
+    const qint64 spanMs = kSpanMs[m_span->currentIndex()];
+    if (!newest) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        return {now - (spanMs ? spanMs : kSpanMs[OneMinute]), now};
+    }
+    const qint64 end = m_following ? *newest + 1 : m_pausedEndMs;
+    if (spanMs)
+        return {end - spanMs, end};
+    const qint64 begin = qMin(*m_recorder.oldestMs(), end - kMinRangeMs);
+    return {begin, end};
+}
+
+void TrendWindow::setSpan(Span span)
+{
+    if (m_span->currentIndex() != span)
+        m_span->setCurrentIndex(span); // comes back here through the signal
+    m_zoom.reset();
+    redraw();
+}
+
+void TrendWindow::setFollowing(bool following)
+{
+    if (!following)
+        m_pausedEndMs = shownRange().second;
+    m_following = following;
+    if (m_follow->isChecked() == following)
+        m_follow->setChecked(!following);
+    m_follow->setText(following ? tr("暂停") : tr("继续"));
+    if (following)
+        m_zoom.reset();
+    redraw();
+}
+
+void TrendWindow::zoomTime(double factor, double atX)
+{
+    const auto [from, to] = shownRange();
+    const QRectF plot = m_chart->plotArea();
+    if (plot.width() <= 0)
+        return;
+    const double at =
+        double(from) + qBound(0.0, (atX - plot.left()) / plot.width(), 1.0) * double(to - from);
+    const qint64 begin = qint64(std::floor(at - (at - double(from)) * factor));
+    const qint64 end = qint64(std::ceil(at + (double(to) - at) * factor));
+    if (end - begin < kMinRangeMs)
+        return;
+    m_zoom = std::pair{begin, end};
+    redraw();
+}
+
+void TrendWindow::resetZoom()
+{
+    m_zoom.reset();
+    redraw();
+}
+
+void TrendWindow::takeViewZoom()
+{
+    const std::pair range{m_timeAxis->min().toMSecsSinceEpoch(),
+                          m_timeAxis->max().toMSecsSinceEpoch()};
+    if (range == m_drawnRange || range.second - range.first < kMinRangeMs)
+        return;
+    m_zoom = range;
+    redraw();
+}
+
+void TrendWindow::redraw()
+{
+    const auto [from, to] = shownRange();
+    const int width = qMax(1, int(m_chart->plotArea().width()));
+    // The value axes follow the readings shown.
+    double lo[TrendRecorder::kQuantities] = {INFINITY, INFINITY};
+    double hi[TrendRecorder::kQuantities] = {-INFINITY, -INFINITY};
+    for (const Line &line : std::as_const(m_lines)) {
+        const TrendRing *ring = m_recorder.ring(line.address);
+        std::vector<QList<QPointF>> &points = m_points[line.address];
+        // A sensor's lines come together, its pH first: decimated together.
+        if (line.quantity == 0)
+            m_decimators[line.address].decimate(*ring, from, to, width, points);
+        // The points keep every pixel column's extremes: theirs are the span's (and those of
+        // the readings just outside, which the line runs to).
+        for (const QPointF &p : points[std::size_t(line.quantity)]) {
+            if (std::isnan(p.y()))
+                continue;
+            lo[line.quantity] = qMin(lo[line.quantity], p.y());
+            hi[line.quantity] = qMax(hi[line.quantity], p.y());
+        }
+        // Each change of an axis works out the lines it carries again: they are emptied
+        // first, and take their points once the axes are set.
+        line.series->clear();
+    }
+    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    m_drawnRange = {from, to};
+    const double minimum[TrendRecorder::kQuantities] = {kMinPhRange, kMinTemperatureRange};
+    QValueAxis *axes[TrendRecorder::kQuantities] = {m_phAxis, m_temperatureAxis};
+    for (int q = 0; q < TrendRecorder::kQuantities; ++q) {
+        if (lo[q] > hi[q])
+            continue; // nothing shown: the axis stays as it was
+        const auto [bottom, top] = padded(lo[q], hi[q], minimum[q]);
+        axes[q]->setRange(bottom, top);
+    }
+    bool temperature = false;
+    for (const Line &line : std::as_const(m_lines)) {
+        line.series->replace(m_points[line.address][std::size_t(line.quantity)]);
+        // A quantity this sensor never gave is no line.
+        const bool given = m_recorder.ring(line.address)->readings(line.quantity) > 0;
+        line.series->setVisible(given);
+        temperature |= given && line.quantity == TrendRecorder::Temperature;
+    }
+    // No temperature axis without a temperature (a register count that stops before it).
+    if (m_temperatureAxis->isVisible() != temperature)
+        m_temperatureAxis->setVisible(temperature);
+    updateLegend();
+    showStatistics(from, to);
+    m_drawnRevision = m_recorder.revision();
+    m_sinceDrawn.start();
+}
+
+void TrendWindow::showStatistics(qint64 from, qint64 to)
+{
+    int row = 0;
+    for (const Line &line : std::as_const(m_lines)) {
+        const auto stats = trendStats(*m_recorder.ring(line.address), line.quantity, from, to);
+        if (!stats)
+            continue;
+        if (m_stats->rowCount() <= row)
+            m_stats->setRowCount(row + 1);
+        const bool ph = line.quantity == TrendRecorder::Ph;
+        const QString unit = ph ? QStringLiteral("pH") : QStringLiteral("℃");
+        const QString cells[] = {
+            line.series->name(),
+            QString::number(stats->current, 'f', 2),
+            QString::number(stats->min, 'f', 2),
+            QString::number(stats->max, 'f', 2),
+            QString::number(stats->mean, 'f', 3),
+            QString::number(stats->standardDeviation, 'f', 3),
+            stats->driftPerMinute ? signedText(*stats->driftPerMinute, 3) + QLatin1Char(' ') + unit
+                                  : QStringLiteral("—"),
+        };
+        for (int c = 0; c < int(std::size(cells)); ++c) {
+            QTableWidgetItem *item = m_stats->item(row, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+                m_stats->setItem(row, c, item);
+            }
+            if (item->text() != cells[c])
+                item->setText(cells[c]);
+        }
+        ++row;
+    }
+    if (m_stats->rowCount() != row || m_stats->height() != statsHeight(row)) {
+        // Sized by its rows only: new figures in the cells never ask for a new layout.
+        m_stats->setRowCount(row);
+        m_stats->setFixedHeight(statsHeight(row));
+    }
+}
+
+int TrendWindow::statsHeight(int rows) const
+{
+    return m_stats->horizontalHeader()->sizeHint().height() +
+           rows * m_stats->verticalHeader()->defaultSectionSize() + 2 * m_stats->frameWidth();
+}
+
+bool TrendWindow::saveImage(const QString &path, QString *error) const
+{
+    if (m_view->grab().save(path, "PNG"))
+        return true;
+    if (error)
+        *error = tr("无法写入该文件");
+    return false;
+}
+
+bool TrendWindow::saveCsv(const QString &path, QString *error) const
+{
+    const auto [from, to] = shownRange();
+    LineFile file;
+    bool ok = file.open(path) && file.writeLine(QStringLiteral("time,address,ph,temperature"));
+    for (quint8 address : m_recorder.addresses()) {
+        const TrendRing &ring = *m_recorder.ring(address);
+        for (qint64 row = ring.lowerBound(from); ok && row < ring.lowerBound(to); ++row) {
+            if (ring.isGap(row))
+                continue;
+            const auto text = [&](int q) {
+                const float v = ring.value(row, q);
+                return std::isnan(v) ? QString() : QString::number(v, 'f', 2);
+            };
+            const qint64 ms = ring.time(row);
+            ok = file.writeLine(
+                ExchangeCsv::isoTime(ms, QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) +
+                QLatin1Char(',') + QString::number(address) + QLatin1Char(',') +
+                text(TrendRecorder::Ph) + QLatin1Char(',') + text(TrendRecorder::Temperature));
+        }
+    }
+    if (!ok && error)
+        *error = file.error();
+    return ok;
+}
+
+void TrendWindow::askSaveImage()
+{
+    const QString path = askSaveFile(this, tr("保存趋势图"),
+                                     suggestedPath(QStringLiteral("trend"), QStringLiteral("png")),
+                                     tr("PNG 图片 (*.png)"));
+    QString error;
+    if (!path.isEmpty() && !saveImage(path, &error))
+        showMessage(this, Message{tr("趋势图未能保存：%1\n%2").arg(path, error), {}, true});
+}
+
+void TrendWindow::askSaveCsv()
+{
+    const QString path = askSaveFile(this, tr("保存趋势数据"),
+                                     suggestedPath(QStringLiteral("trend"), QStringLiteral("csv")),
+                                     tr("CSV 文件 (*.csv)"));
+    QString error;
+    if (!path.isEmpty() && !saveCsv(path, &error))
+        showMessage(this, Message{tr("趋势数据未能保存：%1\n%2").arg(path, error), {}, true});
+}

@@ -1,0 +1,25 @@
+#include "features/bus/recordtags.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+Watch::TagLookup recordTags(const QString &path)
+{
+    auto store = std::make_shared<std::unique_ptr<CalibrationStore>>();
+    return [store, path](int address) -> QString {
+        if (!QFileInfo::exists(path))
+            return {};
+        if (!*store)
+            *store = std::make_unique<CalibrationStore>(path);
+        RecordFilter filter;
+        filter.address = address;
+        QList<CalibrationRecord> records;
+        if (!(*store)->list(filter, &records).ok())
+            return {};
+        for (const CalibrationRecord &r : std::as_const(records)) // newest first
+            if (!r.tag.isEmpty())
+                return r.tag;
+        return {};
+    };
+}

@@ -1,0 +1,461 @@
+#include "features/calibration/calibrationassistant.h"
+
+#include "buildinfo.h"
+#include "features/form/calibration.h"
+#include "features/form/controller.h"
+#include "features/form/fieldvalues.h"
+
+#include <QDateTime>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr int kTemperatureRegisters = 3; // slot 1 of a measurement is register 2
+// The measurement decoder shows a register as unsigned hundredths; the sensor sends a
+// temperature below zero in two's complement.
+constexpr double kSignedLimit = 327.67;
+constexpr double kWordHundredths = 655.36;
+
+std::optional<double> temperatureOf(const QString &text)
+{
+    auto t = fieldNumber(text);
+    if (t && *t > kSignedLimit)
+        *t -= kWordHundredths;
+    if (t)
+        *t = std::round(*t * 100) / 100;
+    return t;
+}
+
+QString programVersion()
+{
+    const QString revision = QStringLiteral(PHCAL_GIT_REVISION);
+    return revision.isEmpty() ? QStringLiteral(PHCAL_VERSION)
+                              : QStringLiteral(PHCAL_VERSION " (%1)").arg(revision);
+}
+
+} // namespace
+
+CalibrationAssistant::CalibrationAssistant(Controller &controller, CalibrationStore &store,
+                                           AssistantSettings settings, QObject *parent)
+    : QObject(parent), m_controller(controller), m_store(store), m_settings(std::move(settings)),
+      m_requests(controller, m_settings.replyTimeout), m_rule(m_settings.stability)
+{
+    m_cycleTimer.setSingleShot(true);
+    connect(&m_cycleTimer, &QTimer::timeout, this, &CalibrationAssistant::cycle);
+}
+
+CalibrationAssistant::~CalibrationAssistant()
+{
+    if (running()) {
+        m_requests.clearQueue();
+        stopSampling();
+        // The window goes on without the assistant: its polling and fields as they were.
+        if (m_dataLength)
+            m_controller.fields().setText("txtDataLength", *m_dataLength);
+        if (m_pollingWasActive)
+            m_controller.polling().Timer2().start();
+    }
+}
+
+qint64 CalibrationAssistant::now() const
+{
+    if (m_settings.clock)
+        return m_settings.clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void CalibrationAssistant::setStep(Step step)
+{
+    m_step = step;
+    emit stepChanged(step);
+}
+
+void CalibrationAssistant::start()
+{
+    if (running() || m_ending)
+        return;
+    QTimer &timer = m_controller.polling().Timer2();
+    m_pollingWasActive = timer.isActive();
+    timer.stop();
+    m_dataLength.reset();
+    m_sensor.address = m_controller.fields().text("txtStationID").trimmed();
+    m_alkaline = {};
+    m_acid = {};
+    m_computed = false;
+    m_write = {};
+    m_note.clear();
+    m_record = {};
+    m_saved = {};
+    setStep(Step::Sensor);
+}
+
+void CalibrationAssistant::setSensor(const Sensor &sensor)
+{
+    m_sensor = sensor;
+}
+
+BufferTable::Buffer CalibrationAssistant::pointBuffer(Step point) const
+{
+    return point == Step::Acid ? m_sensor.pair.acid : m_sensor.pair.alkaline;
+}
+
+const CalibrationPoint &CalibrationAssistant::point(Step point) const
+{
+    return point == Step::Acid ? m_acid : m_alkaline;
+}
+
+CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
+{
+    Advance a;
+    switch (m_step) {
+    case Step::Idle:
+        return a;
+    case Step::Sensor: {
+        const auto address = fieldNumber(m_sensor.address);
+        if (!address || *address != std::floor(*address) || *address < 1 || *address > 247) {
+            a.refusal = Refusal::BadAddress;
+            return a;
+        }
+        if (m_sensor.tag.trimmed().isEmpty()) {
+            a.refusal = Refusal::NoTag;
+            return a;
+        }
+        m_sensor.tag = m_sensor.tag.trimmed();
+        m_sensor.operatorName = m_sensor.operatorName.trimmed();
+        // The window's commands address the sensor through its own field.
+        m_controller.fields().setText("txtStationID", QString::number(int(*address)));
+        setStep(Step::Alkaline);
+        startPoint();
+        break;
+    }
+    case Step::Alkaline:
+    case Step::Acid:
+        if (!m_live.taken) {
+            a.refusal = Refusal::NoReading;
+            return a;
+        }
+        if (m_step == Step::Alkaline) {
+            setStep(Step::Acid);
+            startPoint();
+        } else {
+            m_computed = false;
+            setStep(Step::Coefficient);
+            // Computed once the last reading on the line has landed, so it cannot change a
+            // field after the computation.
+            m_requests.whenIdle([this] { compute(); });
+        }
+        break;
+    case Step::Coefficient:
+        if (!m_computed) {
+            a.refusal = Refusal::NotComputed;
+            return a;
+        }
+        if (m_record.outsideHint && !confirmed) {
+            a.ask << Question::OutsideHint;
+            return a;
+        }
+        setStep(Step::Write);
+        m_write = {};
+        startWrite();
+        break;
+    case Step::Write:
+        if (m_write.outcome == WriteOutcome::Pending) {
+            a.refusal = Refusal::Busy;
+            return a;
+        }
+        if (m_write.outcome != WriteOutcome::Verified && !confirmed) {
+            a.ask << Question::NotVerified;
+            return a;
+        }
+        setStep(Step::Record);
+        keepRecord();
+        break;
+    case Step::Record:
+        end(true);
+        break;
+    }
+    a.done = true;
+    return a;
+}
+
+bool CalibrationAssistant::back()
+{
+    switch (m_step) {
+    case Step::Alkaline:
+        stopSampling();
+        setStep(Step::Sensor);
+        return true;
+    case Step::Acid:
+    case Step::Coefficient:
+        stopSampling();
+        setStep(m_step == Step::Acid ? Step::Alkaline : Step::Acid);
+        startPoint();
+        return true;
+    case Step::Write:
+        if (m_write.outcome == WriteOutcome::Pending)
+            return false;
+        setStep(Step::Coefficient);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CalibrationAssistant::cancel()
+{
+    if (running())
+        end(false);
+}
+
+void CalibrationAssistant::startPoint()
+{
+    stopSampling();
+    m_requests.clearQueue();
+    m_rule = StabilityRule(m_settings.stability);
+    m_live = Live();
+    currentPoint() = CalibrationPoint();
+    currentPoint().nominal = BufferTable::nominal(pointBuffer(m_step));
+    m_pointStartMs = now();
+    m_sampling = true;
+    // A measurement of fewer than three registers brings no temperature.
+    const auto count = numberIn(m_controller.fields(), "txtDataLength");
+    if (!count || floorOf(*count) < kTemperatureRegisters) {
+        if (!m_dataLength)
+            m_dataLength = m_controller.fields().text("txtDataLength");
+        m_controller.fields().setText("txtDataLength", QString::number(kTemperatureRegisters));
+    }
+    emit liveChanged();
+    cycle();
+}
+
+void CalibrationAssistant::stopSampling()
+{
+    m_sampling = false;
+    m_cycleTimer.stop();
+}
+
+void CalibrationAssistant::cycle()
+{
+    if (!m_sampling)
+        return;
+    m_cycleStartMs = now();
+    m_requests.send(Control("cmdREAD", row()),
+                    [this](WindowRequest::Result r, const Exchange &e) { onRaw(r, e); });
+}
+
+void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &reply)
+{
+    if (!m_sampling)
+        return;
+    const qint64 t = now();
+    m_live.lastRead = result;
+    m_live.elapsedSeconds = double(t - m_pointStartMs) / 1000.0;
+    const auto text = reply.value(Control("txtsetValue", row()).objectName());
+    const auto raw = text ? fieldNumber(*text) : std::nullopt;
+    if (result == WindowRequest::Result::Sound && raw) {
+        m_live.raw = int(*raw);
+        m_rule.add(t, *raw);
+        m_live.trend.append({t, int(*raw)});
+        while (!m_live.trend.isEmpty() &&
+               m_live.trend.first().timeMs < t - qint64(m_settings.trendSpan.count()))
+            m_live.trend.removeFirst();
+        m_live.stability = m_rule.verdict();
+        m_live.stable = m_live.stability.stable;
+        if (m_live.stable && !m_live.settleSeconds)
+            m_live.settleSeconds = m_live.elapsedSeconds;
+    } else {
+        m_live.stable = false;
+    }
+    emit liveChanged();
+    m_requests.send("comDoOnce",
+                    [this](WindowRequest::Result r, const Exchange &e) { onTemperature(r, e); });
+}
+
+void CalibrationAssistant::onTemperature(WindowRequest::Result result, const Exchange &reply)
+{
+    if (!m_sampling)
+        return;
+    m_live.lastTemperature = result;
+    const auto text = reply.value(Control("txtValue", 1).objectName());
+    const auto t = text ? temperatureOf(*text) : std::nullopt;
+    if (result == WindowRequest::Result::Sound && t) {
+        m_live.temperature = t;
+        m_live.buffer = BufferTable::valueAt(pointBuffer(m_step), *t);
+    }
+    emit liveChanged();
+    scheduleCycle();
+}
+
+void CalibrationAssistant::scheduleCycle()
+{
+    const qint64 due = m_cycleStartMs + qint64(m_settings.samplingPeriod.count());
+    m_cycleTimer.start(int(qMax<qint64>(0, due - now())));
+}
+
+CalibrationAssistant::Advance CalibrationAssistant::take(bool confirmed)
+{
+    Advance a;
+    if (m_step != Step::Alkaline && m_step != Step::Acid)
+        return a;
+    if (!m_live.raw || m_live.taken) {
+        a.refusal = Refusal::NoReading;
+        return a;
+    }
+    if (!m_live.stable)
+        a.ask << Question::StillMoving;
+    if (m_step == Step::Acid &&
+        std::abs(*m_live.raw - m_alkaline.raw) < m_settings.minPointDistance)
+        a.ask << Question::PointsClose;
+    if (!a.ask.isEmpty() && !confirmed)
+        return a;
+    a.ask.clear();
+    stopSampling();
+    CalibrationPoint &p = currentPoint();
+    p.raw = *m_live.raw;
+    p.temperature = m_live.temperature;
+    if (m_live.buffer) {
+        p.valueAtTemperature = m_live.buffer->pH;
+        p.outOfTable = m_live.buffer->outOfTable;
+    }
+    p.settleSeconds = m_live.settleSeconds;
+    if (m_live.stability.samples >= 2) {
+        p.spread = m_live.stability.spread;
+        p.slopePerMinute = m_live.stability.slopePerMinute;
+    }
+    p.beforeStable = !m_live.stable;
+    m_live.taken = true;
+    emit liveChanged();
+    a.done = true;
+    return a;
+}
+
+void CalibrationAssistant::retake()
+{
+    if (m_step == Step::Alkaline || m_step == Step::Acid)
+        startPoint();
+}
+
+void CalibrationAssistant::compute()
+{
+    if (m_step != Step::Coefficient)
+        return;
+    WindowFields &f = m_controller.fields();
+    const double vh = BufferTable::nominal(m_sensor.pair.alkaline);
+    const double vl = BufferTable::nominal(m_sensor.pair.acid);
+    // The manual steps' fields: the two readings and the bottle values of the pair.
+    f.setText(Control("txtsetValue", 1), QString::number(m_alkaline.raw));
+    f.setText(Control("txtsetValue", 2), QString::number(m_acid.raw));
+    f.setText("txtVH", BufferTable::shown(vh));
+    f.setText("TXTVL", BufferTable::shown(vl));
+    m_record.coefficient.clear();
+    // The window's computation shows a message box for inputs without a result.
+    if (Calibration::coefficient(m_alkaline.raw, m_acid.raw, vh, vl)) {
+        m_controller.click("cmdCuaF");
+        m_record.coefficient = f.text(Control("txtsetValue", 0));
+    }
+    const auto value = fieldNumber(m_record.coefficient);
+    m_computed = value.has_value();
+    m_record.outsideHint =
+        m_computed && !(*value >= m_settings.hintLow && *value <= m_settings.hintHigh);
+    emit coefficientChanged();
+}
+
+void CalibrationAssistant::startWrite()
+{
+    ++m_write.attempts;
+    m_write.wordReadBack.reset();
+    m_write.failure = WindowRequest::Result::Sound;
+    const auto word = Calibration::parameterWord(m_record.coefficient);
+    m_write.wordWritten = word ? std::optional<int>(*word) : std::nullopt;
+    if (!word) {
+        m_write.outcome = WriteOutcome::NotWritable;
+        emit writeChanged();
+        return;
+    }
+    m_write.outcome = WriteOutcome::Pending;
+    emit writeChanged();
+    m_requests.whenIdle([this] {
+        // What the window writes is what row 0 holds when 写入 is pressed.
+        m_controller.fields().setText(Control("txtsetValue", 0), m_record.coefficient);
+    });
+    m_requests.send(Control("cmdSet", 0), [this](WindowRequest::Result r, const Exchange &) {
+        if (r == WindowRequest::Result::Sound) {
+            m_requests.send("cmdREADS", [this](WindowRequest::Result r2, const Exchange &e) {
+                if (r2 != WindowRequest::Result::Sound || e.bytes.size() < 5) {
+                    m_write.outcome = WriteOutcome::ReadFailed;
+                    m_write.failure = r2;
+                } else {
+                    // The word itself, high byte first: the row's text maps a few words to
+                    // flags and would hide which word came back.
+                    m_write.wordReadBack = quint8(e.bytes[3]) * 256 + quint8(e.bytes[4]);
+                    m_write.outcome = m_write.wordReadBack == m_write.wordWritten
+                                          ? WriteOutcome::Verified
+                                          : WriteOutcome::Mismatch;
+                }
+                emit writeChanged();
+            });
+            return;
+        }
+        m_write.outcome = WriteOutcome::WriteFailed;
+        m_write.failure = r;
+        emit writeChanged();
+    });
+}
+
+void CalibrationAssistant::retryWrite()
+{
+    if (m_step == Step::Write && m_write.outcome != WriteOutcome::Pending &&
+        m_write.outcome != WriteOutcome::Verified)
+        startWrite();
+}
+
+void CalibrationAssistant::keepRecord()
+{
+    CalibrationRecord &r = m_record;
+    const CommPort &port = m_controller.MSComm1();
+    r.id = 0;
+    r.utcMs = QDateTime::currentMSecsSinceEpoch();
+    r.programVersion = programVersion();
+    r.port = QStringLiteral("COM%1").arg(port.commPort());
+    r.baud = port.baudRate();
+    r.address = int(fieldNumber(m_sensor.address).value_or(0));
+    r.tag = m_sensor.tag;
+    r.operatorName = m_sensor.operatorName;
+    r.bufferPair = m_sensor.pair.text();
+    r.alkaline = m_alkaline;
+    r.acid = m_acid;
+    r.wordWritten = m_write.wordWritten;
+    r.wordReadBack = m_write.wordReadBack;
+    r.verified = m_write.outcome == WriteOutcome::Verified;
+    r.note = m_note.trimmed();
+    qint64 id = 0;
+    m_saved.status = m_store.add(r, &id);
+    m_saved.stored = m_saved.status.ok();
+    if (m_saved.stored)
+        r.id = id;
+    emit recordChanged();
+}
+
+void CalibrationAssistant::end(bool recorded)
+{
+    stopSampling();
+    m_requests.clearQueue();
+    m_step = Step::Idle;
+    m_ending = true;
+    // Once the line is quiet: the window's own count, then its polling, as they were.
+    m_requests.whenIdle([this, recorded] {
+        if (m_dataLength)
+            m_controller.fields().setText("txtDataLength", *m_dataLength);
+        m_dataLength.reset();
+        if (m_pollingWasActive)
+            m_controller.polling().Timer2().start();
+        m_pollingWasActive = false;
+        m_ending = false;
+        emit stepChanged(Step::Idle);
+        emit finished(recorded);
+    });
+}

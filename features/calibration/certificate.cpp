@@ -1,0 +1,187 @@
+#include "features/calibration/certificate.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDpi = 300;
+
+QFont font(double points, bool bold = false)
+{
+    QFont f;
+    // A Latin face first, the CJK face for the Chinese: Qt embeds the CJK face's digits
+    // without the map back to their characters, and the tag, readings and words must stay
+    // searchable in the file.
+    f.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QString number(const std::optional<double> &v, int decimals)
+{
+    return v ? QString::number(*v, 'f', decimals) : QStringLiteral("—");
+}
+
+QString word(const std::optional<int> &w)
+{
+    return w ? QString::number(*w) : QStringLiteral("—");
+}
+
+// Lines down the page: text in columns, a rule under headings.
+class Page {
+public:
+    Page(QPainter &p, int width) : m_p(p), m_width(width) {}
+
+    int y() const { return m_y; }
+    void skip(double lines) { m_y += int(lines * QFontMetrics(m_p.font(), m_p.device()).height()); }
+
+    void heading(const QString &text, double points)
+    {
+        m_p.setFont(font(points, true));
+        const int h = QFontMetrics(m_p.font(), m_p.device()).height();
+        m_p.drawText(QRect(0, m_y, m_width, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+        m_y += h + h / 8;
+        m_p.drawLine(0, m_y, m_width, m_y);
+        m_y += h / 3;
+    }
+
+    // Cells from left to right at the given fractions of the width.
+    void row(const QStringList &cells, const QList<double> &at, bool bold = false,
+             QColor colour = Qt::black)
+    {
+        m_p.setFont(font(10.5, bold));
+        m_p.setPen(colour);
+        const int h = QFontMetrics(m_p.font(), m_p.device()).height() * 3 / 2;
+        for (int i = 0; i < cells.size(); ++i) {
+            const int left = int(at[i] * m_width);
+            const int right = i + 1 < at.size() ? int(at[i + 1] * m_width) : m_width;
+            m_p.drawText(QRect(left, m_y, right - left, h), Qt::AlignLeft | Qt::AlignVCenter,
+                         cells[i]);
+        }
+        m_p.setPen(Qt::black);
+        m_y += h;
+    }
+
+    void text(const QString &text, double points, bool bold = false, QColor colour = Qt::black)
+    {
+        m_p.setFont(font(points, bold));
+        m_p.setPen(colour);
+        const QRect box = m_p.boundingRect(QRect(0, m_y, m_width, 100000), Qt::TextWordWrap, text);
+        m_p.drawText(QRect(0, m_y, m_width, box.height()), Qt::TextWordWrap, text);
+        m_p.setPen(Qt::black);
+        m_y += box.height();
+    }
+
+private:
+    QPainter &m_p;
+    int m_width;
+    int m_y = 0;
+};
+
+} // namespace
+
+QString Certificate::fileName(const CalibrationRecord &record)
+{
+    QString tag = record.tag;
+    tag.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_"));
+    return QStringLiteral("phcal-certificate-%1-%2.pdf")
+        .arg(
+            tag,
+            QDateTime::fromMSecsSinceEpoch(record.utcMs).toString(QStringLiteral("yyyyMMdd-HHmm")));
+}
+
+bool Certificate::write(const CalibrationRecord &r, const QString &path, QString *error)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                  QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
+    pdf.setResolution(kDpi);
+    pdf.setTitle(tr("pH 传感器校准证书 %1").arg(r.tag));
+    pdf.setCreator(QStringLiteral("phcal"));
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        if (error)
+            *error = tr("文件无法写入：%1").arg(QFileInfo(path).absoluteFilePath());
+        return false;
+    }
+    const int width = pdf.width();
+    Page page(painter, width);
+    const QList<double> pair = {0, 0.38};
+    const QList<double> points = {0, 0.42, 0.71};
+    const QString yes = tr("是");
+    const QString no = tr("否");
+
+    page.text(tr("pH 传感器校准证书"), 20, true);
+    page.text(tr("两点校准 · 量程缩放系数"), 11);
+    page.skip(1);
+    page.row({tr("证书编号"), r.id > 0 ? QString::number(r.id) : tr("（未存入记录库）")}, pair);
+    page.row({tr("校准时间 (UTC)"), CalibrationRecordFile::utcText(r.utcMs)}, pair);
+    page.row({tr("校准时间（本地）"), QDateTime::fromMSecsSinceEpoch(r.utcMs).toString(
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+             pair);
+    page.skip(0.8);
+
+    page.heading(tr("传感器"), 13);
+    page.row({tr("位号"), r.tag}, pair, true);
+    page.row({tr("设备地址"), QString::number(r.address)}, pair);
+    page.row({tr("端口 / 波特率"), QStringLiteral("%1 / %2").arg(r.port).arg(r.baud)}, pair);
+    page.row({tr("操作员"), r.operatorName.isEmpty() ? QStringLiteral("—") : r.operatorName}, pair);
+    page.row({tr("缓冲液组"), r.bufferPair}, pair);
+    page.row({tr("程序版本"), QStringLiteral("phcal %1").arg(r.programVersion)}, pair);
+    page.skip(0.8);
+
+    page.heading(tr("校准点"), 13);
+    page.row({QString(), tr("碱性点"), tr("酸性点")}, points, true);
+    const auto both = [&](const QString &label, auto value) {
+        page.row({label, value(r.alkaline), value(r.acid)}, points);
+    };
+    both(tr("缓冲液标称 pH"),
+         [](const CalibrationPoint &p) { return QString::number(p.nominal, 'f', 2); });
+    both(tr("该温度下的 pH"), [&](const CalibrationPoint &p) {
+        return number(p.valueAtTemperature, 3) +
+               (p.outOfTable ? tr("（超出温度表，取端值）") : QString());
+    });
+    both(tr("温度 (°C)"), [](const CalibrationPoint &p) { return number(p.temperature, 2); });
+    both(tr("原始读数"), [](const CalibrationPoint &p) { return QString::number(p.raw); });
+    both(tr("稳定用时 (s)"), [](const CalibrationPoint &p) { return number(p.settleSeconds, 1); });
+    both(tr("取点时波动 (计数)"), [](const CalibrationPoint &p) { return number(p.spread, 0); });
+    both(tr("取点时斜率 (计数/分)"),
+         [](const CalibrationPoint &p) { return number(p.slopePerMinute, 2); });
+    both(tr("未稳定即取点"), [&](const CalibrationPoint &p) { return p.beforeStable ? yes : no; });
+    page.skip(0.8);
+
+    page.heading(tr("系数"), 13);
+    page.row({tr("计算所得系数"), r.coefficient}, pair, true);
+    page.row({tr("写入的字（寄存器 0A04）"), word(r.wordWritten)}, pair);
+    page.row({tr("读回的字"), word(r.wordReadBack)}, pair);
+    page.row({tr("超出提示范围 0.2–5.0"), r.outsideHint ? yes : no}, pair);
+    page.skip(0.8);
+
+    page.heading(tr("结论"), 13);
+    if (r.verified)
+        page.text(tr("已验证：传感器读回的字与写入的字一致。"), 13, true, QColor(0, 110, 40));
+    else
+        page.text(tr("未验证：传感器没有确认写入的系数。"), 13, true, QColor(180, 0, 0));
+    if (!r.note.isEmpty()) {
+        page.skip(0.5);
+        page.text(tr("备注：%1").arg(r.note), 10.5);
+    }
+    page.skip(3);
+    const QList<double> sign = {0, 0.55};
+    page.row({tr("校准人签字：____________________"), tr("日期：______________")}, sign);
+    page.skip(1.5);
+    page.row({tr("审核人签字：____________________"), tr("日期：______________")}, sign);
+    painter.end();
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "features/calibration/calibrationrecord.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+// The calibration certificate of one record: an A4 PDF with the record's fields, its two
+// points, the verdict and lines to sign. Needs a QGuiApplication (it draws text).
+class Certificate {
+    Q_DECLARE_TR_FUNCTIONS(Certificate)
+public:
+    // False with the reason when the file cannot be written.
+    static bool write(const CalibrationRecord &record, const QString &path, QString *error);
+    // "phcal-certificate-PH-101-20261231-1004.pdf": the default name of a record's file.
+    static QString fileName(const CalibrationRecord &record);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/form/windowfields.h"
+#include "modbus/transport.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// The parameter frame: coefficient read (cmdREADS), calibration-point reads (cmdREAD(1),
+// cmdREAD(2)), the coefficient write (cmdSet(0)) and the two-point computation (cmdCuaF).
+class Calibration {
+public:
+    Calibration(WindowFields &fields, Transport &transport);
+
+    void readCoefficient();         // cmdREADS
+    void readPoint(int index);      // cmdREAD(index)
+    void writeParameter(int index); // cmdSet(index)
+    void computeCoefficient();      // cmdCuaF
+    void decode(const QByteArray &RecvBuf, DecodedValues &values);
+
+    // The register word a typed coefficient is written as; nullopt when it is refused.
+    static std::optional<quint16> parameterWord(const QString &text);
+    // The coefficient of two raw readings A, B and the buffers' pH, as the sensor's
+    // firmware computes it; nullopt when there is no defined result.
+    static std::optional<float> coefficient(double a, double b, double vh, double vl);
+    // At most seven significant digits, trailing zeros dropped.
+    static QString coefficientText(float value);
+    // How a parameter reply's word is shown in a row.
+    static QString rowText(int row, quint16 word);
+
+private:
+    // A one-register read at the start field + offset; none, with its message, for a
+    // function code that does not read.
+    std::optional<Request> readRequest(int offset);
+
+    WindowFields &m_fields;
+    Transport &m_transport;
+};

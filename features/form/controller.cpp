@@ -1,0 +1,54 @@
+#include "features/form/controller.h"
+
+Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
+                       QObject *parent)
+    : QObject(parent), m_fields(fields), m_view(fields), m_transport(m_port, m_view),
+      m_startup(fields, m_port, m_transport.state(), std::move(settings)),
+      m_measurement(fields, m_transport), m_polling(fields, m_measurement, m_transport.state()),
+      m_calibration(fields, m_transport), m_address(fields, m_transport)
+{
+    m_port.setObjectName(QStringLiteral("MSComm1"));
+    m_port.setPortNames(names);
+}
+
+void Controller::load()
+{
+    m_startup.load();
+}
+
+bool Controller::click(const Control &button)
+{
+    // Each button's handler, by control name; an indexed group's handler takes the index.
+    using Handler = void (*)(Controller &, int index);
+    struct Entry {
+        const char *name;
+        int firstIndex, lastIndex; // -1, -1 for a single button
+        Handler handler;
+    };
+    static constexpr Entry kButtons[] = {
+        {"cmdCom", -1, -1, [](Controller &c, int) { c.m_startup.saveSettings(); }},
+        {"comDoOnce", -1, -1, [](Controller &c, int) { c.m_measurement.query(); }},
+        {"cmdOneM", -1, -1, [](Controller &c, int) { c.m_polling.start(); }},
+        {"cmdStopOnce", -1, -1, [](Controller &c, int) { c.m_polling.stop(); }},
+        {"cmdREADS", -1, -1, [](Controller &c, int) { c.m_calibration.readCoefficient(); }},
+        {"cmdREAD", 1, 2, [](Controller &c, int i) { c.m_calibration.readPoint(i); }},
+        {"cmdSet", 0, 2, [](Controller &c, int i) { c.m_calibration.writeParameter(i); }},
+        {"cmdCuaF", -1, -1, [](Controller &c, int) { c.m_calibration.computeCoefficient(); }},
+        {"cmdReadAdd", -1, -1, [](Controller &c, int) { c.m_address.readAddress(); }},
+        {"cmdChangeID", -1, -1, [](Controller &c, int) { c.m_address.changeAddress(); }},
+    };
+    for (const Entry &e : kButtons) {
+        if (button.name == QLatin1String(e.name) && button.index >= e.firstIndex &&
+            button.index <= e.lastIndex) {
+            e.handler(*this, button.index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Controller::listSelected(const Control &list)
+{
+    if (list.name == QLatin1String("Combo1"))
+        m_startup.portSelected();
+}

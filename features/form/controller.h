@@ -1,0 +1,52 @@
+#pragma once
+
+#include "features/form/calibration.h"
+#include "features/form/deviceaddress.h"
+#include "features/form/fieldslinkview.h"
+#include "features/form/measurement.h"
+#include "features/form/polling.h"
+#include "features/form/startup.h"
+#include "features/form/windowfields.h"
+#include "modbus/transport.h"
+#include "serial/commport.h"
+
+#include <QObject>
+
+// Everything behind the window: the serial port component, the transport and the
+// features, wired to the window's events. The Qt window and the headless form both
+// drive one of these.
+class Controller : public QObject {
+    Q_OBJECT
+public:
+    Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
+               QObject *parent = nullptr);
+
+    // The window's load event.
+    void load();
+    // A click of a button, by its control name ({"cmdREAD", 2}). False for a control
+    // without a click handler.
+    bool click(const Control &button);
+    // An entry of a list selected by the operator.
+    void listSelected(const Control &list);
+
+    WindowFields &fields() { return m_fields; }
+    CommPort &MSComm1() { return m_port; }
+    Transport &transport() { return m_transport; }
+    TransactionState &state() { return m_transport.state(); }
+    Startup &startup() { return m_startup; }
+    Measurement &measurement() { return m_measurement; }
+    Polling &polling() { return m_polling; }
+    Calibration &calibration() { return m_calibration; }
+    DeviceAddress &deviceAddress() { return m_address; }
+
+private:
+    WindowFields &m_fields;
+    CommPort m_port;
+    FieldsLinkView m_view;
+    Transport m_transport;
+    Startup m_startup;
+    Measurement m_measurement;
+    Polling m_polling;
+    Calibration m_calibration;
+    DeviceAddress m_address;
+};

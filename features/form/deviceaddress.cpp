@@ -1,0 +1,90 @@
+#include "features/form/deviceaddress.h"
+
+#include "features/form/fieldvalues.h"
+#include "features/form/windowtexts.h"
+#include "modbus/transport.h"
+
+#include <optional>
+
+namespace {
+constexpr quint8 kBroadcastQuery = 0xFA; // every sensor answers this address read
+constexpr quint8 kReadAddressFunction = 0x25;
+constexpr quint8 kWriteSingleRegister = 0x06;
+constexpr quint8 kAddressRegisterHi = 0x0B; // register 0B00
+} // namespace
+
+DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
+    : m_fields(fields), m_transport(transport)
+{
+    m_transport.receiver().registerDecoder(
+        ReplyKind::DeviceAddress, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+}
+
+void DeviceAddress::readAddress()
+{
+    m_lastWasChange = false;
+    Request request;
+    request.cmdType = ReplyKind::DeviceAddress;
+    request.frame = {kBroadcastQuery, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
+    m_transport.echoThenSendIfOpen(request);
+}
+
+std::optional<Request> DeviceAddress::buildChange()
+{
+    const auto from = numberIn(m_fields, Control("txtSetID", 0));
+    if (!from) {
+        m_fields.messageBox(WindowTexts::kFromFormat());
+        return std::nullopt;
+    }
+    const auto to = numberIn(m_fields, Control("txtSetID", 1));
+    if (!to) {
+        m_fields.messageBox(WindowTexts::kToFormat());
+        return std::nullopt;
+    }
+    const double current = floorOf(*from);
+    const double target = floorOf(*to);
+    if (current < 1 || target < 1) {
+        m_fields.messageBox(WindowTexts::kAddressRange());
+        return std::nullopt;
+    }
+    if (target > 35) {
+        m_fields.messageBox(WindowTexts::kTargetRange());
+        return std::nullopt;
+    }
+    if (current > 255) { // no address byte holds it
+        m_fields.messageBox(WindowTexts::kAddressRange());
+        return std::nullopt;
+    }
+    Request request;
+    request.cmdType = ReplyKind::DeviceAddress;
+    request.frame = {quint8(current), kWriteSingleRegister, kAddressRegisterHi, 0x00, 0x00,
+                     quint8(target)};
+    request.recvLength = 6;
+    return request;
+}
+
+void DeviceAddress::changeAddress()
+{
+    if (const auto request = buildChange()) {
+        m_lastWasChange = true;
+        m_transport.echoThenSendIfOpen(*request);
+    }
+}
+
+void DeviceAddress::decode(const QByteArray &RecvBuf, DecodedValues &values)
+{
+    const auto at = [&RecvBuf](qsizetype i) -> std::optional<quint8> {
+        return i < RecvBuf.size() ? std::optional<quint8>(quint8(RecvBuf[i])) : std::nullopt;
+    };
+    // A sensor answers the change with the echo of the request; its new address is the
+    // written value (byte 5), not byte 3, which there is the register's low byte.
+    const bool changeEcho = m_lastWasChange && at(1) == kWriteSingleRegister &&
+                            at(2) == kAddressRegisterHi && at(3) == quint8(0x00);
+    // A byte the reply does not hold: both boxes keep their text.
+    const auto address = at(changeEcho ? 5 : 3);
+    if (!address)
+        return;
+    const QString text = QString::number(*address);
+    putDecoded(m_fields, values, Control("txtSetID", 0), text);
+    putDecoded(m_fields, values, "txtStationID", text);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "features/form/windowfields.h"
+#include "modbus/transport.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// Reading the sensor's bus address (cmdReadAdd) and changing it (cmdChangeID).
+class DeviceAddress {
+public:
+    DeviceAddress(WindowFields &fields, Transport &transport);
+
+    void readAddress();   // cmdReadAdd
+    void changeAddress(); // cmdChangeID
+    void decode(const QByteArray &RecvBuf, DecodedValues &values);
+
+private:
+    // The address change from its two boxes; shows the message of a refused box.
+    std::optional<Request> buildChange();
+
+    WindowFields &m_fields;
+    Transport &m_transport;
+    bool m_lastWasChange = false; // which of the two requests the awaited reply answers
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/form/formlayout.h"
+#include "features/form/verdicttext.h"
+#include "features/form/windowfields.h"
+#include "features/form/windowtexts.h"
+
+#include "modbus/linkview.h"
+
+// The transport's view of the link, on the window's fields.
+class FieldsLinkView : public LinkView {
+public:
+    explicit FieldsLinkView(WindowFields &fields) : m_fields(fields) {}
+
+    void showIndicator(Indicator state) override { m_fields.showIndicator(state); }
+    void showRequestEcho(const QString &text) override { m_fields.setText("txtCommand", text); }
+    void showReplyDump(const QString &text) override { m_fields.setText("txtState", text); }
+    void showEventCount(qint32 count) override
+    {
+        m_fields.setText("lblErrCounter", QString::number(count));
+    }
+    void showVerdict(const Verdict &verdict) override
+    {
+        // The same words as the last reply: nothing to change on every poll. Words, not the
+        // verdict: after a change of language the next reply shows them in the new one.
+        const QString words = verdictText(verdict);
+        if (words == m_shown)
+            return;
+        m_shown = words;
+        m_fields.setToolTip("txtState", words);
+        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
+        for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+            m_fields.setToolTip(img, tip);
+    }
+    void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed()); }
+
+private:
+    WindowFields &m_fields;
+    QString m_shown;
+};

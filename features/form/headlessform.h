@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/form/windowfields.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+
+// The window without widgets, for the command-line tool and the tests. It starts with the
+// window's initial texts, records every message box and lets the caller answer it.
+class HeadlessForm : public WindowFields {
+public:
+    using Message = ::Message;
+    // Runs while a box is "open"; the box closes when it returns. Tests use it to deliver
+    // events during a modal box, as the window's nested event loop does.
+    using MessageAnswerer = std::function<void(const Message &)>;
+
+    HeadlessForm();
+
+    QString text(const Control &c) const override;
+    void setText(const Control &c, const QString &text) override;
+    void setTextColour(const Control &c, Rgb colour) override;
+    Rgb textColour(const Control &c) const override;
+    void showIndicator(Indicator state) override { m_indicator = state; }
+    Indicator indicator() const override { return m_indicator; }
+    void showPictureShow() override { m_pictureShowVisible = true; }
+    void messageBox(const QString &text, const QString &title = {}, bool warning = false) override;
+    int listIndex(const Control &c) const override;
+    int listCount(const Control &c) const override;
+    QString listEntry(const Control &c, int i) const override;
+    void selectEntry(const Control &c, int i) override;
+    void setToolTip(const Control &c, const QString &tip) override;
+    QString toolTip(const Control &c) const override;
+    void setEntryToolTip(const Control &c, int i, const QString &tip) override;
+
+    bool pictureShowVisible() const { return m_pictureShowVisible; }
+    const QList<Message> &messages() const { return m_messages; }
+    // The texts of the boxes shown so far, and forgets them.
+    QStringList takeMessages();
+    void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
+    // Called for every box, besides recording it (the command-line tool prints it).
+    void setMessageObserver(MessageAnswerer observer) { m_observer = std::move(observer); }
+    bool messageBoxOpen() const { return m_openBoxes > 0; }
+
+private:
+    struct Field {
+        QString text;
+        Rgb colour = rgb(0, 0, 0);
+        QString toolTip;
+        QStringList entries;
+        QStringList entryTips;
+        int listIndex = -1;
+    };
+
+    QHash<QString, Field> m_fields;
+    Indicator m_indicator = Indicator::NotConnected;
+    bool m_pictureShowVisible = false;
+    QList<Message> m_messages;
+    MessageAnswerer m_answerer;
+    MessageAnswerer m_observer;
+    int m_openBoxes = 0;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/form/control.h"
+#include "modbus/indicator.h"
+
+#include "features/form/colour.h"
+#include <QString>
+
+// A message box: its text, a title only when given, a warning icon only when asked, one OK
+// button.
+struct Message {
+    QString text;
+    QString title;
+    bool warning = false;
+};
+
+// The window as the feature code sees it. The Qt window implements it, and so does the
+// headless form that the command-line tool and the tests use.
+class WindowFields {
+public:
+    virtual ~WindowFields() = default;
+
+    // Text of a text box, list or label (a label's caption). Unknown controls read as empty.
+    virtual QString text(const Control &c) const = 0;
+    virtual void setText(const Control &c, const QString &text) = 0;
+    virtual void setTextColour(const Control &c, Rgb colour) = 0;
+    virtual Rgb textColour(const Control &c) const = 0;
+
+    // Brings one of imgNotConnected, ImgYellow, imgConnected to the front.
+    virtual void showIndicator(Indicator state) = 0;
+    virtual Indicator indicator() const = 0;
+    virtual void showPictureShow() = 0;
+
+    // Modal; returns when the operator has closed it.
+    virtual void messageBox(const QString &text, const QString &title = {},
+                            bool warning = false) = 0;
+
+    // Lists (Combo1, Combo2). listIndex is -1 when no entry is selected, which includes text
+    // typed into the list without choosing an entry.
+    virtual int listIndex(const Control &c) const = 0;
+    virtual int listCount(const Control &c) const = 0;
+    // Empty text for an index beyond the entries.
+    virtual QString listEntry(const Control &c, int i) const = 0;
+    // Selects an entry. It does not run the selection handler; the caller does.
+    virtual void selectEntry(const Control &c, int i) = 0;
+
+    virtual void setToolTip(const Control &c, const QString &tip) = 0;
+    virtual QString toolTip(const Control &c) const = 0;
+    virtual void setEntryToolTip(const Control &c, int i, const QString &tip) = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "features/form/control.h"
+#include "modbus/exchange.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+class Controller;
+
+// The window's own request buttons, clicked one at a time on behalf of a feature: each click
+// waits for the first sound reply to the frame it sent, or fails, before the next one goes
+// out, so no reply is ever taken for another request's. A request without a sound reply
+// within the timeout has failed.
+class WindowRequest : public QObject {
+    Q_OBJECT
+public:
+    enum class Result {
+        Sound,      // answered; the reply is passed on
+        PortClosed, // the port is closed: not clicked
+        NotSent,    // the window's command refused its fields and sent nothing
+        NoReply,    // no sound reply in time
+        BadReply,   // a reply came, but corrupt or not the one awaited
+        Exception,  // the sensor answered with a Modbus exception
+    };
+    using Done = std::function<void(Result result, const Exchange &reply)>;
+
+    WindowRequest(Controller &controller, std::chrono::milliseconds timeout,
+                  QObject *parent = nullptr);
+
+    // Clicks the button once the requests before it are done; done runs from the event loop.
+    void send(const Control &button, Done done);
+    // Runs action once every request queued before it is done.
+    void whenIdle(std::function<void()> action);
+    // Drops what is queued; the request on the line, if any, still runs to its end, so its
+    // reply cannot land on a later one.
+    void clearQueue();
+    bool idle() const { return !m_inFlight && m_queue.empty(); }
+
+private:
+    struct Item {
+        Control button{QString()};
+        Done done;                    // a request
+        std::function<void()> action; // or a plain action
+    };
+    void schedule();
+    void process();
+    void onExchanged(const Exchange &e);
+    void complete(Result result, const Exchange &reply);
+
+    Controller &m_controller;
+    std::deque<Item> m_queue;
+    bool m_inFlight = false;
+    bool m_scheduled = false;
+    bool m_clicking = false;
+    bool m_sent = false;
+    bool m_awaitingTail = false; // a write's echo came; its two CRC bytes are still due
+    SendBuf m_frame{};
+    Exchange m_reply;
+    Done m_done;
+    QTimer m_timeout;
+};

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "features/calibrationstore.h"
-#include "features/watch.h"
-
-// The watch's tags from the calibration records at path: the tag of the newest record of an
-// address that names one; empty when none does or the store cannot be read. A look-up never
-// makes the store: without a file there is no tag.
-Watch::TagLookup recordTags(const QString &path = CalibrationStore::defaultPath());

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "features/stream/linefile.h"
+#include "features/stream/queryrows.h"
+
+#include <QObject>
+#include <QString>
+
+class Transport;
+
+// The data log: from start() on, one CSV row per measurement query (QueryRow), written line
+// by line and flushed, so a crash loses at most the row in progress. A write that fails stops
+// the log and says why; the rows written before stay whole (a row cut short is cut off), and
+// the line is never held up: a row is written, or the log stops, and the stream goes on.
+class DataLog : public QObject {
+    Q_OBJECT
+public:
+    explicit DataLog(QObject *parent = nullptr);
+    // Takes the stream of transport from now on.
+    void listen(const Transport &transport);
+    void take(const Exchange &record);
+
+    // Opens (truncating) path, or standard output for "-", and writes the header. False, with
+    // the reason in error(), when that fails.
+    bool start(const QString &path);
+    // The query still waiting is written with verdict none; then the file is closed.
+    void stop();
+
+    bool isLogging() const { return m_file.isOpen(); }
+    QString path() const { return m_file.path(); }
+    QString error() const { return m_file.error(); }
+    quint64 rowsWritten() const { return m_rowCount; }
+
+signals:
+    // Every row, written or not (the command-line tool prints them as JSON too).
+    void row(const QueryRow &queryRow);
+    // The log stopped because a write failed: the file and the reason.
+    void failed(const QString &path, const QString &reason);
+    // The log started or stopped, for whatever shows its state.
+    void loggingChanged(bool logging);
+
+private:
+    void write(const QueryRow &r);
+    bool writeLine(const QString &line);
+
+    QueryRows m_queries;
+    LineFile m_file;
+    qint64 m_bytes = 0; // of whole lines written
+    quint64 m_rowCount = 0;
+};

@@ -1,0 +1,68 @@
+#include "features/stream/queryrows.h"
+
+#include "features/stream/exchangecsv.h"
+#include "modbus/transaction.h"
+
+namespace {
+
+QueryRow rowOf(const Exchange &query)
+{
+    QueryRow r;
+    r.wallMs = query.wallMs;
+    r.utcOffsetS = query.utcOffsetS;
+    r.address = query.request[0];
+    r.function = query.request[1];
+    r.verdict = QStringLiteral("none");
+    return r;
+}
+
+} // namespace
+
+QString QueryRow::csvHeader()
+{
+    return QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply");
+}
+
+QString QueryRow::csvLine() const
+{
+    QString line = ExchangeCsv::isoTime(wallMs, utcOffsetS);
+    line +=
+        QLatin1Char(',') + QString::number(address) + QLatin1Char(',') + QString::number(function);
+    for (const QString &v : values)
+        line += QLatin1Char(',') + ExchangeCsv::field(v);
+    line += QLatin1Char(',') + verdict + QLatin1Char(',') + ExchangeCsv::hexBytes(reply);
+    return line;
+}
+
+void QueryRows::take(const Exchange &e)
+{
+    if (e.isTx()) {
+        finish();
+        if (e.cmdType == ReplyKind::Measurement)
+            m_waiting = e;
+        return;
+    }
+    if (!m_waiting || e.echoCrc || !e.verdict)
+        return;
+    QueryRow r = rowOf(*m_waiting);
+    m_waiting.reset();
+    r.wallMs = e.wallMs;
+    r.utcOffsetS = e.utcOffsetS;
+    r.verdict = e.verdict->word();
+    r.reply = e.bytes;
+    static const std::array<QString, 4> kBoxes = {
+        QStringLiteral("txtValue(0)"), QStringLiteral("txtValue(1)"), QStringLiteral("txtValue(2)"),
+        QStringLiteral("txtValue(3)")};
+    for (std::size_t i = 0; i < kBoxes.size(); ++i)
+        r.values[i] = e.value(kBoxes[i]).value_or(QString());
+    emit row(r);
+}
+
+void QueryRows::finish()
+{
+    if (!m_waiting)
+        return;
+    const QueryRow r = rowOf(*m_waiting);
+    m_waiting.reset();
+    emit row(r);
+}

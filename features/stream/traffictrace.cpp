@@ -1,0 +1,17 @@
+#include "features/stream/traffictrace.h"
+
+#include "features/stream/exchangecsv.h"
+#include "modbus/transport.h"
+
+TrafficTrace::TrafficTrace(Transport &transport, QObject *parent) : QObject(parent)
+{
+    connect(&transport, &Transport::exchanged, this, [this](const Exchange &record) {
+        if (m_file.isOpen())
+            m_file.writeLine(ExchangeCsv::trafficRow(record));
+    });
+}
+
+bool TrafficTrace::open(const QString &path)
+{
+    return m_file.open(path) && m_file.writeLine(ExchangeCsv::trafficHeader());
+}

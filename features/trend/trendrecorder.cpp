@@ -1,0 +1,102 @@
+#include "features/trend/trendrecorder.h"
+
+#include "modbus/transaction.h"
+#include "modbus/transport.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A value as the window shows it ("7.00"), or NaN when the reply did not reach its box.
+float reading(const Exchange &e, const char *objectName)
+{
+    const auto text = e.value(QString::fromLatin1(objectName));
+    if (!text)
+        return std::numeric_limits<float>::quiet_NaN();
+    bool ok = false;
+    const float v = QLocale::c().toFloat(*text, &ok);
+    return ok ? v : std::numeric_limits<float>::quiet_NaN();
+}
+
+} // namespace
+
+TrendRecorder::TrendRecorder(qint64 capacity, QObject *parent)
+    : QObject(parent), m_capacity(capacity)
+{
+}
+
+void TrendRecorder::listen(const Transport &transport)
+{
+    connect(&transport, &Transport::exchanged, this, &TrendRecorder::take);
+}
+
+const TrendRing *TrendRecorder::ring(quint8 address) const
+{
+    const auto it = m_rings.find(address);
+    return it == m_rings.end() ? nullptr : it->second.get();
+}
+
+void TrendRecorder::gap(const Query &query)
+{
+    const auto it = m_rings.find(query.address);
+    // A sensor that never answered has no line to break.
+    if (it == m_rings.end())
+        return;
+    it->second->appendGap(query.wallMs);
+    ++m_revision;
+}
+
+void TrendRecorder::take(const Exchange &e)
+{
+    if (e.isTx()) {
+        // The query before got no reply at all.
+        if (m_waiting)
+            gap(*m_waiting);
+        m_waiting.reset();
+        if (e.cmdType == ReplyKind::Measurement)
+            m_waiting = Query{e.request[0], e.wallMs};
+        return;
+    }
+    if (!m_waiting || e.echoCrc || !e.verdict)
+        return;
+    const Query query = *m_waiting;
+    m_waiting.reset();
+    if (!e.verdict->sound()) {
+        gap(query);
+        return;
+    }
+    const float values[kQuantities] = {reading(e, "txtValue(0)"), reading(e, "txtValue(1)")};
+    if (std::isnan(values[Ph]) && std::isnan(values[Temperature]))
+        return;
+    auto &ring = m_rings[query.address];
+    const bool added = !ring;
+    if (added) {
+        ring = std::make_unique<TrendRing>(int(kQuantities), m_capacity);
+        m_order.append(query.address);
+    }
+    ring->append(e.wallMs, values);
+    ++m_revision;
+    if (added)
+        emit sensorAdded(query.address);
+}
+
+std::optional<qint64> TrendRecorder::oldestMs() const
+{
+    std::optional<qint64> t;
+    for (const auto &[address, ring] : m_rings)
+        if (!ring->empty())
+            t = qMin(t.value_or(ring->time(ring->begin())), ring->time(ring->begin()));
+    return t;
+}
+
+std::optional<qint64> TrendRecorder::newestMs() const
+{
+    std::optional<qint64> t;
+    for (const auto &[address, ring] : m_rings)
+        if (!ring->empty())
+            t = qMax(t.value_or(ring->time(ring->end() - 1)), ring->time(ring->end() - 1));
+    return t;
+}
