@@ -897,18 +897,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>First choose a record in the table.</translation>
     </message>
     <message>
-        <source>保存校准证书</source>
-        <translation>Save the Calibration Certificate</translation>
-    </message>
-    <message>
-        <source>PDF 文件 (*.pdf)</source>
-        <translation>PDF files (*.pdf)</translation>
-    </message>
-    <message>
-        <source>证书未能保存：%1</source>
-        <translation>The certificate could not be saved: %1</translation>
-    </message>
-    <message>
         <source>校准记录库出错：%1</source>
         <translation>The records database failed: %1</translation>
     </message>

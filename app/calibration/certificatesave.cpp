@@ -10,19 +10,19 @@
 
 void saveAndOpenCertificate(QWidget *parent, const CalibrationRecord &record)
 {
-    // The assistant's texts, which both the assistant and the records window show.
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("CalibrationWindow", text);
-    };
+    // The assistant's texts (context CalibrationWindow), which the records window shows too.
     const QString path =
-        askSaveFile(parent, tr("保存校准证书"), inDocuments(Certificate::fileName(record)),
-                    tr("PDF 文件 (*.pdf)"));
+        askSaveFile(parent, QCoreApplication::translate("CalibrationWindow", "保存校准证书"),
+                    inDocuments(Certificate::fileName(record)),
+                    QCoreApplication::translate("CalibrationWindow", "PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!Certificate::write(record, path, &error)) {
-        showMessage(parent,
-                    Message{tr("证书未能保存：%1").arg(error), parent->windowTitle(), true});
+        showMessage(
+            parent,
+            Message{QCoreApplication::translate("CalibrationWindow", "证书未能保存：%1").arg(error),
+                    parent->windowTitle(), true});
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
