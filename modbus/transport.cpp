@@ -1,17 +1,19 @@
 #include "modbus/transport.h"
 
+#include "modbus/commevent.h"
 #include "modbus/hex.h"
-#include "serial/commport.h"
+#include "modbus/lineport.h"
 
 #include <QDateTime>
 
 #include <chrono>
 
-Transport::Transport(CommPort &port, LinkView &view, QObject *parent)
-    : QObject(parent), m_port(port), m_view(view), m_receiver(m_state, view)
+Transport::Transport(LinePort &port, LinkView &view, QObject *parent)
+    : QObject(parent), m_port(port), m_view(view), m_silence(port), m_receiver(m_state, view)
 {
-    connect(&m_port, &CommPort::OnComm, this, &Transport::onComm);
-    connect(&m_port, &CommPort::lineSilent, this, &Transport::onLineSilent);
+    connect(&m_port, &LinePort::bytesArrived, this, [this] { receive(CommEvent::kReceive); });
+    connect(&m_port, &LinePort::lost, this, [this] { receive(CommEvent::kDeviceLost); });
+    connect(&m_silence, &SilenceWatch::silent, this, &Transport::onLineSilent);
 }
 
 Exchange Transport::record(Exchange::Direction direction, QByteArray bytes)
@@ -37,11 +39,15 @@ Exchange Transport::record(Exchange::Direction direction, QByteArray bytes)
 
 void Transport::preparePort()
 {
-    // Each member may refuse (a closed port); the sequence goes on regardless.
-    m_port.setInBufferCount(0);
-    m_port.setInputLen(0);
-    m_port.setInputMode(1);
-    m_port.setRThreshold(0);
+    // Each step may be refused (a closed port); the sequence goes on regardless.
+    m_port.discardInput();
+    owe(0);
+}
+
+void Transport::owe(int count)
+{
+    m_owed = count;
+    m_port.setBytesOwed(count);
 }
 
 SendBuf Transport::seal(SendBuf frame)
@@ -55,7 +61,7 @@ void Transport::write(const SendBuf &frame, std::optional<Probe> probe)
     const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
     m_probe = std::move(probe);
     m_probeAwaited = false;
-    if (m_port.output(bytes) != CommError::None)
+    if (!m_port.writeFrame(bytes))
         return;
     if (m_probe) {
         m_probeAwaited = true;
@@ -68,7 +74,7 @@ void Transport::write(const SendBuf &frame, std::optional<Probe> probe)
     const Exchange tx = record(Exchange::Direction::Tx, bytes);
     m_lastRequestNs = tx.steadyNs;
     // An exception reply is shorter than the threshold: only the line's silence shows its end.
-    m_port.watchForSilence();
+    m_silence.start(m_owed);
     emit requestWritten(frame);
     emit exchanged(tx);
 }
@@ -77,7 +83,7 @@ bool Transport::sendIfOpen(const Request &request)
 {
     m_state.SendText.clear();
     m_view.showReplyDump(QString());
-    if (!m_port.portOpen()) {
+    if (!m_port.isOpen()) {
         m_view.showPortClosed();
         m_view.showIndicator(Indicator::NotConnected);
         m_state.CommReady = false;
@@ -88,7 +94,7 @@ bool Transport::sendIfOpen(const Request &request)
     const SendBuf frame = seal(request.frame);
     // The reply to a register read: address, function, count, 2 bytes a register, CRC.
     m_state.RecvLength = qint16(2 * frame[5] + 5);
-    m_port.setRThreshold(m_state.RecvLength);
+    owe(m_state.RecvLength);
     m_state.CmdType = request.cmdType;
     write(frame);
     m_state.SendText = echoText(frame);
@@ -106,9 +112,9 @@ void Transport::echoThenSendIfOpen(const Request &request)
     if (request.recvLength)
         m_state.RecvLength = *request.recvLength;
     m_state.SendText = echoText(frame);
-    m_port.setRThreshold(request.recvLength.value_or(kEchoFirstThreshold));
+    owe(request.recvLength.value_or(kEchoFirstThreshold));
     m_view.showRequestEcho(m_state.SendText);
-    if (m_port.portOpen()) {
+    if (m_port.isOpen()) {
         m_view.showIndicator(Indicator::Connected);
         write(frame);
     } else {
@@ -118,19 +124,14 @@ void Transport::echoThenSendIfOpen(const Request &request)
 
 bool Transport::sendProbe(const Probe &probe)
 {
-    if (!m_port.portOpen())
+    if (!m_port.isOpen())
         return false;
     preparePort();
     Probe sealed = probe;
     sealed.frame = seal(probe.frame);
-    m_port.setRThreshold(awaitedLength(sealed.frame));
+    owe(awaitedLength(sealed.frame));
     write(sealed.frame, sealed);
     return m_probeAwaited;
-}
-
-void Transport::onComm()
-{
-    receive(m_port.commEvent());
 }
 
 void Transport::receiveProbeReply(const QByteArray &bytes)
@@ -159,9 +160,9 @@ void Transport::receiveProbeReply(const QByteArray &bytes)
 void Transport::receive(int commEvent)
 {
     QByteArray bytes;
-    if (commEvent == CommPort::kEvReceive) {
-        bytes = m_port.input();
-        m_port.setInBufferCount(0);
+    if (commEvent == CommEvent::kReceive) {
+        bytes = m_port.takeReceived();
+        m_port.discardInput();
         if (m_probe)
             return receiveProbeReply(bytes);
     }
@@ -177,7 +178,7 @@ void Transport::receive(int commEvent)
         m_echoCrcDue = received->verdict.sound() &&
                        replyShape(m_lastRequest) == ReplyShape::WriteEcho && bytes.size() < 8;
         if (m_echoCrcDue)
-            m_port.watchForSilence();
+            m_silence.start(m_owed);
         emit exchanged(rx);
     }
     emit eventHandled(commEvent, bytes);
@@ -185,14 +186,14 @@ void Transport::receive(int commEvent)
 
 void Transport::onLineSilent()
 {
-    const QByteArray buffered = m_port.peek();
+    const QByteArray buffered = m_port.peekReceived();
     if (m_probe) {
         if (m_probeAwaited && isExceptionReply(m_probe->frame, buffered))
-            receive(CommPort::kEvReceive);
+            receive(CommEvent::kReceive);
         return;
     }
     if (m_state.awaitedRequest && isExceptionReply(*m_state.awaitedRequest, buffered)) {
-        receive(CommPort::kEvReceive); // shown, counted and judged like any reply
+        receive(CommEvent::kReceive); // shown, counted and judged like any reply
         return;
     }
     if (m_echoCrcDue && buffered.size() >= 2) {

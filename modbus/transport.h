@@ -5,6 +5,7 @@
 #include "modbus/linkview.h"
 #include "modbus/receivehandler.h"
 #include "modbus/sendbuf.h"
+#include "modbus/silencewatch.h"
 #include "modbus/transaction.h"
 
 #include <QObject>
@@ -13,7 +14,7 @@
 #include <limits>
 #include <optional>
 
-class CommPort;
+class LinePort;
 
 // A request as its command built it, once, from the window's fields.
 struct Request {
@@ -33,14 +34,14 @@ struct Probe {
 };
 
 // The window-level transport: transaction state, CRC register, the two send sequences and
-// the receive handler on the window's serial port.
+// the receive handler, on the window's line (its serial port, or a network port).
 class Transport : public QObject {
     Q_OBJECT
 public:
     // The threshold of an echo-first request that gives no reply length of its own.
     static constexpr int kEchoFirstThreshold = 6;
 
-    Transport(CommPort &port, LinkView &view, QObject *parent = nullptr);
+    Transport(LinePort &port, LinkView &view, QObject *parent = nullptr);
 
     TransactionState &state() { return m_state; }
     const TransactionState &state() const { return m_state; }
@@ -62,9 +63,6 @@ public:
     // The probe's wait is over: bytes that come later are published as unexpected.
     void abandonProbe() { m_probeAwaited = false; }
 
-    // The OnComm handler: reads the port and hands the event to the receive handler.
-    void onComm();
-
 signals:
     void requestWritten(const SendBuf &frame);
     void eventHandled(int commEvent, const QByteArray &RecvBuf);
@@ -80,12 +78,16 @@ private:
     void onLineSilent();
     Exchange record(Exchange::Direction direction, QByteArray bytes);
     void preparePort();
+    // The receive threshold: the bytes the port is to gather before the receive event.
+    void owe(int count);
     SendBuf seal(SendBuf frame);
     // probe: the probe the frame is, none for a request of the window.
     void write(const SendBuf &frame, std::optional<Probe> probe = std::nullopt);
 
-    CommPort &m_port;
+    LinePort &m_port;
     LinkView &m_view;
+    SilenceWatch m_silence;
+    int m_owed = 0;
     TransactionState m_state;
     CrcRegister m_crc;
     ReceiveHandler m_receiver;

@@ -1,46 +1,19 @@
 #include "serial/commport.h"
 
-#include <QFile>
+#include "serial/uartdevice.h"
+
 #include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-namespace {
-// Why a device cannot be opened, from the error of an open of our own: it sees exactly what
-// QSerialPort's open saw (effective identity, security modules), where access() would not.
-CommError openErrorOf(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        return CommError::DeviceMissing;
-    case EACCES:
-    case EPERM:
-        return CommError::PermissionDenied;
-    case EBUSY:
-        return CommError::DeviceBusy;
-    default:
-        return CommError::Io;
-    }
-}
-} // namespace
-
-CommPort::CommPort(QObject *parent) : QObject(parent)
+CommPort::CommPort(QObject *parent) : LinePort(parent)
 {
     connect(&m_serial, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
-    m_silenceTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_silenceTimer, &QTimer::timeout, this, &CommPort::checkSilence);
 }
 
 CommPort::~CommPort()
@@ -110,7 +83,7 @@ CommError CommPort::setSettings(const QString &settings)
         const bool applied = m_serial.setBaudRate(m_baud) && m_serial.setParity(m_parity) &&
                              m_serial.setDataBits(m_dataBits) && m_serial.setStopBits(m_stopBits);
         // QSerialPort wrote its own termios, wake count included.
-        m_wakeCount = -1;
+        m_wakeCount.forget();
         updateWakeCount();
         if (!applied)
             return CommError::BadSettings;
@@ -123,29 +96,11 @@ bool CommPort::portOpen() const
     return m_serial.isOpen();
 }
 
-CommError CommPort::lockDevice(const QString &device)
-{
-    const QByteArray path = QFile::encodeName(device);
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return openErrorOf(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return CommError::DeviceBusy;
-    }
-    m_lockFd = fd;
-    return CommError::None;
-}
-
 void CommPort::closePort()
 {
-    m_silenceTimer.stop();
     if (m_serial.isOpen())
         m_serial.close();
-    if (m_lockFd >= 0) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    m_lock.release();
 }
 
 CommError CommPort::setPortOpen(bool open)
@@ -160,7 +115,7 @@ CommError CommPort::setPortOpen(bool open)
     const QString device = deviceName();
     // Locked before QSerialPort touches the line, so a refused open leaves the holder's line
     // settings alone.
-    m_lastOpenError = lockDevice(device);
+    m_lastOpenError = m_lock.take(device);
     if (m_lastOpenError != CommError::None)
         return m_lastOpenError;
     m_serial.setPortName(device);
@@ -179,7 +134,7 @@ CommError CommPort::setPortOpen(bool open)
         return m_lastOpenError;
     }
     m_armed = true;
-    m_wakeCount = -1;
+    m_wakeCount.forget();
     updateWakeCount();
     return CommError::None;
 }
@@ -263,16 +218,20 @@ CommError CommPort::setRThreshold(int threshold)
 
 QByteArray CommPort::input()
 {
+    return read(m_inputLen);
+}
+
+QByteArray CommPort::read(int limit)
+{
     if (!m_serial.isOpen())
         return {};
-    const qint64 limit = m_inputLen > 0 ? m_inputLen : m_serial.bytesAvailable();
-    QByteArray bytes = m_serial.read(limit);
+    QByteArray bytes = m_serial.read(limit > 0 ? limit : m_serial.bytesAvailable());
     // The driver may hold newer bytes that did not reach the wake count yet; they come after
     // Qt's, in arrival order.
-    const bool full = m_inputLen > 0 && bytes.size() >= m_inputLen;
+    const bool full = limit > 0 && bytes.size() >= limit;
     int pending = full ? 0 : driverCount();
-    if (m_inputLen > 0)
-        pending = std::min(pending, m_inputLen - int(bytes.size()));
+    if (limit > 0)
+        pending = std::min(pending, limit - int(bytes.size()));
     if (pending > 0) {
         const qsizetype held = bytes.size();
         bytes.resize(held + pending);
@@ -312,7 +271,6 @@ void CommPort::onReadyRead()
     // Qt has just drained the driver, so its own buffer is the whole count.
     if (m_serial.bytesAvailable() >= m_rThreshold) {
         m_armed = false;
-        m_silenceTimer.stop(); // the frame reached its threshold: no short one to end
         raise(kEvReceive);
     } else {
         updateWakeCount();
@@ -333,15 +291,7 @@ void CommPort::updateWakeCount()
 
 void CommPort::setWakeCount(int wanted)
 {
-    if (wanted == m_wakeCount)
-        return; // a termios write per request otherwise
-    const int fd = int(m_serial.handle());
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0)
-        return;
-    t.c_cc[VMIN] = cc_t(wanted);
-    t.c_cc[VTIME] = 0;
-    m_wakeCount = ::tcsetattr(fd, TCSANOW, &t) == 0 ? wanted : -1;
+    m_wakeCount.set(int(m_serial.handle()), wanted);
 }
 
 void CommPort::rearm()
@@ -381,58 +331,15 @@ void CommPort::onError(QSerialPort::SerialPortError error)
         m_serial.clearError();
         if (m_serial.isOpen()) {
             closePort();
-            QTimer::singleShot(0, this, [this] { raise(kEvDeviceLost); });
+            QTimer::singleShot(0, this, [this] {
+                raise(kEvDeviceLost);
+                emit lost(tr("the device went away (unplugged, or its far end closed)"));
+            });
         }
     }
 }
 
-void CommPort::watchForSilence()
-{
-    if (!m_serial.isOpen())
-        return;
-    // 3.5 characters of 10 bits (at least 1.75 ms, as RTU fixes above 19200 baud), plus what a
-    // USB adapter may hold bytes back.
-    constexpr double kAdapterMarginMs = 4.0;
-    const double gapMs = std::max(35000.0 / std::max(m_baud, 1), 1.75) + kAdapterMarginMs;
-    m_silenceGapMs = int(std::ceil(gapMs));
-    m_silenceCount = -1;
-    m_silenceIdleMs = 0;
-    // The first look when the shortest frame worth it (an exception, 5 bytes) could have
-    // crossed the line after a request: a whole reply usually raises its event before that.
-    constexpr int kShortestFrame = 5;
-    constexpr int kRequest = 8;
-    const double frameMs = (kRequest + kShortestFrame) * 10000.0 / std::max(m_baud, 1);
-    m_silenceTimer.start(int(std::ceil(frameMs + gapMs)));
-}
-
-void CommPort::checkSilence()
-{
-    constexpr int kIdleLimitMs = 1000;
-    const int count = inBufferCount();
-    if (!m_serial.isOpen() || m_rThreshold <= 0 || count >= m_rThreshold) {
-        m_silenceTimer.stop(); // closed, or the receive event is due
-        return;
-    }
-    if (count == 0) {
-        // Nothing yet: look less and less often, and give up once no reply is coming.
-        m_silenceIdleMs += m_silenceTimer.interval();
-        if (m_silenceIdleMs >= kIdleLimitMs)
-            m_silenceTimer.stop();
-        else
-            m_silenceTimer.setInterval(std::min(2 * m_silenceTimer.interval(), kIdleLimitMs / 8));
-        m_silenceCount = 0;
-        return;
-    }
-    m_silenceTimer.setInterval(m_silenceGapMs);
-    if (count != m_silenceCount) {
-        m_silenceCount = count; // still arriving
-        return;
-    }
-    m_silenceTimer.stop();
-    emit lineSilent();
-}
-
-QByteArray CommPort::peek()
+QByteArray CommPort::peekReceived()
 {
     if (!m_serial.isOpen())
         return {};
@@ -458,4 +365,16 @@ void CommPort::raise(int event)
 {
     m_commEvent = event;
     emit OnComm();
+    if (event == kEvReceive)
+        emit bytesArrived();
+}
+
+bool CommPort::hasLineTiming() const
+{
+    return isUartDevice(deviceName());
+}
+
+QString CommPort::description() const
+{
+    return QStringLiteral("COM%1 (%2)").arg(m_commPort).arg(deviceName());
 }

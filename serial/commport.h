@@ -1,13 +1,17 @@
 #pragma once
 
+#include "modbus/commevent.h"
+#include "modbus/lineport.h"
 #include "serial/commerror.h"
+#include "serial/devicelock.h"
 #include "serial/portnames.h"
+#include "serial/wakecount.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QTimer>
+
+#include <algorithm>
 
 // The window's serial port component (MSComm1): members set and read by the commands, and
 // one event, OnComm. A member that fails returns its error; nothing throws.
@@ -20,14 +24,13 @@
 // the far end of a pseudo-terminal closed) raises one OnComm with CommEvent kEvDeviceLost and
 // closes the port.
 //
-// Open is exclusive: besides QSerialPort's lock file (per path) and TIOCEXCL (which root
-// passes), the device itself is locked with flock, so another name for the same device
-// (a by-id link) or a program that locks with flock (picocom, pyserial) is refused too.
-class CommPort : public QObject {
+// Open is exclusive (DeviceLock). As the transport's line (LinePort), the owed bytes are the
+// receive threshold and bytesArrived() comes with the receive event.
+class CommPort : public LinePort {
     Q_OBJECT
 public:
-    static constexpr int kEvReceive = 2;
-    static constexpr int kEvDeviceLost = 1011;
+    static constexpr int kEvReceive = CommEvent::kReceive;
+    static constexpr int kEvDeviceLost = CommEvent::kDeviceLost;
 
     explicit CommPort(QObject *parent = nullptr);
     ~CommPort() override;
@@ -64,17 +67,21 @@ public:
     QByteArray input();
     CommError output(const QByteArray &bytes);
 
-    // Watches the line until it falls silent with fewer bytes buffered than the threshold
-    // (longer than 3.5 characters plus a margin for adapters, as Modbus RTU ends a frame), then
-    // raises lineSilent once. Stops when the threshold is reached or, with nothing received,
-    // after a second.
-    void watchForSilence();
-    // The bytes buffered now, left in the buffer.
-    QByteArray peek();
+    // The port as the transport's line.
+    bool isOpen() const override { return portOpen(); }
+    bool writeFrame(const QByteArray &frame) override { return output(frame) == CommError::None; }
+    int available() const override { return inBufferCount(); }
+    QByteArray peekReceived() override;
+    QByteArray takeReceived() override { return read(0); }
+    void discardInput() override { setInBufferCount(0); }
+    void setBytesOwed(int count) override { setRThreshold(std::max(count, 0)); }
+    std::optional<qint32> lineRate() const override { return m_baud; }
+    bool hasLineTiming() const override;
+    std::chrono::microseconds addedLatency() const override { return {}; }
+    QString description() const override;
 
 signals:
     void OnComm();
-    void lineSilent();
 
 private:
     void onReadyRead();
@@ -85,11 +92,10 @@ private:
     void setWakeCount(int wanted);
     // Bytes the driver holds that Qt has not read yet.
     int driverCount() const;
+    // Every buffered byte, at most limit when limit > 0.
+    QByteArray read(int limit);
     void raise(int event);
-    void checkSilence();
     bool lineHungUp() const;
-    // Takes the device's flock on a descriptor of its own; DeviceBusy when someone holds it.
-    CommError lockDevice(const QString &device);
     void closePort();
 
     QSerialPort m_serial;
@@ -107,12 +113,7 @@ private:
     int m_commEvent = 0;
     bool m_armed = true;
     bool m_checkQueued = false;
-    int m_lockFd = -1;
-    // The VMIN the descriptor is known to have; -1 when unknown.
-    int m_wakeCount = -1;
+    DeviceLock m_lock;
+    WakeCount m_wakeCount;
     CommError m_lastOpenError = CommError::None;
-    QTimer m_silenceTimer;
-    int m_silenceCount = -1; // bytes buffered at the last look
-    int m_silenceGapMs = 0;  // the silence that ends a frame at this rate
-    int m_silenceIdleMs = 0; // looked for so long with nothing received
 };

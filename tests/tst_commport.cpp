@@ -59,14 +59,14 @@ void settle()
 }
 
 // COM3 on a fresh pseudo-terminal at 9600,N,8,1; every OnComm is recorded with its CommEvent.
-struct LinePort {
+struct PtyPort {
     Pty pty;
     CommPort port;
     QList<int> events;
     // Optionally run inside OnComm, as the receive handler would.
     std::function<void()> onComm;
 
-    LinePort()
+    PtyPort()
     {
         PortNames names;
         names.setDevice(3, pty.slavePath());
@@ -214,7 +214,7 @@ void TestCommPort::receiveThreshold()
     QFETCH(bool, readOnEvent);
     QFETCH(int, events);
 
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QByteArray read;
     if (readOnEvent)
@@ -247,7 +247,7 @@ void TestCommPort::rearmingInsideOnCommRaisesNoStorm()
 {
     // A handler that sets the threshold again but reads nothing: the bytes are the same bytes,
     // so they raise nothing more.
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     line.onComm = [&] {
         line.port.setRThreshold(0);
@@ -263,7 +263,7 @@ void TestCommPort::rearmingInsideOnCommRaisesNoStorm()
              qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
 
     // A threshold set while enough bytes wait raises once for them; a read re-arms.
-    LinePort second;
+    PtyPort second;
     QVERIFY(second.pty.ok());
     QCOMPARE(second.port.setPortOpen(true), CommError::None);
     QVERIFY(second.pty.write(QByteArray(9, 'y')));
@@ -281,7 +281,7 @@ void TestCommPort::partialReadsRaiseOncePerThreshold()
 {
     // InputLen limits a read: each read leaves the rest buffered, which raises again while it
     // still reaches the threshold, and then stops.
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QByteArray read;
     line.onComm = [&] { read += line.port.input(); };
@@ -322,7 +322,7 @@ void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded()
     QFETCH(int, inputLen);
     QFETCH(int, bytes);
 
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     line.port.setRThreshold(armed);
@@ -365,7 +365,7 @@ void TestCommPort::thresholdHoldsAcrossASettingsChange()
 {
     // New line settings rewrite the driver's whole configuration; an armed threshold still
     // raises for the bytes that follow.
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QByteArray read;
     line.onComm = [&] { read += line.port.input(); };
@@ -397,7 +397,7 @@ void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
     QFETCH(int, threshold);
     QFETCH(int, waiting);
 
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     line.port.setRThreshold(1);
@@ -436,7 +436,7 @@ void TestCommPort::secondOpenOfTheSameDeviceFails_data()
 void TestCommPort::secondOpenOfTheSameDeviceFails()
 {
     QFETCH(bool, viaLink);
-    LinePort first;
+    PtyPort first;
     QVERIFY(first.pty.ok());
     QCOMPARE(first.port.setPortOpen(true), CommError::None);
 
@@ -471,7 +471,7 @@ void TestCommPort::secondOpenOfTheSameDeviceFails()
 
 void TestCommPort::deviceHeldByAnotherProgramFails()
 {
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     {
         OtherProgram other(line.pty.slavePath());
@@ -484,7 +484,7 @@ void TestCommPort::deviceHeldByAnotherProgramFails()
 
 void TestCommPort::discardInputDropsBufferedBytes()
 {
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     QVERIFY(line.pty.write("stale"));
@@ -512,7 +512,7 @@ void TestCommPort::discardRacingAnArrivalKeepsThePortOpen()
 {
     // A request prepared from a queued event may discard a byte the read notifier has already
     // seen; the read that follows finds nothing. That is not a vanished device.
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     for (int i = 0; i < 30 && line.port.portOpen(); ++i) {
@@ -529,7 +529,7 @@ void TestCommPort::discardRacingAnArrivalKeepsThePortOpen()
 
 void TestCommPort::discardOutputDropsUnsentBytes()
 {
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     // The far end reads nothing yet, so most of a large block cannot be sent.
@@ -548,7 +548,7 @@ void TestCommPort::discardOutputDropsUnsentBytes()
 
 void TestCommPort::membersOnAClosedPort()
 {
-    LinePort line;
+    PtyPort line;
     QVERIFY(!line.port.portOpen());
     QVERIFY(line.port.input().isEmpty());
     QCOMPARE(line.port.output("x"), CommError::PortClosed);
@@ -609,7 +609,7 @@ void TestCommPort::settings()
 
 void TestCommPort::settingsApplyToAnOpenPort()
 {
-    LinePort line;
+    PtyPort line;
     QVERIFY(line.pty.ok());
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
     QCOMPARE(line.pty.lineSpeed(), speed_t(B9600));

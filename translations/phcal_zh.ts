@@ -488,6 +488,13 @@
     </message>
 </context>
 <context>
+    <name>CommPort</name>
+    <message>
+        <source>the device went away (unplugged, or its far end closed)</source>
+        <translation>设备已断开（已拔出，或对端已关闭）</translation>
+    </message>
+</context>
+<context>
     <name>ExceptionName</name>
     <message>
         <source>illegal function</source>

@@ -1,0 +1,73 @@
+#include "modbus/silencewatch.h"
+
+#include "modbus/lineport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// 10 bits a byte: a start bit, 8 data bits, a stop bit.
+double byteMs(std::optional<qint32> rate)
+{
+    return rate && *rate > 0 ? 10000.0 / *rate : 0.0;
+}
+} // namespace
+
+SilenceWatch::SilenceWatch(LinePort &port, QObject *parent) : QObject(parent), m_port(port)
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &SilenceWatch::check);
+}
+
+std::chrono::microseconds SilenceWatch::frameGap(const LinePort &port)
+{
+    // A USB adapter may hold bytes back a few milliseconds beyond the line's own timing.
+    constexpr double kAdapterMarginMs = 4.0;
+    constexpr double kShortestGapMs = 1.75;
+    const double gapMs = std::max(3.5 * byteMs(port.lineRate()), kShortestGapMs) + kAdapterMarginMs;
+    return std::chrono::microseconds(std::llround(gapMs * 1000.0)) + port.addedLatency();
+}
+
+void SilenceWatch::start(int owed)
+{
+    if (!m_port.isOpen())
+        return;
+    m_owed = owed;
+    const double gapMs = double(frameGap(m_port).count()) / 1000.0;
+    m_gapMs = int(std::ceil(gapMs));
+    m_count = -1;
+    m_idleMs = 0;
+    // The first look when the shortest frame worth it (an exception, 5 bytes) could have
+    // crossed the line after a request: a whole reply usually raises its event before that.
+    constexpr int kShortestFrame = 5;
+    constexpr int kRequest = 8;
+    const double frameMs = (kRequest + kShortestFrame) * byteMs(m_port.lineRate());
+    m_timer.start(int(std::ceil(frameMs + gapMs)));
+}
+
+void SilenceWatch::check()
+{
+    constexpr int kIdleLimitMs = 1000;
+    const int count = m_port.isOpen() ? m_port.available() : 0;
+    if (!m_port.isOpen() || m_owed <= 0 || count >= m_owed) {
+        m_timer.stop(); // closed, or the receive event is due
+        return;
+    }
+    if (count == 0) {
+        // Nothing yet: look less and less often, and give up once no reply is coming.
+        m_idleMs += m_timer.interval();
+        if (m_idleMs >= kIdleLimitMs)
+            m_timer.stop();
+        else
+            m_timer.setInterval(std::min(2 * m_timer.interval(), kIdleLimitMs / 8));
+        m_count = 0;
+        return;
+    }
+    m_timer.setInterval(m_gapMs);
+    if (count != m_count) {
+        m_count = count; // still arriving
+        return;
+    }
+    m_timer.stop();
+    emit silent();
+}
