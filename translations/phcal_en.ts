@@ -25,7 +25,7 @@
     </message>
 </context>
 <context>
-    <name>CalibrationWindow</name>
+    <name>CalibrationTexts</name>
     <message>
         <source>邻苯二甲酸氢钾</source>
         <translation>phthalate</translation>
@@ -87,96 +87,8 @@
         <translation>The records database cannot be opened or made.</translation>
     </message>
     <message>
-        <source>校准向导</source>
-        <translation>Calibration Assistant</translation>
-    </message>
-    <message>
-        <source>上一步</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>下一步</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>设备地址</source>
-        <translation>Device address</translation>
-    </message>
-    <message>
-        <source>位号</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>例如 PH-101</source>
-        <translation>e.g. PH-101</translation>
-    </message>
-    <message>
-        <source>操作员（可不填）</source>
-        <translation>Operator (optional)</translation>
-    </message>
-    <message>
-        <source>缓冲液组</source>
-        <translation>Buffer pair</translation>
-    </message>
-    <message>
-        <source>%1 %2 / %3 %4</source>
-        <translation>%1 %2 / %3 %4</translation>
-    </message>
-    <message>
-        <source>较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。向导运行期间暂停主窗口的循环读取。</source>
-        <translation>The higher is the alkaline point (txtVH), the lower the acid point (TXTVL). The main window&apos;s cyclic reading pauses while the assistant runs.</translation>
-    </message>
-    <message>
-        <source>取点</source>
-        <translation>Take</translation>
-    </message>
-    <message>
-        <source>原始读数</source>
-        <translation>Raw reading</translation>
-    </message>
-    <message>
-        <source>量程缩放系数</source>
-        <translation>Range scaling coefficient</translation>
-    </message>
-    <message>
-        <source>重试</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>备注</source>
-        <translation>Note</translation>
-    </message>
-    <message>
-        <source>用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。</source>
-        <translation>The coefficient is written with the main window&apos;s &quot;Write&quot; and read back with its &quot;Read&quot;: it is verified only when the word read back is the word written.</translation>
-    </message>
-    <message>
-        <source>生成校准证书 (PDF)…</source>
-        <translation>Certificate (PDF)…</translation>
-    </message>
-    <message>
-        <source>将记录另存为 CSV…</source>
-        <translation>Save the Record as CSV…</translation>
-    </message>
-    <message>
-        <source>读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？</source>
-        <translation>The reading is still moving (spread %1, slope %2/min). Take this point anyway?</translation>
-    </message>
-    <message>
-        <source>两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液。仍要取这个点吗？</source>
-        <translation>The two points&apos; raw readings are only %1 apart (less than %2): the probe may not have moved to the other buffer, or the same buffer was used twice. Take this point anyway?</translation>
-    </message>
-    <message>
-        <source>系数 %1 超出提示范围 0.2–5.0：请检查两个点和缓冲液。仍要写入传感器吗？</source>
-        <translation>The coefficient %1 lies outside the hint 0.2–5.0: check the two points and the buffers. Write it to the sensor anyway?</translation>
-    </message>
-    <message>
-        <source>传感器没有确认该系数。要把本次校准记为“未验证”吗？</source>
-        <translation>The sensor did not confirm the coefficient. Record this calibration as &quot;not verified&quot;?</translation>
+        <source>校准记录库拒绝了该记录（磁盘已满？）。</source>
+        <translation>The records database refused the record (disk full?).</translation>
     </message>
     <message>
         <source>设备地址应为 1 到 247 的整数。</source>
@@ -197,6 +109,41 @@
     <message>
         <source>正在写入和读回，请稍候。</source>
         <translation>Writing and reading back, please wait.</translation>
+    </message>
+</context>
+<context>
+    <name>CalibrationWindow</name>
+    <message>
+        <source>校准向导</source>
+        <translation>Calibration Assistant</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？</source>
+        <translation>The reading is still moving (spread %1, slope %2/min). Take this point anyway?</translation>
+    </message>
+    <message>
+        <source>两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液。仍要取这个点吗？</source>
+        <translation>The two points&apos; raw readings are only %1 apart (less than %2): the probe may not have moved to the other buffer, or the same buffer was used twice. Take this point anyway?</translation>
+    </message>
+    <message>
+        <source>系数 %1 超出提示范围 0.2–5.0：请检查两个点和缓冲液。仍要写入传感器吗？</source>
+        <translation>The coefficient %1 lies outside the hint 0.2–5.0: check the two points and the buffers. Write it to the sensor anyway?</translation>
+    </message>
+    <message>
+        <source>传感器没有确认该系数。要把本次校准记为“未验证”吗？</source>
+        <translation>The sensor did not confirm the coefficient. Record this calibration as &quot;not verified&quot;?</translation>
     </message>
     <message>
         <source>传感器</source>
@@ -231,68 +178,23 @@
         <translation>Finish</translation>
     </message>
     <message>
-        <source>将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。</source>
-        <translation>Rinse the probe and put it in the %1 buffer (%2); take the point once the reading is stable.</translation>
+        <source>保存校准证书</source>
+        <translation>Save the Calibration Certificate</translation>
     </message>
     <message>
-        <source>温度：%1 °C</source>
-        <translation>Temperature: %1 °C</translation>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
     </message>
     <message>
-        <source>温度：—（%1）</source>
-        <translation>Temperature: — (%1)</translation>
+        <source>证书未能保存：%1</source>
+        <translation>The certificate could not be saved: %1</translation>
     </message>
+</context>
+<context>
+    <name>CoefficientPage</name>
     <message>
-        <source>%1 缓冲液在该温度下的 pH：—</source>
-        <translation>pH of the %1 buffer at this temperature: —</translation>
-    </message>
-    <message>
-        <source>温度超出缓冲液表的 0–50 °C：取表端值 %1，记录中注明。</source>
-        <translation>The temperature is outside the buffer table&apos;s 0–50 °C: its end value %1 is taken, and the record says so.</translation>
-    </message>
-    <message>
-        <source>%1 缓冲液在该温度下的 pH：%2</source>
-        <translation>pH of the %1 buffer at this temperature: %2</translation>
-    </message>
-    <message>
-        <source>读数失败：%1</source>
-        <translation>Reading failed: %1</translation>
-    </message>
-    <message>
-        <source>等待第一个读数…</source>
-        <translation>Waiting for the first reading…</translation>
-    </message>
-    <message>
-        <source>稳定：%1 s 内波动 %2，斜率 %3/分</source>
-        <translation>Stable: spread %2 within %1 s, slope %3/min</translation>
-    </message>
-    <message>
-        <source>观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）</source>
-        <translation>Watching: %1 s of readings needed (spread %2, slope %3/min)</translation>
-    </message>
-    <message>
-        <source>读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）</source>
-        <translation>Still moving: spread %2 within %1 s (%3 allowed), slope %4/min (%5 allowed)</translation>
-    </message>
-    <message>
-        <source>稳定用时：%1 s</source>
-        <translation>Stable after: %1 s</translation>
-    </message>
-    <message>
-        <source>已等待：%1 s</source>
-        <translation>Waited: %1 s</translation>
-    </message>
-    <message>
-        <source>已取点：原始读数 %1%2</source>
-        <translation>Taken: raw reading %1%2</translation>
-    </message>
-    <message>
-        <source>（未稳定即取点）</source>
-        <translation> (taken before it was stable)</translation>
-    </message>
-    <message>
-        <source>重测</source>
-        <translation>Measure Again</translation>
+        <source>量程缩放系数</source>
+        <translation>Range scaling coefficient</translation>
     </message>
     <message>
         <source>碱性点 %1：原始读数 %2
@@ -311,104 +213,6 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>在提示范围 0.2–5.0 之内。</source>
         <translation>Within the hint 0.2–5.0.</translation>
-    </message>
-    <message>
-        <source>正在写入系数 %1（字 %2）并读回…</source>
-        <translation>Writing the coefficient %1 (word %2) and reading it back…</translation>
-    </message>
-    <message>
-        <source>已验证：写入的字 %1，读回的字 %2。</source>
-        <translation>Verified: word %1 written, word %2 read back.</translation>
-    </message>
-    <message>
-        <source>读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。</source>
-        <translation>The word read back, %1, is not the word written, %2: the sensor did not take the coefficient. You can retry.</translation>
-    </message>
-    <message>
-        <source>写入没有得到正确应答（%1）。可以重试。</source>
-        <translation>The write got no sound reply (%1). You can retry.</translation>
-    </message>
-    <message>
-        <source>读回没有得到正确应答（%1）。可以重试。</source>
-        <translation>The read-back got no sound reply (%1). You can retry.</translation>
-    </message>
-    <message>
-        <source>系数 %1 无法写成寄存器的字（0–65535）。</source>
-        <translation>The coefficient %1 gives no register word (0–65535).</translation>
-    </message>
-    <message>
-        <source>（第 %1 次）</source>
-        <translation> (attempt %1)</translation>
-    </message>
-    <message>
-        <source>记录已保存，编号 %1。</source>
-        <translation>Record stored, number %1.</translation>
-    </message>
-    <message>
-        <source>正在保存记录…</source>
-        <translation>Storing the record…</translation>
-    </message>
-    <message>
-        <source>记录未能存入记录库：%1</source>
-        <translation>The record could not be stored: %1</translation>
-    </message>
-    <message>
-        <source>请将记录另存为 CSV 文件。</source>
-        <translation>Please save the record as a CSV file.</translation>
-    </message>
-    <message>
-        <source>位号 %1，地址 %2，缓冲液 %3</source>
-        <translation>Tag %1, address %2, buffers %3</translation>
-    </message>
-    <message>
-        <source>原始读数 %1 / %2，系数 %3，写入 %4，读回 %5</source>
-        <translation>Raw readings %1 / %2, coefficient %3, written %4, read back %5</translation>
-    </message>
-    <message>
-        <source>已验证</source>
-        <translation>verified</translation>
-    </message>
-    <message>
-        <source>未验证</source>
-        <translation>not verified</translation>
-    </message>
-    <message>
-        <source>记录未能存入记录库：%1
-%2
-校准本身已完成。是否将记录另存为 CSV 文件？</source>
-        <translation>The record could not be stored: %1
-%2
-The calibration itself is done. Save the record as a CSV file?</translation>
-    </message>
-    <message>
-        <source>保存校准证书</source>
-        <translation>Save the Calibration Certificate</translation>
-    </message>
-    <message>
-        <source>PDF 文件 (*.pdf)</source>
-        <translation>PDF files (*.pdf)</translation>
-    </message>
-    <message>
-        <source>证书未能保存：%1</source>
-        <translation>The certificate could not be saved: %1</translation>
-    </message>
-    <message>
-        <source>将校准记录另存为</source>
-        <translation>Save the Calibration Record as</translation>
-    </message>
-    <message>
-        <source>CSV 文件 (*.csv)</source>
-        <translation>CSV files (*.csv)</translation>
-    </message>
-    <message>
-        <source>记录未能保存：%1
-%2</source>
-        <translation>The record could not be saved: %1
-%2</translation>
-    </message>
-    <message>
-        <source>校准记录库拒绝了该记录（磁盘已满？）。</source>
-        <translation>The records database refused the record (disk full?).</translation>
     </message>
 </context>
 <context>
@@ -731,6 +535,81 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     </message>
 </context>
 <context>
+    <name>PointPage</name>
+    <message>
+        <source>原始读数</source>
+        <translation>Raw reading</translation>
+    </message>
+    <message>
+        <source>将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。</source>
+        <translation>Rinse the probe and put it in the %1 buffer (%2); take the point once the reading is stable.</translation>
+    </message>
+    <message>
+        <source>温度：%1 °C</source>
+        <translation>Temperature: %1 °C</translation>
+    </message>
+    <message>
+        <source>温度：—（%1）</source>
+        <translation>Temperature: — (%1)</translation>
+    </message>
+    <message>
+        <source>%1 缓冲液在该温度下的 pH：—</source>
+        <translation>pH of the %1 buffer at this temperature: —</translation>
+    </message>
+    <message>
+        <source>温度超出缓冲液表的 0–50 °C：取表端值 %1，记录中注明。</source>
+        <translation>The temperature is outside the buffer table&apos;s 0–50 °C: its end value %1 is taken, and the record says so.</translation>
+    </message>
+    <message>
+        <source>%1 缓冲液在该温度下的 pH：%2</source>
+        <translation>pH of the %1 buffer at this temperature: %2</translation>
+    </message>
+    <message>
+        <source>读数失败：%1</source>
+        <translation>Reading failed: %1</translation>
+    </message>
+    <message>
+        <source>等待第一个读数…</source>
+        <translation>Waiting for the first reading…</translation>
+    </message>
+    <message>
+        <source>稳定：%1 s 内波动 %2，斜率 %3/分</source>
+        <translation>Stable: spread %2 within %1 s, slope %3/min</translation>
+    </message>
+    <message>
+        <source>观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）</source>
+        <translation>Watching: %1 s of readings needed (spread %2, slope %3/min)</translation>
+    </message>
+    <message>
+        <source>读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）</source>
+        <translation>Still moving: spread %2 within %1 s (%3 allowed), slope %4/min (%5 allowed)</translation>
+    </message>
+    <message>
+        <source>稳定用时：%1 s</source>
+        <translation>Stable after: %1 s</translation>
+    </message>
+    <message>
+        <source>已等待：%1 s</source>
+        <translation>Waited: %1 s</translation>
+    </message>
+    <message>
+        <source>已取点：原始读数 %1%2</source>
+        <translation>Taken: raw reading %1%2</translation>
+    </message>
+    <message>
+        <source>（未稳定即取点）</source>
+        <translation> (taken before it was stable)</translation>
+    </message>
+    <message>
+        <source>重测</source>
+        <translation>Measure Again</translation>
+    </message>
+    <message>
+        <source>取点</source>
+        <translation>Take</translation>
+    </message>
+</context>
+<context>
     <name>RawTrend</name>
     <message>
         <source>原始读数趋势（最近 60 秒）</source>
@@ -747,6 +626,71 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>等待读数…</source>
         <translation>Waiting for readings…</translation>
+    </message>
+</context>
+<context>
+    <name>RecordPage</name>
+    <message>
+        <source>生成校准证书 (PDF)…</source>
+        <translation>Certificate (PDF)…</translation>
+    </message>
+    <message>
+        <source>将记录另存为 CSV…</source>
+        <translation>Save the Record as CSV…</translation>
+    </message>
+    <message>
+        <source>记录已保存，编号 %1。</source>
+        <translation>Record stored, number %1.</translation>
+    </message>
+    <message>
+        <source>正在保存记录…</source>
+        <translation>Storing the record…</translation>
+    </message>
+    <message>
+        <source>记录未能存入记录库：%1</source>
+        <translation>The record could not be stored: %1</translation>
+    </message>
+    <message>
+        <source>请将记录另存为 CSV 文件。</source>
+        <translation>Please save the record as a CSV file.</translation>
+    </message>
+    <message>
+        <source>位号 %1，地址 %2，缓冲液 %3</source>
+        <translation>Tag %1, address %2, buffers %3</translation>
+    </message>
+    <message>
+        <source>原始读数 %1 / %2，系数 %3，写入 %4，读回 %5</source>
+        <translation>Raw readings %1 / %2, coefficient %3, written %4, read back %5</translation>
+    </message>
+    <message>
+        <source>已验证</source>
+        <translation>verified</translation>
+    </message>
+    <message>
+        <source>未验证</source>
+        <translation>not verified</translation>
+    </message>
+    <message>
+        <source>记录未能存入记录库：%1
+%2
+校准本身已完成。是否将记录另存为 CSV 文件？</source>
+        <translation>The record could not be stored: %1
+%2
+The calibration itself is done. Save the record as a CSV file?</translation>
+    </message>
+    <message>
+        <source>将校准记录另存为</source>
+        <translation>Save the Calibration Record as</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>记录未能保存：%1
+%2</source>
+        <translation>The record could not be saved: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +986,37 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>主窗口的波特率列表中没有 %1。</source>
         <translation>The main window&apos;s baud rate list has no %1.</translation>
+    </message>
+</context>
+<context>
+    <name>SensorPage</name>
+    <message>
+        <source>设备地址</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>操作员（可不填）</source>
+        <translation>Operator (optional)</translation>
+    </message>
+    <message>
+        <source>缓冲液组</source>
+        <translation>Buffer pair</translation>
+    </message>
+    <message>
+        <source>例如 PH-101</source>
+        <translation>e.g. PH-101</translation>
+    </message>
+    <message>
+        <source>%1 %2 / %3 %4</source>
+        <translation>%1 %2 / %3 %4</translation>
+    </message>
+    <message>
+        <source>较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。向导运行期间暂停主窗口的循环读取。</source>
+        <translation>The higher is the alkaline point (txtVH), the lower the acid point (TXTVL). The main window&apos;s cyclic reading pauses while the assistant runs.</translation>
     </message>
 </context>
 <context>
@@ -1529,6 +1504,49 @@ Check that the folder is writable and the disk is not full.</translation>
     <message>
         <source>代码 %1</source>
         <translation>code %1</translation>
+    </message>
+</context>
+<context>
+    <name>WritePage</name>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。</source>
+        <translation>The coefficient is written with the main window&apos;s &quot;Write&quot; and read back with its &quot;Read&quot;: it is verified only when the word read back is the word written.</translation>
+    </message>
+    <message>
+        <source>正在写入系数 %1（字 %2）并读回…</source>
+        <translation>Writing the coefficient %1 (word %2) and reading it back…</translation>
+    </message>
+    <message>
+        <source>已验证：写入的字 %1，读回的字 %2。</source>
+        <translation>Verified: word %1 written, word %2 read back.</translation>
+    </message>
+    <message>
+        <source>读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。</source>
+        <translation>The word read back, %1, is not the word written, %2: the sensor did not take the coefficient. You can retry.</translation>
+    </message>
+    <message>
+        <source>写入没有得到正确应答（%1）。可以重试。</source>
+        <translation>The write got no sound reply (%1). You can retry.</translation>
+    </message>
+    <message>
+        <source>读回没有得到正确应答（%1）。可以重试。</source>
+        <translation>The read-back got no sound reply (%1). You can retry.</translation>
+    </message>
+    <message>
+        <source>系数 %1 无法写成寄存器的字（0–65535）。</source>
+        <translation>The coefficient %1 gives no register word (0–65535).</translation>
+    </message>
+    <message>
+        <source>（第 %1 次）</source>
+        <translation> (attempt %1)</translation>
     </message>
 </context>
 </TS>
