@@ -50,6 +50,7 @@ void TstVerdict::judge_data()
     row("measurement, function 4", measure, "01040402BC00003BD8", "function");
     row("measurement, one register", measure, "0103020064B9AF", "length");
     row("measurement, sound then stray bytes", measure, "01030402BC00003A6F0000", "length");
+    row("measurement, its length but byte count 2", measure, "01030202BC0000B26F", "length");
     row("coefficient, sound", coefRead, "0103020064B9AF", "ok");
     row("coefficient, two registers", coefRead, "01030401F4000CBA38", "length");
     row("exception 02", coefRead, "018302C0F1", "exception:02");
