@@ -141,6 +141,7 @@ class TstDataLog : public QObject {
 private slots:
     void rows_data();
     void rows();
+    void restartAfterAFailedWrite();
     void rowsAgainstTheSimulator_data();
     void rowsAgainstTheSimulator();
     void fullDiskStopsTheLogNotThePolling();
@@ -199,6 +200,40 @@ void TstDataLog::rows()
     QCOMPARE(linesOf(path), want);
     QCOMPARE(written.size(), rows.size());
     QCOMPARE(log.rowsWritten(), quint64(rows.size()));
+}
+
+void TstDataLog::restartAfterAFailedWrite()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.csv"));
+    const QString second = dir.filePath(QStringLiteral("second.csv"));
+    const qint16 m = ReplyKind::Measurement;
+    DataLog log;
+    QSignalSpy failed(&log, &DataLog::failed);
+    QVERIFY(log.start(first));
+    // The disk fills after the header: the row the second query closes cannot be written,
+    // and that query is left waiting when the log stops.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
+    rlimit full = was;
+    full.rlim_cur = rlim_t(kHeader.size() + 1);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
+    log.take(query(m, 0));
+    log.take(query(m, 50));
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!log.isLogging());
+    QCOMPARE(linesOf(first), QStringList{kHeader});
+
+    // Started again, the log's first row is the first query after the start.
+    QVERIFY(log.start(second));
+    log.take(query(m, 100));
+    log.take(reply(VerdictKind::Sound, {{"txtValue(0)", "7.00"}}, 112));
+    log.stop();
+    QCOMPARE(linesOf(second),
+             (QStringList{kHeader, ExchangeCsv::isoTime(112, 0) + ",1,3,7.00,,,,ok,01 03"}));
+    QCOMPARE(log.rowsWritten(), quint64(1));
 }
 
 void TstDataLog::rowsAgainstTheSimulator_data()
