@@ -19,13 +19,15 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr qint64 kStartMs = 1'800'000'000'000; // some time in 2027
 
 // A ring filled the way polling fills it: a row every periodMs, pH noisy around 7 with a slow
-// wave, temperature missing on some rows, and a gap row now and then.
+// wave (or, rising, both readings climbing a little with every row), temperature missing on
+// some rows, and a gap row now and then.
 struct Filled {
     std::unique_ptr<TrendRing> ring;
     qint64 lastMs = 0;
 };
 
-Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance, qint64 capacity)
+Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance, qint64 capacity,
+            bool rising = false)
 {
     Filled f{std::make_unique<TrendRing>(2, capacity), 0};
     std::mt19937 random(7);
@@ -36,8 +38,12 @@ Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance
             f.ring->appendGap(t);
         } else {
             const float ph =
-                float(7.0 + 0.2 * std::sin(double(i) / 500.0) + (unit(random) - 0.5) * 0.02);
-            const float temp = unit(random) < missingChance ? kNaN : float(25.0 + unit(random));
+                rising
+                    ? float(4.0 + double(i) * 1e-5)
+                    : float(7.0 + 0.2 * std::sin(double(i) / 500.0) + (unit(random) - 0.5) * 0.02);
+            const float temp = unit(random) < missingChance ? kNaN
+                               : rising                     ? float(20.0 + double(i) * 1e-5)
+                                                            : float(25.0 + unit(random));
             const float v[2] = {ph, temp};
             f.ring->append(t, v);
         }
@@ -193,9 +199,26 @@ void TstTrend::fullRingDropsItsOldestBlock()
     QCOMPARE(r.end(), 5 * TrendRing::kBlockRows + 10);
     QCOMPARE(r.begin(), 3 * TrendRing::kBlockRows);
     QCOMPARE(r.time(r.end() - 1), f.lastMs);
+    QCOMPARE(r.readings(0), r.end() - r.begin());
     const std::size_t full = r.bytes();
     const Filled more = fill(50 * TrendRing::kBlockRows, 50, 0, 0, capacity);
     QCOMPARE(more.ring->bytes(), full);
+
+    // A quantity no longer read (the register count cut short): once its readings have all
+    // left the ring, it has none to offer.
+    TrendRing cut(2, capacity);
+    const float both[2] = {7.0f, 25.0f};
+    const float phOnly[2] = {7.0f, kNaN};
+    qint64 t = kStartMs;
+    for (qint64 i = 0; i < TrendRing::kBlockRows; ++i, t += 50)
+        cut.append(t, both);
+    QCOMPARE(cut.readings(1), qint64(TrendRing::kBlockRows));
+    for (qint64 i = 0; i < 3 * TrendRing::kBlockRows; ++i, t += 50)
+        cut.append(t, phOnly);
+    QVERIFY(cut.begin() >= TrendRing::kBlockRows);
+    QCOMPARE(cut.readings(1), qint64(0));
+    QCOMPARE(cut.readings(0), cut.end() - cut.begin());
+    QCOMPARE(cut.lastReading(cut.begin(), cut.end(), 1), qint64(-1));
 }
 
 void TstTrend::timesNeverGoBack()
@@ -218,21 +241,24 @@ void TstTrend::decimation_data()
     QTest::addColumn<double>("gapChance");
     QTest::addColumn<int>("width");
     QTest::addColumn<qint64>("spanMs"); // the last spanMs of the rows; 0: all of them
+    QTest::addColumn<bool>("rising");   // every reading above the one before
 
     QTest::newRow("fewer rows than columns")
-        << qint64(600) << qint64(100) << 0.0 << 800 << qint64(0);
+        << qint64(600) << qint64(100) << 0.0 << 800 << qint64(0) << false;
     QTest::newRow("10 min at 50 ms on 1000 px")
-        << qint64(12000) << qint64(50) << 0.0 << 1000 << qint64(0);
+        << qint64(12000) << qint64(50) << 0.0 << 1000 << qint64(0) << false;
     QTest::newRow("hours on 700 px, some gaps")
-        << qint64(200000) << qint64(50) << 0.001 << 700 << qint64(0);
+        << qint64(200000) << qint64(50) << 0.001 << 700 << qint64(0) << false;
     QTest::newRow("a gap in every column")
-        << qint64(60000) << qint64(50) << 0.1 << 500 << qint64(0);
+        << qint64(60000) << qint64(50) << 0.1 << 500 << qint64(0) << false;
     QTest::newRow("the last minute of many")
-        << qint64(60000) << qint64(50) << 0.01 << 900 << qint64(60000);
+        << qint64(60000) << qint64(50) << 0.01 << 900 << qint64(60000) << false;
     QTest::newRow("1 s polling, 1 min span")
-        << qint64(3000) << qint64(1000) << 0.05 << 1200 << qint64(60000);
+        << qint64(3000) << qint64(1000) << 0.05 << 1200 << qint64(60000) << false;
     QTest::newRow("every other query lost")
-        << qint64(20000) << qint64(50) << 0.5 << 300 << qint64(0);
+        << qint64(20000) << qint64(50) << 0.5 << 300 << qint64(0) << false;
+    QTest::newRow("rising steadily, 10 min on 500 px, a few gaps")
+        << qint64(12000) << qint64(50) << 0.002 << 500 << qint64(0) << true;
 }
 
 void TstTrend::decimation()
@@ -242,7 +268,8 @@ void TstTrend::decimation()
     QFETCH(double, gapChance);
     QFETCH(int, width);
     QFETCH(qint64, spanMs);
-    const Filled f = fill(rows, periodMs, gapChance, 0.2, rows);
+    QFETCH(bool, rising);
+    const Filled f = fill(rows, periodMs, gapChance, 0.2, rows, rising);
     const TrendRing &r = *f.ring;
     const qint64 toMs = f.lastMs + 1;
     const qint64 fromMs = spanMs ? toMs - spanMs : kStartMs;
@@ -300,6 +327,19 @@ void TstTrend::decimation()
             run = 0;
         }
         QVERIFY(run == 0 || run >= 2);
+
+        // A rising reading is drawn rising: within a column its lowest comes before its
+        // highest.
+        double previous = -std::numeric_limits<double>::infinity();
+        for (const QPointF &p : points) {
+            if (!rising || std::isnan(p.y()))
+                continue;
+            QVERIFY2(p.y() >= previous, qPrintable(QStringLiteral("%1 after %2 at %3")
+                                                       .arg(p.y())
+                                                       .arg(previous)
+                                                       .arg(p.x(), 0, 'f', 0)));
+            previous = p.y();
+        }
 
         // Gaps stay gaps: no line crosses the time of a gap row, and the line breaks only at
         // one.
