@@ -6,7 +6,7 @@
 
 // Series of raw readings a second apart, judged at their last reading with the default rule:
 // over 30 s a spread of at most 3 counts and a least-squares slope of at most 2 counts a
-// minute. Each series is a formula of the time t in seconds.
+// minute. Each series is a formula of the time t in seconds; NaN: no reading that second.
 
 using Series = std::function<double(int t)>;
 Q_DECLARE_METATYPE(Series)
@@ -34,6 +34,10 @@ void TstStabilityRule::series_data()
         << Series([](int) { return 1500.0; }) << 31 << true << 0.0 << 0.0;
     QTest::newRow("level, one reading short of the window")
         << Series([](int) { return 1500.0; }) << 30 << false << 0.0 << 0.0;
+    // Two readings say nothing of how the reading moved between them.
+    QTest::newRow("level, two readings a window apart")
+        << Series([](int t) { return t % 30 == 0 ? 1500.0 : std::nan(""); }) << 31 << false << 0.0
+        << 0.0;
     // 1499, 1500, 1501, 1502 over and over: spread 3, no trend to speak of.
     QTest::newRow("noise of 3 counts")
         << Series([](int t) { return 1499.0 + t % 4; }) << 40 << true << 3.0 << std::nan("");
@@ -70,15 +74,20 @@ void TstStabilityRule::series()
     QFETCH(double, slope);
 
     StabilityRule rule;
-    for (int t = 0; t < seconds; ++t)
+    int inWindow = 0; // the readings of the last 30 s, both ends included
+    for (int t = 0; t < seconds; ++t) {
+        if (std::isnan(reading(t)))
+            continue;
         rule.add(1000 * qint64(t) + 123456, reading(t));
+        inWindow += t >= seconds - 31;
+    }
     const StabilityVerdict v = rule.verdict();
     QCOMPARE(v.stable, stable);
     QCOMPARE(v.spread, spread);
     if (!std::isnan(slope))
         QVERIFY2(std::fabs(v.slopePerMinute - slope) < 1e-9,
                  qPrintable(QString::number(v.slopePerMinute)));
-    QCOMPARE(v.samples, qMin(seconds, 31));
+    QCOMPARE(v.samples, inWindow);
 }
 
 void TstStabilityRule::resetForgetsThePoint()
