@@ -100,6 +100,7 @@ private slots:
     void oldSchemaIsBroughtUpToDate();
     void unusableFileIsLeftAlone_data();
     void unusableFileIsLeftAlone();
+    void lockedFileRefusesTheRecordOnly_data();
     void lockedFileRefusesTheRecordOnly();
     void readOnly_data();
     void readOnly();
@@ -282,12 +283,33 @@ void TstCalibrationStore::unusableFileIsLeftAlone()
             QFile(path + QStringLiteral("-wal")).size() == 0);
 }
 
+void TstCalibrationStore::lockedFileRefusesTheRecordOnly_data()
+{
+    QTest::addColumn<bool>("wal");
+    // In WAL the stored records stay readable while another program writes.
+    QTest::newRow("WAL: the records stay listed") << true;
+    // A rollback journal (the file as another program left it) keeps even the store's first
+    // read out: that is busy too, not damage.
+    QTest::newRow("rollback journal: busy from the first read") << false;
+}
+
 void TstCalibrationStore::lockedFileRefusesTheRecordOnly()
 {
+    QFETCH(bool, wal);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    {
+        CalibrationStore first(path);
+        QVERIFY(first.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+    }
+    if (!wal) {
+        Raw raw(path);
+        QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode = DELETE")).toString(),
+                 QStringLiteral("delete"));
+    }
     CalibrationStore store(path, 50);
-    QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+    if (wal)
+        QVERIFY(store.open().ok());
 
     Raw other(path, QStringLiteral("other"));
     QVERIFY(other.exec(QStringLiteral("BEGIN EXCLUSIVE")));
@@ -295,9 +317,10 @@ void TstCalibrationStore::lockedFileRefusesTheRecordOnly()
         store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.1));
     QCOMPARE(int(s.problem), int(CalibrationStore::Problem::Locked));
     QList<CalibrationRecord> all;
-    // In WAL the stored records stay readable while another program writes.
-    QVERIFY(store.list({}, &all).ok());
-    QCOMPARE(all.size(), 1);
+    const CalibrationStore::Status listed = store.list({}, &all);
+    QCOMPARE(int(listed.problem),
+             int(wal ? CalibrationStore::Problem::None : CalibrationStore::Problem::Locked));
+    QCOMPARE(all.size(), wal ? 1 : 0);
     QVERIFY(other.exec(QStringLiteral("COMMIT")));
     QVERIFY(store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.1)).ok());
     QVERIFY(store.list({}, &all).ok());
@@ -306,25 +329,38 @@ void TstCalibrationStore::lockedFileRefusesTheRecordOnly()
 
 void TstCalibrationStore::readOnly_data()
 {
+    QTest::addColumn<QString>("file"); // read-only, writable or missing
     QTest::addColumn<bool>("folderToo");
     QTest::addColumn<bool>("readable");
+    QTest::addColumn<int>("problem");
+    const int readOnly = int(CalibrationStore::Problem::ReadOnly);
     // The file alone: SQLite opens it for reading, the records stay listed.
-    QTest::newRow("read-only file") << false << true;
+    QTest::newRow("read-only file") << "read-only" << false << true << readOnly;
     // Its folder too: a WAL file cannot even be read without its shared-memory file there.
-    QTest::newRow("read-only file and folder") << true << false;
+    QTest::newRow("read-only file and folder") << "read-only" << true << false << readOnly;
+    QTest::newRow("writable file in a read-only folder") << "writable" << true << false << readOnly;
+    // Nothing there to be read-only: the store cannot be made.
+    QTest::newRow("no file in a read-only folder")
+        << "missing" << true << false << int(CalibrationStore::Problem::CannotOpen);
 }
 
 void TstCalibrationStore::readOnly()
 {
+    QFETCH(QString, file);
     QFETCH(bool, folderToo);
     QFETCH(bool, readable);
+    QFETCH(int, problem);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
-    {
+    if (file != QLatin1String("missing")) {
         CalibrationStore store(path);
         QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
     }
-    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (file == QLatin1String("read-only"))
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    else if (file == QLatin1String("writable"))
+        QVERIFY(chmod(QFile::encodeName(path).constData(), 0666) == 0);
     QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), folderToo ? 0555 : 0777) == 0);
     const QByteArray before = digest(path);
     CalibrationStore::Status added;
@@ -338,10 +374,11 @@ void TstCalibrationStore::readOnly()
         listed = store.list({}, &all);
     }
     QVERIFY(chmod(QFile::encodeName(dir.path()).constData(), 0700) == 0);
-    QCOMPARE(int(added.problem), int(CalibrationStore::Problem::ReadOnly));
+    QCOMPARE(int(added.problem), problem);
     QCOMPARE(listed.ok(), readable);
     QCOMPARE(all.size(), readable ? 1 : 0);
     QCOMPARE(digest(path), before);
+    QCOMPARE(QFile::exists(path), file != QLatin1String("missing"));
 }
 
 QTEST_GUILESS_MAIN(TstCalibrationStore)
