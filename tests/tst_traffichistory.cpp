@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <memory>
+
 namespace {
 
 Exchange frame(bool tx, const char *hex, std::optional<Verdict> verdict = {}, qint64 wallMs = 0)
@@ -29,6 +31,7 @@ class TstTrafficHistory : public QObject {
     Q_OBJECT
 private slots:
     void rowsShowEachFrame();
+    void keepsTheNewestRows_data();
     void keepsTheNewestRows();
     void csv();
     void isoTime_data();
@@ -61,14 +64,33 @@ void TstTrafficHistory::rowsShowEachFrame()
     QCOMPARE(h.rowCount(), 0);
 }
 
+void TstTrafficHistory::keepsTheNewestRows_data()
+{
+    QTest::addColumn<int>("capacity"); // 0: the history's own
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("three rows, five frames") << 3 << 3 << 5;
+    QTest::newRow("by default 100,000 rows, one frame more") << 0 << 100000 << 100001;
+}
+
 void TstTrafficHistory::keepsTheNewestRows()
 {
-    TrafficHistory h(3);
-    for (int i = 0; i < 5; ++i)
-        h.add(frame(true, QByteArray::number(i, 16).rightJustified(2, '0').constData()));
-    QCOMPARE(h.rowCount(), 3);
-    QCOMPARE(h.at(0).bytes, QByteArray::fromHex("02"));
-    QCOMPARE(h.at(2).bytes, QByteArray::fromHex("04"));
+    QFETCH(int, capacity);
+    QFETCH(int, kept);
+    QFETCH(int, frames);
+    std::unique_ptr<TrafficHistory> h =
+        capacity ? std::make_unique<TrafficHistory>(capacity) : std::make_unique<TrafficHistory>();
+    // Each frame's bytes are its number, so the rows kept say which frames they are.
+    const auto numbered = [](int i) {
+        Exchange e = frame(true, "");
+        e.bytes = QByteArray::number(i);
+        return e;
+    };
+    for (int i = 0; i < frames; ++i)
+        h->add(numbered(i));
+    QCOMPARE(h->rowCount(), kept);
+    QCOMPARE(h->at(0).bytes, QByteArray::number(frames - kept));
+    QCOMPARE(h->at(kept - 1).bytes, QByteArray::number(frames - 1));
 }
 
 void TstTrafficHistory::csv()
