@@ -282,6 +282,8 @@ void TstCliArgs::refused_data()
         << QStringList{"poll", "--address", "1,x"} << "such as 1,2,17";
     QTest::newRow("address list with 248")
         << QStringList{"poll", "--address", "1,248"} << "such as 1,2,17";
+    QTest::newRow("address list with 0")
+        << QStringList{"poll", "--address", "0,1"} << "such as 1,2,17";
     QTest::newRow("buffer with change-address")
         << QStringList{"change-address", "--vl", "3", "1", "2"}
         << "--vl applies to compute-coef only";
