@@ -154,6 +154,13 @@ void TestStartup::load_data()
     QTest::newRow("16,4800") << QByteArray("16,4800\r\n") << 16 << none << true << 15 << 0 << 4800
                              << "1";
     QTest::newRow("2,0") << QByteArray("2,0\r\n") << 2 << none << true << 1 << 1 << 9600 << "1";
+    // Fractional fields are rounded, a half to the even neighbour.
+    QTest::newRow("3.6,9600") << QByteArray("3.6,9600\r\n") << 4 << none << true << 3 << 1 << 9600
+                              << "1";
+    QTest::newRow("2.5,9600") << QByteArray("2.5,9600\r\n") << 2 << none << true << 1 << 1 << 9600
+                              << "1";
+    QTest::newRow("3,9599.5") << QByteArray("3,9599.5\r\n") << 3 << none << true << 2 << 1 << 9600
+                              << "1";
     QTest::newRow("rate in no entry")
         << QByteArray("3,1200\r\n") << 3 << none << true << 2 << -1 << 1200 << "1";
     QTest::newRow("20,9600") << QByteArray("20,9600\r\n") << 3 << none << false << -1 << 1 << 0
