@@ -15,25 +15,6 @@ using Assistant = CalibrationAssistant;
 using Step = Assistant::Step;
 using Outcome = Assistant::WriteOutcome;
 
-QString resultText(WindowRequest::Result r)
-{
-    switch (r) {
-    case WindowRequest::Result::Sound:
-        return Cli::tr("answered");
-    case WindowRequest::Result::PortClosed:
-        return Cli::tr("the port is closed");
-    case WindowRequest::Result::NotSent:
-        return Cli::tr("the request was refused by its fields");
-    case WindowRequest::Result::NoReply:
-        return Cli::tr("no sound reply");
-    case WindowRequest::Result::BadReply:
-        return Cli::tr("a corrupt or foreign reply");
-    case WindowRequest::Result::Exception:
-        return Cli::tr("an exception reply");
-    }
-    return {};
-}
-
 QString word(const std::optional<int> &w)
 {
     return w ? QString::number(*w) : QStringLiteral("-");
@@ -183,7 +164,7 @@ void CalibrateRun::showLive()
                     .arg(live.buffer->outOfTable ? Cli::tr(" (out of its table)") : QString());
     const StabilityVerdict &v = live.stability;
     if (live.lastRead != WindowRequest::Result::Sound)
-        line += Cli::tr("  read failed: ") + resultText(live.lastRead);
+        line += Cli::tr("  read failed: %1").arg(describe(live.lastRead));
     else if (live.stable)
         line += Cli::tr("  stable (spread %1, slope %2/min) after %3 s")
                     .arg(v.spread)
@@ -318,10 +299,10 @@ int CalibrateRun::run()
                      .arg(word(w.wordReadBack), word(w.wordWritten)));
             break;
         case Outcome::WriteFailed:
-            note(Cli::tr("the write got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
+            note(Cli::tr("the write failed on %1: %2").arg(m_deviceLabel, describe(w.failure)));
             break;
         case Outcome::ReadFailed:
-            note(Cli::tr("the read-back got %1 on %2").arg(resultText(w.failure), m_deviceLabel));
+            note(Cli::tr("the read-back failed on %1: %2").arg(m_deviceLabel, describe(w.failure)));
             break;
         case Outcome::NotWritable:
             note(Cli::tr("the coefficient %1 gives no register word (0-65535)")
@@ -341,24 +322,14 @@ int CalibrateRun::run()
     const CalibrationRecord &r = m_assistant->record();
     const Assistant::Saved &saved = m_assistant->saved();
     if (!saved.stored) {
-        note(Cli::tr("the record was not stored in %1: %2 (%3); here it is as CSV")
-                 .arg(m_store->path(), problemText(saved.status.problem), saved.status.detail));
+        note(Cli::tr("the record was not stored in %1: %2; here it is as CSV")
+                 .arg(m_store->path(), describe(saved.status)));
         std::fputs(qUtf8Printable(CalibrationRecordFile::csv({r})), stdout);
         std::fflush(stdout);
         m_assistant->next();
         return ExitCode::NotStored;
     }
-    emitResult(m_args.json, CalibrationRecordFile::json(r),
-               QStringLiteral("record %1: %2 address %3, %4, raw %5/%6, coefficient %7, word %8 "
-                              "read back %9, %10")
-                   .arg(r.id)
-                   .arg(r.tag)
-                   .arg(r.address)
-                   .arg(r.bufferPair)
-                   .arg(r.alkaline.raw)
-                   .arg(r.acid.raw)
-                   .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
-                        r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified")));
+    emitResult(m_args.json, CalibrationRecordFile::json(r), recordLine(r));
     const bool verified = r.verified;
     m_assistant->next();
     waitUntil([this] { return !m_assistant->ending(); });

@@ -41,9 +41,7 @@ int main(int argc, char *argv[])
     CalibrationStore store;
     std::optional<CalibrationRecord> record;
     if (const CalibrationStore::Status s = store.record(id, &record); !s.ok())
-        return fail(
-            kNotStored,
-            Cli::tr("cannot read %1: %2 (%3)").arg(store.path(), problemText(s.problem), s.detail));
+        return fail(kNotStored, Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
     if (!record)
         return fail(
             kUsage,

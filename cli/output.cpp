@@ -123,3 +123,40 @@ void reportException(const Exchange &reply)
     writeLine(stderr, QStringLiteral("hint: the sensor refused the request; check --start, "
                                      "--registers and --function against its register map"));
 }
+
+QString oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+                 c.category() == QChar::Separator_Paragraph)
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString recordLine(const CalibrationRecord &r)
+{
+    const auto word = [](const std::optional<int> &w) {
+        return w ? QString::number(*w) : QStringLiteral("-");
+    };
+    return QStringLiteral("record %1: %2 address %3, %4, raw %5/%6, coefficient %7, word %8 read "
+                          "back %9, %10")
+        .arg(r.id)
+        .arg(oneLine(r.tag))
+        .arg(r.address)
+        .arg(r.bufferPair)
+        .arg(r.alkaline.raw)
+        .arg(r.acid.raw)
+        .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
+             r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/clitext.h"
+#include "features/calibration/calibrationrecord.h"
 #include "features/form/windowfields.h"
 #include "modbus/exchange.h"
 
@@ -38,3 +39,10 @@ QString unsoundText(const Exchange &reply);
 void reportDeviceLost(const QString &deviceLabel);
 // "the sensor answered with exception 02 (illegal data address)" and a hint.
 void reportException(const Exchange &reply);
+
+// A calibration record on one line, as calibrate and records print it: "record 1: PH-101
+// address 1, 9.18/4.01, raw 2000/1000, coefficient 2.004008, word 200 read back 200, verified".
+QString recordLine(const CalibrationRecord &record);
+// The text with every control character and line separator written as an escape (\n, \t,
+// \x7F), so a line stays one line whatever a stored text holds.
+QString oneLine(const QString &text);

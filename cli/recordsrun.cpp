@@ -14,7 +14,7 @@ namespace {
 
 int unreadable(const CalibrationStore &store, const CalibrationStore::Status &s)
 {
-    note(Cli::tr("cannot read %1: %2 (%3)").arg(store.path(), problemText(s.problem), s.detail));
+    note(Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
     return ExitCode::NotStored;
 }
 
@@ -49,11 +49,6 @@ int writeCertificate(const Arguments &args)
     return p.exitCode();
 }
 
-QString word(const std::optional<int> &w)
-{
-    return w ? QString::number(*w) : QStringLiteral("-");
-}
-
 } // namespace
 
 int runRecords(const Arguments &args)
@@ -73,18 +68,9 @@ int runRecords(const Arguments &args)
         std::fflush(stdout);
         return ExitCode::Ok;
     }
+    // Newest first, each line after the record's time.
     for (const CalibrationRecord &r : records)
-        emitResult(
-            args.json, CalibrationRecordFile::json(r),
-            QStringLiteral("%1  %2  %3  address %4  %5  raw %6/%7  coefficient %8  "
-                           "word %9/%10  %11")
-                .arg(r.id)
-                .arg(CalibrationRecordFile::utcText(r.utcMs), r.tag)
-                .arg(r.address)
-                .arg(r.bufferPair)
-                .arg(r.alkaline.raw)
-                .arg(r.acid.raw)
-                .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
-                     r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified")));
+        emitResult(args.json, CalibrationRecordFile::json(r),
+                   CalibrationRecordFile::utcText(r.utcMs) + QLatin1Char(' ') + recordLine(r));
     return ExitCode::Ok;
 }

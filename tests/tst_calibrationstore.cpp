@@ -277,7 +277,7 @@ void TstCalibrationStore::unusableFileIsLeftAlone()
     QCOMPARE(int(store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.0)).problem), problem);
     QList<CalibrationRecord> all;
     QCOMPARE(int(store.list({}, &all).problem), problem);
-    QVERIFY(!problemText(CalibrationStore::Problem(problem)).isEmpty());
+    QVERIFY(!describe(CalibrationStore::Problem(problem)).isEmpty());
     QCOMPARE(digest(path), before);
     QVERIFY(!QFile::exists(path + QStringLiteral("-wal")) ||
             QFile(path + QStringLiteral("-wal")).size() == 0);

@@ -4,6 +4,7 @@
 #include "features/calibration/recordstable.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
+#include "translations/language.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -145,6 +146,8 @@ void TstCalibrationWindow::initTestCase()
 {
     // The settings the windows remember stay in the test's folder.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    // Chinese, as the program starts: the texts the core shares with the tool come translated.
+    QVERIFY(InterfaceLanguage::apply(Language::Chinese));
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_viewer, "open");
     Seam::setHandler([this](QWidget *, const Seam::Asked &a) {
         m_answers.asked << a;

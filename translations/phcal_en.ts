@@ -43,54 +43,6 @@
         <translation>carbonate</translation>
     </message>
     <message>
-        <source>正常</source>
-        <translation>sound</translation>
-    </message>
-    <message>
-        <source>串口未打开</source>
-        <translation>the port is not open</translation>
-    </message>
-    <message>
-        <source>主窗口的通信参数有误，未发送</source>
-        <translation>the main window&apos;s link fields are wrong, nothing sent</translation>
-    </message>
-    <message>
-        <source>传感器无应答</source>
-        <translation>no reply from the sensor</translation>
-    </message>
-    <message>
-        <source>应答有误</source>
-        <translation>a faulty reply</translation>
-    </message>
-    <message>
-        <source>传感器返回异常应答</source>
-        <translation>the sensor answered with an exception</translation>
-    </message>
-    <message>
-        <source>校准记录库正被其他程序使用。</source>
-        <translation>The records database is in use by another program.</translation>
-    </message>
-    <message>
-        <source>校准记录库不可写（文件或文件夹只读）。</source>
-        <translation>The records database cannot be written (read-only file or folder).</translation>
-    </message>
-    <message>
-        <source>校准记录库已损坏或不是数据库文件，已原样保留。</source>
-        <translation>The records database is damaged or not a database; it was left as it is.</translation>
-    </message>
-    <message>
-        <source>校准记录库由更新版本的 phcal 写入，已原样保留。</source>
-        <translation>The records database was written by a newer phcal; it was left as it is.</translation>
-    </message>
-    <message>
-        <source>校准记录库无法打开或创建。</source>
-        <translation>The records database cannot be opened or made.</translation>
-    </message>
-    <message>
-        <source>校准记录库拒绝了该记录（磁盘已满？）。</source>
-        <translation>The records database refused the record (disk full?).</translation>
-    </message>
-    <message>
         <source>设备地址应为 1 到 247 的整数。</source>
         <translation>The device address must be a whole number from 1 to 247.</translation>
     </message>
@@ -759,26 +711,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
 <context>
     <name>RecordsWindow</name>
     <message>
-        <source>校准记录库正被其他程序使用：%1</source>
-        <translation>The records database is in use by another program: %1</translation>
-    </message>
-    <message>
-        <source>校准记录库不可读写：%1</source>
-        <translation>The records database cannot be read or written: %1</translation>
-    </message>
-    <message>
-        <source>校准记录库已损坏或不是数据库文件，已原样保留：%1</source>
-        <translation>The records database is damaged or not a database; it was left as it is: %1</translation>
-    </message>
-    <message>
-        <source>校准记录库由更新版本的 phcal 写入，已原样保留：%1</source>
-        <translation>The records database was written by a newer phcal; it was left as it is: %1</translation>
-    </message>
-    <message>
-        <source>校准记录库无法打开：%1</source>
-        <translation>The records database cannot be opened: %1</translation>
-    </message>
-    <message>
         <source>校准记录</source>
         <translation>Calibration Records</translation>
     </message>
@@ -839,10 +771,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>请先在表中选中一条记录。</source>
         <translation>First choose a record in the table.</translation>
-    </message>
-    <message>
-        <source>校准记录库出错：%1</source>
-        <translation>The records database failed: %1</translation>
     </message>
 </context>
 <context>

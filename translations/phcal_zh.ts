@@ -136,30 +136,6 @@
         <translation>传感器中的值为 %1（字 %2），而不是写入的 %3（字 %4）</translation>
     </message>
     <message>
-        <source>answered</source>
-        <translation>已应答</translation>
-    </message>
-    <message>
-        <source>the port is closed</source>
-        <translation>串口已关闭</translation>
-    </message>
-    <message>
-        <source>the request was refused by its fields</source>
-        <translation>请求的字段不合要求，未发送</translation>
-    </message>
-    <message>
-        <source>no sound reply</source>
-        <translation>没有正确应答</translation>
-    </message>
-    <message>
-        <source>a corrupt or foreign reply</source>
-        <translation>应答损坏或来自其他设备</translation>
-    </message>
-    <message>
-        <source>an exception reply</source>
-        <translation>异常应答</translation>
-    </message>
-    <message>
         <source>(no answer: no)</source>
         <translation>（没有回答：否）</translation>
     </message>
@@ -198,10 +174,6 @@
     <message>
         <source> (out of its table)</source>
         <translation>（超出缓冲液表）</translation>
-    </message>
-    <message>
-        <source>  read failed: </source>
-        <translation>  读数失败：</translation>
     </message>
     <message>
         <source>  stable (spread %1, slope %2/min) after %3 s</source>
@@ -256,28 +228,12 @@
         <translation>传感器中的字为 %1，而不是写入的字 %2</translation>
     </message>
     <message>
-        <source>the write got %1 on %2</source>
-        <translation>%2 上的写入：%1</translation>
-    </message>
-    <message>
-        <source>the read-back got %1 on %2</source>
-        <translation>%2 上的读回：%1</translation>
-    </message>
-    <message>
         <source>the coefficient %1 gives no register word (0-65535)</source>
         <translation>系数 %1 无法写成寄存器的字（0-65535）</translation>
     </message>
     <message>
         <source>writing again (retry %1 of %2)</source>
         <translation>重新写入（第 %1 次重试，共 %2 次）</translation>
-    </message>
-    <message>
-        <source>the record was not stored in %1: %2 (%3); here it is as CSV</source>
-        <translation>记录未能存入 %1：%2（%3）；以下是其 CSV</translation>
-    </message>
-    <message>
-        <source>cannot read %1: %2 (%3)</source>
-        <translation>无法读取 %1：%2（%3）</translation>
     </message>
     <message>
         <source>no record %1 in %2 (see phcal-cli records)</source>
@@ -439,6 +395,26 @@
         <source>cannot write %1: %2</source>
         <translation>无法写入 %1：%2</translation>
     </message>
+    <message>
+        <source>  read failed: %1</source>
+        <translation>  读数失败：%1</translation>
+    </message>
+    <message>
+        <source>the write failed on %1: %2</source>
+        <translation>在 %1 上写入失败：%2</translation>
+    </message>
+    <message>
+        <source>the read-back failed on %1: %2</source>
+        <translation>在 %1 上读回失败：%2</translation>
+    </message>
+    <message>
+        <source>the record was not stored in %1: %2; here it is as CSV</source>
+        <translation>记录未能存入 %1：%2；以下为其 CSV</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -546,6 +522,41 @@
     <message>
         <source>the records database refused the record</source>
         <translation>校准记录库拒绝了该记录</translation>
+    </message>
+    <message>
+        <source>the disk of the records database is full or failed a write; the database is intact: free some space or check the disk, then try again</source>
+        <translation>校准记录库所在磁盘已满或写入失败；记录库完好无损：请腾出空间或检查磁盘后重试</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>RequestResultText</name>
+    <message>
+        <source>a sound reply</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>the port is not open</source>
+        <translation>串口未打开</translation>
+    </message>
+    <message>
+        <source>the main window&apos;s link fields are wrong, nothing sent</source>
+        <translation>主窗口的通信参数有误，未发送</translation>
+    </message>
+    <message>
+        <source>no reply from the sensor</source>
+        <translation>传感器无应答</translation>
+    </message>
+    <message>
+        <source>a faulty reply</source>
+        <translation>应答有误</translation>
+    </message>
+    <message>
+        <source>the sensor answered with an exception</source>
+        <translation>传感器返回异常应答</translation>
     </message>
 </context>
 <context>

@@ -15,46 +15,6 @@ QString CalibrationTexts::bufferName(BufferTable::Buffer b)
     return {};
 }
 
-QString CalibrationTexts::result(WindowRequest::Result r)
-{
-    switch (r) {
-    case WindowRequest::Result::Sound:
-        return tr("正常");
-    case WindowRequest::Result::PortClosed:
-        return tr("串口未打开");
-    case WindowRequest::Result::NotSent:
-        return tr("主窗口的通信参数有误，未发送");
-    case WindowRequest::Result::NoReply:
-        return tr("传感器无应答");
-    case WindowRequest::Result::BadReply:
-        return tr("应答有误");
-    case WindowRequest::Result::Exception:
-        return tr("传感器返回异常应答");
-    }
-    return {};
-}
-
-QString CalibrationTexts::storeProblem(CalibrationStore::Problem p)
-{
-    switch (p) {
-    case CalibrationStore::Problem::None:
-        return {};
-    case CalibrationStore::Problem::Locked:
-        return tr("校准记录库正被其他程序使用。");
-    case CalibrationStore::Problem::ReadOnly:
-        return tr("校准记录库不可写（文件或文件夹只读）。");
-    case CalibrationStore::Problem::Corrupt:
-        return tr("校准记录库已损坏或不是数据库文件，已原样保留。");
-    case CalibrationStore::Problem::NewerSchema:
-        return tr("校准记录库由更新版本的 phcal 写入，已原样保留。");
-    case CalibrationStore::Problem::CannotOpen:
-        return tr("校准记录库无法打开或创建。");
-    case CalibrationStore::Problem::Refused:
-        return tr("校准记录库拒绝了该记录（磁盘已满？）。");
-    }
-    return {};
-}
-
 QString CalibrationTexts::refusal(CalibrationAssistant::Refusal r)
 {
     using Refusal = CalibrationAssistant::Refusal;

@@ -70,8 +70,7 @@ void PointPage::showLive()
     if (live.temperature)
         m_temperature->setText(tr("温度：%1 °C").arg(*live.temperature, 0, 'f', 2));
     else
-        m_temperature->setText(
-            tr("温度：—（%1）").arg(CalibrationTexts::result(live.lastTemperature)));
+        m_temperature->setText(tr("温度：—（%1）").arg(describe(live.lastTemperature)));
     const QString nominal =
         BufferTable::shown(BufferTable::nominal(m_assistant.pointBuffer(m_step)));
     if (!live.buffer)
@@ -87,8 +86,7 @@ void PointPage::showLive()
     const StabilityVerdict &v = live.stability;
     const double windowS = double(settings.stability.window.count()) / 1000.0;
     if (live.lastRead != WindowRequest::Result::Sound)
-        m_stability->setText(
-            coloured(tr("读数失败：%1").arg(CalibrationTexts::result(live.lastRead)), "#c00000"));
+        m_stability->setText(coloured(tr("读数失败：%1").arg(describe(live.lastRead)), "#c00000"));
     else if (!live.raw)
         m_stability->setText(tr("等待第一个读数…"));
     else if (live.stable)

@@ -48,10 +48,9 @@ void RecordPage::refresh()
     else if (saved.status.ok())
         text = tr("正在保存记录…").toHtmlEscaped();
     else
-        text = coloured(tr("记录未能存入记录库：%1")
-                            .arg(CalibrationTexts::storeProblem(saved.status.problem)),
-                        "#c00000") +
-               QStringLiteral("<br>") + tr("请将记录另存为 CSV 文件。").toHtmlEscaped();
+        text =
+            coloured(tr("记录未能存入记录库：%1").arg(describe(saved.status.problem)), "#c00000") +
+            QStringLiteral("<br>") + tr("请将记录另存为 CSV 文件。").toHtmlEscaped();
     text += QStringLiteral("<br><br>") +
             tr("位号 %1，地址 %2，缓冲液 %3")
                 .arg(r.tag, QString::number(r.address), r.bufferPair)
@@ -79,8 +78,7 @@ void RecordPage::onRecorded()
     } else if (askYesNo(window(),
                         Message{tr("记录未能存入记录库：%1\n%2\n校准本身已完成。"
                                    "是否将记录另存为 CSV 文件？")
-                                    .arg(CalibrationTexts::storeProblem(saved.status.problem),
-                                         saved.status.detail),
+                                    .arg(describe(saved.status.problem), saved.status.detail),
                                 window()->windowTitle(), true})) {
         saveCsv();
     }

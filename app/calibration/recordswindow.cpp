@@ -2,6 +2,7 @@
 
 #include "app/calibration/certificatesave.h"
 #include "app/messageseam.h"
+#include "app/named.h"
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
 #include "features/calibration/recordstable.h"
@@ -41,34 +42,6 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
-
-template <typename W> W *named(W *w, const QString &name)
-{
-    w->setObjectName(name);
-    w->setAccessibleDescription(name);
-    return w;
-}
-
-QString storeProblem(const CalibrationStore::Status &s)
-{
-    switch (s.problem) {
-    case CalibrationStore::Problem::None:
-        return {};
-    case CalibrationStore::Problem::Locked:
-        return RecordsWindow::tr("校准记录库正被其他程序使用：%1");
-    case CalibrationStore::Problem::ReadOnly:
-        return RecordsWindow::tr("校准记录库不可读写：%1");
-    case CalibrationStore::Problem::Corrupt:
-        return RecordsWindow::tr("校准记录库已损坏或不是数据库文件，已原样保留：%1");
-    case CalibrationStore::Problem::NewerSchema:
-        return RecordsWindow::tr("校准记录库由更新版本的 phcal 写入，已原样保留：%1");
-    case CalibrationStore::Problem::CannotOpen:
-        return RecordsWindow::tr("校准记录库无法打开：%1");
-    case CalibrationStore::Problem::Refused:
-        return RecordsWindow::tr("校准记录库出错：%1");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -220,7 +193,7 @@ void RecordsWindow::applyFilter()
 void RecordsWindow::showStatus()
 {
     m_status->setText(m_problem.ok() ? tr("共 %1 条记录").arg(m_table->rowCount())
-                                     : storeProblem(m_problem).arg(m_problem.detail));
+                                     : describe(m_problem));
 }
 
 void RecordsWindow::exportCsv()

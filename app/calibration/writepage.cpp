@@ -70,14 +70,12 @@ void WritePage::refresh()
                         "#c00000");
         break;
     case Outcome::WriteFailed:
-        text = coloured(
-            tr("写入没有得到正确应答（%1）。可以重试。").arg(CalibrationTexts::result(w.failure)),
-            "#c00000");
+        text = coloured(tr("写入没有得到正确应答（%1）。可以重试。").arg(describe(w.failure)),
+                        "#c00000");
         break;
     case Outcome::ReadFailed:
-        text = coloured(
-            tr("读回没有得到正确应答（%1）。可以重试。").arg(CalibrationTexts::result(w.failure)),
-            "#c00000");
+        text = coloured(tr("读回没有得到正确应答（%1）。可以重试。").arg(describe(w.failure)),
+                        "#c00000");
         break;
     case Outcome::NotWritable:
         text =

@@ -159,7 +159,9 @@ CalibrationStore::Status CalibrationStore::fail(Problem fallback, const QSqlErro
         Busy = 5,
         LockedTable = 6,
         ReadOnly = 8,
+        IoError = 10,
         Corrupt = 11,
+        Full = 13,
         CantOpen = 14,
         NotADb = 26
     };
@@ -171,6 +173,12 @@ CalibrationStore::Status CalibrationStore::fail(Problem fallback, const QSqlErro
         break;
     case ReadOnly:
         p = Problem::ReadOnly;
+        break;
+    // A write the disk did not take (ENOSPC gives FULL, a write or read refused IOERR): SQLite
+    // rolls the transaction back, and the file is as it was.
+    case IoError:
+    case Full:
+        p = Problem::DiskFull;
         break;
     case Corrupt:
     case NotADb:
@@ -208,8 +216,9 @@ CalibrationStore::Status CalibrationStore::open()
         return s;
     };
     QSqlQuery q(db);
+    // Only SQLite's own word, or the check below, calls a file damaged.
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return closeWith(fail(Problem::Corrupt, q.lastError()));
+        return closeWith(fail(Problem::CannotOpen, q.lastError()));
     m_foundVersion = q.value(0).toInt();
     if (m_foundVersion > kSchemaVersion)
         return closeWith(
@@ -217,7 +226,7 @@ CalibrationStore::Status CalibrationStore::open()
                                        .arg(m_foundVersion)
                                        .arg(kSchemaVersion)});
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return closeWith(fail(Problem::Corrupt, q.lastError()));
+        return closeWith(fail(Problem::CannotOpen, q.lastError()));
     if (q.value(0).toString() != QLatin1String("ok"))
         return closeWith({Problem::Corrupt, q.value(0).toString()});
     q.finish();
@@ -245,7 +254,7 @@ CalibrationStore::Status CalibrationStore::migrate(int from)
     for (int version = from + 1; version <= kSchemaVersion; ++version) {
         for (const char *statement : kSteps[version - 1]) {
             if (statement && !q.exec(QString::fromLatin1(statement))) {
-                const Status s = fail(Problem::Corrupt, q.lastError());
+                const Status s = fail(Problem::Refused, q.lastError());
                 (void)q.exec(QStringLiteral("ROLLBACK"));
                 return s;
             }
@@ -338,7 +347,7 @@ CalibrationStore::Status CalibrationStore::list(const RecordFilter &filter,
     for (const QVariant &v : std::as_const(values))
         q.addBindValue(v);
     if (!q.exec())
-        return fail(Problem::Corrupt, q.lastError());
+        return fail(Problem::Refused, q.lastError());
     while (q.next())
         records->append(recordAt(q));
     return {};
@@ -355,7 +364,7 @@ CalibrationStore::Status CalibrationStore::record(qint64 id,
     q.prepare(QString::fromLatin1(kSelect) + QStringLiteral(" WHERE c.id = ?"));
     q.addBindValue(id);
     if (!q.exec())
-        return fail(Problem::Corrupt, q.lastError());
+        return fail(Problem::Refused, q.lastError());
     if (q.next())
         *record = recordAt(q);
     return {};
@@ -366,7 +375,7 @@ class ProblemText {
     Q_DECLARE_TR_FUNCTIONS(ProblemText)
 };
 
-QString problemText(CalibrationStore::Problem problem)
+QString describe(CalibrationStore::Problem problem)
 {
     switch (problem) {
     case CalibrationStore::Problem::None:
@@ -385,8 +394,19 @@ QString problemText(CalibrationStore::Problem problem)
                                "it was left as it is, use that version");
     case CalibrationStore::Problem::CannotOpen:
         return ProblemText::tr("the records database cannot be opened or made; check the folder");
+    case CalibrationStore::Problem::DiskFull:
+        return ProblemText::tr("the disk of the records database is full or failed a write; the "
+                               "database is intact: free some space or check the disk, then try "
+                               "again");
     case CalibrationStore::Problem::Refused:
         return ProblemText::tr("the records database refused the record");
     }
     return {};
+}
+
+QString describe(const CalibrationStore::Status &status)
+{
+    if (status.detail.isEmpty())
+        return describe(status.problem);
+    return ProblemText::tr("%1 (%2)").arg(describe(status.problem), status.detail);
 }

@@ -29,7 +29,8 @@ public:
         Corrupt,     // not a database, or a damaged one
         NewerSchema, // written by a newer version of this program
         CannotOpen,  // the folder cannot be made, or the file not opened
-        Refused,     // the record was refused for another reason (disk full ...)
+        DiskFull,    // the disk took no more, or failed a read or write: the file is intact
+        Refused,     // the record was refused for another reason
     };
     struct Status {
         Problem problem = Problem::None;
@@ -71,5 +72,8 @@ private:
     int m_foundVersion = 0;
 };
 
-// The problem in a sentence for the operator, English; the window shows its own translation.
-QString problemText(CalibrationStore::Problem problem);
+// The problem in a sentence for the operator, in the interface's language: the one text of the
+// windows and the command-line tool. Only damage gets the advice to restore the file.
+QString describe(CalibrationStore::Problem problem);
+// The problem and SQLite's own words after it, when there are any.
+QString describe(const CalibrationStore::Status &status);

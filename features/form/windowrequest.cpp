@@ -3,6 +3,8 @@
 #include "features/form/controller.h"
 #include "modbus/verdict.h"
 
+#include <QCoreApplication>
+
 WindowRequest::WindowRequest(Controller &controller, std::chrono::milliseconds timeout,
                              QObject *parent)
     : QObject(parent), m_controller(controller)
@@ -116,4 +118,28 @@ void WindowRequest::complete(Result result, const Exchange &reply)
     if (done)
         done(result, kept);
     schedule();
+}
+
+// The words of a request's result, in the locale's language.
+class RequestResultText {
+    Q_DECLARE_TR_FUNCTIONS(RequestResultText)
+};
+
+QString describe(WindowRequest::Result result)
+{
+    switch (result) {
+    case WindowRequest::Result::Sound:
+        return RequestResultText::tr("a sound reply");
+    case WindowRequest::Result::PortClosed:
+        return RequestResultText::tr("the port is not open");
+    case WindowRequest::Result::NotSent:
+        return RequestResultText::tr("the main window's link fields are wrong, nothing sent");
+    case WindowRequest::Result::NoReply:
+        return RequestResultText::tr("no reply from the sensor");
+    case WindowRequest::Result::BadReply:
+        return RequestResultText::tr("a faulty reply");
+    case WindowRequest::Result::Exception:
+        return RequestResultText::tr("the sensor answered with an exception");
+    }
+    return {};
 }

@@ -64,3 +64,7 @@ private:
     Done m_done;
     QTimer m_timeout;
 };
+
+// What a request came to, in a few words for the operator, in the interface's language: the
+// one text of the calibration window and the command-line tool.
+QString describe(WindowRequest::Result result);
