@@ -1,6 +1,7 @@
 #include "app/windowarguments.h"
 
 #include "buildinfo.h"
+#include "serial/portdevice.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +35,9 @@ QString windowUsage()
     return QStringLiteral(
         "usage: phcal [--port COMn=DEVICE]... [--lang zh|en] [--open WINDOW[,WINDOW]]\n"
         "  --port COMn=DEVICE  open DEVICE for port COMn, COM1 to COM16 (repeatable),\n"
-        "                      e.g. --port COM4=/dev/ttyUSB0\n"
+        "                      e.g. --port COM4=/dev/ttyUSB0; a sensor on the network:\n"
+        "                      COM4=rtu+tcp://HOST:PORT (a serial device server) or\n"
+        "                      COM4=tcp://HOST[:PORT] (a Modbus TCP gateway, port 502)\n"
         "  --lang zh|en        show the window in Chinese or English this time; by default\n"
         "                      the language last chosen in the Help menu, else the locale's\n"
         "  --open WINDOW,...   open windows of the menu bar at start: frmTraffic, frmTrend,\n"
@@ -66,6 +69,10 @@ QString takePortMappings(QStringList &args, PortNames &names)
             ++i; // not a mapping: left to the caller
             continue;
         }
+        const QString device = value.mid(value.indexOf(QLatin1Char('=')) + 1);
+        if (const PortDeviceParse parsed = parsePortDevice(device); !parsed.ok())
+            return QStringLiteral("invalid port mapping \"%1\": ").arg(value) +
+                   describe(parsed.error, device);
         if (!addListedMapping(names, value))
             return QStringLiteral("invalid port mapping \"%1\" (expected COMn=/dev/DEVICE, "
                                   "COM1 to COM16)")

@@ -3,6 +3,7 @@
 #include "cli/clitext.h"
 
 #include "features/calibration/buffertable.h"
+#include "serial/portdevice.h"
 #include "serial/portnames.h"
 
 #include <array>
@@ -187,6 +188,9 @@ QString setPort(Parse &p, const QString &value)
         return Cli::tr("--port \"%1\": expected COM1 to COM16, or COMn=/dev/DEVICE")
             .arg(value.left(60));
     if (at >= 0) {
+        const QString device = value.mid(at + 1);
+        if (const PortDeviceParse parsed = parsePortDevice(device); !parsed.ok())
+            return QStringLiteral("--port: ") + describe(parsed.error, device.left(60));
         PortNames check;
         if (!check.addMapping(value))
             return Cli::tr("--port \"%1\": expected COMn=/dev/DEVICE").arg(value.left(60));
@@ -200,6 +204,8 @@ QString setDevice(Parse &p, const QString &value)
 {
     if (value.isEmpty())
         return Cli::tr("--device needs a path, e.g. /dev/ttyUSB0");
+    if (const PortDeviceParse parsed = parsePortDevice(value); !parsed.ok())
+        return QStringLiteral("--device: ") + describe(parsed.error, value.left(60));
     p.args.device = value;
     return {};
 }
@@ -372,7 +378,10 @@ constexpr OptionSpec kOptions[] = {
     {"port", "COMn[=PATH]", kAll, setPort,
      "the port, COM1 to COM16 (default from comm.set); with\n"
      "=PATH, COMn stands for that device"},
-    {"device", "PATH", kAll, setDevice, "the device of the chosen port, e.g. /dev/ttyUSB0"},
+    {"device", "PATH", kAll, setDevice,
+     "the device of the chosen port, e.g. /dev/ttyUSB0; on the\n"
+     "network rtu+tcp://HOST:PORT (a serial device server) or\n"
+     "tcp://HOST[:PORT] (a Modbus TCP gateway, port 502)"},
     {"baud", "RATE", kAll, setBaud,
      "4800, 9600, 14400 or 19200 (default from comm.set); scan:\n"
      "all (default) or a list, such as 4800,9600"},

@@ -1,5 +1,7 @@
 #include "serial/portnames.h"
 
+#include "serial/portdevice.h"
+
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -22,7 +24,7 @@ bool PortNames::addMapping(const QString &mapping)
     if (!m.hasMatch())
         return false;
     const int n = m.captured(1).toInt();
-    if (n > 255)
+    if (n > 255 || !parsePortDevice(m.captured(2)).ok())
         return false;
     setDevice(n, m.captured(2));
     return true;

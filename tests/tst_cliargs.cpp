@@ -109,6 +109,11 @@ void TstCliArgs::accepted_data()
     QTest::newRow("registers spelled out")
         << QStringList{"measure", "--registers", "7"}
         << "measure address=1 start=0 registers=7 function=3 " + t;
+    QTest::newRow("device server") << QStringList{"measure", "--device", "rtu+tcp://127.0.0.1:4001"}
+                                   << "measure device=rtu+tcp://127.0.0.1:4001 " + d + " " + t;
+    QTest::newRow("gateway mapped to a port")
+        << QStringList{"--port", "COM2=tcp://127.0.0.1", "read-address"}
+        << "read-address port=2 map=COM2=tcp://127.0.0.1 " + d + " " + t;
     QTest::newRow("port number") << QStringList{"--port", "COM3", "read-coef"}
                                  << "read-coef port=3 " + d + " " + t;
     QTest::newRow("port lower case")
@@ -215,6 +220,15 @@ void TstCliArgs::refused_data()
     QTest::newRow("port mapping without path")
         << QStringList{"measure", "--port", "COM3="} << "COMn=/dev/DEVICE";
     QTest::newRow("empty device") << QStringList{"measure", "--device="} << "--device needs a path";
+    QTest::newRow("gateway without host")
+        << QStringList{"measure", "--device", "tcp://:502"} << "\"tcp://:502\" names no host";
+    QTest::newRow("device server without port")
+        << QStringList{"measure", "--device", "rtu+tcp://10.0.0.5"} << "names no port";
+    QTest::newRow("network port out of range")
+        << QStringList{"measure", "--device", "tcp://10.0.0.5:70000"} << "from 1 to 65535";
+    QTest::newRow("unknown network scheme")
+        << QStringList{"measure", "--port", "COM2=udp://10.0.0.5:502"}
+        << "--port: \"udp://10.0.0.5:502\" is no network device";
     QTest::newRow("baud not offered")
         << QStringList{"measure", "--baud", "115200"} << "4800, 9600, 14400 or 19200";
     QTest::newRow("baud not a number")

@@ -17,6 +17,8 @@ private slots:
     void windowsToOpen_data();
     void windowsToOpen();
     void immediateAnswer_data();
+    void networkMappings_data();
+    void networkMappings();
     void immediateAnswer();
     void answeredByTheProgram_data();
     void answeredByTheProgram();
@@ -80,6 +82,38 @@ void TstWindowArguments::portMappings()
                  qPrintable(why));
     QCOMPARE(args, left);
     QCOMPARE(names.device(port), device);
+}
+
+void TstWindowArguments::networkMappings_data()
+{
+    QTest::addColumn<QString>("mapping");
+    QTest::addColumn<QString>("error"); // a part of the error text; empty: taken
+    QTest::newRow("device server") << "COM3=rtu+tcp://127.0.0.1:4001" << QString();
+    QTest::newRow("gateway") << "COM3=tcp://127.0.0.1" << QString();
+    QTest::newRow("gateway without host") << "COM3=tcp://"
+                                          << "\"tcp://\" names no host";
+    QTest::newRow("device server without port") << "COM3=rtu+tcp://127.0.0.1"
+                                                << "names no port";
+    QTest::newRow("other scheme") << "COM3=udp://127.0.0.1:502"
+                                  << "no network device";
+}
+
+void TstWindowArguments::networkMappings()
+{
+    QFETCH(QString, mapping);
+    QFETCH(QString, error);
+    QStringList args{"--port", mapping};
+    PortNames names;
+    const QString why = takePortMappings(args, names);
+    if (error.isEmpty()) {
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(names.device(3), mapping.mid(5));
+        return;
+    }
+    // The mapping and what is wrong with it, with the forms to write.
+    QVERIFY2(why.contains(mapping) && why.contains(error) && why.contains("tcp://HOST[:PORT]"),
+             qPrintable(why));
+    QCOMPARE(names.device(3), QStringLiteral("/dev/ttyS2"));
 }
 
 void TstWindowArguments::language_data()
