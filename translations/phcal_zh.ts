@@ -494,6 +494,33 @@
     </message>
 </context>
 <context>
+    <name>PortDeviceText</name>
+    <message>
+        <source>write rtu+tcp://HOST:PORT for a serial device server, tcp://HOST[:PORT] for a Modbus TCP gateway</source>
+        <translation>串口服务器请写 rtu+tcp://主机:端口，Modbus TCP 网关请写 tcp://主机[:端口]</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no network device phcal knows</source>
+        <translation>“%1”不是 phcal 认识的网络设备</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no host</source>
+        <translation>“%1”没有指定主机</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no port (a device server has no standard one)</source>
+        <translation>“%1”没有指定端口（串口服务器没有标准端口）</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: the port must be a number from 1 to 65535</source>
+        <translation>“%1”：端口必须是 1 到 65535 的数字</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names no valid host (an IPv6 address goes in brackets)</source>
+        <translation>“%1”的主机无效（IPv6 地址要写在方括号里）</translation>
+    </message>
+</context>
+<context>
     <name>ProblemText</name>
     <message>
         <source>no problem</source>
