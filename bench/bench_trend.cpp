@@ -63,9 +63,9 @@ public:
             const double ph = 7.0 + 0.5 * std::exp(-double(m_i) / 20000.0) + m_noise(m_random);
             const double temperature =
                 25.0 + 0.5 * std::sin(double(m_i) / 30000.0) + m_noise(m_random);
-            m_reply.values = {
-                {QStringLiteral("txtValue(0)"), QString::number(ph, 'f', 2)},
-                {QStringLiteral("txtValue(1)"), QString::number(temperature, 'f', 2)}};
+            m_reply.readings = {
+                Reading{Reading::Quantity::Ph, std::llround(ph * 100), 2, 0},
+                Reading{Reading::Quantity::Temperature, std::llround(temperature * 100), 2, 2}};
             const bool answered = m_unit(m_random) >= m_lost;
             const auto start = bench::Clock::now();
             m_recorder.take(m_query);

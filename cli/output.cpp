@@ -7,23 +7,23 @@
 
 namespace {
 
-// The display slots by name: as the plain line shows them, and as JSON keys.
-struct Slot {
+// The measured quantities by name: as the plain line shows them, and as JSON keys.
+struct Name {
+    Reading::Quantity quantity;
     const char *plain;
     const char *key;
 };
-constexpr Slot kSlots[] = {{"pH", "ph"},
-                           {"temperature", "temperature"},
-                           {"humidity", "humidity"},
-                           {"pressure", "pressure"}};
+constexpr Name kNames[] = {{Reading::Quantity::Ph, "pH", "ph"},
+                           {Reading::Quantity::Temperature, "temperature", "temperature"},
+                           {Reading::Quantity::Humidity, "humidity", "humidity"},
+                           {Reading::Quantity::Pressure, "pressure", "pressure"}};
 
-// The display slot a decoded field is, or -1.
-int slotOf(const QString &objectName)
+const Name *nameOf(Reading::Quantity quantity)
 {
-    for (int k = 0; k < int(std::size(kSlots)); ++k)
-        if (objectName == QStringLiteral("txtValue(%1)").arg(k))
-            return k;
-    return -1;
+    for (const Name &n : kNames)
+        if (n.quantity == quantity)
+            return &n;
+    return nullptr;
 }
 
 QString g_lastNote;
@@ -75,21 +75,27 @@ QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply)
     };
 }
 
-QJsonObject valuesObject(const DecodedValues &values)
+QString valueKey(Reading::Quantity quantity)
+{
+    const Name *n = nameOf(quantity);
+    return n ? QLatin1String(n->key) : QString();
+}
+
+QJsonObject valuesObject(const Readings &readings)
 {
     QJsonObject object;
-    for (const auto &[name, text] : values)
-        if (const int k = slotOf(name); k >= 0)
-            object.insert(QLatin1String(kSlots[k].key), text.toDouble());
+    for (const Reading &r : readings)
+        if (const Name *n = nameOf(r.quantity))
+            object.insert(QLatin1String(n->key), r.value());
     return object;
 }
 
-QString valuesLine(const DecodedValues &values)
+QString valuesLine(const Readings &readings)
 {
     QStringList parts;
-    for (const auto &[name, text] : values)
-        if (const int k = slotOf(name); k >= 0)
-            parts << QLatin1String(kSlots[k].plain) + QLatin1Char('=') + text;
+    for (const Reading &r : readings)
+        if (const Name *n = nameOf(r.quantity))
+            parts << QLatin1String(n->plain) + QLatin1Char('=') + r.text();
     return parts.isEmpty() ? Cli::tr("(no display slot written)") : parts.join(QLatin1Char(' '));
 }
 

@@ -27,10 +27,12 @@ void emitFailure(bool json, int status);
 // The request and reply of an exchange: the texts the window shows in txtCommand and
 // txtState, the reply's time (ISO 8601, ms, UTC offset) and its verdict.
 QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply);
-// The display slots a sound reply wrote, as numbers by name ({"ph": 7.0, ...}) and as the
+// The measured readings of a sound reply, as numbers by name ({"ph": 7.0, ...}) and as the
 // window shows them ("pH=7.00 temperature=25.00").
-QJsonObject valuesObject(const DecodedValues &values);
-QString valuesLine(const DecodedValues &values);
+QJsonObject valuesObject(const Readings &readings);
+QString valuesLine(const Readings &readings);
+// The JSON key of a measured quantity ("ph"); empty for another.
+QString valueKey(Reading::Quantity quantity);
 
 // What came instead of a sound reply: "a reply with a wrong CRC", "a reply from address 7".
 QString unsoundText(const Exchange &reply);

@@ -113,15 +113,13 @@ void PollRun::exchanged(const Exchange &record)
     ++m_replies;
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
-    json.insert(QStringLiteral("values"), valuesObject(record.values));
+    json.insert(QStringLiteral("values"), valuesObject(record.readings));
     // The data log's fields too, as its rows hold them.
     json.insert(QStringLiteral("address"), record.request[0]);
     json.insert(QStringLiteral("function"), record.request[1]);
-    const char *const kSlots[] = {"ph", "temperature", "humidity", "pressure"};
-    for (int k = 0; k < int(std::size(kSlots)); ++k)
-        json.insert(QLatin1String(kSlots[k]),
-                    record.value(QStringLiteral("txtValue(%1)").arg(k)).value_or(QString()));
-    QString plain = valuesLine(record.values);
+    for (const Reading::Quantity q : Reading::kMeasured)
+        json.insert(valueKey(q), textOf(record.reading(q)));
+    QString plain = valuesLine(record.readings);
     if (!m_args.addresses.isEmpty()) // which of the sensors polled in turn it is
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
     // The log on standard output is the result there.

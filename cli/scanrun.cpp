@@ -88,11 +88,10 @@ void ScanRun::progressed(const ScanProgress &p)
 void ScanRun::found(const ScanFind &f)
 {
     clearProgress();
-    DecodedValues values;
-    if (!f.ph.isEmpty())
-        values.append({QStringLiteral("txtValue(0)"), f.ph});
-    if (!f.temperature.isEmpty())
-        values.append({QStringLiteral("txtValue(1)"), f.temperature});
+    Readings values;
+    for (const auto &r : {f.ph, f.temperature})
+        if (r)
+            values.append(*r);
     QJsonObject json{{QStringLiteral("baud"), f.baud},
                      {QStringLiteral("address"), f.address},
                      {QStringLiteral("values"), valuesObject(values)}};

@@ -270,8 +270,8 @@ int Session::measure()
     if (const int status = requestReported("comDoOnce"); status != ExitCode::Ok)
         return status;
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(QStringLiteral("values"), valuesObject(m_reply.values));
-    emitResult(m_args.json, json, valuesLine(m_reply.values));
+    json.insert(QStringLiteral("values"), valuesObject(m_reply.readings));
+    emitResult(m_args.json, json, valuesLine(m_reply.readings));
     return ExitCode::Ok;
 }
 

@@ -34,10 +34,11 @@ std::optional<ReceiveHandler::Received> ReceiveHandler::handle(int commEvent,
         return received;
     }
     // Taken: anything after it is no longer this request's reply.
+    const SendBuf request = *m_state.awaitedRequest;
     m_state.awaitedRequest.reset();
     const auto it = m_decoders.find(m_state.CmdType);
     if (it != m_decoders.end() && it->second) {
-        it->second(RecvBuf, received.values);
+        it->second(request, RecvBuf, received.readings);
         ++m_decoded;
     }
     m_view.showIndicator(Indicator::Connected);

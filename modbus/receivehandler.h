@@ -17,13 +17,15 @@
 // and fuzzed without either.
 class ReceiveHandler {
 public:
-    // Writes its results into the window's fields and names each one it wrote in values.
-    using Decoder = std::function<void(const QByteArray &RecvBuf, DecodedValues &values)>;
+    // Shows its results in the window's fields and gives each as a reading; request is the
+    // request the reply answers.
+    using Decoder =
+        std::function<void(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)>;
     static constexpr int kEvReceive = 2;
 
     struct Received {
         Verdict verdict;
-        DecodedValues values; // what the decoder wrote; empty unless sound
+        Readings readings; // what the decoder gave; empty unless sound
     };
 
     ReceiveHandler(TransactionState &state, LinkView &view) : m_state(state), m_view(view) {}

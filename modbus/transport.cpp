@@ -148,7 +148,7 @@ void Transport::receiveProbeReply(const QByteArray &bytes)
         if (verdict.sound() || verdict.kind == VerdictKind::Exception)
             m_probeAwaited = false;
         if (verdict.sound() && m_probe->decode)
-            rx.values = m_probe->decode(m_probe->frame, bytes);
+            rx.readings = m_probe->decode(m_probe->frame, bytes);
     } else {
         rx.verdict = Verdict{VerdictKind::Unexpected};
     }
@@ -171,7 +171,7 @@ void Transport::receive(int commEvent)
     if (received) {
         Exchange rx = record(Exchange::Direction::Rx, bytes);
         rx.verdict = received->verdict;
-        rx.values = received->values;
+        rx.readings = received->readings;
         if (awaited)
             rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
         // The echo's own CRC may still be on its way: judge it when it comes.

@@ -29,8 +29,8 @@ struct Request {
 struct Probe {
     qint16 cmdType = ReplyKind::Probe; // the kind its exchanges carry
     SendBuf frame{};                   // bytes 0 to 5; the transport seals it with the CRC
-    // The values of a sound reply, named as the window's decoder names them; none when empty.
-    std::function<DecodedValues(const SendBuf &request, const QByteArray &reply)> decode;
+    // The readings of a sound reply, as the window's decoder would give them; none when empty.
+    std::function<Readings(const SendBuf &request, const QByteArray &reply)> decode;
 };
 
 // The window-level transport: transaction state, CRC register, the two send sequences and

@@ -67,7 +67,10 @@ QStringList described(const QList<ScanFind> &found)
 {
     QStringList d;
     for (const ScanFind &f : found)
-        d << QStringLiteral("%1 %2 pH %3 %4").arg(f.baud).arg(f.address).arg(f.ph, f.temperature);
+        d << QStringLiteral("%1 %2 pH %3 %4")
+                 .arg(f.baud)
+                 .arg(f.address)
+                 .arg(textOf(f.ph), textOf(f.temperature));
     return d;
 }
 
@@ -163,8 +166,8 @@ void TstBusScan::severalSensors()
     QList<int> addresses;
     for (const ScanFind &f : run.found) {
         QCOMPARE(f.baud, 9600);
-        QCOMPARE(f.ph, QStringLiteral("7.00"));
-        QCOMPARE(f.temperature, QStringLiteral("25.00"));
+        QCOMPARE(textOf(f.ph), QStringLiteral("7.00"));
+        QCOMPARE(textOf(f.temperature), QStringLiteral("25.00"));
         QVERIFY(f.replyMs.has_value());
         addresses << f.address;
     }

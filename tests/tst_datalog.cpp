@@ -1,5 +1,6 @@
 // The data log: one CSV row per measurement query, written as it comes, and a full disk that
 // stops the log but not the polling.
+#include "features/form/measurement.h"
 #include "features/stream/datalog.h"
 #include "features/stream/exchangecsv.h"
 #include "features/stream/queryrows.h"
@@ -28,12 +29,12 @@ Exchange query(qint16 cmdType, qint64 ms)
     return e;
 }
 
-Exchange reply(VerdictKind kind, const DecodedValues &values, qint64 ms)
+Exchange reply(VerdictKind kind, const Readings &readings, qint64 ms)
 {
     Exchange e = query(ReplyKind::Measurement, ms);
     e.direction = Exchange::Direction::Rx;
     e.verdict = Verdict{kind, kind == VerdictKind::Exception ? quint8(2) : quint8(0)};
-    e.values = values;
+    e.readings = readings;
     e.bytes = QByteArray::fromHex("0103");
     return e;
 }
@@ -152,8 +153,9 @@ void TstDataLog::rows_data()
     QTest::addColumn<QList<Exchange>>("stream");
     QTest::addColumn<QStringList>("rows"); // time ms, then the fields after the time
     const qint16 m = ReplyKind::Measurement;
-    const DecodedValues both{{"txtValue(0)", "7.00"}, {"txtValue(1)", "25.00"}};
-    const DecodedValues slots23{{"txtValue(2)", "0.025"}, {"txtValue(3)", "101.32"}};
+    const Readings both{Measurement::slotReading(0, 700, 0), Measurement::slotReading(1, 2500, 2)};
+    const Readings slots23{Measurement::slotReading(2, 25, 0),
+                           Measurement::slotReading(3, 10132, 2)};
 
     QTest::newRow("sound reply") << QList<Exchange>{query(m, 0),
                                                     reply(VerdictKind::Sound, both, 12)}
@@ -229,7 +231,7 @@ void TstDataLog::restartAfterAFailedWrite()
     // Started again, the log's first row is the first query after the start.
     QVERIFY(log.start(second));
     log.take(query(m, 100));
-    log.take(reply(VerdictKind::Sound, {{"txtValue(0)", "7.00"}}, 112));
+    log.take(reply(VerdictKind::Sound, {Measurement::slotReading(0, 700, 0)}, 112));
     log.stop();
     QCOMPARE(linesOf(second),
              (QStringList{kHeader, ExchangeCsv::isoTime(112, 0) + ",1,3,7.00,,,,ok,01 03"}));

@@ -181,16 +181,14 @@ void TstMeasurement::decode()
     }
     rig.form.setText("txtStartID", start);
 
-    DecodedValues values;
-    rig.c().measurement().decode(reply, values);
+    Readings readings;
+    rig.c().measurement().decode(SendBuf{1, 3, 0, 0, 0, 7}, reply, readings);
 
     for (int k = 0; k < 4; ++k) {
         QCOMPARE(rig.text(Control("txtValue", k)), texts[k]);
-        // The reply's values name every slot it wrote, with the text written.
-        const QString name = Control("txtValue", k).objectName();
-        const auto it = std::find_if(values.begin(), values.end(),
-                                     [&](const auto &v) { return v.first == name; });
-        QCOMPARE(it != values.end() ? it->second : QStringLiteral("old"), texts[k]);
+        // The reply's readings are the slots it wrote, each shown as its text.
+        const auto r = readingOf(readings, Reading::kMeasured[k]);
+        QCOMPARE(r ? r->text() : QStringLiteral("old"), texts[k]);
         QCOMPARE(rig.form.textColour(Control("txtValue", k)), blacked[k] ? kBlack : kRed);
     }
     QCOMPARE(rig.form.takeMessages(), QStringList());

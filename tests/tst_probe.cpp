@@ -88,7 +88,7 @@ void TstProbe::replyJudgedAndPublished()
     QCOMPARE(rx.cmdType, qint16(ReplyKind::Probe));
     QCOMPARE(rx.request[0], quint8(0x11));
     QVERIFY(rx.latencyMs.has_value());
-    QCOMPARE(rx.value(QStringLiteral("txtValue(0)")).value_or(QString()), ph);
+    QCOMPARE(textOf(rx.reading(Reading::Quantity::Ph)), ph);
     QCOMPARE(answers.size(), 1);
     // Neither the window's fields nor its receive handler saw any of it.
     QCOMPARE(windowView(rig), before);
@@ -123,7 +123,7 @@ void TstProbe::windowRequestTakesTheLine()
     QVERIFY(rig.pty.write(hex("110304030200004A76")));
     QVERIFY(QTest::qWaitFor([&] { return stream.size() == 4; }, 5000));
     QCOMPARE(stream[3].verdict->word(), QStringLiteral("unexpected"));
-    QVERIFY(stream[3].values.isEmpty());
+    QVERIFY(stream[3].readings.isEmpty());
     QCOMPARE(rig.text("txtState"), QString());
 
     // The window's next query has the line again: its reply is decoded as always.
@@ -156,11 +156,11 @@ void TstProbe::valuesAsTheWindowDecodes()
     PortNames names;
     Controller c(form, SettingsFile(QStringLiteral("unused")), names);
     form.setText("txtStartID", QString::number(start));
-    DecodedValues window;
-    c.measurement().decode(reply, window);
+    const SendBuf request{1, 3, 0, quint8(start), 0, quint8(reply[2] / 2)};
+    Readings window;
+    c.measurement().decode(request, reply, window);
 
-    SendBuf request{1, 3, 0, quint8(start), 0, quint8(reply[2] / 2)};
-    QCOMPARE(SensorProbe::measurementValues(request, reply), window);
+    QCOMPARE(SensorProbe::measurementReadings(request, reply), window);
 }
 
 void TstProbe::lineWait_data()

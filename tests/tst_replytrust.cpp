@@ -55,6 +55,8 @@ private slots:
     void echoCrcJudgedWhenItComes_data();
     void echoCrcJudgedWhenItComes();
     void streamOfAnExchange();
+    void readingsOnTheExchange_data();
+    void readingsOnTheExchange();
     void refusedBeforeSending_data();
     void refusedBeforeSending();
 };
@@ -108,7 +110,7 @@ void TstReplyTrust::measurementReplies()
     QVERIFY(rig.form.toolTip("imgConnected").endsWith(shown));
     const Exchange rx = stream.received().first();
     QCOMPARE(rx.verdict->word(), word);
-    QCOMPARE(rx.values.isEmpty(), !sound);
+    QCOMPARE(rx.readings.isEmpty(), !sound);
 }
 
 void TstReplyTrust::exceptionFoundBySilence()
@@ -169,7 +171,7 @@ void TstReplyTrust::echoCrcJudgedWhenItComes()
     QVERIFY(tail.echoCrc);
     QCOMPARE(tail.bytes, crc);
     QCOMPARE(tail.verdict->word(), word);
-    QVERIFY(tail.values.isEmpty());
+    QVERIFY(tail.readings.isEmpty());
     // Judged, never decoded or shown: the dump is the echo's, and the two bytes stay buffered.
     QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 06 0A 04 00 64"));
     QCOMPARE(rig.port().inBufferCount(), 2);
@@ -199,9 +201,76 @@ void TstReplyTrust::streamOfAnExchange()
     QCOMPARE(rx.request, tx.request);
     QVERIFY(rx.steadyNs >= tx.steadyNs);
     QVERIFY(rx.latencyMs && *rx.latencyMs >= 0);
-    QCOMPARE(rx.value(QStringLiteral("txtValue(0)")), QStringLiteral("7.00"));
+    QCOMPARE(rx.readings, (Readings{Reading{Reading::Quantity::Ph, 700, 2, 0}}));
     QCOMPARE(stream.records[2].verdict->word(), QStringLiteral("unexpected"));
-    QVERIFY(stream.records[2].values.isEmpty());
+    QVERIFY(stream.records[2].readings.isEmpty());
+}
+
+void TstReplyTrust::readingsOnTheExchange_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("reply");
+    // Each reading: quantity, its text, the register it came from (-1 none).
+    QTest::addColumn<QStringList>("readings");
+
+    QTest::newRow("measurement, seven registers")
+        << QStringList{"txtDataLength=7"} << "comDoOnce" << -1
+        << hex("01030E02BC09E61B71000101F40002FFFF0EEB")
+        << QStringList{"pH 7.00 0", "temperature 70.25 2", "humidity 0.500 4", "pressure 655.35 6"};
+    QTest::newRow("measurement from register 2: slots 2 and 3")
+        << QStringList{"txtStartID=2", "txtDataLength=4"} << "comDoOnce" << -1
+        << hex("0103081B71000500190003E9A9") << QStringList{"humidity 7.025 2", "pressure 0.25 4"};
+    QTest::newRow("coefficient") << QStringList{} << "cmdREADS" << -1 << hex("01030200C8B9D2")
+                                 << QStringList{"coefficient 2.000 4"};
+    QTest::newRow("coefficient word 12, a flag")
+        << QStringList{} << "cmdREADS" << -1 << hex("010302000CB841")
+        << QStringList{"coefficient 1 4"};
+    QTest::newRow("acid point") << QStringList{"txtStartID=3"} << "cmdREAD" << 2
+                                << hex("01030204D23AD9") << QStringList{"acid 1234 4"};
+    QTest::newRow("address read") << QStringList{} << "cmdReadAdd" << -1 << hex("0725010750C9")
+                                  << QStringList{"address 7 -1"};
+    QTest::newRow("address change: the value written")
+        << QStringList{"txtSetID(0)=1", "txtSetID(1)=5"} << "cmdChangeID" << -1
+        << hex("01060B0000054BED") << QStringList{"address 5 2816"};
+}
+
+void TstReplyTrust::readingsOnTheExchange()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, button);
+    QFETCH(int, index);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, readings);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    typeFields(rig.form, typed);
+    QVERIFY(rig.c().click(Control(button, index)));
+    QCOMPARE(rig.sent(8).size(), 8);
+    QVERIFY(rig.feed(reply));
+    QTRY_VERIFY_WITH_TIMEOUT(!stream.received().isEmpty(), 5000);
+
+    const Exchange rx = stream.received().first();
+    QCOMPARE(rx.verdict->word(), QStringLiteral("ok"));
+    const QMap<Reading::Quantity, QString> names{{Reading::Quantity::Ph, "pH"},
+                                                 {Reading::Quantity::Temperature, "temperature"},
+                                                 {Reading::Quantity::Humidity, "humidity"},
+                                                 {Reading::Quantity::Pressure, "pressure"},
+                                                 {Reading::Quantity::Coefficient, "coefficient"},
+                                                 {Reading::Quantity::AlkalineRaw, "alkaline"},
+                                                 {Reading::Quantity::AcidRaw, "acid"},
+                                                 {Reading::Quantity::Address, "address"}};
+    QStringList got;
+    for (const Reading &r : rx.readings) {
+        got << QStringLiteral("%1 %2 %3").arg(names[r.quantity], r.text()).arg(r.registerNumber);
+        // The number is the one its text shows.
+        QCOMPARE(r.value(), r.text().toDouble());
+    }
+    QCOMPARE(got, readings);
 }
 
 void TstReplyTrust::refusedBeforeSending_data()

@@ -1,5 +1,6 @@
 // The trend's core: the ring of readings, its decimation for drawing, its statistics, and the
 // listener that fills it from the stream of exchanges.
+#include "features/form/measurement.h"
 #include "features/trend/trenddecimation.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendring.h"
@@ -86,14 +87,14 @@ Exchange tx(quint8 address, qint16 cmdType, qint64 ms)
     return e;
 }
 
-Exchange rx(quint8 address, VerdictKind kind, const DecodedValues &values, qint64 ms)
+Exchange rx(quint8 address, VerdictKind kind, const Readings &readings, qint64 ms)
 {
     Exchange e;
     e.direction = Exchange::Direction::Rx;
     e.cmdType = ReplyKind::Measurement;
     e.request[0] = address;
     e.verdict = Verdict{kind, 0};
-    e.values = values;
+    e.readings = readings;
     e.wallMs = ms;
     return e;
 }
@@ -482,9 +483,9 @@ void TstTrend::recorder_data()
     QTest::addColumn<QString>("sensor7");
     QTest::addColumn<QList<quint8>>("addresses"); // in the order they first answered
 
-    const DecodedValues both{{"txtValue(0)", "7.00"}, {"txtValue(1)", "25.00"}};
-    const DecodedValues phOnly{{"txtValue(0)", "6.50"}};
-    const DecodedValues elsewhere{{"txtValue(2)", "0.025"}};
+    const Readings both{Measurement::slotReading(0, 700, 0), Measurement::slotReading(1, 2500, 2)};
+    const Readings phOnly{Measurement::slotReading(0, 650, 0)};
+    const Readings elsewhere{Measurement::slotReading(2, 25, 4)};
     const qint16 m = ReplyKind::Measurement;
     QTest::newRow("sound replies")
         << QList<Exchange>{tx(1, m, 0), rx(1, VerdictKind::Sound, both, 10), tx(1, m, 50),

@@ -49,8 +49,8 @@ void feed(TrendRecorder &r, qint64 ms, double ph, double temperature = 25.0, qui
     Exchange a = q;
     a.direction = Exchange::Direction::Rx;
     a.verdict = Verdict{VerdictKind::Sound, 0};
-    a.values = {{"txtValue(0)", QString::number(ph, 'f', 2)},
-                {"txtValue(1)", QString::number(temperature, 'f', 2)}};
+    a.readings = {Reading{Reading::Quantity::Ph, std::llround(ph * 100), 2, 0},
+                  Reading{Reading::Quantity::Temperature, std::llround(temperature * 100), 2, 2}};
     a.wallMs = ms + 10;
     r.take(a);
 }

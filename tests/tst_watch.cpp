@@ -79,8 +79,8 @@ void TstWatch::sensorsReadInTurn()
     for (int row : {0, 1}) {
         QVERIFY2(s[row].replies >= 3, qPrintable(QString::number(s[row].address)));
         QCOMPARE(s[row].failures, quint64(0));
-        QCOMPARE(s[row].ph, QStringLiteral("7.00"));
-        QCOMPARE(s[row].temperature, QStringLiteral("25.00"));
+        QCOMPARE(textOf(s[row].ph), QStringLiteral("7.00"));
+        QCOMPARE(textOf(s[row].temperature), QStringLiteral("25.00"));
         QVERIFY(s[row].lastSound.isValid());
     }
     QCOMPARE(s[1].tag, QStringLiteral("PH-17"));
@@ -91,7 +91,7 @@ void TstWatch::sensorsReadInTurn()
     QSet<int> addresses;
     for (const Exchange &e : readings) {
         addresses.insert(e.request[0]);
-        QCOMPARE(e.value(QStringLiteral("txtValue(1)")), std::optional<QString>("25.00"));
+        QCOMPARE(textOf(e.reading(Reading::Quantity::Temperature)), QStringLiteral("25.00"));
     }
     QCOMPARE(addresses, (QSet<int>{3, 17}));
     QCOMPARE(rig.text(Control("txtValue", 0)), valueBefore);

@@ -227,8 +227,8 @@ void ScanWindow::onFound(const ScanFind &find)
     m_table->insertRow(row);
     m_table->setItem(row, Baud, cell(QString::number(find.baud)));
     m_table->setItem(row, Address, cell(QString::number(find.address)));
-    m_table->setItem(row, Ph, cell(find.ph));
-    m_table->setItem(row, Temperature, cell(find.temperature));
+    m_table->setItem(row, Ph, cell(textOf(find.ph)));
+    m_table->setItem(row, Temperature, cell(textOf(find.temperature)));
     m_table->setItem(row, ReplyTime,
                      cell(find.replyMs ? QString::number(*find.replyMs, 'f', 1) : QString()));
     m_finds.append(find);

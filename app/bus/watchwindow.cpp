@@ -144,8 +144,8 @@ void WatchWindow::showRow(int row)
                                 : tr("%1 (%2 波特)").arg(s.address).arg(s.baud);
     put(m_table, row, Address, address);
     put(m_table, row, Tag, s.tag);
-    put(m_table, row, Ph, s.ph);
-    put(m_table, row, Temperature, s.temperature);
+    put(m_table, row, Ph, textOf(s.ph));
+    put(m_table, row, Temperature, textOf(s.temperature));
     put(m_table, row, LastSound,
         s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss.zzz")) : QString());
     put(m_table, row, Replies, QString::number(s.replies));

@@ -181,7 +181,7 @@ void BusScan::note(int address, const Exchange &reply)
     ScanFind find;
     find.baud = baud();
     find.address = address;
-    find.ph = reply.value(QStringLiteral("txtValue(0)")).value_or(QString());
+    find.ph = reply.reading(Reading::Quantity::Ph);
     find.replyMs = reply.latencyMs;
     m_atRate.append(find);
 }
@@ -207,8 +207,9 @@ void BusScan::step(Outcome outcome, const Exchange *reply)
     case Stage::Reading: {
         ScanFind find = m_atRate[m_address];
         if (sound) {
-            find.ph = reply->value(QStringLiteral("txtValue(0)")).value_or(find.ph);
-            find.temperature = reply->value(QStringLiteral("txtValue(1)")).value_or(QString());
+            if (const auto ph = reply->reading(Reading::Quantity::Ph))
+                find.ph = ph;
+            find.temperature = reply->reading(Reading::Quantity::Temperature);
             find.replyMs = reply->latencyMs;
         }
         m_found.append(find);

@@ -35,8 +35,8 @@ struct ScanOptions {
 struct ScanFind {
     int baud = 0;
     int address = 0;
-    QString ph;                    // as the window shows it ("7.00"); empty when no reading came
-    QString temperature;           // likewise ("25.00")
+    std::optional<Reading> ph; // none when no reading came
+    std::optional<Reading> temperature;
     std::optional<double> replyMs; // the time its reading (or, without one, its find) took
 };
 

@@ -1,6 +1,5 @@
 #include "features/bus/sensorprobe.h"
 
-#include "features/form/control.h"
 #include "features/form/measurement.h"
 
 #include <algorithm>
@@ -25,28 +24,14 @@ Probe measurementRead(quint8 address, quint8 count, qint16 cmdType)
     Probe p;
     p.cmdType = cmdType;
     p.frame = {address, kReadHolding, 0x00, 0x00, 0x00, count};
-    p.decode = measurementValues;
+    p.decode = measurementReadings;
     return p;
 }
 
-DecodedValues measurementValues(const SendBuf &request, const QByteArray &reply)
+Readings measurementReadings(const SendBuf &request, const QByteArray &reply)
 {
-    DecodedValues values;
-    if (reply.size() < 3)
-        return values;
-    // The window's slot offset: start register 0 or 1 fills slot 0, each further one 2 more.
-    const int start = 256 * request[2] + request[3];
-    const int offset = start == 0 ? 0 : 2 * (start - 1);
-    const int count = quint8(reply[2]);
-    int k = 0;
-    for (int i = 3; i + 1 < reply.size() && i <= count + 1; i += 4, ++k) {
-        const quint16 value = quint16(256 * quint8(reply[i]) + quint8(reply[i + 1]));
-        const int slot = k + offset;
-        if (slot >= 0 && slot < Measurement::kBoxes)
-            values.append(
-                {Control("txtValue", slot).objectName(), Measurement::slotText(slot, value)});
-    }
-    return values;
+    return Measurement::readingsOf(request, reply,
+                                   Measurement::slotOffset(256 * request[2] + request[3]));
 }
 
 quint8 repliedAddress(const QByteArray &reply)

@@ -23,9 +23,9 @@ Probe addressRead();
 // decoder would decode it; its exchanges carry cmdType.
 Probe measurementRead(quint8 address, quint8 count, qint16 cmdType);
 
-// The values of a sound measurement reply, named as the window's decoder names them
-// ("txtValue(0)"): the first register of every pair, in the slots the start register sent gives.
-DecodedValues measurementValues(const SendBuf &request, const QByteArray &reply);
+// The readings of a sound measurement reply, as the window's decoder gives them, in the slots
+// the start register sent gives.
+Readings measurementReadings(const SendBuf &request, const QByteArray &reply);
 // The address a sound address-read reply names (byte 3).
 quint8 repliedAddress(const QByteArray &reply);
 

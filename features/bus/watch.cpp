@@ -193,8 +193,10 @@ void Watch::endRead(const Exchange *sound)
         WatchedSensor &s = m_sensors[row];
         if (sound) {
             ++s.replies;
-            s.ph = sound->value(QStringLiteral("txtValue(0)")).value_or(s.ph);
-            s.temperature = sound->value(QStringLiteral("txtValue(1)")).value_or(s.temperature);
+            if (const auto ph = sound->reading(Reading::Quantity::Ph))
+                s.ph = ph;
+            if (const auto temperature = sound->reading(Reading::Quantity::Temperature))
+                s.temperature = temperature;
             s.lastSound = QDateTime::fromMSecsSinceEpoch(sound->wallMs);
             s.replyMs = sound->latencyMs;
         } else {

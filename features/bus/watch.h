@@ -18,10 +18,10 @@ class CommPort;
 // One sensor of the watch and what it gave last.
 struct WatchedSensor {
     int address = 1;
-    int baud = 9600;               // the rate it is read at
-    QString tag;                   // from the calibration records, empty when none names it
-    QString ph;                    // as the window shows it ("7.00")
-    QString temperature;           // likewise ("25.00")
+    int baud = 9600;           // the rate it is read at
+    QString tag;               // from the calibration records, empty when none names it
+    std::optional<Reading> ph; // the last one read; none before the first
+    std::optional<Reading> temperature;
     QDateTime lastSound;           // the time of its last sound reply; invalid before the first
     quint64 replies = 0;           // sound replies
     quint64 failures = 0;          // reads without a sound reply in time

@@ -13,19 +13,16 @@
 namespace {
 
 constexpr int kTemperatureRegisters = 3; // slot 1 of a measurement is register 2
-// The measurement decoder shows a register as unsigned hundredths; the sensor sends a
-// temperature below zero in two's complement.
-constexpr double kSignedLimit = 327.67;
-constexpr double kWordHundredths = 655.36;
 
-std::optional<double> temperatureOf(const QString &text)
+// The measurement decoder reads a register as unsigned; the sensor sends a temperature below
+// zero in two's complement.
+std::optional<double> temperatureOf(std::optional<Reading> reading)
 {
-    auto t = fieldNumber(text);
-    if (t && *t > kSignedLimit)
-        *t -= kWordHundredths;
-    if (t)
-        *t = std::round(*t * 100) / 100;
-    return t;
+    if (!reading)
+        return std::nullopt;
+    if (reading->units > 0x7FFF)
+        reading->units -= 0x10000;
+    return reading->value();
 }
 
 QString programVersion()
@@ -254,8 +251,9 @@ void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &r
     const qint64 t = now();
     m_live.lastRead = result;
     m_live.elapsedSeconds = double(t - m_pointStartMs) / 1000.0;
-    const auto text = reply.value(Control("txtsetValue", row()).objectName());
-    const auto raw = text ? fieldNumber(*text) : std::nullopt;
+    const auto reading = reply.reading(m_step == Step::Acid ? Reading::Quantity::AcidRaw
+                                                            : Reading::Quantity::AlkalineRaw);
+    const auto raw = reading ? std::optional<double>(reading->value()) : std::nullopt;
     if (result == WindowRequest::Result::Sound && raw) {
         m_live.raw = int(*raw);
         m_rule.add(t, *raw);
@@ -280,8 +278,7 @@ void CalibrationAssistant::onTemperature(WindowRequest::Result result, const Exc
     if (!m_sampling)
         return;
     m_live.lastTemperature = result;
-    const auto text = reply.value(Control("txtValue", 1).objectName());
-    const auto t = text ? temperatureOf(*text) : std::nullopt;
+    const auto t = temperatureOf(reply.reading(Reading::Quantity::Temperature));
     if (result == WindowRequest::Result::Sound && t) {
         m_live.temperature = t;
         m_live.buffer = BufferTable::valueAt(pointBuffer(m_step), *t);

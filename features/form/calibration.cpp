@@ -19,8 +19,9 @@ constexpr int kPointOffset = 1;       // raw reading: start + 1, for both points
 Calibration::Calibration(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(
-        ReplyKind::ParameterRead, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(ReplyKind::ParameterRead,
+                                           [this](const SendBuf &request, const QByteArray &b,
+                                                  Readings &r) { decode(request, b, r); });
 }
 
 std::optional<Request> Calibration::readRequest(int offset)
@@ -145,23 +146,25 @@ void Calibration::computeCoefficient()
     m_fields.setText(Control("txtsetValue", 0), coefficientText(*result));
 }
 
-QString Calibration::rowText(int row, quint16 word)
+Reading Calibration::rowReading(int row, quint16 word, int registerNumber)
 {
+    using Q = Reading::Quantity;
+    const Q quantity = row == 0 ? Q::Coefficient : row == 1 ? Q::AlkalineRaw : Q::AcidRaw;
     // The firmware reports these words as flags: 1, 2, 4, 8.
     if (word >= 12 && word <= 15)
-        return QString::number(1 << (word - 12));
+        return Reading{quantity, 1 << (word - 12), 0, registerNumber};
+    // The coefficient: hundredths, shown with three decimals.
     if (row == 0)
-        return QStringLiteral("%1.%2")
-            .arg(word / 100)
-            .arg((word % 100) * 10, 3, 10, QLatin1Char('0'));
-    return QString::number(word);
+        return Reading{quantity, word * 10, 3, registerNumber};
+    return Reading{quantity, word, 0, registerNumber};
 }
 
-void Calibration::decode(const QByteArray &RecvBuf, DecodedValues &values)
+void Calibration::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)
 {
     const auto at = [&RecvBuf](int i) { return i < RecvBuf.size() ? quint8(RecvBuf[i]) : 0; };
     const quint16 word = quint16(at(3) * 256 + at(4));
     const int row = m_transport.state().ParamIndex;
     if (row >= 0 && row <= 2)
-        putDecoded(m_fields, values, Control("txtsetValue", row), rowText(row, word));
+        putDecoded(m_fields, readings, Control("txtsetValue", row),
+                   rowReading(row, word, 256 * request[2] + request[3]));
 }

@@ -17,7 +17,7 @@ public:
     void readPoint(int index);      // cmdREAD(index)
     void writeParameter(int index); // cmdSet(index)
     void computeCoefficient();      // cmdCuaF
-    void decode(const QByteArray &RecvBuf, DecodedValues &values);
+    void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
     // The register word a typed coefficient is written as; nullopt when it is refused.
     static std::optional<quint16> parameterWord(const QString &text);
@@ -26,8 +26,9 @@ public:
     static std::optional<float> coefficient(double a, double b, double vh, double vl);
     // At most seven significant digits, trailing zeros dropped.
     static QString coefficientText(float value);
-    // How a parameter reply's word is shown in a row.
-    static QString rowText(int row, quint16 word);
+    // What a parameter reply's word is in a row, and how the row shows it.
+    static Reading rowReading(int row, quint16 word, int registerNumber = -1);
+    static QString rowText(int row, quint16 word) { return rowReading(row, word).text(); }
 
 private:
     // A one-register read at the start field + offset; none, with its message, for a

@@ -16,13 +16,13 @@ constexpr quint8 kAddressRegisterHi = 0x0B; // register 0B00
 DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(
-        ReplyKind::DeviceAddress, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(ReplyKind::DeviceAddress,
+                                           [this](const SendBuf &request, const QByteArray &b,
+                                                  Readings &r) { decode(request, b, r); });
 }
 
 void DeviceAddress::readAddress()
 {
-    m_lastWasChange = false;
     Request request;
     request.cmdType = ReplyKind::DeviceAddress;
     request.frame = {kBroadcastQuery, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
@@ -65,26 +65,26 @@ std::optional<Request> DeviceAddress::buildChange()
 
 void DeviceAddress::changeAddress()
 {
-    if (const auto request = buildChange()) {
-        m_lastWasChange = true;
+    if (const auto request = buildChange())
         m_transport.echoThenSendIfOpen(*request);
-    }
 }
 
-void DeviceAddress::decode(const QByteArray &RecvBuf, DecodedValues &values)
+void DeviceAddress::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)
 {
     const auto at = [&RecvBuf](qsizetype i) -> std::optional<quint8> {
         return i < RecvBuf.size() ? std::optional<quint8>(quint8(RecvBuf[i])) : std::nullopt;
     };
     // A sensor answers the change with the echo of the request; its new address is the
     // written value (byte 5), not byte 3, which there is the register's low byte.
-    const bool changeEcho = m_lastWasChange && at(1) == kWriteSingleRegister &&
+    const bool changeEcho = request[1] == kWriteSingleRegister && at(1) == kWriteSingleRegister &&
                             at(2) == kAddressRegisterHi && at(3) == quint8(0x00);
     // A byte the reply does not hold: both boxes keep their text.
     const auto address = at(changeEcho ? 5 : 3);
     if (!address)
         return;
-    const QString text = QString::number(*address);
-    putDecoded(m_fields, values, Control("txtSetID", 0), text);
-    putDecoded(m_fields, values, "txtStationID", text);
+    const Reading reading{Reading::Quantity::Address, *address, 0,
+                          changeEcho ? 256 * request[2] + request[3] : -1};
+    putDecoded(m_fields, readings, Control("txtSetID", 0), reading);
+    // The address of every later request too.
+    m_fields.setText("txtStationID", reading.text());
 }

@@ -14,7 +14,7 @@ public:
 
     void readAddress();   // cmdReadAdd
     void changeAddress(); // cmdChangeID
-    void decode(const QByteArray &RecvBuf, DecodedValues &values);
+    void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
 private:
     // The address change from its two boxes; shows the message of a refused box.
@@ -22,5 +22,4 @@ private:
 
     WindowFields &m_fields;
     Transport &m_transport;
-    bool m_lastWasChange = false; // which of the two requests the awaited reply answers
 };

@@ -6,12 +6,13 @@
 
 #include <optional>
 
-// A decoder's result: written into the field and named in the reply's values.
-inline void putDecoded(WindowFields &fields, DecodedValues &values, const Control &c,
-                       const QString &text)
+// A decoder's result: shown in its field, formatted there, and kept as a number in the
+// reply's readings.
+inline void putDecoded(WindowFields &fields, Readings &readings, const Control &c,
+                       const Reading &reading)
 {
-    fields.setText(c, text);
-    values.append({c.objectName(), text});
+    fields.setText(c, reading.text());
+    readings.append(reading);
 }
 
 // Reading numbers out of the window's fields.

@@ -9,8 +9,9 @@
 Measurement::Measurement(WindowFields &fields, Transport &transport)
     : m_fields(fields), m_transport(transport)
 {
-    m_transport.receiver().registerDecoder(
-        ReplyKind::Measurement, [this](const QByteArray &b, DecodedValues &v) { decode(b, v); });
+    m_transport.receiver().registerDecoder(ReplyKind::Measurement,
+                                           [this](const SendBuf &request, const QByteArray &b,
+                                                  Readings &r) { decode(request, b, r); });
 }
 
 std::optional<Request> Measurement::build()
@@ -64,45 +65,81 @@ void Measurement::query()
         m_transport.sendIfOpen(*request);
 }
 
-QString Measurement::slotText(int slot, quint16 value)
+namespace {
+
+// Slot 2, humidity, in thousandths; slot 6, which has no box, whole; the others hundredths.
+int slotDecimals(int slot)
 {
-    switch (slot) {
-    case 2: // humidity: thousandths
-        return QStringLiteral("%1.%2").arg(value / 1000).arg(value % 1000, 3, 10, QLatin1Char('0'));
-    case 6:
-        return QString::number(value);
-    default: // hundredths
-        return QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0'));
-    }
+    return slot == 2 ? 3 : slot == 6 ? 0 : 2;
 }
 
-void Measurement::decode(const QByteArray &RecvBuf, DecodedValues &values)
+// The first register of every pair, as many as byte 2 names. A byte the reply does not hold
+// leaves its holder with the byte it held before, 0 at first.
+QList<quint16> pairValues(const QByteArray &reply)
 {
-    // The slot offset follows the start field as it reads now, not as it was sent.
-    double offset = 0;
-    if (const auto start = numberIn(m_fields, "txtStartID")) {
-        const double s = floorOf(*start);
-        offset = s == 0 ? 0 : 2 * (s - 1);
-    }
-    if (RecvBuf.size() < 3)
-        return; // no byte count: nothing to walk
-    const int count = quint8(RecvBuf[2]);
+    QList<quint16> values;
+    if (reply.size() < 3)
+        return values; // no byte count: nothing to walk
+    const int count = quint8(reply[2]);
     quint8 hi = 0;
     quint8 lo = 0;
-    int k = 0;
-    // The first register of every pair: a step of 4 bytes.
-    for (int i = 3; i <= count + 1; i += 4, ++k) {
-        // A byte the reply does not hold leaves its holder as it was.
-        if (i < RecvBuf.size())
-            hi = quint8(RecvBuf[i]);
-        if (i + 1 < RecvBuf.size())
-            lo = quint8(RecvBuf[i + 1]);
-        const quint16 value = quint16(256 * hi + lo);
-        const double slot = k + offset;
-        if (slot >= 0 && slot < kBoxes)
-            putDecoded(m_fields, values, Control("txtValue", int(slot)),
-                       slotText(int(slot), value));
-        if (k < kBoxes)
-            m_fields.setTextColour(Control("txtValue", k), rgb(0, 0, 0));
+    // A step of 4 bytes: registers 0, 2, 4 ... of the block.
+    for (int i = 3; i <= count + 1; i += 4) {
+        if (i < reply.size())
+            hi = quint8(reply[i]);
+        if (i + 1 < reply.size())
+            lo = quint8(reply[i + 1]);
+        values.append(quint16(256 * hi + lo));
     }
+    return values;
+}
+
+} // namespace
+
+QString Measurement::slotText(int slot, quint16 value)
+{
+    return Reading::fixedPoint(value, slotDecimals(slot));
+}
+
+Reading Measurement::slotReading(int slot, quint16 value, int registerNumber)
+{
+    return Reading{Reading::kMeasured[slot], value, slotDecimals(slot), registerNumber};
+}
+
+int Measurement::slotOf(const Reading &r)
+{
+    for (int slot = 0; slot < kBoxes; ++slot)
+        if (Reading::kMeasured[slot] == r.quantity)
+            return slot;
+    return -1;
+}
+
+Readings Measurement::readingsOf(const SendBuf &request, const QByteArray &reply, double slotOffset)
+{
+    return placed(request, pairValues(reply), slotOffset);
+}
+
+Readings Measurement::placed(const SendBuf &request, const QList<quint16> &values,
+                             double slotOffset)
+{
+    const int start = 256 * request[2] + request[3];
+    Readings readings;
+    for (int k = 0; k < values.size(); ++k) {
+        const double slot = k + slotOffset;
+        if (slot >= 0 && slot < kBoxes)
+            readings.append(slotReading(int(slot), values[k], start + 2 * k));
+    }
+    return readings;
+}
+
+void Measurement::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)
+{
+    // The window places a reply by its start field as it reads now, not as it was sent.
+    const auto start = numberIn(m_fields, "txtStartID");
+    const QList<quint16> values = pairValues(RecvBuf);
+    for (const Reading &r : placed(request, values, start ? slotOffset(floorOf(*start)) : 0))
+        putDecoded(m_fields, readings, box(slotOf(r)), r);
+    // The colour goes by the value's place in the reply, not by its slot.
+    for (int k = 0; k < kBoxes && k < values.size(); ++k)
+        m_fields.setTextColour(box(k), rgb(0, 0, 0));
 }

@@ -28,8 +28,8 @@ QString QueryRow::csvLine() const
     QString line = ExchangeCsv::isoTime(wallMs, utcOffsetS);
     line +=
         QLatin1Char(',') + QString::number(address) + QLatin1Char(',') + QString::number(function);
-    for (const QString &v : values)
-        line += QLatin1Char(',') + ExchangeCsv::field(v);
+    for (const auto &v : values)
+        line += QLatin1Char(',') + textOf(v);
     line += QLatin1Char(',') + verdict + QLatin1Char(',') + ExchangeCsv::hexBytes(reply);
     return line;
 }
@@ -50,11 +50,8 @@ void QueryRows::take(const Exchange &e)
     r.utcOffsetS = e.utcOffsetS;
     r.verdict = e.verdict->word();
     r.reply = e.bytes;
-    static const std::array<QString, 4> kBoxes = {
-        QStringLiteral("txtValue(0)"), QStringLiteral("txtValue(1)"), QStringLiteral("txtValue(2)"),
-        QStringLiteral("txtValue(3)")};
-    for (std::size_t i = 0; i < kBoxes.size(); ++i)
-        r.values[i] = e.value(kBoxes[i]).value_or(QString());
+    for (std::size_t k = 0; k < r.values.size(); ++k)
+        r.values[k] = e.reading(Reading::kMeasured[k]);
     emit row(r);
 }
 

@@ -10,21 +10,21 @@
 #include <optional>
 
 // One measurement query as the data log keeps it: the time of its reply (of the query when
-// none came), the request's address and function code, the four values as the window shows
-// them (empty where the reply did not reach the box), the verdict's machine word ("none"
-// when no reply came before the next query) and the reply's bytes.
+// none came), the request's address and function code, the readings of the four display slots
+// (none where the reply did not reach the slot), the verdict's machine word ("none" when no
+// reply came before the next query) and the reply's bytes.
 struct QueryRow {
     qint64 wallMs = 0;
     int utcOffsetS = 0;
     quint8 address = 0;
     quint8 function = 0;
-    std::array<QString, 4>
-        values; // txtValue(0) to txtValue(3): pH, temperature, humidity, pressure
+    std::array<std::optional<Reading>, 4> values; // pH, temperature, humidity, pressure
     QString verdict;
     QByteArray reply;
 
     // "time,address,function,ph,temperature,humidity,pressure,verdict,reply".
     static QString csvHeader();
+    // The values as the window shows them, empty where there is none.
     QString csvLine() const;
 };
 

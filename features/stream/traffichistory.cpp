@@ -27,8 +27,8 @@ void TrafficHistory::add(const QList<Exchange> &records)
     beginInsertRows({}, first, first + incoming - 1);
     for (auto it = records.cend() - incoming; it != records.cend(); ++it) {
         m_rows.push_back(*it);
-        // A row keeps what it shows; the decoded values are the trend's and the log's business.
-        m_rows.back().values.clear();
+        // A row keeps what it shows; the readings are the trend's and the log's business.
+        m_rows.back().readings.clear();
     }
     endInsertRows();
 }

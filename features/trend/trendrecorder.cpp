@@ -3,22 +3,16 @@
 #include "modbus/transaction.h"
 #include "modbus/transport.h"
 
-#include <QLocale>
-
 #include <cmath>
 #include <limits>
 
 namespace {
 
-// A value as the window shows it ("7.00"), or NaN when the reply did not reach its box.
-float reading(const Exchange &e, const char *objectName)
+// A reading's value, or NaN when the reply did not reach its slot.
+float valueOf(const Exchange &e, Reading::Quantity quantity)
 {
-    const auto text = e.value(QString::fromLatin1(objectName));
-    if (!text)
-        return std::numeric_limits<float>::quiet_NaN();
-    bool ok = false;
-    const float v = QLocale::c().toFloat(*text, &ok);
-    return ok ? v : std::numeric_limits<float>::quiet_NaN();
+    const auto r = e.reading(quantity);
+    return r ? float(r->value()) : std::numeric_limits<float>::quiet_NaN();
 }
 
 } // namespace
@@ -68,7 +62,8 @@ void TrendRecorder::take(const Exchange &e)
         gap(query);
         return;
     }
-    const float values[kQuantities] = {reading(e, "txtValue(0)"), reading(e, "txtValue(1)")};
+    const float values[kQuantities] = {valueOf(e, Reading::Quantity::Ph),
+                                       valueOf(e, Reading::Quantity::Temperature)};
     if (std::isnan(values[Ph]) && std::isnan(values[Temperature]))
         return;
     auto &ring = m_rings[query.address];

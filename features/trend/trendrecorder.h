@@ -13,7 +13,7 @@
 class Transport;
 
 // The trend's listener of the stream of exchanges: every sound measurement reply gives a row
-// of pH (txtValue(0)) and temperature (txtValue(1)) in the ring of the sensor it came from,
+// of its pH and temperature readings in the ring of the sensor it came from,
 // keyed by the request's address; a measurement query that got no sound reply gives a gap
 // row, so the line breaks there. Rings are made as sensors first answer, and hold at most
 // their capacity each.
