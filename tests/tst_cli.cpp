@@ -36,6 +36,7 @@ private slots:
     void simulator_data();
     void simulator();
     void calibrateAndReaddress();
+    void writeCoefNotTakenBySensor();
     void silentSensorTimesOut();
     void unsoundReplies_data();
     void unsoundReplies();
@@ -428,6 +429,19 @@ void TstCli::calibrateAndReaddress()
     QVERIFY2(ok(r) && r.out == "pH=7.00\n", qPrintable(describe(r)));
     r = runCli(onSim(sim, {"read-address"}));
     QVERIFY2(ok(r) && r.out == "12\n", qPrintable(describe(r)));
+}
+
+void TstCli::writeCoefNotTakenBySensor()
+{
+    // The sensor echoes the write but keeps its coefficient, 1.00: the read-back shows it.
+    SimProcess sim;
+    QVERIFY(startSimulator(sim, {}, {"coef-lock on"}));
+    const CliRun r = runCli(onSim(sim, {"write-coef", "2.004008"}));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    // A note names what the sensor holds against what was written.
+    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) &&
+                 r.err.contains(QLatin1String("1.00")) && r.err.contains(QLatin1String("2.00")),
+             qPrintable(describe(r)));
 }
 
 void TstCli::silentSensorTimesOut()
