@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 // phcal-cli calibrate and records as whole processes against the simulator, the operator's
 // answers typed on standard input after the prompts they answer. The records go to a data
 // folder of the test's own (XDG_DATA_HOME). A short stability window and sampling period let
@@ -75,6 +77,8 @@ public:
         return seen;
     }
     void type(const QByteArray &line) { m_p.write(line + '\n'); }
+    // Ctrl-C at the terminal.
+    bool interrupt() { return ::kill(pid_t(m_p.processId()), SIGINT) == 0; }
     void endInput() { m_p.closeWriteChannel(); }
 
     Ran finish()
@@ -111,6 +115,15 @@ QStringList calibrateOn(const SimProcess &sim, const QStringList &more = {})
            more;
 }
 
+// A counter of the simulator's stats line ("requests 12 replies 10 ...").
+int simCount(SimProcess &sim, const QString &key)
+{
+    sim.command(QStringLiteral("stats")); // answered with the counters, not "ok"
+    const QStringList words = sim.lastAnswer().split(QLatin1Char(' '));
+    const qsizetype i = words.indexOf(key);
+    return i >= 0 && i + 1 < words.size() ? words[i + 1].toInt() : -1;
+}
+
 QList<QJsonObject> jsonLines(const QString &out)
 {
     QList<QJsonObject> objects;
@@ -129,6 +142,8 @@ private slots:
     void calibrate_data();
     void calibrate();
     void declinedQuestionStopsWithoutARecord();
+    void interruptStopsWithoutARecord_data();
+    void interruptStopsWithoutARecord();
     void unusableStoreGivesTheRecordAsCsv();
 };
 
@@ -306,6 +321,48 @@ void TstCliCalibrate::declinedQuestionStopsWithoutARecord()
                     {"read-coef", "--port", "COM4=" + sim.devicePath(), "--baud", "19200"});
     coefficient.endInput();
     QCOMPARE(coefficient.finish().out, QStringLiteral("1.000\n"));
+}
+
+void TstCliCalibrate::interruptStopsWithoutARecord_data()
+{
+    QTest::addColumn<bool>("writing"); // interrupted during the write, or on the first point
+    QTest::newRow("while the reading settles") << false;
+    QTest::newRow("while the coefficient is written") << true;
+}
+
+void TstCliCalibrate::interruptStopsWithoutARecord()
+{
+    QFETCH(bool, writing);
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    // Far apart, so the coefficient (6.012) needs a yes before it is written; or a reading
+    // that never settles.
+    QVERIFY(sim.command(writing ? "raw 4000" : "noise 50"));
+    Cli cli(data.path(), calibrateOn(sim, {"--timeout", "60000"}));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    if (!writing) {
+        QVERIFY(cli.shows("moving (spread"));
+    } else {
+        QVERIFY(cli.shows("taken: raw 4000"));
+        QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+        QVERIFY(sim.command("raw 1000"));
+        cli.type("");
+        QVERIFY(cli.shows("write it anyway? [y/N] "));
+        // The sensor goes quiet: the write waits for its echo until the interrupt.
+        QVERIFY(sim.command("silent on"));
+        const int before = simCount(sim, QStringLiteral("requests"));
+        cli.type("y");
+        QVERIFY(QTest::qWaitFor([&] { return simCount(sim, QStringLiteral("requests")) > before; },
+                                10000));
+    }
+    QVERIFY(cli.interrupt());
+    const Ran r = cli.finish();
+    QCOMPARE(r.exitCode, ExitCode::Stopped);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
+            run(data.path(), {"records"}).out.isEmpty());
 }
 
 void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()
