@@ -32,9 +32,9 @@ Session::Session(Arguments args) : m_args(std::move(args))
     m_form.setMessageObserver([this](const Message &m) {
         // The window's own text first, then what a script should change.
         note(m.text);
-        writeLine(stderr, QStringLiteral("hint: ") + scriptHint(m_args.command, m.text));
+        writeLine(stderr, QStringLiteral("hint: ") + scriptHint(m_args.command, m));
         if (m_messageExit == ExitCode::Ok)
-            m_messageExit = exitCodeForMessage(m.text);
+            m_messageExit = exitCodeForMessage(m);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 #include "cli/hints.h"
+#include "features/form/headlessform.h"
 #include "features/form/startup.h"
 
 #include <QRandomGenerator>
@@ -460,46 +461,50 @@ void TstCliArgs::anyInputGivesArgumentsOrError()
 void TstCliArgs::hints_data()
 {
     QTest::addColumn<int>("command");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<quintptr>("text"); // the window's text shown, or 0 for another text
     QTest::addColumn<QString>("words");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("address") << int(Command::Measure)
-                             << QString::fromUtf8("你输入的设备地址格式有误!") << "--address"
-                             << ExitCode::Usage;
+    const auto id = [](const WindowTexts::Text &t) { return quintptr(&t); };
+    QTest::newRow("address") << int(Command::Measure) << id(WindowTexts::kAddressFormat)
+                             << "--address" << ExitCode::Usage;
     QTest::newRow("register range")
-        << int(Command::Measure) << QString::fromUtf8("你输入的数据长度格式有误,正确的值应该为1-7!")
-        << "1 to 7" << ExitCode::Usage;
-    QTest::newRow("period") << int(Command::Poll)
-                            << QString::fromUtf8(
-                                   "你输入的定时时长格式有误，应该为数字，值范围为50-60000!")
-                            << "--period" << ExitCode::Usage;
+        << int(Command::Measure) << id(WindowTexts::kLengthRange) << "1 to 7" << ExitCode::Usage;
+    QTest::newRow("period") << int(Command::Poll) << id(WindowTexts::kPeriodRange) << "--period"
+                            << ExitCode::Usage;
     QTest::newRow("bad value, write")
-        << int(Command::WriteCoef) << QString::fromUtf8("你输入的值有误!") << "VALUE"
-        << ExitCode::Usage;
+        << int(Command::WriteCoef) << id(WindowTexts::kBadValue) << "VALUE" << ExitCode::Usage;
     QTest::newRow("bad value, compute")
-        << int(Command::ComputeCoef) << QString::fromUtf8("你输入的值有误!") << "--vh"
-        << ExitCode::Usage;
+        << int(Command::ComputeCoef) << id(WindowTexts::kBadValue) << "--vh" << ExitCode::Usage;
     QTest::newRow("new address above 35")
-        << int(Command::ChangeAddress)
-        << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35!") << "TO must be from 1 to 35"
+        << int(Command::ChangeAddress) << id(WindowTexts::kTargetRange) << "TO must be from 1 to 35"
         << ExitCode::Usage;
-    QTest::newRow("address below 1") << int(Command::ChangeAddress)
-                                     << QString::fromUtf8("请指定正确的设备地址，正确值范围为1-35")
-                                     << "1 or more" << ExitCode::Usage;
-    QTest::newRow("port closed") << int(Command::Measure)
-                                 << QString::fromUtf8("打开串口出错，请确定串口是否已被占用")
+    QTest::newRow("address below 1")
+        << int(Command::ChangeAddress) << id(WindowTexts::kAddressRange) << "1 or more"
+        << ExitCode::Usage;
+    QTest::newRow("port closed") << int(Command::Measure) << id(WindowTexts::kPortClosed)
                                  << "not open" << ExitCode::PortFailed;
+    // The words of the port's box without its identity: not taken for it.
+    QTest::newRow("same words, another box")
+        << int(Command::Measure) << quintptr(0) << "the command was refused" << ExitCode::Usage;
 }
 
 void TstCliArgs::hints()
 {
     QFETCH(int, command);
-    QFETCH(QString, message);
+    QFETCH(quintptr, text);
     QFETCH(QString, words);
     QFETCH(int, exitCode);
-    const QString hint = scriptHint(Command(command), message);
+    // The box as a feature raises it, on the headless form the tool uses.
+    HeadlessForm form;
+    if (text)
+        form.messageBox(*reinterpret_cast<const WindowTexts::Text *>(text));
+    else
+        form.showMessage(Message{WindowTexts::kPortClosed(), {}, false});
+    QCOMPARE(form.messages().size(), 1);
+    const Message &shown = form.messages().first();
+    const QString hint = scriptHint(Command(command), shown);
     QVERIFY2(hint.contains(words), qPrintable(hint));
-    QCOMPARE(exitCodeForMessage(message), exitCode);
+    QCOMPARE(exitCodeForMessage(shown), exitCode);
 }
 
 void TstCliArgs::portDefaults_data()

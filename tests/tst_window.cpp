@@ -716,7 +716,7 @@ void TstWindow::messageBox()
     // Through the seam: what the features asked for.
     Rig rig;
     rig.open();
-    rig.window->fields().messageBox(text, title, warning);
+    rig.window->fields().showMessage(Message{text, title, warning});
     QCOMPARE(rig.messages.size(), 1);
     QCOMPARE(rig.messages[0].text, text);
     QCOMPARE(rig.messages[0].title, title);

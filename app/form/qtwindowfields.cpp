@@ -174,9 +174,9 @@ void QtWindowFields::showPictureShow()
         w->setVisible(true);
 }
 
-void QtWindowFields::messageBox(const QString &text, const QString &title, bool warning)
+void QtWindowFields::showMessage(const Message &message)
 {
-    m_shower(Message{text, title, warning});
+    m_shower(message);
 }
 
 std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &message, QWidget *parent)

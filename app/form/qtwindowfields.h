@@ -31,7 +31,7 @@ public:
     void showIndicator(Indicator state) override;
     Indicator indicator() const override;
     void showPictureShow() override;
-    void messageBox(const QString &text, const QString &title = {}, bool warning = false) override;
+    void showMessage(const Message &message) override;
     int listIndex(const Control &c) const override;
     int listCount(const Control &c) const override;
     QString listEntry(const Control &c, int i) const override;

@@ -29,7 +29,7 @@ std::optional<Request> Calibration::readRequest(int offset)
     const auto typed = numberIn(m_fields, "txtFunID");
     const auto function = typed ? readFunctionCode(*typed) : std::nullopt;
     if (!function) {
-        m_fields.messageBox(WindowTexts::kFunctionFormat());
+        m_fields.messageBox(WindowTexts::kFunctionFormat);
         return std::nullopt;
     }
     Request request;
@@ -87,11 +87,11 @@ void Calibration::writeParameter(int index)
     const auto word = parameterWord(m_fields.text(Control("txtsetValue", index)));
     const auto address = fieldByteFloor(m_fields.text("txtStationID"));
     if (!word || !address) {
-        m_fields.messageBox(WindowTexts::kBadValue());
+        m_fields.messageBox(WindowTexts::kBadValue);
         return;
     }
     if (*address == 0) { // the broadcast address: every sensor on the bus would take it
-        m_fields.messageBox(WindowTexts::kAddressRange());
+        m_fields.messageBox(WindowTexts::kAddressRange);
         return;
     }
     Request request;
@@ -140,7 +140,7 @@ void Calibration::computeCoefficient()
     const auto vl = numberIn(m_fields, "TXTVL");
     const auto result = (a && b && vh && vl) ? coefficient(*a, *b, *vh, *vl) : std::nullopt;
     if (!result) {
-        m_fields.messageBox(WindowTexts::kBadValue());
+        m_fields.messageBox(WindowTexts::kBadValue);
         return;
     }
     m_fields.setText(Control("txtsetValue", 0), coefficientText(*result));

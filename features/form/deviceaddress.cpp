@@ -33,26 +33,26 @@ std::optional<Request> DeviceAddress::buildChange()
 {
     const auto from = numberIn(m_fields, Control("txtSetID", 0));
     if (!from) {
-        m_fields.messageBox(WindowTexts::kFromFormat());
+        m_fields.messageBox(WindowTexts::kFromFormat);
         return std::nullopt;
     }
     const auto to = numberIn(m_fields, Control("txtSetID", 1));
     if (!to) {
-        m_fields.messageBox(WindowTexts::kToFormat());
+        m_fields.messageBox(WindowTexts::kToFormat);
         return std::nullopt;
     }
     const double current = floorOf(*from);
     const double target = floorOf(*to);
     if (current < 1 || target < 1) {
-        m_fields.messageBox(WindowTexts::kAddressRange());
+        m_fields.messageBox(WindowTexts::kAddressRange);
         return std::nullopt;
     }
     if (target > 35) {
-        m_fields.messageBox(WindowTexts::kTargetRange());
+        m_fields.messageBox(WindowTexts::kTargetRange);
         return std::nullopt;
     }
     if (current > 255) { // no address byte holds it
-        m_fields.messageBox(WindowTexts::kAddressRange());
+        m_fields.messageBox(WindowTexts::kAddressRange);
         return std::nullopt;
     }
     Request request;

@@ -32,7 +32,7 @@ public:
         for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
             m_fields.setToolTip(img, tip);
     }
-    void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed()); }
+    void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed); }
 
 private:
     WindowFields &m_fields;

@@ -44,9 +44,8 @@ Rgb HeadlessForm::textColour(const Control &c) const
     return it == m_fields.cend() ? rgb(0, 0, 0) : it->colour;
 }
 
-void HeadlessForm::messageBox(const QString &text, const QString &title, bool warning)
+void HeadlessForm::showMessage(const Message &m)
 {
-    const Message m{text, title, warning};
     m_messages.append(m);
     if (m_observer)
         m_observer(m);

@@ -25,7 +25,7 @@ public:
     void showIndicator(Indicator state) override { m_indicator = state; }
     Indicator indicator() const override { return m_indicator; }
     void showPictureShow() override { m_pictureShowVisible = true; }
-    void messageBox(const QString &text, const QString &title = {}, bool warning = false) override;
+    void showMessage(const Message &message) override;
     int listIndex(const Control &c) const override;
     int listCount(const Control &c) const override;
     QString listEntry(const Control &c, int i) const override;

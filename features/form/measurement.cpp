@@ -19,18 +19,18 @@ std::optional<Request> Measurement::build()
     // Checked in this order; each number is read once.
     const struct {
         const char *field;
-        WindowTexts::Text message;
+        const WindowTexts::Text *message;
     } checks[] = {
-        {"txtStationID", WindowTexts::kAddressFormat},
-        {"txtFunID", WindowTexts::kFunctionFormat},
-        {"txtDataLength", WindowTexts::kLengthFormat},
-        {"txtStartID", WindowTexts::kStartFormat},
+        {"txtStationID", &WindowTexts::kAddressFormat},
+        {"txtFunID", &WindowTexts::kFunctionFormat},
+        {"txtDataLength", &WindowTexts::kLengthFormat},
+        {"txtStartID", &WindowTexts::kStartFormat},
     };
     double typed[4] = {};
     for (int i = 0; i < 4; ++i) {
         const auto number = numberIn(m_fields, checks[i].field);
         if (!number) {
-            m_fields.messageBox(checks[i].message());
+            m_fields.messageBox(*checks[i].message);
             return std::nullopt;
         }
         typed[i] = *number;
@@ -38,12 +38,12 @@ std::optional<Request> Measurement::build()
     const auto [address, function, length, start] = typed;
     const double count = floorOf(length);
     if (count < 1 || count > 7) {
-        m_fields.messageBox(WindowTexts::kLengthRange());
+        m_fields.messageBox(WindowTexts::kLengthRange);
         return std::nullopt;
     }
     const auto readFunction = readFunctionCode(function);
     if (!readFunction) {
-        m_fields.messageBox(WindowTexts::kFunctionFormat());
+        m_fields.messageBox(WindowTexts::kFunctionFormat);
         return std::nullopt;
     }
     Request request;

@@ -23,7 +23,7 @@ void Polling::start()
     m_fields.setText("lblErrCounter", QStringLiteral("1"));
     const auto period = numberIn(m_fields, "txtTimerSet");
     if (!period || floorOf(*period) < 50 || floorOf(*period) > 60000) {
-        m_fields.messageBox(WindowTexts::kPeriodRange());
+        m_fields.messageBox(WindowTexts::kPeriodRange);
         return;
     }
     m_timer.setInterval(int(roundHalfEven(*period)));

@@ -46,8 +46,8 @@ void Startup::OpenOnComm()
 
 void Startup::startupFailed()
 {
-    m_fields.messageBox(WindowTexts::kStartupFailed().arg(CommNum),
-                        WindowTexts::kStartupFailedTitle());
+    m_fields.messageBox(WindowTexts::kStartupFailed, {QString::number(CommNum)},
+                        &WindowTexts::kStartupFailedTitle);
     m_state.CommReady = false;
 }
 
@@ -113,7 +113,7 @@ bool Startup::takeSelectedPort()
         m_port.setPortOpen(false);
     const int index = m_fields.listIndex("Combo1");
     if (index < 0) {
-        m_fields.messageBox(WindowTexts::kSelectPort());
+        m_fields.messageBox(WindowTexts::kSelectPort);
         return false;
     }
     m_port.setCommPort(index + 1);
@@ -144,7 +144,7 @@ void Startup::saveSettings()
         CommRate = qint16(*rate);
     m_port.setSettings(lineSettings());
     if (m_port.portOpen()) {
-        m_fields.messageBox(WindowTexts::kPortInUse(), WindowTexts::kSystemInfoTitle(), true);
+        m_fields.messageBox(WindowTexts::kPortInUse, {}, &WindowTexts::kSystemInfoTitle, true);
         return;
     }
     // A port that did not open is not ready, and is not reported as a success.
@@ -153,10 +153,10 @@ void Startup::saveSettings()
     // The operator's choice is kept even when the port is busy now.
     const QString failure = m_settings.write(CommSettings{CommNum, CommRate});
     if (!failure.isEmpty())
-        m_fields.messageBox(WindowTexts::kSettingsNotSaved().arg(failure),
-                            WindowTexts::kSystemInfoTitle(), true);
+        m_fields.messageBox(WindowTexts::kSettingsNotSaved, {failure},
+                            &WindowTexts::kSystemInfoTitle, true);
     if (!opened)
-        m_fields.messageBox(WindowTexts::kPortInUse(), WindowTexts::kSystemInfoTitle(), true);
+        m_fields.messageBox(WindowTexts::kPortInUse, {}, &WindowTexts::kSystemInfoTitle, true);
     else if (failure.isEmpty())
-        m_fields.messageBox(WindowTexts::kSettingsSaved(), WindowTexts::kSystemNoticeTitle());
+        m_fields.messageBox(WindowTexts::kSettingsSaved, {}, &WindowTexts::kSystemNoticeTitle);
 }

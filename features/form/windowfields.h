@@ -4,7 +4,10 @@
 #include "modbus/indicator.h"
 
 #include "features/form/colour.h"
+#include "features/form/windowtexts.h"
+
 #include <QString>
+#include <QStringList>
 
 // A message box: its text, a title only when given, a warning icon only when asked, one OK
 // button.
@@ -12,6 +15,9 @@ struct Message {
     QString text;
     QString title;
     bool warning = false;
+    // Which of the window's own texts it shows (one of WindowTexts' constants), so that a
+    // caller maps the box by value, never by its words; none for any other text.
+    const WindowTexts::Text *id = nullptr;
 };
 
 // The window as the feature code sees it. The Qt window implements it, and so does the
@@ -32,8 +38,21 @@ public:
     virtual void showPictureShow() = 0;
 
     // Modal; returns when the operator has closed it.
-    virtual void messageBox(const QString &text, const QString &title = {},
-                            bool warning = false) = 0;
+    virtual void showMessage(const Message &message) = 0;
+    // A box with one of the window's texts, its placeholders %1, %2 ... filled by args.
+    void messageBox(const WindowTexts::Text &text, const QStringList &args = {},
+                    const WindowTexts::Text *title = nullptr, bool warning = false)
+    {
+        QString shown = text();
+        if (args.size() == 1)
+            shown = shown.arg(args[0]);
+        else if (args.size() == 2)
+            shown = shown.arg(args[0], args[1]);
+        showMessage(Message{shown, title ? (*title)() : QString(), warning, &text});
+    }
+    // Only the constants themselves: the identity is their address.
+    void messageBox(const WindowTexts::Text &&, const QStringList & = {},
+                    const WindowTexts::Text * = nullptr, bool = false) = delete;
 
     // Lists (Combo1, Combo2). listIndex is -1 when no entry is selected, which includes text
     // typed into the list without choosing an entry.
