@@ -135,6 +135,7 @@ private slots:
     void typingIntoAListDeselectsIt();
     void selectEntryRunsNoHandler();
     void operatorSelectionOpensThePort();
+    void rateOnTheLineBesideTheBox();
     void clickReachesTheController_data();
     void clickReachesTheController();
     void measurementRoundTrip();
@@ -622,6 +623,53 @@ void TstWindow::operatorSelectionOpensThePort()
     QCOMPARE(rates->currentText(), QStringLiteral("9600"));
     QVERIFY(port.portOpen());
     QCOMPARE(port.commPort(), 3);
+}
+
+void TstWindow::rateOnTheLineBesideTheBox()
+{
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(3, pty.slavePath());
+    rig.writeSettings("3,9600\r\n");
+    rig.open();
+    rig.window->load();
+    CommPort &port = rig.window->controller().MSComm1();
+    QVERIFY(port.portOpen());
+    auto *rates = rig.as<QComboBox>("Combo2");
+    QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblRateMark"));
+    QVERIFY(mark);
+    QCOMPARE(rates->toolTip(), QStringLiteral("线路上的速率：9600 波特（COM3 已打开）"));
+    QVERIFY(!mark->isVisibleTo(rig.window.get()));
+
+    // The operator picks 19200: the line stays at 9600, and the box says so beside it.
+    rates->setFocus();
+    QTest::keyClick(rates, Qt::Key_Down);
+    QTest::keyClick(rates, Qt::Key_Down);
+    QCOMPARE(rates->currentText(), QStringLiteral("19200"));
+    QCOMPARE(port.baudRate(), 9600);
+    QVERIFY(mark->isVisibleTo(rig.window.get()));
+    QVERIFY(rates->toolTip().startsWith(QStringLiteral("线路上的速率：9600 波特")));
+    QVERIFY(rates->toolTip().contains(QStringLiteral("“19200”尚未用于线路")));
+    QCOMPARE(mark->toolTip(), rates->toolTip());
+    // Another port keeps the saved rate, and the mark.
+    rig.window->fields().selectEntry("Combo1", 3);
+    rig.window->controller().listSelected("Combo1");
+    QCOMPARE(port.baudRate(), 9600);
+    QVERIFY(mark->isVisibleTo(rig.window.get()));
+    QVERIFY(rates->toolTip().contains(QStringLiteral("COM4")));
+
+    // 保存设置 takes the box's rate: the mark goes.
+    rig.window->fields().selectEntry("Combo1", 2);
+    QTest::mouseClick(rig.as<QPushButton>("cmdCom"), Qt::LeftButton);
+    QCOMPARE(port.baudRate(), 19200);
+    QVERIFY(!mark->isVisibleTo(rig.window.get()));
+    QCOMPARE(rates->toolTip(), QStringLiteral("线路上的速率：19200 波特（COM3 已打开）"));
+
+    // The device goes away: the port is closed, and the tooltip says so.
+    pty.closeMaster();
+    QVERIFY(QTest::qWaitFor([&] { return !port.portOpen(); }, 5000));
+    QTRY_COMPARE(rates->toolTip(), QStringLiteral("COM3 未打开；打开时的速率：19200 波特"));
 }
 
 void TstWindow::clickReachesTheController_data()

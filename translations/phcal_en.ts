@@ -487,6 +487,25 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>LineRate</name>
+    <message>
+        <source>线路上的速率：%1 波特（%2 已打开）</source>
+        <translation>The line runs at %1 baud (%2 is open)</translation>
+    </message>
+    <message>
+        <source>%1 未打开；打开时的速率：%2 波特</source>
+        <translation>%1 is not open; it opens at %2 baud</translation>
+    </message>
+    <message>
+        <source>框中的“%1”尚未用于线路：选定速率后按“保存设置”才改用它。</source>
+        <translation>&quot;%1&quot; in the box is not on the line yet: choose the rate and press Save to use it.</translation>
+    </message>
+    <message>
+        <source>COM%1，%2 波特</source>
+        <translation>COM%1, %2 baud</translation>
+    </message>
+</context>
+<context>
     <name>PointPage</name>
     <message>
         <source>原始读数</source>

@@ -6,7 +6,9 @@
 #include "app/form/indicatorimages.h"
 #include "app/form/linewidget.h"
 #include "app/languagechoice.h"
+#include "app/named.h"
 #include "features/form/formlayout.h"
+#include "features/form/linerate.h"
 #include "features/form/vendor.h"
 
 #include <QComboBox>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -114,6 +117,13 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         w->setAccessibleDescription(spec.objectName);
         m_controls.insert(spec.objectName, w);
     }
+    // The mark sits in the gap between Combo2 and cmdCom.
+    m_rateMark =
+        named(new QLabel(control(QStringLiteral("Frame5"))), QStringLiteral("lblRateMark"));
+    m_rateMark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_rateMark->setScaledContents(true);
+    m_rateMark->setGeometry(px(3765), px(270), px(240), px(240));
+    m_rateMark->hide();
     // An input sits in the gaps of a label's text (Label2(7)); it must be drawn over it.
     for (QWidget *w : std::as_const(m_controls))
         if (qobject_cast<QLineEdit *>(w))
@@ -130,6 +140,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         m_fields->setEntryToolTip("Combo1", i, devices.device(i + 1));
 
     connectEvents();
+    showLineRate();
     addCapabilities(*m_menu, *this);
     connectLanguageChoice(*m_menu);
     AboutBox::addTo(*m_menu, this);
@@ -266,6 +277,8 @@ void MainWindow::retranslate()
     m_indicatorTip = indicatorTip;
     nameInputsAfterLabels();
     m_menu->retranslate();
+    if (m_controller)
+        showLineRate();
     emit retranslated();
 }
 
@@ -305,6 +318,19 @@ void MainWindow::connectEvents()
     if (auto *ports = qobject_cast<QComboBox *>(control(QStringLiteral("Combo1"))))
         connect(ports, &QComboBox::activated, this,
                 [this] { m_controller->listSelected("Combo1"); });
+    if (auto *rates = qobject_cast<QComboBox *>(control(QStringLiteral("Combo2"))))
+        connect(rates, &QComboBox::currentTextChanged, this, &MainWindow::showLineRate);
+    connect(m_controller.get(), &Controller::portActionDone, this, &MainWindow::showLineRate);
+    connect(&m_controller->MSComm1(), &LinePort::lost, this, &MainWindow::showLineRate);
+}
+
+void MainWindow::showLineRate()
+{
+    const LineRate::Mark mark = LineRate::mark(*m_fields, m_controller->MSComm1());
+    m_fields->setToolTip("Combo2", mark.toolTip);
+    m_rateMark->setToolTip(mark.toolTip);
+    m_rateMark->setAccessibleName(mark.toolTip);
+    m_rateMark->setVisible(mark.differs);
 }
 
 void MainWindow::load()

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QLabel;
 struct ControlSpec;
 
 // frmMain: every control of the form layout as a Qt widget named as the form names it
@@ -50,9 +51,13 @@ private:
     QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
     void nameInputsAfterLabels();
     void connectEvents();
+    // Combo2's tooltip and the mark beside it: the rate on the line, and whether the box shows
+    // another.
+    void showLineRate();
 
     WindowMenu *m_menu = nullptr;
-    QString m_indicatorTip; // as last shown
+    QLabel *m_rateMark = nullptr; // lblRateMark, beside Combo2 while it shows another rate
+    QString m_indicatorTip;       // as last shown
     QHash<QString, QWidget *> m_controls;
     std::unique_ptr<QtWindowFields> m_fields;
     std::unique_ptr<Controller> m_controller;

@@ -14,6 +14,7 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
 void Controller::load()
 {
     m_startup.load();
+    emit portActionDone();
 }
 
 bool Controller::click(const Control &button)
@@ -41,6 +42,8 @@ bool Controller::click(const Control &button)
         if (button.name == QLatin1String(e.name) && button.index >= e.firstIndex &&
             button.index <= e.lastIndex) {
             e.handler(*this, button.index);
+            if (button.name == QLatin1String("cmdCom"))
+                emit portActionDone();
             return true;
         }
     }
@@ -49,6 +52,8 @@ bool Controller::click(const Control &button)
 
 void Controller::listSelected(const Control &list)
 {
-    if (list.name == QLatin1String("Combo1"))
+    if (list.name == QLatin1String("Combo1")) {
         m_startup.portSelected();
+        emit portActionDone();
+    }
 }

@@ -39,6 +39,10 @@ public:
     Calibration &calibration() { return m_calibration; }
     DeviceAddress &deviceAddress() { return m_address; }
 
+signals:
+    // Start-up, a port picked or 保存设置 ran: the port may be another, at another rate.
+    void portActionDone();
+
 private:
     WindowFields &m_fields;
     CommPort m_port;

@@ -1,0 +1,33 @@
+#include "features/form/linerate.h"
+
+#include "features/form/windowfields.h"
+#include "serial/commport.h"
+#include "text/fieldnumber.h"
+
+LineRate::Mark LineRate::mark(const WindowFields &fields, const CommPort &port)
+{
+    Mark m;
+    const QString shown = fields.text("Combo2").trimmed();
+    const auto boxRate = fieldNumber(shown);
+    m.differs = !boxRate || *boxRate != port.baudRate();
+    m.toolTip = port.portOpen() ? tr("线路上的速率：%1 波特（%2 已打开）")
+                                      .arg(port.baudRate())
+                                      .arg(QStringLiteral("COM%1").arg(port.commPort()))
+                                : tr("%1 未打开；打开时的速率：%2 波特")
+                                      .arg(QStringLiteral("COM%1").arg(port.commPort()))
+                                      .arg(port.baudRate());
+    if (m.differs)
+        m.toolTip += QLatin1Char('\n') +
+                     tr("框中的“%1”尚未用于线路：选定速率后按“保存设置”才改用它。").arg(shown);
+    return m;
+}
+
+QString LineRate::line(int commPort, qint32 baud)
+{
+    return tr("COM%1，%2 波特").arg(commPort).arg(baud);
+}
+
+QString LineRate::line(const CommPort &port)
+{
+    return line(port.commPort(), port.baudRate());
+}
