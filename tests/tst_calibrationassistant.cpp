@@ -1,4 +1,5 @@
 #include "features/calibration/calibrationassistant.h"
+#include "features/form/windowtexts.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 
@@ -34,13 +35,14 @@ struct Bench {
     std::unique_ptr<CalibrationStore> store;
     std::unique_ptr<Assistant> assistant;
 
-    bool up(const QString &storeFile = QStringLiteral("calibration.sqlite"))
+    bool up(const QString &storeFile = QStringLiteral("calibration.sqlite"),
+            AssistantSettings settings = fast(), const QStringList &simOptions = {})
     {
-        if (!sim.start({"--address", "1", "--noise", "0"}) || !sim.command("raw 2000") ||
-            !rig.load(sim.devicePath()))
+        if (!sim.start(QStringList{"--address", "1", "--noise", "0"} + simOptions) ||
+            !sim.command("raw 2000") || !rig.load(sim.devicePath()))
             return false;
         store = std::make_unique<CalibrationStore>(dir.filePath(storeFile), 50);
-        assistant = std::make_unique<Assistant>(rig.c(), *store, fast());
+        assistant = std::make_unique<Assistant>(rig.c(), *store, std::move(settings));
         return true;
     }
 
@@ -105,6 +107,8 @@ private slots:
     void temperatureOutsideTheTableIsMarked();
     void recordOfferedWhenTheStoreIsUnusable();
     void cancelGivesTheWindowBack();
+    void sensorLineOpenedAsSaveSettingsDoes();
+    void pointClockStartsAtTheFirstSoundReading();
 };
 
 void TstCalibrationAssistant::wholeCalibration_data()
@@ -340,6 +344,68 @@ void TstCalibrationAssistant::cancelGivesTheWindowBack()
     QCOMPARE(b.rig.text(Control("txtsetValue", 0)), QStringLiteral("1.5"));
     QVERIFY(b.rig.c().polling().Timer2().isActive());
     QVERIFY(b.stored().isEmpty());
+}
+
+void TstCalibrationAssistant::sensorLineOpenedAsSaveSettingsDoes()
+{
+    // The sensor answers at 9600 only; the window's line runs at 19200.
+    Bench b;
+    b.rig.names.setDevice(5, b.dir.filePath(QStringLiteral("no-such-device")));
+    QVERIFY(b.up(QStringLiteral("calibration.sqlite"), fast(), {"--baud", "9600"}));
+    QCOMPARE(b.rig.port().baudRate(), 19200);
+    b.a().start();
+    Assistant::Sensor s;
+    s.address = QStringLiteral("1");
+    s.tag = QStringLiteral("PH-1");
+
+    // A port that does not open: the window's own message, and the step stays.
+    s.commPort = 5;
+    s.baud = 9600;
+    b.a().setSensor(s);
+    b.rig.form.takeMessages();
+    QCOMPARE(int(b.a().next().refusal), int(Assistant::Refusal::PortClosed));
+    QCOMPARE(b.a().step(), Step::Sensor);
+    QCOMPARE(b.rig.form.takeMessages(), QStringList{WindowTexts::kPortInUse()});
+
+    // The sensor's port at its rate: opened and kept as 保存设置 keeps them.
+    s.commPort = 4;
+    b.a().setSensor(s);
+    QVERIFY(b.a().next().done);
+    QCOMPARE(b.a().step(), Step::Alkaline);
+    QVERIFY(b.rig.port().portOpen());
+    QCOMPARE(b.rig.port().commPort(), 4);
+    QCOMPARE(b.rig.port().baudRate(), 9600);
+    QCOMPARE(b.rig.form.takeMessages(), QStringList{WindowTexts::kSettingsSaved()});
+    const CommSettingsRead saved =
+        SettingsFile(b.rig.dir.filePath(QString::fromLatin1(SettingsFile::kFileName))).read();
+    QCOMPARE(saved.values.CommRate, 9600);
+    QVERIFY(b.settled(2000));
+}
+
+void TstCalibrationAssistant::pointClockStartsAtTheFirstSoundReading()
+{
+    // The assistant's clock, moved by the test: the readings come as fast as the line allows.
+    auto clockMs = std::make_shared<qint64>(1'000'000);
+    AssistantSettings settings = fast();
+    settings.clock = [clockMs] { return *clockMs; };
+    settings.replyTimeout = std::chrono::milliseconds(100);
+    Bench b;
+    QVERIFY(b.up(QStringLiteral("calibration.sqlite"), settings));
+    QVERIFY(b.sim.command("silent on"));
+    QVERIFY(b.toAlkaline());
+    QVERIFY(QTest::qWaitFor([&] { return b.a().live().lastRead == WindowRequest::Result::NoReply; },
+                            5000));
+    // A minute and a half with no reply is no time the reading was watched.
+    *clockMs += 90'000;
+    QVERIFY(b.sim.command("silent off"));
+    QVERIFY(QTest::qWaitFor([&] { return b.a().live().raw.has_value(); }, 5000));
+    QCOMPARE(b.a().live().elapsedSeconds, 0.0);
+    *clockMs += 250;
+    QVERIFY(b.settled(2000));
+    QCOMPARE(b.a().live().elapsedSeconds, 0.25);
+    QCOMPARE(b.a().live().settleSeconds, std::optional<double>(0.25));
+    QVERIFY(b.a().take().done);
+    QCOMPARE(b.a().point(Step::Alkaline).settleSeconds, std::optional<double>(0.25));
 }
 
 QTEST_GUILESS_MAIN(TstCalibrationAssistant)

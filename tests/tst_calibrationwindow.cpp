@@ -1,3 +1,4 @@
+#include "app/calibration/calibrationtexts.h"
 #include "app/calibration/calibrationwindow.h"
 #include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
@@ -135,6 +136,9 @@ private slots:
     void unusableStoreOffersTheRecordAsCsv();
     void recordsWindowListsMarksAndExports();
     void everyTextFollowsTheLanguage();
+    void sensorPageOpensTheSensorsLine();
+    void notStableNamesTheCriteria_data();
+    void notStableNamesTheCriteria();
 
 private:
     QTemporaryDir m_dir;
@@ -200,7 +204,7 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QCOMPARE(pages->currentIndex(), 1);
     QVERIFY(textOf(w, "lblInstructionAlkaline").contains(QLatin1String("9.18")));
     QVERIFY(!find<QPushButton>(w, "cmdNext")->isEnabled()); // not before the point is taken
-    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblStabilityAlkaline").contains("稳定："); },
+    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblStabilityAlkaline").contains(">稳定："); },
                             5000));
     QCOMPARE(textOf(w, "lblRawAlkaline"), QStringLiteral("2000"));
     QCOMPARE(textOf(w, "lblTemperatureAlkaline"), QStringLiteral("温度：25.00 °C"));
@@ -218,7 +222,10 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     m_answers.yes = false;
     if (!w.assistant().live().stable) {
         QVERIFY(click(w, "cmdTakeAcid"));
-        QVERIFY(m_answers.asked.last().message.text.startsWith(QStringLiteral("读数仍在变化")));
+        QCOMPARE(
+            m_answers.asked.last().message.text,
+            QStringLiteral("读数尚未稳定：%1。仍要取这个点吗？")
+                .arg(CalibrationTexts::notStable(w.assistant().live(), w.assistant().settings())));
         QVERIFY(!w.assistant().live().taken);
     }
     m_answers.yes = true;
@@ -232,7 +239,7 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QVERIFY(click(w, "cmdNext"));
     QCOMPARE(pages->currentIndex(), 4);
     QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblWriteStatus").contains("已验证"); }, 5000));
-    QVERIFY(textOf(w, "lblWriteStatus").contains(QStringLiteral("写入的字 200，读回的字 200")));
+    QVERIFY(textOf(w, "lblWriteStatus").contains(QStringLiteral("写入值 200，读回值 200")));
     QVERIFY(!find<QPushButton>(w, "cmdRetry")->isVisible());
     find<QLineEdit>(w, "txtNote")->setText(QStringLiteral("新探头"));
     QSignalSpy recorded(&w, &CalibrationWindow::recorded);
@@ -256,10 +263,12 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QCOMPARE(rig.text(Control("txtsetValue", 0)), QStringLiteral("2.000"));
     QCOMPARE(rig.text("txtDataLength"), QStringLiteral("2"));
 
-    // Opened again: a fresh start, the tag remembered for the address.
+    // Opened again: a fresh start. The tag is not filled in (the next sensor at this address
+    // is another one), but offered.
     w.show();
     QCOMPARE(pages->currentIndex(), 0);
-    QCOMPARE(find<QLineEdit>(w, "txtTag")->text(), QStringLiteral("PH-101"));
+    QCOMPARE(find<QLineEdit>(w, "txtTag")->text(), QString());
+    QCOMPARE(find<QComboBox>(w, "lstTag")->itemText(0), QStringLiteral("PH-101"));
     QCOMPARE(find<QLineEdit>(w, "txtOperator")->text(), QStringLiteral("王工"));
     w.close();
     QVERIFY(!w.assistant().running());
@@ -405,6 +414,104 @@ void TstCalibrationWindow::everyTextFollowsTheLanguage()
     QVERIFY(QCoreApplication::removeTranslator(&latin));
     QVERIFY(click(w, "cmdBack"));
     QTRY_COMPARE(shownWords(&w), chinese);
+}
+
+void TstCalibrationWindow::sensorPageOpensTheSensorsLine()
+{
+    // The sensor answers at 9600 only; the window's port is closed, its rate 19200.
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--baud", "9600"}));
+    QVERIFY(sim.command("raw 2000"));
+    LinkRig rig;
+    rig.names.setDevice(5, m_dir.filePath(QStringLiteral("no-such-device")));
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.port().setPortOpen(false);
+    rig.form.setText("txtStationID", QStringLiteral("1"));
+    CalibrationWindow w(rig.c(), nullptr, fast(), m_dir.filePath(QStringLiteral("line.sqlite")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *port = find<QComboBox>(w, "lstPort");
+    auto *baud = find<QComboBox>(w, "lstBaud");
+    QCOMPARE(port->currentText(), QStringLiteral("COM4"));
+    QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+    QVERIFY(
+        textOf(w, "lblLine").contains(QStringLiteral("主窗口的线路：COM4，19200 波特，未打开")));
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-1"));
+
+    // A port that does not open: the window's own message, the reason, and the page stays.
+    port->setCurrentIndex(4);
+    baud->setCurrentIndex(1);
+    rig.form.takeMessages();
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(find<QStackedWidget>(w, "stkSteps")->currentIndex(), 0);
+    QCOMPARE(rig.form.takeMessages(),
+             QStringList{QStringLiteral("所选的串行端口已被其他设备所使用!")});
+    QCOMPARE(m_answers.asked.last().message.text,
+             CalibrationTexts::refusal(CalibrationAssistant::Refusal::PortClosed));
+
+    // 打开串口 opens the sensor's port at its rate, as 保存设置 does.
+    port->setCurrentIndex(3);
+    QVERIFY(click(w, "cmdOpenPort"));
+    QVERIFY(rig.port().portOpen());
+    QCOMPARE(rig.port().baudRate(), 9600);
+    QCOMPARE(rig.form.takeMessages(), QStringList{QStringLiteral("串口设置保存成功")});
+    QVERIFY(textOf(w, "lblLine").contains(QStringLiteral("主窗口的线路：COM4，9600 波特，已打开")));
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(find<QStackedWidget>(w, "stkSteps")->currentIndex(), 1);
+    QCOMPARE(textOf(w, "lblSensorLine"),
+             QStringLiteral("传感器：COM4，9600 波特，地址 1，位号 PH-1"));
+    QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblRawAlkaline") == QLatin1String("2000"); },
+                            5000));
+    QCOMPARE(rig.form.takeMessages(), QStringList()); // the line was open: nothing asked again
+    w.close();
+}
+
+void TstCalibrationWindow::notStableNamesTheCriteria_data()
+{
+    QTest::addColumn<int>("lastRead"); // WindowRequest::Result
+    QTest::addColumn<qint64>("observedMs");
+    QTest::addColumn<double>("spread");
+    QTest::addColumn<double>("slope");
+    QTest::addColumn<QString>("text");
+
+    const int sound = int(WindowRequest::Result::Sound);
+    QTest::newRow("not watched long enough")
+        << sound << qint64(12300) << 0.0 << 0.0
+        << QStringLiteral("观察时间不足（需 30 s，已 12.3 s）");
+    QTest::newRow("spread") << sound << qint64(31000) << 5.0 << 1.0
+                            << QStringLiteral("波动 5 超过允许的 3");
+    QTest::newRow("slope") << sound << qint64(31000) << 2.0 << -2.5
+                           << QStringLiteral("斜率 -2.50/分 超过允许的 2/分");
+    QTest::newRow("spread and slope")
+        << sound << qint64(40000) << 40.0 << 12.0
+        << QStringLiteral("波动 40 超过允许的 3；斜率 12.00/分 超过允许的 2/分");
+    QTest::newRow("the last read failed")
+        << int(WindowRequest::Result::NoReply) << qint64(31000) << 0.0 << 0.0
+        << QStringLiteral("最近一次读数失败（传感器无应答）");
+}
+
+void TstCalibrationWindow::notStableNamesTheCriteria()
+{
+    QFETCH(int, lastRead);
+    QFETCH(qint64, observedMs);
+    QFETCH(double, spread);
+    QFETCH(double, slope);
+    QFETCH(QString, text);
+
+    // A verdict as the rule gives it (its own test holds the rule), by the default limits.
+    const AssistantSettings settings;
+    StabilityVerdict v;
+    v.samples = 31;
+    v.observedMs = observedMs;
+    v.covered = observedMs >= settings.stability.window.count();
+    v.spread = spread;
+    v.slopePerMinute = slope;
+    v.spreadWithin = spread <= settings.stability.maxSpread;
+    v.slopeWithin = std::abs(slope) <= settings.stability.maxSlopePerMinute;
+    CalibrationAssistant::Live live;
+    live.lastRead = WindowRequest::Result(lastRead);
+    live.stability = v;
+    QCOMPARE(CalibrationTexts::notStable(live, settings), text);
 }
 
 QTEST_MAIN(TstCalibrationWindow)

@@ -26,43 +26,50 @@ void TstStabilityRule::series_data()
     QTest::addColumn<int>("seconds"); // readings at 0, 1, ... seconds
     QTest::addColumn<bool>("stable");
     QTest::addColumn<double>("spread");
-    QTest::addColumn<double>("slope"); // counts a minute
+    QTest::addColumn<double>("slope");  // counts a minute
+    QTest::addColumn<QString>("unmet"); // the criteria not met: time, spread, slope
 
     // Settled.
-    QTest::newRow("level") << Series([](int) { return 1500.0; }) << 40 << true << 0.0 << 0.0;
+    QTest::newRow("level") << Series([](int) { return 1500.0; }) << 40 << true << 0.0 << 0.0
+                           << QStringLiteral("");
     QTest::newRow("level, a window exactly")
-        << Series([](int) { return 1500.0; }) << 31 << true << 0.0 << 0.0;
+        << Series([](int) { return 1500.0; }) << 31 << true << 0.0 << 0.0 << QStringLiteral("");
     QTest::newRow("level, one reading short of the window")
-        << Series([](int) { return 1500.0; }) << 30 << false << 0.0 << 0.0;
+        << Series([](int) { return 1500.0; }) << 30 << false << 0.0 << 0.0
+        << QStringLiteral("time");
     // Two readings say nothing of how the reading moved between them.
     QTest::newRow("level, two readings a window apart")
         << Series([](int t) { return t % 30 == 0 ? 1500.0 : std::nan(""); }) << 31 << false << 0.0
-        << 0.0;
+        << 0.0 << QStringLiteral("time");
     // 1499, 1500, 1501, 1502 over and over: spread 3, no trend to speak of.
-    QTest::newRow("noise of 3 counts")
-        << Series([](int t) { return 1499.0 + t % 4; }) << 40 << true << 3.0 << std::nan("");
+    QTest::newRow("noise of 3 counts") << Series([](int t) { return 1499.0 + t % 4; }) << 40 << true
+                                       << 3.0 << std::nan("") << QStringLiteral("");
     // Noisy.
-    QTest::newRow("noise of 4 counts")
-        << Series([](int t) { return 1498.0 + t % 5; }) << 40 << false << 4.0 << std::nan("");
+    QTest::newRow("noise of 4 counts") << Series([](int t) { return 1498.0 + t % 5; }) << 40
+                                       << false << 4.0 << std::nan("") << QStringLiteral("spread");
     QTest::newRow("one spike") << Series([](int t) { return t == 35 ? 1506.0 : 1500.0; }) << 40
-                               << false << 6.0 << std::nan("");
+                               << false << 6.0 << std::nan("") << QStringLiteral("spread");
     // Drifting: the slope rule catches what the spread lets through.
-    QTest::newRow("drift of 2 counts a minute")
-        << Series([](int t) { return 1500 + t / 30.0; }) << 40 << true << 1.0 << 2.0;
+    QTest::newRow("drift of 2 counts a minute") << Series([](int t) { return 1500 + t / 30.0; })
+                                                << 40 << true << 1.0 << 2.0 << QStringLiteral("");
     QTest::newRow("drift of 3 counts a minute")
-        << Series([](int t) { return 1500 + t / 20.0; }) << 40 << false << 1.5 << 3.0;
+        << Series([](int t) { return 1500 + t / 20.0; }) << 40 << false << 1.5 << 3.0
+        << QStringLiteral("slope");
     QTest::newRow("falling 3 counts a minute")
-        << Series([](int t) { return 1500 - t / 20.0; }) << 40 << false << 1.5 << -3.0;
+        << Series([](int t) { return 1500 - t / 20.0; }) << 40 << false << 1.5 << -3.0
+        << QStringLiteral("slope");
     QTest::newRow("drift of 6 counts a minute")
-        << Series([](int t) { return 1500 + t / 10.0; }) << 40 << false << 3.0 << 6.0;
+        << Series([](int t) { return 1500 + t / 10.0; }) << 40 << false << 3.0 << 6.0
+        << QStringLiteral("slope");
     // Stepping: the probe moved into another buffer.
-    QTest::newRow("step 10 s ago") << Series([](int t) { return t < 30 ? 1500.0 : 1200.0; }) << 40
-                                   << false << 300.0 << std::nan("");
-    QTest::newRow("step a window ago")
-        << Series([](int t) { return t < 10 ? 1500.0 : 1200.0; }) << 41 << true << 0.0 << 0.0;
+    QTest::newRow("step 10 s ago")
+        << Series([](int t) { return t < 30 ? 1500.0 : 1200.0; }) << 40 << false << 300.0
+        << std::nan("") << QStringLiteral("spread slope");
+    QTest::newRow("step a window ago") << Series([](int t) { return t < 10 ? 1500.0 : 1200.0; })
+                                       << 41 << true << 0.0 << 0.0 << QStringLiteral("");
     QTest::newRow("small step of 2 counts")
         << Series([](int t) { return t < 25 ? 1500.0 : 1502.0; }) << 40 << false << 2.0
-        << std::nan("");
+        << std::nan("") << QStringLiteral("slope");
 }
 
 void TstStabilityRule::series()
@@ -72,6 +79,7 @@ void TstStabilityRule::series()
     QFETCH(bool, stable);
     QFETCH(double, spread);
     QFETCH(double, slope);
+    QFETCH(QString, unmet);
 
     StabilityRule rule;
     int inWindow = 0; // the readings of the last 30 s, both ends included
@@ -88,6 +96,16 @@ void TstStabilityRule::series()
         QVERIFY2(std::fabs(v.slopePerMinute - slope) < 1e-9,
                  qPrintable(QString::number(v.slopePerMinute)));
     QCOMPARE(v.samples, inWindow);
+    QStringList notMet;
+    if (!v.covered)
+        notMet << QStringLiteral("time");
+    if (!v.spreadWithin)
+        notMet << QStringLiteral("spread");
+    if (!v.slopeWithin)
+        notMet << QStringLiteral("slope");
+    QCOMPARE(notMet.join(QLatin1Char(' ')), unmet);
+    // Every series has readings at its first and last second.
+    QCOMPARE(v.observedMs, 1000 * qint64(seconds - 1));
 }
 
 void TstStabilityRule::resetForgetsThePoint()
@@ -103,6 +121,7 @@ void TstStabilityRule::resetForgetsThePoint()
     QVERIFY(!rule.verdict().covered);
     QVERIFY(!rule.verdict().stable);
     QCOMPARE(rule.verdict().spread, 0.0);
+    QCOMPARE(rule.verdict().observedMs, 14000); // from its own first reading
 }
 
 void TstStabilityRule::settingsChangeTheLimits()

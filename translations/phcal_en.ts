@@ -62,6 +62,30 @@
         <source>正在写入和读回，请稍候。</source>
         <translation>Writing and reading back, please wait.</translation>
     </message>
+    <message>
+        <source>串口未能打开：请检查所选的串口和波特率，以及该串口是否被其他程序占用。</source>
+        <translation>The port did not open: check the port and the rate chosen, and whether another program holds the port.</translation>
+    </message>
+    <message>
+        <source>最近一次读数失败（%1）</source>
+        <translation>the last read failed (%1)</translation>
+    </message>
+    <message>
+        <source>观察时间不足（需 %1 s，已 %2 s）</source>
+        <translation>not watched long enough (%1 s needed, %2 s so far)</translation>
+    </message>
+    <message>
+        <source>波动 %1 超过允许的 %2</source>
+        <translation>a spread of %1 above the %2 allowed</translation>
+    </message>
+    <message>
+        <source>斜率 %1/分 超过允许的 %2/分</source>
+        <translation>a slope of %1/min above the %2/min allowed</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
 </context>
 <context>
     <name>CalibrationWindow</name>
@@ -80,10 +104,6 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？</source>
-        <translation>The reading is still moving (spread %1, slope %2/min). Take this point anyway?</translation>
     </message>
     <message>
         <source>两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液。仍要取这个点吗？</source>
@@ -140,6 +160,14 @@
     <message>
         <source>证书未能保存：%1</source>
         <translation>The certificate could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>读数尚未稳定：%1。仍要取这个点吗？</source>
+        <translation>The reading is not stable yet: %1. Take this point anyway?</translation>
+    </message>
+    <message>
+        <source>传感器：%1，地址 %2，位号 %3</source>
+        <translation>Sensor: %1, address %2, tag %3</translation>
     </message>
 </context>
 <context>
@@ -548,14 +576,6 @@ Acid point %3: raw reading %4</translation>
         <translation>Stable: spread %2 within %1 s, slope %3/min</translation>
     </message>
     <message>
-        <source>观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）</source>
-        <translation>Watching: %1 s of readings needed (spread %2, slope %3/min)</translation>
-    </message>
-    <message>
-        <source>读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）</source>
-        <translation>Still moving: spread %2 within %1 s (%3 allowed), slope %4/min (%5 allowed)</translation>
-    </message>
-    <message>
         <source>稳定用时：%1 s</source>
         <translation>Stable after: %1 s</translation>
     </message>
@@ -578,6 +598,10 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>取点</source>
         <translation>Take</translation>
+    </message>
+    <message>
+        <source>尚未稳定：%1。当前 %2 s 内波动 %3，斜率 %4/分。</source>
+        <translation>Not stable yet: %1. Over %2 s now: spread %3, slope %4/min.</translation>
     </message>
 </context>
 <context>
@@ -962,8 +986,32 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>%1 %2 / %3 %4</translation>
     </message>
     <message>
-        <source>较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。向导运行期间暂停主窗口的循环读取。</source>
-        <translation>The higher is the alkaline point (txtVH), the lower the acid point (TXTVL). The main window&apos;s cyclic reading pauses while the assistant runs.</translation>
+        <source>串口和波特率</source>
+        <translation>Port and baud rate</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open the port</translation>
+    </message>
+    <message>
+        <source>主窗口改用此串口和波特率，如同按下“保存设置”</source>
+        <translation>Puts the main window on this port and rate, as its Save button does</translation>
+    </message>
+    <message>
+        <source>pH 较高的一种为碱性点，较低的一种为酸性点，即主窗口“参数”中的两行。向导运行期间暂停主窗口的循环读取。</source>
+        <translation>The buffer of higher pH is the alkaline point, the lower one the acid point: the two rows of the main window&apos;s Parameters. The main window&apos;s polling pauses while the assistant runs.</translation>
+    </message>
+    <message>
+        <source>主窗口的线路：%1，已打开</source>
+        <translation>The main window&apos;s line: %1, open</translation>
+    </message>
+    <message>
+        <source>主窗口的线路：%1，未打开</source>
+        <translation>The main window&apos;s line: %1, not open</translation>
     </message>
 </context>
 <context>
@@ -1464,22 +1512,6 @@ Check that the folder is writable and the disk is not full.</translation>
         <translation>Note</translation>
     </message>
     <message>
-        <source>用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。</source>
-        <translation>The coefficient is written with the main window&apos;s &quot;Write&quot; and read back with its &quot;Read&quot;: it is verified only when the word read back is the word written.</translation>
-    </message>
-    <message>
-        <source>正在写入系数 %1（字 %2）并读回…</source>
-        <translation>Writing the coefficient %1 (word %2) and reading it back…</translation>
-    </message>
-    <message>
-        <source>已验证：写入的字 %1，读回的字 %2。</source>
-        <translation>Verified: word %1 written, word %2 read back.</translation>
-    </message>
-    <message>
-        <source>读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。</source>
-        <translation>The word read back, %1, is not the word written, %2: the sensor did not take the coefficient. You can retry.</translation>
-    </message>
-    <message>
         <source>写入没有得到正确应答（%1）。可以重试。</source>
         <translation>The write got no sound reply (%1). You can retry.</translation>
     </message>
@@ -1488,12 +1520,28 @@ Check that the folder is writable and the disk is not full.</translation>
         <translation>The read-back got no sound reply (%1). You can retry.</translation>
     </message>
     <message>
-        <source>系数 %1 无法写成寄存器的字（0–65535）。</source>
-        <translation>The coefficient %1 gives no register word (0–65535).</translation>
-    </message>
-    <message>
         <source>（第 %1 次）</source>
         <translation> (attempt %1)</translation>
+    </message>
+    <message>
+        <source>用主窗口的“写入”写入系数，再用“读出”读回：读回值与写入值一致才算验证通过。</source>
+        <translation>The coefficient is written with the main window&apos;s Write and read back with its Read: it is verified only when the value read back is the value written.</translation>
+    </message>
+    <message>
+        <source>正在写入系数 %1（寄存器值 %2）并读回…</source>
+        <translation>Writing the coefficient %1 (register value %2) and reading it back…</translation>
+    </message>
+    <message>
+        <source>已验证：写入值 %1，读回值 %2。</source>
+        <translation>Verified: value written %1, value read back %2.</translation>
+    </message>
+    <message>
+        <source>读回值 %1 与写入值 %2 不同：传感器没有接受该系数。可以重试。</source>
+        <translation>The value read back, %1, is not the value written, %2: the sensor did not take the coefficient. You can retry.</translation>
+    </message>
+    <message>
+        <source>系数 %1 无法写成寄存器值（0–65535）。</source>
+        <translation>The coefficient %1 gives no register value (0–65535).</translation>
     </message>
 </context>
 </TS>

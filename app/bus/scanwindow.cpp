@@ -5,6 +5,7 @@
 #include "app/windowmenu.h"
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
+#include "features/form/linerate.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -291,18 +292,10 @@ void ScanWindow::useSelected()
         return;
     const ScanFind &f = finds.first();
     Controller &c = m_bus.controller();
-    WindowFields &fields = c.fields();
-    int entry = -1;
-    for (int i = 0; i < fields.listCount("Combo2"); ++i)
-        if (fields.listEntry("Combo2", i) == QString::number(f.baud))
-            entry = i;
-    if (entry < 0)
-        return showMessage(this,
-                           Message{tr("主窗口的波特率列表中没有 %1。").arg(f.baud), {}, true});
-    fields.selectEntry("Combo2", entry);
-    fields.setText("txtStationID", QString::number(f.address));
+    c.fields().setText("txtStationID", QString::number(f.address));
     // The window's own 保存设置: the port reopened at the rate, and the choice kept in comm.set.
-    c.click("cmdCom");
+    if (LineRate::apply(c, c.MSComm1().commPort(), f.baud) == LineRate::Applied::NoSuchRate)
+        showMessage(this, Message{tr("主窗口的波特率列表中没有 %1。").arg(f.baud), {}, true});
 }
 
 void ScanWindow::watchSelected()

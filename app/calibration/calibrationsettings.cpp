@@ -42,15 +42,9 @@ QString rememberedPair()
     return QSettings().value(key("pair")).toString();
 }
 
-QString rememberedTag(const QString &address)
-{
-    return QSettings().value(key("tags/") + address).toString();
-}
-
 void remember(const CalibrationAssistant::Sensor &sensor)
 {
     QSettings s;
-    s.setValue(key("tags/") + sensor.address, sensor.tag);
     s.setValue(key("operator"), sensor.operatorName);
     s.setValue(key("pair"), sensor.pair.text());
 }

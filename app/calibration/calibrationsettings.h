@@ -11,10 +11,10 @@ namespace CalibrationSettings {
 // maxSlopePerMinute, minPointDistance.
 AssistantSettings assistant();
 
-// The sensor page's last choices: the operator, the buffer pair, the tag of each address.
+// The sensor page's last choices: the operator and the buffer pair. A tag is not one of them:
+// each sensor has its own.
 QString rememberedOperator();
 QString rememberedPair();
-QString rememberedTag(const QString &address);
 void remember(const CalibrationAssistant::Sensor &sensor);
 
 } // namespace CalibrationSettings

@@ -31,6 +31,28 @@ QString CalibrationTexts::refusal(CalibrationAssistant::Refusal r)
         return tr("由这两个读数算不出系数。");
     case Refusal::Busy:
         return tr("正在写入和读回，请稍候。");
+    case Refusal::PortClosed:
+        return tr("串口未能打开：请检查所选的串口和波特率，以及该串口是否被其他程序占用。");
     }
     return {};
+}
+
+QString CalibrationTexts::notStable(const CalibrationAssistant::Live &live,
+                                    const AssistantSettings &settings)
+{
+    const StabilityVerdict &v = live.stability;
+    QStringList unmet;
+    if (live.lastRead != WindowRequest::Result::Sound)
+        unmet << tr("最近一次读数失败（%1）").arg(result(live.lastRead));
+    if (!v.covered)
+        unmet << tr("观察时间不足（需 %1 s，已 %2 s）")
+                     .arg(double(settings.stability.window.count()) / 1000.0)
+                     .arg(double(v.observedMs) / 1000.0, 0, 'f', 1);
+    if (!v.spreadWithin)
+        unmet << tr("波动 %1 超过允许的 %2").arg(v.spread).arg(settings.stability.maxSpread);
+    if (!v.slopeWithin)
+        unmet << tr("斜率 %1/分 超过允许的 %2/分")
+                     .arg(v.slopePerMinute, 0, 'f', 2)
+                     .arg(settings.stability.maxSlopePerMinute);
+    return unmet.join(tr("；"));
 }

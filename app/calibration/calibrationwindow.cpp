@@ -9,7 +9,9 @@
 #include "app/calibration/writepage.h"
 #include "app/messageseam.h"
 #include "app/named.h"
+#include "features/bus/recordtags.h"
 #include "features/form/controller.h"
+#include "features/form/linerate.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -27,14 +29,16 @@ using Assistant = CalibrationAssistant;
 using Step = Assistant::Step;
 
 constexpr int kSteps = 6;
+constexpr int kRecentTags = 10;
 
 } // namespace
 
 CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
                                      std::optional<AssistantSettings> settings,
                                      const QString &storePath)
-    : QWidget(parent), m_store(std::make_unique<CalibrationStore>(
-                           storePath.isEmpty() ? CalibrationStore::defaultPath() : storePath))
+    : QWidget(parent), m_controller(controller),
+      m_store(std::make_unique<CalibrationStore>(
+          storePath.isEmpty() ? CalibrationStore::defaultPath() : storePath))
 {
     m_assistant = std::make_unique<Assistant>(controller, *m_store,
                                               settings.value_or(CalibrationSettings::assistant()));
@@ -44,10 +48,11 @@ CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
     big.setPointSizeF(big.pointSizeF() * 1.25);
     big.setBold(true);
     m_stepTitle->setFont(big);
+    m_sensorLine = named(new QLabel(this), QStringLiteral("lblSensorLine"));
 
     // The pages in the order of the steps, from the sensor on.
     m_pages = named(new QStackedWidget(this), QStringLiteral("stkSteps"));
-    m_sensor = new SensorPage(*m_assistant, m_pages);
+    m_sensor = new SensorPage(*m_assistant, controller, m_pages);
     auto *alkaline = new PointPage(*m_assistant, Step::Alkaline, m_pages);
     auto *acid = new PointPage(*m_assistant, Step::Acid, m_pages);
     m_write = new WritePage(*m_assistant, m_pages);
@@ -67,6 +72,7 @@ CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
     buttons->addWidget(m_next);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_stepTitle);
+    layout->addWidget(m_sensorLine);
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
     resize(560, 520);
@@ -125,7 +131,7 @@ void CalibrationWindow::startAssistant()
     if (m_assistant->running() || m_assistant->ending())
         return;
     m_assistant->start();
-    m_sensor->fill();
+    m_sensor->fill(recentTags(*m_store, kRecentTags));
     m_write->clear();
     showStep();
 }
@@ -135,13 +141,11 @@ bool CalibrationWindow::confirm(const QList<Assistant::Question> &questions)
     for (const Assistant::Question q : questions) {
         QString text;
         switch (q) {
-        case Assistant::Question::StillMoving: {
-            const StabilityVerdict &v = m_assistant->live().stability;
-            text = tr("读数仍在变化（波动 %1，斜率 %2/分）。仍要取这个点吗？")
-                       .arg(v.spread)
-                       .arg(v.slopePerMinute, 0, 'f', 2);
+        case Assistant::Question::StillMoving:
+            text =
+                tr("读数尚未稳定：%1。仍要取这个点吗？")
+                    .arg(CalibrationTexts::notStable(m_assistant->live(), m_assistant->settings()));
             break;
-        }
         case Assistant::Question::PointsClose:
             text = tr("两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，"
                       "或两次用了同一种缓冲液。仍要取这个点吗？")
@@ -210,6 +214,11 @@ void CalibrationWindow::showStep()
     m_stepTitle->setText(
         tr("第 %1 步（共 %2 步）：%3").arg(index + 1).arg(kSteps).arg(tr(kTitles[index])));
     m_pages->setCurrentIndex(index);
+    // From the points on, the sensor measured: on which line, at which address.
+    const Assistant::Sensor &s = m_assistant->sensor();
+    m_sensorLine->setVisible(step != Step::Sensor);
+    m_sensorLine->setText(tr("传感器：%1，地址 %2，位号 %3")
+                              .arg(LineRate::line(m_controller.MSComm1()), s.address, s.tag));
     static_cast<AssistantPage *>(m_pages->currentWidget())->refresh();
     showButtons();
 }

@@ -54,12 +54,14 @@ private:
     bool confirm(const QList<CalibrationAssistant::Question> &questions);
     void refuse(CalibrationAssistant::Refusal refusal);
 
+    Controller &m_controller;
     std::unique_ptr<CalibrationStore> m_store;
     std::unique_ptr<CalibrationAssistant> m_assistant;
     QStackedWidget *m_pages = nullptr;
     SensorPage *m_sensor = nullptr;
     WritePage *m_write = nullptr;
     QLabel *m_stepTitle = nullptr;
+    QLabel *m_sensorLine = nullptr; // the sensor measured, from the points on
     QPushButton *m_back = nullptr;
     QPushButton *m_next = nullptr;
     QPushButton *m_cancel = nullptr;

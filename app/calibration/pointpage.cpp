@@ -95,21 +95,13 @@ void PointPage::showLive()
                                           .arg(v.spread)
                                           .arg(v.slopePerMinute, 0, 'f', 2),
                                       "#007a2a"));
-    else if (!v.covered)
-        m_stability->setText(coloured(tr("观察中：需连续观察 %1 s（波动 %2，斜率 %3/分）")
+    else
+        m_stability->setText(coloured(tr("尚未稳定：%1。当前 %2 s 内波动 %3，斜率 %4/分。")
+                                          .arg(CalibrationTexts::notStable(live, settings))
                                           .arg(windowS)
                                           .arg(v.spread)
                                           .arg(v.slopePerMinute, 0, 'f', 2),
                                       "#b35c00"));
-    else
-        m_stability->setText(
-            coloured(tr("读数仍在变化：%1 s 内波动 %2（允许 %3），斜率 %4/分（允许 %5）")
-                         .arg(windowS)
-                         .arg(v.spread)
-                         .arg(settings.stability.maxSpread)
-                         .arg(v.slopePerMinute, 0, 'f', 2)
-                         .arg(settings.stability.maxSlopePerMinute),
-                     "#b35c00"));
     m_settle->setText(live.settleSeconds ? tr("稳定用时：%1 s").arg(*live.settleSeconds, 0, 'f', 1)
                                          : tr("已等待：%1 s").arg(live.elapsedSeconds, 0, 'f', 1));
     const CalibrationPoint &taken = m_assistant.point(m_step);

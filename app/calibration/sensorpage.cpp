@@ -3,39 +3,82 @@
 #include "app/calibration/calibrationsettings.h"
 #include "app/calibration/calibrationtexts.h"
 #include "app/named.h"
+#include "features/form/controller.h"
+#include "features/form/linerate.h"
+#include "serial/commerror.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
-SensorPage::SensorPage(CalibrationAssistant &assistant, QWidget *parent)
-    : AssistantPage(assistant, parent)
+namespace {
+
+constexpr qint32 kRates[] = {4800, 9600, 14400, 19200}; // Combo2's entries
+
+} // namespace
+
+SensorPage::SensorPage(CalibrationAssistant &assistant, Controller &controller, QWidget *parent)
+    : AssistantPage(assistant, parent), m_controller(controller)
 {
     auto *form = new QFormLayout(this);
     // A row's caption, and the accessible name of its box, in the interface's language.
-    const auto row = [&](QWidget *box, const char *caption) {
+    const auto row = [&](QWidget *box, QLayout *boxes, const char *caption) {
         auto *l = new QLabel(this);
-        form->addRow(l, box);
+        l->setBuddy(box);
+        if (boxes)
+            form->addRow(l, boxes);
+        else
+            form->addRow(l, box);
         translated([l, box, caption] {
             l->setText(tr(caption));
             box->setAccessibleName(tr(caption));
         });
     };
+    m_port = named(new QComboBox(this), QStringLiteral("lstPort"));
+    const PortNames &devices = m_controller.MSComm1().portNames();
+    for (int n = 1; n <= PortNames::kListedPorts; ++n) {
+        m_port->addItem(QStringLiteral("COM%1").arg(n), n);
+        m_port->setItemData(n - 1, devices.device(n), Qt::ToolTipRole);
+    }
+    m_baud = named(new QComboBox(this), QStringLiteral("lstBaud"));
+    for (qint32 baud : kRates)
+        m_baud->addItem(QString::number(baud), baud);
+    m_open = button(QStringLiteral("cmdOpenPort"));
+    auto *line = new QHBoxLayout;
+    line->addWidget(m_port);
+    line->addWidget(m_baud);
+    line->addWidget(m_open);
+    line->addStretch();
+    m_line = label(QStringLiteral("lblLine"));
+    m_line->setTextFormat(Qt::RichText);
     m_address = named(new QLineEdit(this), QStringLiteral("txtAddress"));
-    m_tag = named(new QLineEdit(this), QStringLiteral("txtTag"));
+    // The tag box offers the last tags, but starts empty: a new sensor comes at the same
+    // address as the last one, and must not inherit its tag.
+    m_tag = named(new QComboBox(this), QStringLiteral("lstTag"));
+    m_tag->setEditable(true);
+    m_tag->setInsertPolicy(QComboBox::NoInsert);
+    named(m_tag->lineEdit(), QStringLiteral("txtTag"));
     m_operator = named(new QLineEdit(this), QStringLiteral("txtOperator"));
     m_pair = named(new QComboBox(this), QStringLiteral("lstPair"));
-    row(m_address, QT_TR_NOOP("设备地址"));
-    row(m_tag, QT_TR_NOOP("位号"));
-    row(m_operator, QT_TR_NOOP("操作员（可不填）"));
-    row(m_pair, QT_TR_NOOP("缓冲液组"));
+    row(m_port, line, QT_TR_NOOP("串口和波特率"));
+    form->addRow(QString(), m_line);
+    row(m_address, nullptr, QT_TR_NOOP("设备地址"));
+    row(m_tag, nullptr, QT_TR_NOOP("位号"));
+    row(m_operator, nullptr, QT_TR_NOOP("操作员（可不填）"));
+    row(m_pair, nullptr, QT_TR_NOOP("缓冲液组"));
     for (const BufferTable::Pair &p : BufferTable::pairs())
         m_pair->addItem(QString(), p.text());
     QLabel *hint = label(QStringLiteral("lblSensorHint"));
     form->addRow(hint);
     translated([this, hint] {
-        m_tag->setPlaceholderText(tr("例如 PH-101"));
+        m_baud->setAccessibleName(tr("波特率"));
+        m_open->setText(tr("打开串口"));
+        m_open->setToolTip(tr("主窗口改用此串口和波特率，如同按下“保存设置”"));
+        m_tag->lineEdit()->setPlaceholderText(tr("例如 PH-101"));
+        m_tag->lineEdit()->setAccessibleName(tr("位号"));
         const QList<BufferTable::Pair> pairs = BufferTable::pairs();
         for (int i = 0; i < pairs.size(); ++i) {
             const BufferTable::Pair &p = pairs[i];
@@ -45,39 +88,53 @@ SensorPage::SensorPage(CalibrationAssistant &assistant, QWidget *parent)
                                             BufferTable::shown(BufferTable::nominal(p.acid)),
                                             CalibrationTexts::bufferName(p.acid)));
         }
-        hint->setText(tr("较高的一种为碱性点（txtVH），较低的一种为酸性点（TXTVL）。"
+        hint->setText(tr("pH 较高的一种为碱性点，较低的一种为酸性点，即主窗口“参数”中的两行。"
                          "向导运行期间暂停主窗口的循环读取。"));
     });
-    connect(m_address, &QLineEdit::editingFinished, this, &SensorPage::addressEdited);
+    connect(m_open, &QPushButton::clicked, this, &SensorPage::openLine);
+    connect(&m_controller, &Controller::portActionDone, this, &SensorPage::refresh);
+    connect(&m_controller.MSComm1(), &LinePort::lost, this, &SensorPage::refresh);
 }
 
-void SensorPage::fill()
+void SensorPage::fill(const QStringList &recentTags)
 {
+    const CommPort &port = m_controller.MSComm1();
+    m_port->setCurrentIndex(qMax(0, m_port->findData(port.commPort())));
+    m_baud->setCurrentIndex(qMax(0, m_baud->findData(port.baudRate())));
     m_address->setText(m_assistant.sensor().address);
-    m_tagAddress = m_address->text();
-    m_tag->setText(CalibrationSettings::rememberedTag(m_tagAddress));
+    m_tag->clear();
+    m_tag->addItems(recentTags);
+    m_tag->setCurrentIndex(-1);
+    m_tag->clearEditText();
     m_operator->setText(CalibrationSettings::rememberedOperator());
     m_pair->setCurrentIndex(qMax(0, m_pair->findData(CalibrationSettings::rememberedPair())));
+    refresh();
 }
 
 CalibrationAssistant::Sensor SensorPage::sensor() const
 {
     CalibrationAssistant::Sensor s;
+    s.commPort = m_port->currentData().toInt();
+    s.baud = m_baud->currentData().toInt();
     s.address = m_address->text().trimmed();
-    s.tag = m_tag->text();
+    s.tag = m_tag->currentText();
     s.operatorName = m_operator->text();
     BufferTable::pairFromText(m_pair->currentData().toString(), &s.pair);
     return s;
 }
 
-void SensorPage::addressEdited()
+void SensorPage::refresh()
 {
-    // Another address brings its own remembered tag, unless the operator typed one.
-    const QString address = m_address->text().trimmed();
-    if (address == m_tagAddress)
-        return;
-    const QString before = CalibrationSettings::rememberedTag(m_tagAddress);
-    if (m_tag->text().isEmpty() || m_tag->text() == before)
-        m_tag->setText(CalibrationSettings::rememberedTag(address));
-    m_tagAddress = address;
+    const CommPort &port = m_controller.MSComm1();
+    if (port.portOpen())
+        m_line->setText(
+            coloured(tr("主窗口的线路：%1，已打开").arg(LineRate::line(port)), "#007a2a"));
+    else
+        m_line->setText(
+            coloured(tr("主窗口的线路：%1，未打开").arg(LineRate::line(port)), "#c00000"));
+}
+
+void SensorPage::openLine()
+{
+    LineRate::apply(m_controller, m_port->currentData().toInt(), m_baud->currentData().toInt());
 }

@@ -23,7 +23,7 @@ WritePage::WritePage(CalibrationAssistant &assistant, QWidget *parent)
         noteCaption->setText(tr("备注"));
         m_note->setAccessibleName(tr("备注"));
         caption->setText(
-            tr("用主窗口的“写入”写入系数，再用“读出”读回：读回的字与写入的字一致才算验证通过。"));
+            tr("用主窗口的“写入”写入系数，再用“读出”读回：读回值与写入值一致才算验证通过。"));
     });
     auto *retryRow = new QHBoxLayout;
     retryRow->addStretch();
@@ -59,13 +59,13 @@ void WritePage::refresh()
     switch (w.outcome) {
     case Outcome::None:
     case Outcome::Pending:
-        text = tr("正在写入系数 %1（字 %2）并读回…").arg(m_assistant.coefficient(), written);
+        text = tr("正在写入系数 %1（寄存器值 %2）并读回…").arg(m_assistant.coefficient(), written);
         break;
     case Outcome::Verified:
-        text = coloured(tr("已验证：写入的字 %1，读回的字 %2。").arg(written, readBack), "#007a2a");
+        text = coloured(tr("已验证：写入值 %1，读回值 %2。").arg(written, readBack), "#007a2a");
         break;
     case Outcome::Mismatch:
-        text = coloured(tr("读回的字 %1 与写入的字 %2 不同：传感器没有接受该系数。可以重试。")
+        text = coloured(tr("读回值 %1 与写入值 %2 不同：传感器没有接受该系数。可以重试。")
                             .arg(readBack, written),
                         "#c00000");
         break;
@@ -78,9 +78,8 @@ void WritePage::refresh()
                         "#c00000");
         break;
     case Outcome::NotWritable:
-        text =
-            coloured(tr("系数 %1 无法写成寄存器的字（0–65535）。").arg(m_assistant.coefficient()),
-                     "#c00000");
+        text = coloured(tr("系数 %1 无法写成寄存器值（0–65535）。").arg(m_assistant.coefficient()),
+                        "#c00000");
         break;
     }
     if (w.attempts > 1)

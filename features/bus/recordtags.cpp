@@ -23,3 +23,18 @@ Watch::TagLookup recordTags(const QString &path)
         return {};
     };
 }
+
+QStringList recentTags(CalibrationStore &store, int count)
+{
+    QStringList tags;
+    QList<CalibrationRecord> records;
+    if (!QFileInfo::exists(store.path()) || !store.list(RecordFilter(), &records).ok())
+        return tags;
+    for (const CalibrationRecord &r : std::as_const(records)) { // newest first
+        if (tags.size() >= count)
+            break;
+        if (!r.tag.isEmpty() && !tags.contains(r.tag))
+            tags.append(r.tag);
+    }
+    return tags;
+}

@@ -4,6 +4,7 @@
 #include "features/form/calibration.h"
 #include "features/form/controller.h"
 #include "features/form/fieldvalues.h"
+#include "features/form/linerate.h"
 
 #include <QDateTime>
 
@@ -123,6 +124,10 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
         }
         m_sensor.tag = m_sensor.tag.trimmed();
         m_sensor.operatorName = m_sensor.operatorName.trimmed();
+        if (!onSensorLine()) {
+            a.refusal = Refusal::PortClosed;
+            return a;
+        }
         // The window's commands address the sensor through its own field.
         m_controller.fields().setText("txtStationID", QString::number(int(*address)));
         setStep(Step::Alkaline);
@@ -208,6 +213,16 @@ void CalibrationAssistant::cancel()
         end(false);
 }
 
+bool CalibrationAssistant::onSensorLine()
+{
+    const CommPort &port = m_controller.MSComm1();
+    const int commPort = m_sensor.commPort.value_or(port.commPort());
+    const qint32 baud = m_sensor.baud.value_or(port.baudRate());
+    if (port.portOpen() && port.commPort() == commPort && port.baudRate() == baud)
+        return true;
+    return LineRate::apply(m_controller, commPort, baud) == LineRate::Applied::Open;
+}
+
 void CalibrationAssistant::startPoint()
 {
     stopSampling();
@@ -216,7 +231,10 @@ void CalibrationAssistant::startPoint()
     m_live = Live();
     currentPoint() = CalibrationPoint();
     currentPoint().nominal = BufferTable::nominal(pointBuffer(m_step));
-    m_pointStartMs = now();
+    // The point's readings only: a reply to the last point's request, still on the line, is
+    // not taken for one of this point's.
+    ++m_pointRun;
+    m_firstReadingMs.reset();
     m_sampling = true;
     // A measurement of fewer than three registers brings no temperature.
     const auto count = numberIn(m_controller.fields(), "txtDataLength");
@@ -241,7 +259,10 @@ void CalibrationAssistant::cycle()
         return;
     m_cycleStartMs = now();
     m_requests.send(Control("cmdREAD", row()),
-                    [this](WindowRequest::Result r, const Exchange &e) { onRaw(r, e); });
+                    [this, run = m_pointRun](WindowRequest::Result r, const Exchange &e) {
+                        if (run == m_pointRun)
+                            onRaw(r, e);
+                    });
 }
 
 void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &reply)
@@ -250,10 +271,13 @@ void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &r
         return;
     const qint64 t = now();
     m_live.lastRead = result;
-    m_live.elapsedSeconds = double(t - m_pointStartMs) / 1000.0;
     const auto reading = reply.reading(m_step == Step::Acid ? Reading::Quantity::AcidRaw
                                                             : Reading::Quantity::AlkalineRaw);
     const auto raw = reading ? std::optional<double>(reading->value()) : std::nullopt;
+    // The point's clock starts at its first sound reading, not at the waiting before it.
+    if (result == WindowRequest::Result::Sound && raw && !m_firstReadingMs)
+        m_firstReadingMs = t;
+    m_live.elapsedSeconds = m_firstReadingMs ? double(t - *m_firstReadingMs) / 1000.0 : 0.0;
     if (result == WindowRequest::Result::Sound && raw) {
         m_live.raw = int(*raw);
         m_rule.add(t, *raw);
@@ -270,7 +294,10 @@ void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &r
     }
     emit liveChanged();
     m_requests.send("comDoOnce",
-                    [this](WindowRequest::Result r, const Exchange &e) { onTemperature(r, e); });
+                    [this, run = m_pointRun](WindowRequest::Result r, const Exchange &e) {
+                        if (run == m_pointRun)
+                            onTemperature(r, e);
+                    });
 }
 
 void CalibrationAssistant::onTemperature(WindowRequest::Result result, const Exchange &reply)

@@ -53,6 +53,7 @@ public:
         NoReading,   // no raw reading yet
         NotComputed, // the readings and buffers give no coefficient
         Busy,        // a write or read-back is still on the line
+        PortClosed,  // the sensor's port could not be opened
     };
     struct Advance {
         bool done = false;
@@ -65,6 +66,10 @@ public:
         QString tag;
         QString operatorName;
         BufferTable::Pair pair = BufferTable::pairs().first();
+        // The port (COMn) and rate the sensor is on; the window is put on them as its own
+        // 保存设置 does when they are not its line already. None: the window's line as it is.
+        std::optional<int> commPort;
+        std::optional<qint32> baud;
     };
 
     struct TrendSample {
@@ -79,7 +84,7 @@ public:
         StabilityVerdict stability;
         bool stable = false;                 // the rule holds and the newest read was answered
         std::optional<double> settleSeconds; // when it first became stable
-        double elapsedSeconds = 0;           // since the point started
+        double elapsedSeconds = 0;           // since the point's first sound reading
         WindowRequest::Result lastRead = WindowRequest::Result::Sound;
         WindowRequest::Result lastTemperature = WindowRequest::Result::Sound;
         QList<TrendSample> trend; // the raw readings of the trend span, oldest first
@@ -167,6 +172,8 @@ private:
     int row() const { return m_step == Step::Acid ? 2 : 1; }
     CalibrationPoint &currentPoint() { return m_step == Step::Acid ? m_acid : m_alkaline; }
 
+    // The window on the sensor's line; false when its port is still closed.
+    bool onSensorLine();
     void startPoint();
     void stopSampling();
     void cycle();
@@ -191,7 +198,8 @@ private:
     Sensor m_sensor;
     Live m_live;
     bool m_sampling = false;
-    qint64 m_pointStartMs = 0;
+    quint64 m_pointRun = 0; // counts the points measured, so a late reply is not the next one's
+    std::optional<qint64> m_firstReadingMs; // the point's first sound reading
     qint64 m_cycleStartMs = 0;
     CalibrationPoint m_alkaline;
     CalibrationPoint m_acid;

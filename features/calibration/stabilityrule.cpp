@@ -29,7 +29,9 @@ StabilityVerdict StabilityRule::verdict() const
     if (m_samples.empty())
         return v;
     const qint64 newest = m_samples.back().timeMs;
-    v.covered = newest - m_firstMs >= qint64(m_settings.window.count());
+    v.observedMs = newest - m_firstMs;
+    // A line needs three readings to say anything about a slope.
+    v.covered = v.observedMs >= qint64(m_settings.window.count()) && v.samples >= 3;
     const auto [low, high] =
         std::minmax_element(m_samples.begin(), m_samples.end(),
                             [](const Sample &a, const Sample &b) { return a.value < b.value; });
@@ -51,10 +53,10 @@ StabilityVerdict StabilityRule::verdict() const
         sxy += dx * (s.value - meanY);
     }
     v.slopePerMinute = sxx > 0 ? sxy / sxx : 0;
-    // A line needs three readings to say anything about a slope. The slope's rounding error
-    // must not turn a drift of exactly the limit into one above it.
+    // The slope's rounding error must not turn a drift of exactly the limit into one above it.
     constexpr double kRoundingSlack = 1e-9;
-    v.stable = v.covered && v.samples >= 3 && v.spread <= m_settings.maxSpread &&
-               std::fabs(v.slopePerMinute) <= m_settings.maxSlopePerMinute + kRoundingSlack;
+    v.spreadWithin = v.spread <= m_settings.maxSpread;
+    v.slopeWithin = std::fabs(v.slopePerMinute) <= m_settings.maxSlopePerMinute + kRoundingSlack;
+    v.stable = v.covered && v.spreadWithin && v.slopeWithin;
     return v;
 }

@@ -17,11 +17,16 @@ struct StabilitySettings {
 
 struct StabilityVerdict {
     bool stable = false;
-    // The readings cover the whole window (the first one is at least a window old).
+    // The readings cover the whole window (the first one is at least a window old) and are
+    // enough to tell a slope (three).
     bool covered = false;
-    int samples = 0;   // readings inside the window
-    double spread = 0; // counts
+    int samples = 0;       // readings inside the window
+    qint64 observedMs = 0; // from the first reading since the last reset to the newest
+    double spread = 0;     // counts
     double slopePerMinute = 0;
+    // Each criterion on its own: the spread and the slope within their limits.
+    bool spreadWithin = false;
+    bool slopeWithin = false;
 };
 
 class StabilityRule {

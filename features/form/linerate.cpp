@@ -1,5 +1,6 @@
 #include "features/form/linerate.h"
 
+#include "features/form/controller.h"
 #include "features/form/windowfields.h"
 #include "serial/commport.h"
 #include "text/fieldnumber.h"
@@ -30,4 +31,25 @@ QString LineRate::line(int commPort, qint32 baud)
 QString LineRate::line(const CommPort &port)
 {
     return line(port.commPort(), port.baudRate());
+}
+
+LineRate::Applied LineRate::apply(Controller &controller, int commPort, qint32 baud)
+{
+    WindowFields &fields = controller.fields();
+    const auto entryOf = [&fields](const char *list, const QString &text) {
+        for (int i = 0; i < fields.listCount(list); ++i)
+            if (fields.listEntry(list, i) == text)
+                return i;
+        return -1;
+    };
+    const int port = entryOf("Combo1", QStringLiteral("COM%1").arg(commPort));
+    const int rate = entryOf("Combo2", QString::number(baud));
+    if (port < 0)
+        return Applied::NoSuchPort;
+    if (rate < 0)
+        return Applied::NoSuchRate;
+    fields.selectEntry("Combo1", port);
+    fields.selectEntry("Combo2", rate);
+    controller.click("cmdCom");
+    return controller.MSComm1().portOpen() ? Applied::Open : Applied::Closed;
 }
