@@ -43,7 +43,7 @@ QString CalibrationTexts::notStable(const CalibrationAssistant::Live &live,
     const StabilityVerdict &v = live.stability;
     QStringList unmet;
     if (live.lastRead != WindowRequest::Result::Sound)
-        unmet << tr("最近一次读数失败（%1）").arg(result(live.lastRead));
+        unmet << tr("最近一次读数失败（%1）").arg(describe(live.lastRead));
     if (!v.covered)
         unmet << tr("观察时间不足（需 %1 s，已 %2 s）")
                      .arg(double(settings.stability.window.count()) / 1000.0)
