@@ -1,0 +1,93 @@
+// The window's request buttons clicked on a feature's behalf (the calibration assistant's
+// driver): each request ends once, with the reply to its own frame, sound or not, or with none
+// in time. The test plays the sensor on the far end of a real pseudo-terminal; reply CRCs are
+// computed outside this program.
+#include "features/form/windowrequest.h"
+#include "fixtures/linkrig.h"
+
+#include <optional>
+
+namespace {
+
+using Result = WindowRequest::Result;
+
+QByteArray hex(const QString &h)
+{
+    return QByteArray::fromHex(h.toLatin1());
+}
+
+} // namespace
+
+class TstWindowRequest : public QObject {
+    Q_OBJECT
+private slots:
+    void endsWithItsOwnReply_data();
+    void endsWithItsOwnReply();
+};
+
+void TstWindowRequest::endsWithItsOwnReply_data()
+{
+    QTest::addColumn<int>("row");         // the parameter row: -1 the coefficient read,
+                                          // 0 the coefficient write
+    QTest::addColumn<QString>("request"); // what the button sends
+    QTest::addColumn<QString>("stray");   // another request the window sends meanwhile
+    QTest::addColumn<QString>("reply");   // what the sensor answers last
+    QTest::addColumn<int>("result");
+
+    const QString read = QStringLiteral("010300040001C5CB");
+    const QString write = QStringLiteral("01060A040064CA38");
+    const QString none;
+    QTest::newRow("read-back, answered")
+        << -1 << read << none << "0103020064B9AF" << int(Result::Sound);
+    QTest::newRow("read-back, a wrong CRC")
+        << -1 << read << none << "0103020064B9AE" << int(Result::BadReply);
+    QTest::newRow("read-back, exception 02")
+        << -1 << read << none << "018302C0F1" << int(Result::Exception);
+    QTest::newRow("write, its echo") << 0 << write << none << write << int(Result::Sound);
+    // Shorter than the echo awaited: found by the line's silence.
+    QTest::newRow("write, exception 03")
+        << 0 << write << none << "0186030261" << int(Result::Exception);
+    // The operator reads the alkaline point meanwhile: its reply is not the read-back's.
+    QTest::newRow("read-back, a reply to another request")
+        << -1 << read << "010300010001D5CA"
+        << "01030205DCBA8D" << int(Result::NoReply);
+}
+
+void TstWindowRequest::endsWithItsOwnReply()
+{
+    QFETCH(int, row);
+    QFETCH(QString, request);
+    QFETCH(QString, stray);
+    QFETCH(QString, reply);
+    QFETCH(int, result);
+
+    LinkRig rig;
+    QVERIFY(rig.load());
+    rig.form.setText(Control("txtsetValue", 0), QStringLiteral("1.00"));
+    WindowRequest requests(rig.c(), std::chrono::milliseconds(500));
+    int calls = 0;
+    std::optional<Result> got;
+    Exchange answer;
+    requests.send(row < 0 ? Control("cmdREADS") : Control("cmdSet", row),
+                  [&](Result r, const Exchange &e) {
+                      ++calls;
+                      got = r;
+                      answer = e;
+                  });
+    QCOMPARE(rig.sent(8), hex(request));
+    if (!stray.isEmpty()) {
+        QVERIFY(rig.c().click(Control("cmdREAD", 1)));
+        QCOMPARE(rig.sent(8), hex(stray));
+    }
+    QVERIFY(rig.pty.write(hex(reply)));
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 5000);
+    QCOMPARE(int(*got), result);
+    if (result != int(Result::NoReply))
+        QVERIFY2(!answer.bytes.isEmpty() && hex(reply).startsWith(answer.bytes),
+                 answer.bytes.toHex(' ').constData());
+    QCOMPARE(calls, 1);
+    QVERIFY(requests.idle());
+}
+
+QTEST_GUILESS_MAIN(TstWindowRequest)
+#include "tst_windowrequest.moc"
