@@ -68,8 +68,8 @@ void emitFailure(bool json, int status)
 QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply)
 {
     return QJsonObject{
-        {QStringLiteral("request"), form.text("txtCommand")},
-        {QStringLiteral("reply"), form.text("txtState")},
+        {QStringLiteral("request"), form.text(Controls::txtCommand)},
+        {QStringLiteral("reply"), form.text(Controls::txtState)},
         {QStringLiteral("time"), ExchangeCsv::isoTime(reply.wallMs, reply.utcOffsetS)},
         {QStringLiteral("verdict"), reply.verdict ? reply.verdict->word() : QString()},
     };

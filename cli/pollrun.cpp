@@ -22,7 +22,7 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
         connect(&m_controller.polling(), &Polling::ticked, this, [this] {
             const int address = m_args.addresses[m_nextAddress];
             m_nextAddress = (m_nextAddress + 1) % int(m_args.addresses.size());
-            m_form.setText("txtStationID", QString::number(address));
+            m_form.setText(Controls::txtStationID, QString::number(address));
         });
 }
 
@@ -40,7 +40,7 @@ int PollRun::run()
         }
     }
     m_messageExit = ExitCode::Ok;
-    if (const int clicked = clickButton(m_controller, "cmdOneM"); clicked != ExitCode::Ok)
+    if (const int clicked = clickButton(m_controller, Controls::cmdOneM); clicked != ExitCode::Ok)
         return clicked;
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
@@ -152,7 +152,7 @@ void PollRun::finish(int status)
 
 bool PollRun::stopTicks()
 {
-    const int clicked = clickButton(m_controller, "cmdStopOnce");
+    const int clicked = clickButton(m_controller, Controls::cmdStopOnce);
     if (clicked == ExitCode::Ok)
         return true;
     if (m_status == ExitCode::Ok)

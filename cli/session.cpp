@@ -131,11 +131,11 @@ int Session::openPort()
 
     // Open it as the window's port action does: choose the entry in the port list.
     m_controller->startup().CommRate = qint16(commRate);
-    for (int i = 0; i < m_form.listCount("Combo2"); ++i)
-        if (m_form.listEntry("Combo2", i) == QString::number(commRate))
-            m_form.selectEntry("Combo2", i);
-    m_form.selectEntry("Combo1", commNum - 1);
-    m_controller->listSelected("Combo1");
+    for (int i = 0; i < m_form.listCount(Controls::Combo2); ++i)
+        if (m_form.listEntry(Controls::Combo2, i) == QString::number(commRate))
+            m_form.selectEntry(Controls::Combo2, i);
+    m_form.selectEntry(Controls::Combo1, commNum - 1);
+    m_controller->listSelected(Controls::Combo1);
 
     CommPort &port = m_controller->MSComm1();
     if (!port.portOpen()) {
@@ -258,16 +258,16 @@ void Session::reportNoReply() const
 
 void Session::setMeasurementFields()
 {
-    m_form.setText("txtStationID", m_args.address);
-    m_form.setText("txtFunID", m_args.function);
-    m_form.setText("txtStartID", m_args.start);
-    m_form.setText("txtDataLength", m_args.registers);
+    m_form.setText(Controls::txtStationID, m_args.address);
+    m_form.setText(Controls::txtFunID, m_args.function);
+    m_form.setText(Controls::txtStartID, m_args.start);
+    m_form.setText(Controls::txtDataLength, m_args.registers);
 }
 
 int Session::measure()
 {
     setMeasurementFields();
-    if (const int status = requestReported("comDoOnce"); status != ExitCode::Ok)
+    if (const int status = requestReported(Controls::comDoOnce); status != ExitCode::Ok)
         return status;
     QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("values"), valuesObject(m_reply.readings));
@@ -284,7 +284,7 @@ int Session::scan()
 int Session::poll()
 {
     setMeasurementFields();
-    m_form.setText("txtTimerSet", m_args.period);
+    m_form.setText(Controls::txtTimerSet, m_args.period);
     PollRun run(m_args, *m_controller, m_form, m_deviceLabel, m_messageExit);
     return run.run();
 }
@@ -292,9 +292,9 @@ int Session::poll()
 int Session::readCoef()
 {
     setMeasurementFields();
-    if (const int status = requestReported("cmdREADS"); status != ExitCode::Ok)
+    if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
-    const QString coefficient = m_form.text(Control("txtsetValue", 0));
+    const QString coefficient = m_form.text(Controls::txtsetValue(0));
     emitExchange(QStringLiteral("coefficient"), coefficient);
     return ExitCode::Ok;
 }
@@ -302,10 +302,9 @@ int Session::readCoef()
 int Session::readPoint()
 {
     setMeasurementFields();
-    if (const int status = requestReported(Control("cmdREAD", m_args.point));
-        status != ExitCode::Ok)
+    if (const int status = requestReported(Controls::cmdREAD(m_args.point)); status != ExitCode::Ok)
         return status;
-    const QString reading = m_form.text(Control("txtsetValue", m_args.point));
+    const QString reading = m_form.text(Controls::txtsetValue(m_args.point));
     QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("point"), m_args.point);
     json.insert(QStringLiteral("reading"), reading);
@@ -315,9 +314,9 @@ int Session::readPoint()
 
 int Session::writeCoef()
 {
-    m_form.setText("txtStationID", m_args.address);
-    m_form.setText(Control("txtsetValue", 0), m_args.value);
-    if (const int status = requestReported(Control("cmdSet", 0)); status != ExitCode::Ok)
+    m_form.setText(Controls::txtStationID, m_args.address);
+    m_form.setText(Controls::txtsetValue(0), m_args.value);
+    if (const int status = requestReported(Controls::cmdSet(0)); status != ExitCode::Ok)
         return status;
     // What the sensor holds is the register word, hundredths of the value typed.
     const quint16 word = Calibration::parameterWord(m_args.value).value_or(0);
@@ -331,7 +330,7 @@ int Session::writeCoef()
     }
     // The proof: the coefficient read back is the word written.
     setMeasurementFields();
-    if (const int status = requestReported("cmdREADS"); status != ExitCode::Ok)
+    if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
     const quint16 readBack = quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
     json.insert(QStringLiteral("read_back"), readBack);
@@ -350,36 +349,36 @@ int Session::writeCoef()
 
 int Session::computeCoef()
 {
-    m_form.setText(Control("txtsetValue", 1), m_args.a);
-    m_form.setText(Control("txtsetValue", 2), m_args.b);
-    m_form.setText("txtVH", m_args.vh);
-    m_form.setText("TXTVL", m_args.vl);
+    m_form.setText(Controls::txtsetValue(1), m_args.a);
+    m_form.setText(Controls::txtsetValue(2), m_args.b);
+    m_form.setText(Controls::txtVH, m_args.vh);
+    m_form.setText(Controls::TXTVL, m_args.vl);
     m_messageExit = ExitCode::Ok;
-    if (const int clicked = clickButton(*m_controller, "cmdCuaF"); clicked != ExitCode::Ok)
+    if (const int clicked = clickButton(*m_controller, Controls::cmdCuaF); clicked != ExitCode::Ok)
         return clicked;
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
-    const QString coefficient = m_form.text(Control("txtsetValue", 0));
+    const QString coefficient = m_form.text(Controls::txtsetValue(0));
     emitResult(m_args.json, QJsonObject{{QStringLiteral("coefficient"), coefficient}}, coefficient);
     return ExitCode::Ok;
 }
 
 int Session::readAddress()
 {
-    if (const int status = requestReported("cmdReadAdd"); status != ExitCode::Ok)
+    if (const int status = requestReported(Controls::cmdReadAdd); status != ExitCode::Ok)
         return status;
-    const QString address = m_form.text("txtStationID");
+    const QString address = m_form.text(Controls::txtStationID);
     emitExchange(QStringLiteral("address"), address);
     return ExitCode::Ok;
 }
 
 int Session::changeAddress()
 {
-    m_form.setText(Control("txtSetID", 0), m_args.from);
-    m_form.setText(Control("txtSetID", 1), m_args.to);
-    if (const int status = requestReported("cmdChangeID"); status != ExitCode::Ok)
+    m_form.setText(Controls::txtSetID(0), m_args.from);
+    m_form.setText(Controls::txtSetID(1), m_args.to);
+    if (const int status = requestReported(Controls::cmdChangeID); status != ExitCode::Ok)
         return status;
-    const QString address = m_form.text("txtStationID");
+    const QString address = m_form.text(Controls::txtStationID);
     emitExchange(QStringLiteral("address"), address);
     return ExitCode::Ok;
 }

@@ -51,7 +51,7 @@ CalibrationAssistant::~CalibrationAssistant()
         stopSampling();
         // The window goes on without the assistant: its polling and fields as they were.
         if (m_dataLength)
-            m_controller.fields().setText("txtDataLength", *m_dataLength);
+            m_controller.fields().setText(Controls::txtDataLength, *m_dataLength);
         if (m_pollingWasActive)
             m_controller.polling().Timer2().start();
     }
@@ -80,7 +80,7 @@ void CalibrationAssistant::start()
     m_pollingWasActive = timer.isActive();
     timer.stop();
     m_dataLength.reset();
-    m_sensor.address = m_controller.fields().text("txtStationID").trimmed();
+    m_sensor.address = m_controller.fields().text(Controls::txtStationID).trimmed();
     m_alkaline = {};
     m_acid = {};
     m_computed = false;
@@ -129,7 +129,7 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
             return a;
         }
         // The window's commands address the sensor through its own field.
-        m_controller.fields().setText("txtStationID", QString::number(int(*address)));
+        m_controller.fields().setText(Controls::txtStationID, QString::number(int(*address)));
         setStep(Step::Alkaline);
         startPoint();
         break;
@@ -237,11 +237,12 @@ void CalibrationAssistant::startPoint()
     m_firstReadingMs.reset();
     m_sampling = true;
     // A measurement of fewer than three registers brings no temperature.
-    const auto count = numberIn(m_controller.fields(), "txtDataLength");
+    const auto count = numberIn(m_controller.fields(), Controls::txtDataLength);
     if (!count || floorOf(*count) < kTemperatureRegisters) {
         if (!m_dataLength)
-            m_dataLength = m_controller.fields().text("txtDataLength");
-        m_controller.fields().setText("txtDataLength", QString::number(kTemperatureRegisters));
+            m_dataLength = m_controller.fields().text(Controls::txtDataLength);
+        m_controller.fields().setText(Controls::txtDataLength,
+                                      QString::number(kTemperatureRegisters));
     }
     emit liveChanged();
     cycle();
@@ -258,7 +259,7 @@ void CalibrationAssistant::cycle()
     if (!m_sampling)
         return;
     m_cycleStartMs = now();
-    m_requests.send(Control("cmdREAD", row()),
+    m_requests.send(Controls::cmdREAD(row()),
                     [this, run = m_pointRun](WindowRequest::Result r, const Exchange &e) {
                         if (run == m_pointRun)
                             onRaw(r, e);
@@ -293,7 +294,7 @@ void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &r
         m_live.stable = false;
     }
     emit liveChanged();
-    m_requests.send("comDoOnce",
+    m_requests.send(Controls::comDoOnce,
                     [this, run = m_pointRun](WindowRequest::Result r, const Exchange &e) {
                         if (run == m_pointRun)
                             onTemperature(r, e);
@@ -371,15 +372,15 @@ void CalibrationAssistant::compute()
     const double vh = BufferTable::nominal(m_sensor.pair.alkaline);
     const double vl = BufferTable::nominal(m_sensor.pair.acid);
     // The manual steps' fields: the two readings and the bottle values of the pair.
-    f.setText(Control("txtsetValue", 1), QString::number(m_alkaline.raw));
-    f.setText(Control("txtsetValue", 2), QString::number(m_acid.raw));
-    f.setText("txtVH", BufferTable::shown(vh));
-    f.setText("TXTVL", BufferTable::shown(vl));
+    f.setText(Controls::txtsetValue(1), QString::number(m_alkaline.raw));
+    f.setText(Controls::txtsetValue(2), QString::number(m_acid.raw));
+    f.setText(Controls::txtVH, BufferTable::shown(vh));
+    f.setText(Controls::TXTVL, BufferTable::shown(vl));
     m_record.coefficient.clear();
     // The window's computation shows a message box for inputs without a result.
     if (Calibration::coefficient(m_alkaline.raw, m_acid.raw, vh, vl)) {
-        m_controller.click("cmdCuaF");
-        m_record.coefficient = f.text(Control("txtsetValue", 0));
+        m_controller.click(Controls::cmdCuaF);
+        m_record.coefficient = f.text(Controls::txtsetValue(0));
     }
     const auto value = fieldNumber(m_record.coefficient);
     m_computed = value.has_value();
@@ -404,24 +405,25 @@ void CalibrationAssistant::startWrite()
     emit writeChanged();
     m_requests.whenIdle([this] {
         // What the window writes is what row 0 holds when 写入 is pressed.
-        m_controller.fields().setText(Control("txtsetValue", 0), m_record.coefficient);
+        m_controller.fields().setText(Controls::txtsetValue(0), m_record.coefficient);
     });
-    m_requests.send(Control("cmdSet", 0), [this](WindowRequest::Result r, const Exchange &) {
+    m_requests.send(Controls::cmdSet(0), [this](WindowRequest::Result r, const Exchange &) {
         if (r == WindowRequest::Result::Sound) {
-            m_requests.send("cmdREADS", [this](WindowRequest::Result r2, const Exchange &e) {
-                if (r2 != WindowRequest::Result::Sound || e.bytes.size() < 5) {
-                    m_write.outcome = WriteOutcome::ReadFailed;
-                    m_write.failure = r2;
-                } else {
-                    // The word itself, high byte first: the row's text maps a few words to
-                    // flags and would hide which word came back.
-                    m_write.wordReadBack = quint8(e.bytes[3]) * 256 + quint8(e.bytes[4]);
-                    m_write.outcome = m_write.wordReadBack == m_write.wordWritten
-                                          ? WriteOutcome::Verified
-                                          : WriteOutcome::Mismatch;
-                }
-                emit writeChanged();
-            });
+            m_requests.send(
+                Controls::cmdREADS, [this](WindowRequest::Result r2, const Exchange &e) {
+                    if (r2 != WindowRequest::Result::Sound || e.bytes.size() < 5) {
+                        m_write.outcome = WriteOutcome::ReadFailed;
+                        m_write.failure = r2;
+                    } else {
+                        // The word itself, high byte first: the row's text maps a few words to
+                        // flags and would hide which word came back.
+                        m_write.wordReadBack = quint8(e.bytes[3]) * 256 + quint8(e.bytes[4]);
+                        m_write.outcome = m_write.wordReadBack == m_write.wordWritten
+                                              ? WriteOutcome::Verified
+                                              : WriteOutcome::Mismatch;
+                    }
+                    emit writeChanged();
+                });
             return;
         }
         m_write.outcome = WriteOutcome::WriteFailed;
@@ -473,7 +475,7 @@ void CalibrationAssistant::end(bool recorded)
     // Once the line is quiet: the window's own count, then its polling, as they were.
     m_requests.whenIdle([this, recorded] {
         if (m_dataLength)
-            m_controller.fields().setText("txtDataLength", *m_dataLength);
+            m_controller.fields().setText(Controls::txtDataLength, *m_dataLength);
         m_dataLength.reset();
         if (m_pollingWasActive)
             m_controller.polling().Timer2().start();

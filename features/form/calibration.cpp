@@ -26,7 +26,7 @@ Calibration::Calibration(WindowFields &fields, Transport &transport)
 
 std::optional<Request> Calibration::readRequest(int offset)
 {
-    const auto typed = numberIn(m_fields, "txtFunID");
+    const auto typed = numberIn(m_fields, Controls::txtFunID);
     const auto function = typed ? readFunctionCode(*typed) : std::nullopt;
     if (!function) {
         m_fields.messageBox(WindowTexts::kFunctionFormat);
@@ -35,9 +35,9 @@ std::optional<Request> Calibration::readRequest(int offset)
     Request request;
     request.cmdType = ReplyKind::ParameterRead;
     SendBuf &b = request.frame;
-    b[0] = byteFloorOr0(m_fields, "txtStationID");
+    b[0] = byteFloorOr0(m_fields, Controls::txtStationID);
     b[1] = *function;
-    if (const auto start = numberIn(m_fields, "txtStartID"))
+    if (const auto start = numberIn(m_fields, Controls::txtStartID))
         b[3] = fitsByte(floorOf(*start) + offset).value_or(0);
     b[5] = 1;
     return request;
@@ -84,8 +84,8 @@ std::optional<quint16> Calibration::parameterWord(const QString &text)
 
 void Calibration::writeParameter(int index)
 {
-    const auto word = parameterWord(m_fields.text(Control("txtsetValue", index)));
-    const auto address = fieldByteFloor(m_fields.text("txtStationID"));
+    const auto word = parameterWord(m_fields.text(Controls::txtsetValue(index)));
+    const auto address = fieldByteFloor(m_fields.text(Controls::txtStationID));
     if (!word || !address) {
         m_fields.messageBox(WindowTexts::kBadValue);
         return;
@@ -134,16 +134,16 @@ QString Calibration::coefficientText(float value)
 
 void Calibration::computeCoefficient()
 {
-    const auto a = numberIn(m_fields, Control("txtsetValue", 1));
-    const auto b = numberIn(m_fields, Control("txtsetValue", 2));
-    const auto vh = numberIn(m_fields, "txtVH");
-    const auto vl = numberIn(m_fields, "TXTVL");
+    const auto a = numberIn(m_fields, Controls::txtsetValue(1));
+    const auto b = numberIn(m_fields, Controls::txtsetValue(2));
+    const auto vh = numberIn(m_fields, Controls::txtVH);
+    const auto vl = numberIn(m_fields, Controls::TXTVL);
     const auto result = (a && b && vh && vl) ? coefficient(*a, *b, *vh, *vl) : std::nullopt;
     if (!result) {
         m_fields.messageBox(WindowTexts::kBadValue);
         return;
     }
-    m_fields.setText(Control("txtsetValue", 0), coefficientText(*result));
+    m_fields.setText(Controls::txtsetValue(0), coefficientText(*result));
 }
 
 Reading Calibration::rowReading(int row, quint16 word, int registerNumber)
@@ -165,6 +165,6 @@ void Calibration::decode(const SendBuf &request, const QByteArray &RecvBuf, Read
     const quint16 word = quint16(at(3) * 256 + at(4));
     const int row = m_transport.state().ParamIndex;
     if (row >= 0 && row <= 2)
-        putDecoded(m_fields, readings, Control("txtsetValue", row),
+        putDecoded(m_fields, readings, Controls::txtsetValue(row),
                    rowReading(row, word, 256 * request[2] + request[3]));
 }

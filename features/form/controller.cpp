@@ -27,22 +27,24 @@ bool Controller::click(const Control &button)
         Handler handler;
     };
     static constexpr Entry kButtons[] = {
-        {"cmdCom", -1, -1, [](Controller &c, int) { c.m_startup.saveSettings(); }},
-        {"comDoOnce", -1, -1, [](Controller &c, int) { c.m_measurement.query(); }},
-        {"cmdOneM", -1, -1, [](Controller &c, int) { c.m_polling.start(); }},
-        {"cmdStopOnce", -1, -1, [](Controller &c, int) { c.m_polling.stop(); }},
-        {"cmdREADS", -1, -1, [](Controller &c, int) { c.m_calibration.readCoefficient(); }},
-        {"cmdREAD", 1, 2, [](Controller &c, int i) { c.m_calibration.readPoint(i); }},
-        {"cmdSet", 0, 2, [](Controller &c, int i) { c.m_calibration.writeParameter(i); }},
-        {"cmdCuaF", -1, -1, [](Controller &c, int) { c.m_calibration.computeCoefficient(); }},
-        {"cmdReadAdd", -1, -1, [](Controller &c, int) { c.m_address.readAddress(); }},
-        {"cmdChangeID", -1, -1, [](Controller &c, int) { c.m_address.changeAddress(); }},
+        {Controls::cmdCom, -1, -1, [](Controller &c, int) { c.m_startup.saveSettings(); }},
+        {Controls::comDoOnce, -1, -1, [](Controller &c, int) { c.m_measurement.query(); }},
+        {Controls::cmdOneM, -1, -1, [](Controller &c, int) { c.m_polling.start(); }},
+        {Controls::cmdStopOnce, -1, -1, [](Controller &c, int) { c.m_polling.stop(); }},
+        {Controls::cmdREADS, -1, -1, [](Controller &c, int) { c.m_calibration.readCoefficient(); }},
+        {Controls::cmdREAD.name, 1, 2, [](Controller &c, int i) { c.m_calibration.readPoint(i); }},
+        {Controls::cmdSet.name, 0, 2,
+         [](Controller &c, int i) { c.m_calibration.writeParameter(i); }},
+        {Controls::cmdCuaF, -1, -1,
+         [](Controller &c, int) { c.m_calibration.computeCoefficient(); }},
+        {Controls::cmdReadAdd, -1, -1, [](Controller &c, int) { c.m_address.readAddress(); }},
+        {Controls::cmdChangeID, -1, -1, [](Controller &c, int) { c.m_address.changeAddress(); }},
     };
     for (const Entry &e : kButtons) {
         if (button.name == QLatin1String(e.name) && button.index >= e.firstIndex &&
             button.index <= e.lastIndex) {
             e.handler(*this, button.index);
-            if (button.name == QLatin1String("cmdCom"))
+            if (button.name == QLatin1String(Controls::cmdCom))
                 emit portActionDone();
             return true;
         }
@@ -52,7 +54,7 @@ bool Controller::click(const Control &button)
 
 void Controller::listSelected(const Control &list)
 {
-    if (list.name == QLatin1String("Combo1")) {
+    if (list.name == QLatin1String(Controls::Combo1)) {
         m_startup.portSelected();
         emit portActionDone();
     }

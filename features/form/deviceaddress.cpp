@@ -31,12 +31,12 @@ void DeviceAddress::readAddress()
 
 std::optional<Request> DeviceAddress::buildChange()
 {
-    const auto from = numberIn(m_fields, Control("txtSetID", 0));
+    const auto from = numberIn(m_fields, Controls::txtSetID(0));
     if (!from) {
         m_fields.messageBox(WindowTexts::kFromFormat);
         return std::nullopt;
     }
-    const auto to = numberIn(m_fields, Control("txtSetID", 1));
+    const auto to = numberIn(m_fields, Controls::txtSetID(1));
     if (!to) {
         m_fields.messageBox(WindowTexts::kToFormat);
         return std::nullopt;
@@ -84,7 +84,7 @@ void DeviceAddress::decode(const SendBuf &request, const QByteArray &RecvBuf, Re
         return;
     const Reading reading{Reading::Quantity::Address, *address, 0,
                           changeEcho ? 256 * request[2] + request[3] : -1};
-    putDecoded(m_fields, readings, Control("txtSetID", 0), reading);
+    putDecoded(m_fields, readings, Controls::txtSetID(0), reading);
     // The address of every later request too.
-    m_fields.setText("txtStationID", reading.text());
+    m_fields.setText(Controls::txtStationID, reading.text());
 }

@@ -13,11 +13,14 @@ public:
     explicit FieldsLinkView(WindowFields &fields) : m_fields(fields) {}
 
     void showIndicator(Indicator state) override { m_fields.showIndicator(state); }
-    void showRequestEcho(const QString &text) override { m_fields.setText("txtCommand", text); }
-    void showReplyDump(const QString &text) override { m_fields.setText("txtState", text); }
+    void showRequestEcho(const QString &text) override
+    {
+        m_fields.setText(Controls::txtCommand, text);
+    }
+    void showReplyDump(const QString &text) override { m_fields.setText(Controls::txtState, text); }
     void showEventCount(qint32 count) override
     {
-        m_fields.setText("lblErrCounter", QString::number(count));
+        m_fields.setText(Controls::lblErrCounter, QString::number(count));
     }
     void showVerdict(const Verdict &verdict) override
     {
@@ -27,9 +30,10 @@ public:
         if (words == m_shown)
             return;
         m_shown = words;
-        m_fields.setToolTip("txtState", words);
+        m_fields.setToolTip(Controls::txtState, words);
         const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
-        for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+        for (const char *img :
+             {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
             m_fields.setToolTip(img, tip);
     }
     void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed); }

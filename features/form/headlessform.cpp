@@ -16,32 +16,50 @@ HeadlessForm::HeadlessForm()
     }
 }
 
-QString HeadlessForm::text(const Control &c) const
+const HeadlessForm::Field *HeadlessForm::field(const Control &c) const
 {
     const auto it = m_fields.constFind(c.objectName());
-    return it == m_fields.cend() ? QString() : it->text;
+    if (it != m_fields.cend())
+        return &*it;
+    // A name the window does not have is a mistake of the caller's, never a new control: the
+    // Qt window would do nothing with it. Fatal where QT_FATAL_CRITICALS is set, as in the tests.
+    qCritical("HeadlessForm: the window has no control named \"%s\"", qPrintable(c.objectName()));
+    return nullptr;
+}
+
+HeadlessForm::Field *HeadlessForm::field(const Control &c)
+{
+    return const_cast<Field *>(std::as_const(*this).field(c));
+}
+
+QString HeadlessForm::text(const Control &c) const
+{
+    const Field *f = field(c);
+    return f ? f->text : QString();
 }
 
 void HeadlessForm::setText(const Control &c, const QString &text)
 {
-    Field &f = m_fields[c.objectName()];
-    f.text = text;
+    Field *f = field(c);
+    if (!f)
+        return;
+    f->text = text;
     // Typing into a list is not choosing an entry.
-    if (f.listIndex >= 0 && (f.listIndex >= f.entries.size() || f.entries[f.listIndex] != text))
-        f.listIndex = -1;
+    if (f->listIndex >= 0 &&
+        (f->listIndex >= f->entries.size() || f->entries[f->listIndex] != text))
+        f->listIndex = -1;
 }
 
 void HeadlessForm::setTextColour(const Control &c, Rgb colour)
 {
-    const auto it = m_fields.find(c.objectName());
-    if (it != m_fields.end())
-        it->colour = colour;
+    if (Field *f = field(c))
+        f->colour = colour;
 }
 
 Rgb HeadlessForm::textColour(const Control &c) const
 {
-    const auto it = m_fields.constFind(c.objectName());
-    return it == m_fields.cend() ? rgb(0, 0, 0) : it->colour;
+    const Field *f = field(c);
+    return f ? f->colour : rgb(0, 0, 0);
 }
 
 void HeadlessForm::showMessage(const Message &m)
@@ -66,48 +84,49 @@ QStringList HeadlessForm::takeMessages()
 
 int HeadlessForm::listIndex(const Control &c) const
 {
-    const auto it = m_fields.constFind(c.objectName());
-    return it == m_fields.cend() ? -1 : it->listIndex;
+    const Field *f = field(c);
+    return f ? f->listIndex : -1;
 }
 
 int HeadlessForm::listCount(const Control &c) const
 {
-    const auto it = m_fields.constFind(c.objectName());
-    return it == m_fields.cend() ? 0 : int(it->entries.size());
+    const Field *f = field(c);
+    return f ? int(f->entries.size()) : 0;
 }
 
 QString HeadlessForm::listEntry(const Control &c, int i) const
 {
-    const auto it = m_fields.constFind(c.objectName());
-    if (it == m_fields.cend() || i < 0 || i >= it->entries.size())
+    const Field *f = field(c);
+    if (!f || i < 0 || i >= f->entries.size())
         return {};
-    return it->entries[i];
+    return f->entries[i];
 }
 
 void HeadlessForm::selectEntry(const Control &c, int i)
 {
-    const auto it = m_fields.find(c.objectName());
-    if (it == m_fields.end() || i < -1 || i >= it->entries.size())
+    Field *f = field(c);
+    if (!f || i < -1 || i >= f->entries.size())
         return;
-    it->listIndex = i;
+    f->listIndex = i;
     if (i >= 0)
-        it->text = it->entries[i];
+        f->text = f->entries[i];
 }
 
 void HeadlessForm::setToolTip(const Control &c, const QString &tip)
 {
-    m_fields[c.objectName()].toolTip = tip;
+    if (Field *f = field(c))
+        f->toolTip = tip;
 }
 
 QString HeadlessForm::toolTip(const Control &c) const
 {
-    const auto it = m_fields.constFind(c.objectName());
-    return it == m_fields.cend() ? QString() : it->toolTip;
+    const Field *f = field(c);
+    return f ? f->toolTip : QString();
 }
 
 void HeadlessForm::setEntryToolTip(const Control &c, int i, const QString &tip)
 {
-    const auto it = m_fields.find(c.objectName());
-    if (it != m_fields.end() && i >= 0 && i < it->entryTips.size())
-        it->entryTips[i] = tip;
+    Field *f = field(c);
+    if (f && i >= 0 && i < f->entryTips.size())
+        f->entryTips[i] = tip;
 }

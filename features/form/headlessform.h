@@ -8,7 +8,8 @@
 #include <functional>
 
 // The window without widgets, for the command-line tool and the tests. It starts with the
-// window's initial texts, records every message box and lets the caller answer it.
+// window's initial texts, records every message box and lets the caller answer it. It has the
+// window's controls and no others: a name that is not one is refused with a critical message.
 class HeadlessForm : public WindowFields {
 public:
     using Message = ::Message;
@@ -52,6 +53,10 @@ private:
         QStringList entryTips;
         int listIndex = -1;
     };
+
+    // The control of that name; none, and the message, for a name the window does not have.
+    const Field *field(const Control &c) const;
+    Field *field(const Control &c);
 
     QHash<QString, Field> m_fields;
     Indicator m_indicator = Indicator::NotConnected;

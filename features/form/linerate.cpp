@@ -8,7 +8,7 @@
 LineRate::Mark LineRate::mark(const WindowFields &fields, const CommPort &port)
 {
     Mark m;
-    const QString shown = fields.text("Combo2").trimmed();
+    const QString shown = fields.text(Controls::Combo2).trimmed();
     const auto boxRate = fieldNumber(shown);
     m.differs = !boxRate || *boxRate != port.baudRate();
     m.toolTip = port.portOpen() ? tr("线路上的速率：%1 波特（%2 已打开）")
@@ -42,14 +42,14 @@ LineRate::Applied LineRate::apply(Controller &controller, int commPort, qint32 b
                 return i;
         return -1;
     };
-    const int port = entryOf("Combo1", QStringLiteral("COM%1").arg(commPort));
-    const int rate = entryOf("Combo2", QString::number(baud));
+    const int port = entryOf(Controls::Combo1, QStringLiteral("COM%1").arg(commPort));
+    const int rate = entryOf(Controls::Combo2, QString::number(baud));
     if (port < 0)
         return Applied::NoSuchPort;
     if (rate < 0)
         return Applied::NoSuchRate;
-    fields.selectEntry("Combo1", port);
-    fields.selectEntry("Combo2", rate);
-    controller.click("cmdCom");
+    fields.selectEntry(Controls::Combo1, port);
+    fields.selectEntry(Controls::Combo2, rate);
+    controller.click(Controls::cmdCom);
     return controller.MSComm1().portOpen() ? Applied::Open : Applied::Closed;
 }

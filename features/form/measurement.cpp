@@ -21,10 +21,10 @@ std::optional<Request> Measurement::build()
         const char *field;
         const WindowTexts::Text *message;
     } checks[] = {
-        {"txtStationID", &WindowTexts::kAddressFormat},
-        {"txtFunID", &WindowTexts::kFunctionFormat},
-        {"txtDataLength", &WindowTexts::kLengthFormat},
-        {"txtStartID", &WindowTexts::kStartFormat},
+        {Controls::txtStationID, &WindowTexts::kAddressFormat},
+        {Controls::txtFunID, &WindowTexts::kFunctionFormat},
+        {Controls::txtDataLength, &WindowTexts::kLengthFormat},
+        {Controls::txtStartID, &WindowTexts::kStartFormat},
     };
     double typed[4] = {};
     for (int i = 0; i < 4; ++i) {
@@ -135,7 +135,7 @@ Readings Measurement::placed(const SendBuf &request, const QList<quint16> &value
 void Measurement::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)
 {
     // The window places a reply by its start field as it reads now, not as it was sent.
-    const auto start = numberIn(m_fields, "txtStartID");
+    const auto start = numberIn(m_fields, Controls::txtStartID);
     const QList<quint16> values = pairValues(RecvBuf);
     for (const Reading &r : placed(request, values, start ? slotOffset(floorOf(*start)) : 0))
         putDecoded(m_fields, readings, box(slotOf(r)), r);

@@ -26,7 +26,7 @@ public:
     static Reading slotReading(int slot, quint16 value, int registerNumber);
     // The slot a measured reading shows in; -1 for another quantity.
     static int slotOf(const Reading &r);
-    static Control box(int slot) { return Control("txtValue", slot); }
+    static Control box(int slot) { return Controls::txtValue(slot); }
     // The text a display slot shows for a register value ("#0.00", "#0.000" or whole).
     static QString slotText(int slot, quint16 value);
 

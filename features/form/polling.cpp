@@ -18,10 +18,10 @@ Polling::Polling(WindowFields &fields, Measurement &measurement, TransactionStat
 void Polling::start()
 {
     m_fields.showPictureShow();
-    m_fields.setText("lblCounter", QStringLiteral("1"));
+    m_fields.setText(Controls::lblCounter, QStringLiteral("1"));
     m_state.RecvCount = 1;
-    m_fields.setText("lblErrCounter", QStringLiteral("1"));
-    const auto period = numberIn(m_fields, "txtTimerSet");
+    m_fields.setText(Controls::lblErrCounter, QStringLiteral("1"));
+    const auto period = numberIn(m_fields, Controls::txtTimerSet);
     if (!period || floorOf(*period) < 50 || floorOf(*period) > 60000) {
         m_fields.messageBox(WindowTexts::kPeriodRange);
         return;
@@ -44,16 +44,16 @@ void Polling::tick()
     if (m_inTick)
         return;
     emit ticked();
-    if (!numberIn(m_fields, "txtDataLength"))
-        m_fields.setText("txtDataLength", QStringLiteral("1"));
-    double counter = numberIn(m_fields, "lblCounter").value_or(0);
+    if (!numberIn(m_fields, Controls::txtDataLength))
+        m_fields.setText(Controls::txtDataLength, QStringLiteral("1"));
+    double counter = numberIn(m_fields, Controls::lblCounter).value_or(0);
     if (counter > 65535) {
         counter = 0;
-        m_fields.setText("lblCounter", QStringLiteral("0"));
+        m_fields.setText(Controls::lblCounter, QStringLiteral("0"));
     }
     if (!m_state.CommReady)
         return;
-    m_fields.setText("lblCounter", QString::number(qint64(counter) + 1));
+    m_fields.setText(Controls::lblCounter, QString::number(qint64(counter) + 1));
     ++m_queries;
     m_inTick = true;
     m_measurement.query();

@@ -59,7 +59,7 @@ void Startup::load()
     CommRate = read.values.CommRate;
     if (!read.ok)
         return startupFailed();
-    m_fields.setText("txtStationID", QStringLiteral("1"));
+    m_fields.setText(Controls::txtStationID, QStringLiteral("1"));
     if (m_port.setCommPort(CommNum) != CommError::None)
         return startupFailed();
     m_port.setInputMode(1);
@@ -73,14 +73,14 @@ void Startup::load()
     if (m_port.setSettings(lineSettings()) != CommError::None)
         return startupFailed();
     for (int i = 0; i < 4; ++i) {
-        const auto entry = fieldNumber(m_fields.listEntry("Combo2", i));
+        const auto entry = fieldNumber(m_fields.listEntry(Controls::Combo2, i));
         if (entry && *entry == CommRate)
-            m_fields.selectEntry("Combo2", i);
+            m_fields.selectEntry(Controls::Combo2, i);
     }
     const QString wanted = QStringLiteral("COM") + QString::number(CommNum);
     for (int i = 0; i <= 24; ++i) {
-        if (m_fields.listEntry("Combo1", i) == wanted) {
-            m_fields.selectEntry("Combo1", i);
+        if (m_fields.listEntry(Controls::Combo1, i) == wanted) {
+            m_fields.selectEntry(Controls::Combo1, i);
             portSelected();
             break;
         }
@@ -92,7 +92,7 @@ bool Startup::openPort()
     const CommError error = m_port.setPortOpen(true);
     OpenOnComm();
     // Say on the indicator and the list entry which device was tried and why it failed.
-    const int entry = m_fields.listIndex("Combo1");
+    const int entry = m_fields.listIndex(Controls::Combo1);
     const QString device = m_port.deviceName();
     QString tip = FormLayout::indicatorTip();
     QString entryTip = device;
@@ -101,9 +101,9 @@ bool Startup::openPort()
         tip += QLatin1Char('\n') + why;
         entryTip += QStringLiteral(": ") + why;
     }
-    for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+    for (const char *img : {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
         m_fields.setToolTip(img, tip);
-    m_fields.setEntryToolTip("Combo1", entry, entryTip);
+    m_fields.setEntryToolTip(Controls::Combo1, entry, entryTip);
     return m_port.portOpen();
 }
 
@@ -111,7 +111,7 @@ bool Startup::takeSelectedPort()
 {
     if (m_port.portOpen())
         m_port.setPortOpen(false);
-    const int index = m_fields.listIndex("Combo1");
+    const int index = m_fields.listIndex(Controls::Combo1);
     if (index < 0) {
         m_fields.messageBox(WindowTexts::kSelectPort);
         return false;
@@ -138,8 +138,9 @@ void Startup::saveSettings()
 {
     if (!takeSelectedPort())
         return;
-    const int rateIndex = m_fields.listIndex("Combo2");
-    const auto rate = fieldNumber(m_fields.listEntry("Combo2", rateIndex >= 0 ? rateIndex : 0));
+    const int rateIndex = m_fields.listIndex(Controls::Combo2);
+    const auto rate =
+        fieldNumber(m_fields.listEntry(Controls::Combo2, rateIndex >= 0 ? rateIndex : 0));
     if (rate)
         CommRate = qint16(*rate);
     m_port.setSettings(lineSettings());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/form/control.h"
+#include "features/form/controlnames.h"
 #include "modbus/indicator.h"
 
 #include "features/form/colour.h"
