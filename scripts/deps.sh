@@ -11,7 +11,10 @@ phcal_install_deps() {
                 poppler-utils
                 # The format check of the test suite.
                 clang-format
-                fonts-noto-cjk fonts-liberation libmodbus-dev "$@")
+                fonts-noto-cjk fonts-liberation libmodbus-dev
+                # Independent peers of the tests and benchmarks: Modbus masters and a slave,
+                # a TCP bridge (pymodbus imports its serial support even for TCP).
+                mbpoll socat python3-pymodbus python3-serial-asyncio "$@")
     local need=()
     local p
     for p in "${pkgs[@]}"; do

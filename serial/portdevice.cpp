@@ -27,13 +27,13 @@ bool validHost(const QString &host, bool bracketed)
     return (bracketed ? v6 : name).match(host).hasMatch();
 }
 
-std::optional<quint16> portNumber(const QString &text)
+std::optional<quint16> portNumber(const QString &text, PortDeviceUse use)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     if (!digits.match(text).hasMatch())
         return std::nullopt;
     const int n = text.toInt();
-    if (n < 1 || n > 65535)
+    if (n < (use == PortDeviceUse::Listen ? 0 : 1) || n > 65535)
         return std::nullopt;
     return quint16(n);
 }
@@ -56,7 +56,7 @@ QString PortDevice::endpoint() const
     return h + QLatin1Char(':') + QString::number(port);
 }
 
-PortDeviceParse parsePortDevice(const QString &text)
+PortDeviceParse parsePortDevice(const QString &text, PortDeviceUse use)
 {
     PortDeviceParse r;
     const qsizetype sep = text.indexOf(kSeparator);
@@ -99,7 +99,8 @@ PortDeviceParse parsePortDevice(const QString &text)
         r.device.port = PortDevice::kModbusTcpPort;
         return r;
     }
-    const auto port = after.startsWith(QLatin1Char(':')) ? portNumber(after.mid(1)) : std::nullopt;
+    const auto port =
+        after.startsWith(QLatin1Char(':')) ? portNumber(after.mid(1), use) : std::nullopt;
     if (!port)
         return {{}, PortDeviceError::BadPort};
     r.device.port = *port;

@@ -39,6 +39,8 @@ struct PortDeviceParse {
     bool ok() const { return error == PortDeviceError::None; }
 };
 
-PortDeviceParse parsePortDevice(const QString &text);
+// Listen: port 0 is taken too, for a listener that picks a free one.
+enum class PortDeviceUse { Connect, Listen };
+PortDeviceParse parsePortDevice(const QString &text, PortDeviceUse use = PortDeviceUse::Connect);
 // What is wrong with text, and the forms to write instead, in the locale's language.
 QString describe(PortDeviceError error, const QString &text);

@@ -53,8 +53,10 @@ ControlResult fault(Faults &faults, const QStringList &words)
     const QString kindName = isCount ? what.chopped(6) : what;
     const auto kind = Faults::kindFromName(kindName);
     if (!kind)
-        return fail(
-            Sim::tr("unknown fault '%1' (drop truncate garble extra delay silent)").arg(kindName));
+        return fail(Sim::tr("unknown fault '%1' (drop truncate garble extra delay silent; on a "
+                            "listener close half-open, on tcp:// also mbap-protocol mbap-length "
+                            "gateway-0a gateway-0b)")
+                        .arg(kindName));
     if (isCount) {
         int n = 0;
         if (!toWhole(words[2], n) || n < 0)

@@ -13,7 +13,8 @@
 //   fault KIND P | fault KIND-count N | fault delay-ms N | fault silent-length N | fault off
 //   silent on|off | collide on|off (several addresses answer the broadcast address read at once)
 //   coef-lock on|off (coefficient writes are echoed but not stored)
-// (KIND: drop truncate garble extra delay silent.)
+// (KIND: drop truncate garble extra delay silent; the connection's on a listener: close
+// half-open mbap-protocol mbap-length gateway-0a gateway-0b.)
 struct ControlResult {
     bool known = false; // the command is one of the above
     QString error;      // empty on success

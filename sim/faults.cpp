@@ -1,8 +1,9 @@
 #include "sim/faults.h"
 
 namespace {
-const char *const kNames[Faults::kKinds] = {"drop",  "truncate", "garble",
-                                            "extra", "delay",    "silent"};
+const char *const kNames[Faults::kKinds] = {
+    "drop",  "truncate",  "garble",        "extra",       "delay",      "silent",
+    "close", "half-open", "mbap-protocol", "mbap-length", "gateway-0a", "gateway-0b"};
 }
 
 Faults::Faults(quint32 seed) : m_rng(seed) {}
@@ -38,7 +39,23 @@ bool Faults::fires(Kind kind)
     return std::uniform_real_distribution<double>(0.0, 1.0)(m_rng) < s.probability;
 }
 
-Faults::Outcome Faults::apply(const QByteArray &reply)
+bool Faults::appliesTo(Kind kind, Carrier carrier)
+{
+    switch (kind) {
+    case Kind::Close:
+    case Kind::HalfOpen:
+        return carrier != Carrier::Line;
+    case Kind::MbapProtocol:
+    case Kind::MbapLength:
+    case Kind::Gateway0A:
+    case Kind::Gateway0B:
+        return carrier == Carrier::ModbusTcp;
+    default:
+        return true;
+    }
+}
+
+Faults::Outcome Faults::apply(const QByteArray &reply, Carrier carrier)
 {
     Outcome out;
     if (m_manualSilent || m_silentLeft > 0) {
@@ -50,7 +67,7 @@ Faults::Outcome Faults::apply(const QByteArray &reply)
     }
     for (int i = 0; i < kKinds; ++i) {
         const Kind kind = Kind(i);
-        if (!fires(kind))
+        if (!appliesTo(kind, carrier) || !fires(kind))
             continue;
         out.kind = kind;
         ++m_injected[i];
@@ -91,6 +108,9 @@ Faults::Outcome Faults::apply(const QByteArray &reply)
             break;
         case Kind::Silent:
             m_silentLeft = m_silentLength - 1;
+            break;
+        default: // the connection's: the listener plays them
+            out.bytes = reply;
             break;
         }
         return out;

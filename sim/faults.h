@@ -14,13 +14,36 @@
 //   extra     1 to 4 bytes appended
 //   delay     the whole reply later by delayMs
 //   silent    no reply to this and the next silentLength - 1 requests
+// and, on a network listener, faults of the connection, which the listener plays:
+//   close         the connection closed after a part of the reply
+//   half-open     no reply, now or later, on this connection, which stays open
+//   mbap-protocol the reply's MBAP header with protocol id 1 (Modbus TCP)
+//   mbap-length   its MBAP length one more than the frame has (Modbus TCP)
+//   gateway-0a    the gateway's exception 0A, path unavailable (Modbus TCP)
+//   gateway-0b    the gateway's exception 0B, target device failed to respond (Modbus TCP)
 // Each kind fires with a probability per reply, or for the next N replies (a count, which is
 // used up before the probability is drawn). At most one kind touches a reply, taken in the
-// order above. A manual silence (setSilent) answers nothing at all and counts as silent.
+// order above, and only a kind its carrier has. A manual silence (setSilent) answers nothing at
+// all and counts as silent.
 class Faults {
 public:
-    enum class Kind { Drop, Truncate, Garble, Extra, Delay, Silent };
-    static constexpr int kKinds = 6;
+    enum class Kind {
+        Drop,
+        Truncate,
+        Garble,
+        Extra,
+        Delay,
+        Silent,
+        Close,
+        HalfOpen,
+        MbapProtocol,
+        MbapLength,
+        Gateway0A,
+        Gateway0B,
+    };
+    static constexpr int kKinds = 12;
+    // What carries the reply: the serial line, RTU frames over TCP, or Modbus TCP.
+    enum class Carrier { Line, RtuOverTcp, ModbusTcp };
 
     struct Outcome {
         QByteArray bytes; // what goes on the line; empty for no reply
@@ -42,7 +65,10 @@ public:
     // Every probability and count back to zero, a running silence ended.
     void off();
 
-    Outcome apply(const QByteArray &reply);
+    // The kinds of the connection leave the bytes as they are and are named in kind: the
+    // listener plays them.
+    Outcome apply(const QByteArray &reply, Carrier carrier = Carrier::Line);
+    static bool appliesTo(Kind kind, Carrier carrier);
 
     // Replies touched by each kind so far.
     quint64 injected(Kind kind) const { return m_injected[index(kind)]; }

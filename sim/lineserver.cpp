@@ -76,6 +76,11 @@ void LineServer::requestStop()
     g_stop = 1;
 }
 
+bool LineServer::stopRequested()
+{
+    return g_stop != 0;
+}
+
 LineServer::LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults)
     : m_fd(deviceFd), m_baud(baud), m_byteNs(qint64(10) * kNsPerSec / qMax(1, baud)),
       m_model(model), m_faults(faults)
@@ -117,6 +122,8 @@ QString LineServer::statsText() const
                  .arg(m_lateNs.empty()
                           ? 0
                           : *std::max_element(m_lateNs.begin(), m_lateNs.end()) / 1000);
+    if (m_side)
+        parts << m_side->statsText();
     return parts.join(QLatin1Char(' '));
 }
 
@@ -281,13 +288,19 @@ int LineServer::run()
         // A pause of 3.5 characters ends a frame (at least 1.75 ms, as RTU fixes above 19200
         // baud); the rate may change between two turns.
         const qint64 gapNs = std::max<qint64>(35 * m_byteNs / 10, 1'750'000);
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        std::vector<pollfd> fds = {{m_fd, POLLIN, 0}, {m_stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         int timeoutMs = 500; // wakes to notice a stop even without events
         if (!m_rx.isEmpty()) {
             const qint64 left = toNs(m_rxLast) + gapNs - toNs(now());
             timeoutMs = int(std::clamp<qint64>((left + 999'999) / 1'000'000, 0, 500));
         }
-        const int rc = ::poll(fds, 2, timeoutMs);
+        if (m_side) {
+            m_side->addPollFds(fds);
+            const int sideMs = m_side->pollTimeoutMs();
+            if (sideMs >= 0)
+                timeoutMs = std::min(timeoutMs, sideMs);
+        }
+        const int rc = ::poll(fds.data(), nfds_t(fds.size()), timeoutMs);
         if (rc < 0 && errno != EINTR)
             return 1;
         if (rc > 0 && (fds[0].revents & POLLIN))
@@ -296,6 +309,8 @@ int LineServer::run()
             ::usleep(10'000); // the other end is gone for now: wait, do not spin
         if (rc > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
             readStdin();
+        if (m_side && !m_quit)
+            m_side->serve(fds.data() + 2, m_turnaroundNs);
         const bool idle = !m_rx.isEmpty() && toNs(now()) >= toNs(m_rxLast) + gapNs;
         serveFrames(idle);
     }

@@ -7,7 +7,22 @@
 #include <QString>
 
 #include <ctime>
+#include <poll.h>
 #include <vector>
+
+// Served in the line's own loop, beside it: the simulator's network listeners.
+class SideServer {
+public:
+    virtual ~SideServer() = default;
+    // Its descriptors, appended to the ones polled.
+    virtual void addPollFds(std::vector<pollfd> &fds) = 0;
+    // After each poll: its descriptors as polled, in the order it added them.
+    virtual void serve(const pollfd *fds, qint64 turnaroundNs) = 0;
+    // How long the poll may sleep for it, in ms; -1 as long as the line lets it.
+    virtual int pollTimeoutMs() const = 0;
+    // Its counters, for stats.
+    virtual QString statsText() const = 0;
+};
 
 // Serves the sensor model on one line, with the timing of a real RS-485 line: a request counts
 // as received 8 byte-times (10 bits a byte) after its first byte arrived, the reply starts
@@ -28,6 +43,7 @@ public:
     // Each reply's last byte is stamped on fd as it leaves: CLOCK_MONOTONIC in nanoseconds, a
     // line each, so that a receiver on the same machine can tell how long its event took.
     void setStampFd(int fd) { m_stampFd = fd; }
+    void setSide(SideServer *side) { m_side = side; }
     // Serves until quit, SIGTERM or SIGINT. Returns the exit code.
     int run();
 
@@ -37,6 +53,7 @@ public:
 
     // Set by the signal handler.
     static void requestStop();
+    static bool stopRequested();
 
 private:
     void readDevice();
@@ -68,4 +85,5 @@ private:
     quint64 m_replies = 0;        // replies put on the line, whole or faulty
     std::vector<qint64> m_lateNs; // last byte written minus its deadline, per reply
     int m_stampFd = -1;
+    SideServer *m_side = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "sim/linebaud.h"
 #include "sim/lineserver.h"
 #include "sim/linespeed.h"
+#include "sim/netlistener.h"
 #include "sim/sensormodel.h"
 #include "sim/simtext.h"
 #include "translations/language.h"
@@ -25,15 +26,22 @@
 namespace {
 
 const char kUsage[] =
-    "usage: phcal-sim [--device PATH] [--baud 19200] [--address 1[,7...]] [options]\n"
+    "usage: phcal-sim [--device PATH] [--listen URL]... [--baud 19200] [--address 1[,7...]]\n"
+    "                 [options]\n"
     "Without --device it makes a pseudo-terminal and prints the path to open as its first\n"
     "line. Options:\n"
+    "  --listen URL           serves the sensor on the network too, as a serial device server\n"
+    "                         (rtu+tcp://127.0.0.1:PORT) or a Modbus TCP gateway\n"
+    "                         (tcp://127.0.0.1:PORT); port 0 takes a free one. Prints the\n"
+    "                         address it listens at, a line each, after the path\n"
     "  --turnaround MS        pause between request and reply (default 2)\n"
     "  --seed N               makes noise and faults repeatable\n"
     "  --collide              several addresses answer the broadcast address read at once\n"
     "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
-    "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent\n"
+    "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent; of a\n"
+    "                         listener's connection: close half-open, and on tcp://\n"
+    "                         mbap-protocol mbap-length gateway-0a gateway-0b\n"
     "  --delay-ms N --silent-length N\n"
     "  --stamps PATH          writes when each reply's last byte left, a line each\n"
     "                         (CLOCK_MONOTONIC in nanoseconds), for benchmarks\n"
@@ -73,12 +81,13 @@ int main(int argc, char **argv)
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     QString device;
     QString stampsPath;
+    QStringList listens;
     int baud = 19200;
     double turnaroundMs = 2;
     quint32 seed = std::random_device{}();
     QList<QStringList> controls;
 
-    const QStringList lineOptions = {"device", "baud", "turnaround", "seed", "stamps"};
+    const QStringList lineOptions = {"device", "baud", "turnaround", "seed", "stamps", "listen"};
     const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
     for (int i = 1; i < argc; ++i) {
         QString opt = QString::fromLocal8Bit(argv[i]);
@@ -124,6 +133,15 @@ int main(int argc, char **argv)
             seed = value.toUInt(&good);
         } else if (name == QLatin1String("stamps")) {
             stampsPath = value;
+        } else if (name == QLatin1String("listen")) {
+            const PortDeviceParse where = parsePortDevice(value, PortDeviceUse::Listen);
+            if (!where.ok())
+                return fail(describe(where.error, value));
+            if (!where.device.isNetwork())
+                return fail(Sim::tr("--listen takes rtu+tcp://HOST:PORT or tcp://HOST[:PORT], "
+                                    "not %1")
+                                .arg(value));
+            listens << value;
         } else if (valueOptions.contains(name)) {
             controls.append({name, value});
         } else {
@@ -162,7 +180,6 @@ int main(int argc, char **argv)
         // Our own slave descriptor stays open so the line stays up between the tool's opens.
         device = QString::fromLocal8Bit(name);
         std::printf("%s\n", name);
-        std::fflush(stdout);
     } else {
         fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
         if (fd < 0)
@@ -180,6 +197,16 @@ int main(int argc, char **argv)
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 
+    NetListener net(model, faults);
+    for (const QString &url : std::as_const(listens)) {
+        QString error;
+        const QString at = net.listen(parsePortDevice(url, PortDeviceUse::Listen).device, &error);
+        if (at.isEmpty())
+            return fail(error);
+        std::printf("%s\n", qPrintable(at));
+    }
+    std::fflush(stdout);
+
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -196,6 +223,8 @@ int main(int argc, char **argv)
     // A port of its own is set to the simulator's rate; its own pseudo-terminal keeps the rate
     // the tool sets on its end.
     server.setOwnsLineRate(slave < 0);
+    if (!listens.isEmpty())
+        server.setSide(&net);
     const int rc = server.run();
     ::close(fd);
     if (stampFd >= 0)

@@ -12,6 +12,7 @@ class TestPortDevice : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void listenerTakesPortZero();
     void mapping_data();
     void mapping();
 };
@@ -100,6 +101,17 @@ void TestPortDevice::parse()
     const PortDeviceParse again = parsePortDevice(r.device.text());
     QVERIFY(again.ok());
     QCOMPARE(again.device.text(), canonical);
+}
+
+void TestPortDevice::listenerTakesPortZero()
+{
+    // A listener picks a free port; a connection needs a real one.
+    const PortDeviceParse listen = parsePortDevice("tcp://127.0.0.1:0", PortDeviceUse::Listen);
+    QVERIFY(listen.ok());
+    QCOMPARE(int(listen.device.port), 0);
+    QCOMPARE(parsePortDevice("tcp://127.0.0.1:0").error, PortDeviceError::BadPort);
+    QCOMPARE(parsePortDevice("tcp://127.0.0.1:65536", PortDeviceUse::Listen).error,
+             PortDeviceError::BadPort);
 }
 
 void TestPortDevice::mapping_data()

@@ -320,6 +320,8 @@ void TstSim::faultOutcome()
             QVERIFY(faults.apply(reply).bytes.isEmpty());
             QCOMPARE(faults.injected(*k), 3u);
             break;
+        default: // the connection's kinds: a listener plays them (tst_netsim)
+            QFAIL("not a fault of the line");
         }
         QCOMPARE(faults.apply(reply).bytes, reply);
     }

@@ -494,6 +494,17 @@
     </message>
 </context>
 <context>
+    <name>NetPort</name>
+    <message>
+        <source>the connection was closed by %1</source>
+        <translation>连接被 %1 关闭</translation>
+    </message>
+    <message>
+        <source>the connection to %1 broke: %2</source>
+        <translation>与 %1 的连接中断：%2</translation>
+    </message>
+</context>
+<context>
     <name>PortDeviceText</name>
     <message>
         <source>write rtu+tcp://HOST:PORT for a serial device server, tcp://HOST[:PORT] for a Modbus TCP gateway</source>
@@ -624,10 +635,6 @@
         <translation>%1 需要一个大于或等于 0 的整数</translation>
     </message>
     <message>
-        <source>unknown fault &apos;%1&apos; (drop truncate garble extra delay silent)</source>
-        <translation>未知故障“%1”（drop truncate garble extra delay silent）</translation>
-    </message>
-    <message>
         <source>a count is a whole number of 0 or more</source>
         <translation>次数应为大于或等于 0 的整数</translation>
     </message>
@@ -726,6 +733,22 @@
     <message>
         <source>cannot set %1 to %2 baud</source>
         <translation>无法把 %1 设为 %2 波特</translation>
+    </message>
+    <message>
+        <source>unknown fault &apos;%1&apos; (drop truncate garble extra delay silent; on a listener close half-open, on tcp:// also mbap-protocol mbap-length gateway-0a gateway-0b)</source>
+        <translation>未知故障“%1”（drop truncate garble extra delay silent；监听端口上还有 close half-open，tcp:// 上还有 mbap-protocol mbap-length gateway-0a gateway-0b）</translation>
+    </message>
+    <message>
+        <source>--listen takes rtu+tcp://HOST:PORT or tcp://HOST[:PORT], not %1</source>
+        <translation>--listen 应为 rtu+tcp://主机:端口 或 tcp://主机[:端口]，而不是 %1</translation>
+    </message>
+    <message>
+        <source>%1 is no IP address of this machine</source>
+        <translation>%1 不是本机的 IP 地址</translation>
+    </message>
+    <message>
+        <source>cannot listen at %1: %2</source>
+        <translation>无法在 %1 上监听：%2</translation>
     </message>
 </context>
 </TS>

@@ -3,7 +3,8 @@
 # longer in the sources are dropped. Run it after adding or changing a text, then translate
 # the new entries (linguist translations/phcal_en.ts) and commit the .ts files.
 #   phcal_en.ts  the Chinese reference texts (window, windows, messages) in English
-#   phcal_zh.ts  the English messages (command-line tool, simulator, serial layer) in Chinese
+#   phcal_zh.ts  the English messages (command-line tool, simulator, serial and network layers)
+#                in Chinese
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
@@ -18,5 +19,5 @@ while IFS= read -r f; do
 done < <(find app features -name '*.cpp' -o -name '*.h' | sort)
 "$lupdate" "${common[@]}" "${chinese[@]}" -source-language zh_CN -target-language en \
     -ts translations/phcal_en.ts
-"$lupdate" "${common[@]}" cli sim serial modbus text "${english[@]}" -source-language en \
+"$lupdate" "${common[@]}" cli sim serial modbus net text "${english[@]}" -source-language en \
     -target-language zh_CN -ts translations/phcal_zh.ts
