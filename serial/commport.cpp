@@ -323,20 +323,19 @@ void CommPort::queueCheck()
 void CommPort::onError(QSerialPort::SerialPortError error)
 {
     // A vanished device keeps its descriptor readable for ever; close it so nothing spins.
-    // A read error alone is no proof: a read that finds the bytes already discarded fails
-    // the same way, so only a hang-up on the descriptor counts as the device gone.
-    if (error == QSerialPort::ReadError && !lineHungUp())
-        return m_serial.clearError();
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) {
-        m_serial.clearError();
-        if (m_serial.isOpen()) {
-            closePort();
-            QTimer::singleShot(0, this, [this] {
-                raise(kEvDeviceLost);
-                emit lost(tr("the device went away (unplugged, or its far end closed)"));
-            });
-        }
-    }
+    // Neither error alone is proof: a read that finds the bytes already discarded fails the
+    // same way, and a write into a full output buffer (EAGAIN) comes as a resource error, so
+    // only a hang-up on the descriptor counts as the device gone.
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    m_serial.clearError();
+    if (!m_serial.isOpen() || !lineHungUp())
+        return;
+    closePort();
+    QTimer::singleShot(0, this, [this] {
+        raise(kEvDeviceLost);
+        emit lost(tr("the device went away (unplugged, or its far end closed)"));
+    });
 }
 
 QByteArray CommPort::peekReceived()
