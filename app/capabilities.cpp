@@ -4,25 +4,25 @@
 #include "app/bus/watchwindow.h"
 #include "app/calibration/calibrationwindow.h"
 #include "app/calibration/recordswindow.h"
-#include "app/form/mainwindow.h"
 #include "app/stream/datalogaction.h"
 #include "app/stream/trafficwindow.h"
 #include "app/trend/trendwindow.h"
+#include "app/windowmenu.h"
 #include "features/bus/sensorbus.h"
+#include "features/form/controller.h"
 #include "features/trend/trendrecorder.h"
 
-void addCapabilities(WindowMenu &menu, MainWindow &window)
+void addCapabilities(WindowMenu &menu, Controller &c)
 {
-    Controller &c = window.controller();
     menu.addWindow(QStringLiteral("actTraffic"), QStringLiteral("frmTraffic"),
                    [&c](QWidget *parent) { return new TrafficWindow(c.transport(), parent); });
     // The trend records from start-up, so it shows what came before it was opened; its rings
     // take memory only as readings come.
-    auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, &window);
+    auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, menu.mainWindow());
     trend->listen(c.transport());
     menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
                    [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
-    new DataLogAction(*menu.action(QStringLiteral("actLog")), window);
+    new DataLogAction(menu, c);
     menu.addWindow(QStringLiteral("actCalibrate"), QStringLiteral("frmCalibration"),
                    [&c](QWidget *parent) { return new CalibrationWindow(c, parent); });
     menu.addWindow(QStringLiteral("actRecords"), QStringLiteral("frmRecords"),

@@ -1,7 +1,7 @@
 #pragma once
 
-class MainWindow;
+class Controller;
 class WindowMenu;
 
-// Puts every capability's window behind its menu entry.
-void addCapabilities(WindowMenu &menu, MainWindow &window);
+// Puts every capability's window behind its menu entry of the main window, on its controller.
+void addCapabilities(WindowMenu &menu, Controller &c);

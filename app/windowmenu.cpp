@@ -80,6 +80,7 @@ void WindowMenu::retranslate()
         else if (auto *action = qobject_cast<QAction *>(it.key()))
             action->setText(tr(it.value()));
     }
+    emit retranslated();
 }
 
 QMenu *WindowMenu::menu(const QString &name) const

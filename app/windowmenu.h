@@ -23,6 +23,7 @@ public:
 
     explicit WindowMenu(QWidget *mainWindow);
 
+    QWidget *mainWindow() const { return m_main; }
     QMenuBar *menuBar() const { return m_bar; }
     // Menus and entries by objectName ("mnuView", "actTraffic").
     QMenu *menu(const QString &name) const;
@@ -37,9 +38,15 @@ public:
     // The window if it was made, else null.
     QWidget *window(const QString &windowName) const { return m_windows.value(windowName); }
 
-    // Menu titles and entries in the interface's language. An entry whose text someone else
-    // changes (the data log's) is set again by them after the main window's retranslated().
+    // Menu titles and entries in the interface's language; the main window runs it after its
+    // own texts. An entry whose text someone else changes (the data log's) is set again by them
+    // on retranslated().
     void retranslate();
+
+signals:
+    // The menu and the main window speak the interface's new language; what was added to their
+    // texts (the caption's logging mark) can be added again.
+    void retranslated();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -141,7 +141,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
 
     connectEvents();
     showLineRate();
-    addCapabilities(*m_menu, *this);
+    addCapabilities(*m_menu, *m_controller);
     connectLanguageChoice(*m_menu);
     AboutBox::addTo(*m_menu, this);
 }
@@ -276,10 +276,10 @@ void MainWindow::retranslate()
     }
     m_indicatorTip = indicatorTip;
     nameInputsAfterLabels();
-    m_menu->retranslate();
     if (m_controller)
         showLineRate();
-    emit retranslated();
+    // Last: it tells the capabilities that the window's texts are in the new language.
+    m_menu->retranslate();
 }
 
 void MainWindow::nameInputsAfterLabels()

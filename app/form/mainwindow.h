@@ -36,11 +36,6 @@ public:
     // The height of the menu bar above the form; the form's controls sit below it.
     int menuHeight() const;
 
-signals:
-    // The window, its menu included, now speaks the interface's new language; what was added to
-    // its texts (the caption's logging mark) can be added again.
-    void retranslated();
-
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -1,23 +1,26 @@
 #include "app/stream/datalogaction.h"
 
-#include "app/form/mainwindow.h"
 #include "app/messageseam.h"
+#include "app/windowmenu.h"
+#include "features/form/controller.h"
 #include "features/form/fieldvalues.h"
 #include "features/form/windowtexts.h"
 
 #include <QAction>
+#include <QWidget>
 
-DataLogAction::DataLogAction(QAction &action, MainWindow &window)
-    : QObject(&window), m_action(action), m_window(window), m_title(window.windowTitle())
+DataLogAction::DataLogAction(WindowMenu &menu, Controller &c)
+    : QObject(menu.mainWindow()), m_action(*menu.action(QStringLiteral("actLog"))),
+      m_window(*menu.mainWindow()), m_controller(c), m_title(m_window.windowTitle())
 {
-    m_log.listen(window.controller().transport());
+    m_log.listen(c.transport());
     m_action.setEnabled(true);
     connect(&m_action, &QAction::triggered, this, &DataLogAction::toggle);
     connect(&m_log, &DataLog::loggingChanged, this, &DataLogAction::showState);
     // Queued: the box waits until the stream's listeners have returned.
     connect(&m_log, &DataLog::failed, this, &DataLogAction::showFailure, Qt::QueuedConnection);
     // The window's new caption, and the entry in the new language.
-    connect(&window, &MainWindow::retranslated, this, [this] {
+    connect(&menu, &WindowMenu::retranslated, this, [this] {
         m_title = m_window.windowTitle();
         showState(m_log.isLogging());
     });
@@ -26,7 +29,7 @@ DataLogAction::DataLogAction(QAction &action, MainWindow &window)
 
 QString DataLogAction::suggestedPath() const
 {
-    const int address = byteFloorOr0(m_window.controller().fields(), "txtStationID");
+    const int address = byteFloorOr0(m_controller.fields(), Controls::txtStationID);
     return ::suggestedPath(QString::number(address), QStringLiteral("csv"));
 }
 

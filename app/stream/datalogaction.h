@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 
-class MainWindow;
+class Controller;
 class QAction;
+class QWidget;
+class WindowMenu;
 
 // 数据 → 开始记录… / 停止记录: asks for the file and starts the data log, or stops it. The entry
 // says which it will do and, while logging, names the file in its tooltip; the main window's
@@ -15,7 +17,8 @@ class QAction;
 class DataLogAction : public QObject {
     Q_OBJECT
 public:
-    DataLogAction(QAction &action, MainWindow &window);
+    // The entry actLog of the main window's menu, logging the stream of c.
+    DataLogAction(WindowMenu &menu, Controller &c);
 
     DataLog &log() { return m_log; }
     // The file the operator is offered: phcal-<address>-<date>-<time>.csv in the documents
@@ -28,7 +31,8 @@ private:
     void showFailure(const QString &path, const QString &reason);
 
     QAction &m_action;
-    MainWindow &m_window;
+    QWidget &m_window;
+    Controller &m_controller;
     QString m_title; // the main window's own
     DataLog m_log;
 };
