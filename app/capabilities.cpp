@@ -27,8 +27,10 @@ void addCapabilities(WindowMenu &menu, Controller &c)
                    [&c](QWidget *parent) { return new CalibrationWindow(c, parent); });
     menu.addWindow(QStringLiteral("actRecords"), QStringLiteral("frmRecords"),
                    [](QWidget *parent) { return new RecordsWindow(parent); });
+    // The scan and the watch share the line, and one bus keeps them apart.
+    auto *bus = new SensorBus(c);
     menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"),
-                   [&c, &menu](QWidget *p) { return new ScanWindow(SensorBus::of(c), menu, p); });
+                   [bus, &menu](QWidget *p) { return new ScanWindow(*bus, menu, p); });
     menu.addWindow(QStringLiteral("actWatch"), QStringLiteral("frmWatch"),
-                   [&c](QWidget *p) { return new WatchWindow(SensorBus::of(c), p); });
+                   [bus](QWidget *p) { return new WatchWindow(*bus, p); });
 }

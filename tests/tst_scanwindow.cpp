@@ -1,6 +1,7 @@
 // The scan and watch windows on the main window, against the simulator: a sensor at 9600 baud
 // found from the window and "used" (the window's rate and address follow, as its own 保存设置
 // would set them), and two sensors on one bus found, watched and recorded as two series.
+#include "app/bus/scanwindow.h"
 #include "app/form/mainwindow.h"
 #include "app/messageseam.h"
 #include "features/bus/sensorbus.h"
@@ -103,7 +104,8 @@ void TstScanWindow::scanThenUse()
     QCOMPARE(scan->objectName(), QStringLiteral("frmScan"));
     auto *table = rig.find<QTableWidget>(scan, "lstScan");
     QVERIFY(table);
-    QSignalSpy finished(&SensorBus::of(rig.window->controller()).scan(), &BusScan::finished);
+    SensorBus &bus = qobject_cast<ScanWindow *>(scan)->bus();
+    QSignalSpy finished(&bus.scan(), &BusScan::finished);
 
     QVERIFY(rig.click(scan, "cmdScan"));
     QVERIFY(finished.wait(30000));
@@ -139,7 +141,8 @@ void TstScanWindow::twoSensorsScannedAndWatched()
     trend.listen(c.transport());
     QWidget *scan = rig.open("frmScan");
     auto *table = rig.find<QTableWidget>(scan, "lstScan");
-    QSignalSpy finished(&SensorBus::of(c).scan(), &BusScan::finished);
+    SensorBus &bus = qobject_cast<ScanWindow *>(scan)->bus();
+    QSignalSpy finished(&bus.scan(), &BusScan::finished);
 
     QVERIFY(rig.click(scan, "cmdScan"));
     QVERIFY(finished.wait(30000));
@@ -151,7 +154,7 @@ void TstScanWindow::twoSensorsScannedAndWatched()
     QVERIFY(watchWindow && watchWindow->isVisible());
     auto *watched = rig.find<QTableWidget>(watchWindow, "lstWatch");
     QVERIFY(watched);
-    const Watch &watch = SensorBus::of(c).watch();
+    const Watch &watch = bus.watch();
     QVERIFY(watch.running());
     // Both read, each a series of its own in the trend.
     QVERIFY(QTest::qWaitFor(

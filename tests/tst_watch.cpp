@@ -112,8 +112,7 @@ void TstWatch::windowPollingHeldOff()
     QVERIFY(sim.start({"--baud", "19200", "--address", "1", "--noise", "0"}));
     LinkRig rig;
     QVERIFY(rig.load(sim.devicePath()));
-    SensorBus &bus = SensorBus::of(rig.c());
-    QCOMPARE(&SensorBus::of(rig.c()), &bus);
+    SensorBus &bus = *new SensorBus(rig.c());
     QTimer &timer2 = rig.c().polling().Timer2();
     QVERIFY(rig.c().click("cmdOneM"));
     QVERIFY(timer2.isActive());

@@ -24,6 +24,8 @@ class ScanWindow : public QWidget {
 public:
     ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent = nullptr);
 
+    SensorBus &bus() { return m_bus; }
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -2,13 +2,6 @@
 
 #include "features/form/controller.h"
 
-SensorBus &SensorBus::of(Controller &controller)
-{
-    if (auto *bus = controller.findChild<SensorBus *>(QString(), Qt::FindDirectChildrenOnly))
-        return *bus;
-    return *new SensorBus(controller);
-}
-
 SensorBus::SensorBus(Controller &controller)
     : QObject(&controller), m_controller(controller), m_pause(controller.polling()),
       m_scan(controller.transport(), controller.MSComm1()),

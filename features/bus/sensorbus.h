@@ -8,14 +8,14 @@
 
 class Controller;
 
-// The features that drive the window's line on their own, the bus scan and the watch, made
-// once per controller and kept from running over each other: the window's polling is held
-// off while either runs, and the watch waits while a scan has the line.
+// The features that drive the window's line on their own, the bus scan and the watch, kept
+// from running over each other: the window's polling is held off while either runs, and the
+// watch waits while a scan has the line. One to a controller, which owns it; whoever puts the
+// scan and the watch before the operator makes it and hands it to both.
 class SensorBus : public QObject {
     Q_OBJECT
 public:
-    // The one of this controller, made on first use.
-    static SensorBus &of(Controller &controller);
+    explicit SensorBus(Controller &controller);
 
     BusScan &scan() { return m_scan; }
     Watch &watch() { return m_watch; }
@@ -23,8 +23,6 @@ public:
     Controller &controller() { return m_controller; }
 
 private:
-    explicit SensorBus(Controller &controller);
-
     Controller &m_controller;
     PollingPause m_pause;
     BusScan m_scan;
