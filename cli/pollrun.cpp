@@ -3,19 +3,18 @@
 #include "cli/click.h"
 #include "cli/output.h"
 #include "features/form/controller.h"
+#include "modbus/commevent.h"
 
 PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)
     : m_args(args), m_controller(controller), m_form(form), m_deviceLabel(deviceLabel),
       m_messageExit(messageExit)
 {
-    m_replyTimer.setSingleShot(true);
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
     Transport &transport = m_controller.transport();
     connect(&transport, &Transport::requestWritten, this, &PollRun::queryWritten);
-    connect(&m_replyTimer, &QTimer::timeout, this, &PollRun::replyTimedOut);
     connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
     connect(&transport, &Transport::exchanged, this, &PollRun::exchanged);
+    connect(&transport, &Transport::ended, this, &PollRun::ended);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
     // Several addresses: each tick's query goes to the next one, in turn.
     if (m_args.addresses.size() > 1)
@@ -65,30 +64,15 @@ int PollRun::run()
 
 void PollRun::queryWritten()
 {
-    if (m_outstanding)
-        ++m_timeouts; // the next tick came first
     m_outstanding = true;
     ++m_queries;
-    m_replyTimer.start(m_args.timeout);
     if (m_args.polls && m_queries >= *m_args.polls)
         stop();
 }
 
-void PollRun::replyTimedOut()
-{
-    if (!m_outstanding)
-        return;
-    m_outstanding = false;
-    ++m_timeouts;
-    if (m_args.verbose)
-        note(Cli::tr("query %1: no reply within %2 ms").arg(m_queries).arg(m_args.timeout.count()));
-    if (m_stopping)
-        finish(ExitCode::Ok);
-}
-
 void PollRun::eventHandled(int event)
 {
-    if (event == CommPort::kEvDeviceLost) {
+    if (event == CommEvent::kDeviceLost) {
         reportDeviceLost(m_deviceLabel);
         finish(ExitCode::PortFailed);
     }
@@ -96,20 +80,34 @@ void PollRun::eventHandled(int event)
 
 void PollRun::exchanged(const Exchange &record)
 {
-    if (record.isTx() || !m_outstanding || !record.verdict)
-        return; // late, or no query asked for it
-    if (record.verdict->kind == VerdictKind::Exception) {
-        reportException(record);
+    // Frames that do not end the query: it waits on for a sound reply.
+    if (m_args.verbose && m_outstanding && !record.isTx() && record.verdict &&
+        !record.endsTransaction() && record.verdict->kind != VerdictKind::Echo &&
+        record.verdict->kind != VerdictKind::Noise)
+        note(Cli::tr("query %1: %2").arg(m_queries).arg(unsoundText(record)));
+}
+
+void PollRun::ended(const TransactionResult &result)
+{
+    if (!m_outstanding)
+        return;
+    m_outstanding = false;
+    if (result.outcome == TransactionResult::Outcome::Exception) {
+        reportException(result.reply);
         finish(ExitCode::Exception);
         return;
     }
-    if (!record.verdict->sound()) {
-        if (m_args.verbose && record.verdict->kind != VerdictKind::Unexpected)
-            note(Cli::tr("query %1: %2").arg(m_queries).arg(unsoundText(record)));
-        return; // not a reading: the query waits on for a sound reply
+    if (!result.sound()) {
+        ++m_timeouts;
+        if (m_args.verbose && !result.lost)
+            note(Cli::tr("query %1: no sound reply within %2 ms")
+                     .arg(m_queries)
+                     .arg(qRound(result.waitedMs)));
+        if (m_stopping)
+            finish(ExitCode::Ok);
+        return;
     }
-    m_outstanding = false;
-    m_replyTimer.stop();
+    const Exchange &record = result.reply;
     ++m_replies;
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);

@@ -5,18 +5,19 @@
 #include "features/form/headlessform.h"
 #include "features/stream/datalog.h"
 #include "modbus/exchange.h"
+#include "modbus/transactionresult.h"
 
 #include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 class Controller;
 
 // One run of the poll subcommand: the window's polling started with cmdOneM (with several
 // addresses, each tick queries the next one in turn), one result line per sound reply, until
 // --count queries, Ctrl-C or SIGTERM, a message box, an exception, or the device going away;
-// then a summary line on stderr. A query that gets no sound reply within --timeout, or before
-// the next one goes out, counts as timed out. With --csv, the data log beside it: a row a
+// then a summary line on stderr. Each query's transaction gives its result: a query that gets
+// no sound reply within --timeout beyond its time on the line, or before the next one goes
+// out, counts as timed out. With --csv, the data log beside it: a row a
 // query, as the window writes it; a write that fails stops the log, not the poll, and the run
 // ends with exit 4.
 class PollRun : public QObject {
@@ -31,9 +32,9 @@ public:
 
 private:
     void queryWritten();
-    void replyTimedOut();
     void eventHandled(int event);
     void exchanged(const Exchange &record);
+    void ended(const TransactionResult &result);
     // Stops the ticks; the query on its way still gets its chance to be answered.
     void stop();
     // Ends the run; the first status given is the one it ends with.
@@ -48,7 +49,6 @@ private:
     int &m_messageExit;
 
     QEventLoop m_loop;
-    QTimer m_replyTimer;
     StopSignal m_stopSignal;
     qint64 m_queries = 0;
     qint64 m_replies = 0;

@@ -8,6 +8,7 @@
 #include "cli/recordsrun.h"
 #include "cli/scanrun.h"
 #include "features/form/calibration.h"
+#include "modbus/commevent.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
 
@@ -107,6 +108,8 @@ int Session::openPort()
     m_deviceLabel = QStringLiteral("COM%1 (%2)").arg(commNum).arg(names.device(commNum));
 
     Transport &transport = m_controller->transport();
+    // Every request waits as long as --timeout allows beyond its time on the line.
+    transport.setAllowance(m_args.timeout);
     if (!m_args.trace.isEmpty()) {
         m_trace = std::make_unique<TrafficTrace>(transport);
         if (!m_trace->open(m_args.trace)) {
@@ -116,18 +119,21 @@ int Session::openPort()
     }
     QObject::connect(&transport, &Transport::requestWritten, &transport,
                      [this](const SendBuf &frame) {
-                         m_written = true;
+                         m_written = frame;
                          if (m_args.verbose)
                              writeLine(stderr, QStringLiteral("TX: ") + echoText(frame));
                      });
-    if (m_args.verbose)
-        QObject::connect(&transport, &Transport::eventHandled, &transport,
-                         [](int event, const QByteArray &bytes) {
-                             if (event == CommPort::kEvReceive && !bytes.isEmpty())
-                                 writeLine(stderr, QStringLiteral("RX:") + dumpText(bytes));
-                             else if (event != CommPort::kEvReceive)
-                                 note(Cli::tr("port event %1").arg(event));
-                         });
+    if (m_args.verbose) {
+        // Every frame that came, whatever it is (the adapter's echo and noise included).
+        QObject::connect(&transport, &Transport::exchanged, &transport, [](const Exchange &e) {
+            if (!e.isTx() && !e.bytes.isEmpty())
+                writeLine(stderr, QStringLiteral("RX:") + dumpText(e.bytes));
+        });
+        QObject::connect(&transport, &Transport::eventHandled, &transport, [](int event) {
+            if (event != CommEvent::kReceive)
+                note(Cli::tr("port event %1").arg(event));
+        });
+    }
 
     // Open it as the window's port action does: choose the entry in the port list.
     m_controller->startup().CommRate = qint16(commRate);
@@ -150,44 +156,31 @@ int Session::openPort()
 
 Session::Wait Session::waitForReply()
 {
+    // The transaction of the request written ends by itself: a sound reply, an exception, or
+    // its deadline.
     QEventLoop loop;
     Wait result = Wait::Timeout;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     Transport &transport = m_controller->transport();
-    QObject::connect(&transport, &Transport::eventHandled, &loop, [&](int event) {
-        if (event == CommPort::kEvDeviceLost) {
+    QObject::connect(&transport, &Transport::ended, &loop, [&](const TransactionResult &r) {
+        if (!m_written || r.request != *m_written)
+            return;
+        if (r.lost)
             result = Wait::DeviceLost;
-            loop.quit();
-        }
+        else if (r.answered())
+            result = r.sound() ? Wait::Reply : Wait::Exception;
+        if (r.answered())
+            m_reply = r.reply;
+        else if (r.outcome == TransactionResult::Outcome::Unsound)
+            m_unsound = r.reply;
+        loop.quit();
     });
-    QObject::connect(&transport, &Transport::exchanged, &loop, [&](const Exchange &e) {
-        // Stray bytes answer nothing.
-        if (e.isTx() || !e.verdict || (e.verdict->kind == VerdictKind::Unexpected && !e.echoCrc))
-            return;
-        if (e.echoCrc) { // the tail the write's echo still owed: the line is quiet now
-            if (result == Wait::Reply)
-                loop.quit();
-            return;
-        }
-        if (e.verdict->sound() || e.verdict->kind == VerdictKind::Exception) {
-            m_reply = e;
-            result = e.verdict->sound() ? Wait::Reply : Wait::Exception;
-            // A write's echo taken at its sixth byte still has its CRC on the line; a request
-            // sent now would take those two bytes for the start of its own reply.
-            const bool tailDue = result == Wait::Reply && e.bytes.size() < 8 &&
-                                 replyShape(e.request) == ReplyShape::WriteEcho;
-            if (!tailDue)
-                loop.quit();
-            return;
-        }
-        m_unsound = e;
-        if (m_args.verbose)
-            note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
-    });
-    timer.start(m_args.timeout);
+    if (m_args.verbose)
+        QObject::connect(&transport, &Transport::exchanged, &loop, [this](const Exchange &e) {
+            if (!e.isTx() && !e.endsTransaction() && m_written && e.request == *m_written &&
+                e.verdict && e.verdict->kind != VerdictKind::Echo &&
+                e.verdict->kind != VerdictKind::Noise)
+                note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
+        });
     loop.exec();
     return result;
 }
@@ -196,7 +189,7 @@ int Session::request(const Control &button)
 {
     m_unsound.reset();
     for (int attempt = 0; attempt <= m_args.retries; ++attempt) {
-        m_written = false;
+        m_written.reset();
         m_messageExit = ExitCode::Ok;
         if (const int clicked = clickButton(*m_controller, button); clicked != ExitCode::Ok)
             return clicked;

@@ -59,7 +59,7 @@ private:
     std::unique_ptr<TrafficTrace> m_trace;
     QString m_deviceLabel;             // "COM4 (/dev/ttyUSB0)"
     int m_messageExit = ExitCode::Ok;  // set by the first message box a command shows
-    bool m_written = false;            // the last click wrote its frame
+    std::optional<SendBuf> m_written;  // the frame the last click wrote
     Exchange m_reply;                  // the sound reply (or the exception) taken
     std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
 };

@@ -1,4 +1,5 @@
-// The receive handler with the real decoders, behind a headless form whose port stays closed.
+// The receive handler with the real decoders, behind a headless form whose port stays closed,
+// given each frame with the verdict judgeReply gives it.
 //
 // Input layout (the seed corpus follows it):
 //   byte 0   request clicked first (closed port): 0 none, 1 cmdReadAdd, 2 cmdChangeID,
@@ -150,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Indicator indicatorBefore = form.indicator();
         const QString stationBefore = form.text("txtStationID");
         const QString setIdBefore = form.text({"txtSetID", 0});
-        receiver.handle(event, bytes);
+        // The verdict the transaction would give this frame.
+        const Verdict verdict =
+            awaited ? judgeReply(*awaited, bytes) : Verdict{VerdictKind::Unexpected};
+        receiver.handle(event, bytes, verdict);
 
         // Every event is counted, and the count shown, wrapping like a 32-bit counter.
         FUZZ_CHECK(state.RecvCount == qint32(quint32(countBefore) + 1u));
@@ -166,13 +170,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(form.text("txtState").size() == 3 * bytes.size());
         // Only the sound reply to the awaited request is decoded, and only once; anything
         // else leaves every decoded field as it was, and a waiting request stays yellow.
-        const bool sound = awaited && judgeReply(*awaited, bytes).sound();
+        const bool sound = verdict.sound();
         if (!sound) {
             FUZZ_CHECK(decodedFields(form) == fieldsBefore);
             FUZZ_CHECK(form.indicator() == (awaited ? Indicator::Yellow : indicatorBefore));
             continue;
         }
-        FUZZ_CHECK(!state.awaitedRequest);
         // A sound reply holds its address, its function and what the request awaited.
         FUZZ_CHECK(bytes.size() >= 4 && quint8(bytes[1]) == (*awaited)[1]);
         FUZZ_CHECK(form.indicator() == Indicator::Connected);

@@ -21,14 +21,23 @@ struct Exchange {
     qint16 cmdType = 0; // the kind of reply the request awaits (TransactionState::CmdType)
     SendBuf request{};  // the request this frame is or answers; all zero when none
     // Rx only: the verdict, the time since its request's write (none when no request
-    // awaited it), and the readings a sound reply gave.
+    // awaited it), and the readings a sound reply gave. A record with no bytes and the
+    // verdict none (VerdictKind::NoReply) is the end mark of a request that got no sound
+    // reply: latencyMs is then how long it was waited for.
     std::optional<Verdict> verdict;
     std::optional<double> latencyMs;
     Readings readings;
-    // Rx: the two CRC bytes after a write's echo, judged on their own and never decoded.
-    bool echoCrc = false;
 
     bool isTx() const { return direction == Direction::Tx; }
+    // The end mark of a request that got no sound reply.
+    bool isNoReplyMark() const { return verdict && verdict->kind == VerdictKind::NoReply; }
+    // Whether this record ends its request's transaction: its sound reply, an exception, or
+    // the end mark. Unsound frames before it are kept, the wait going on.
+    bool endsTransaction() const
+    {
+        return verdict && (verdict->sound() || verdict->kind == VerdictKind::Exception ||
+                           verdict->kind == VerdictKind::NoReply);
+    }
     std::optional<Reading> reading(Reading::Quantity quantity) const
     {
         return readingOf(readings, quantity);

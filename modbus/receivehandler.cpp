@@ -7,8 +7,8 @@ void ReceiveHandler::registerDecoder(qint16 cmdType, Decoder decoder)
     m_decoders[cmdType] = std::move(decoder);
 }
 
-std::optional<ReceiveHandler::Received> ReceiveHandler::handle(int commEvent,
-                                                               const QByteArray &RecvBuf)
+std::optional<ReceiveHandler::Received>
+ReceiveHandler::handle(int commEvent, const QByteArray &RecvBuf, const Verdict &verdict)
 {
     // Every event counts, whatever its kind. RecvCount wraps like the 32-bit counter it is.
     m_state.RecvCount = qint32(quint32(m_state.RecvCount) + 1u);
@@ -21,21 +21,16 @@ std::optional<ReceiveHandler::Received> ReceiveHandler::handle(int commEvent,
     }
     m_view.showReplyDump(dumpText(RecvBuf));
     Received received;
-    const bool awaited = m_state.awaitedRequest.has_value();
-    if (awaited)
-        received.verdict = judgeReply(*m_state.awaitedRequest, RecvBuf);
-    m_view.showVerdict(received.verdict);
-    if (!received.verdict.sound()) {
+    received.verdict = verdict;
+    m_view.showVerdict(verdict);
+    if (!verdict.sound()) {
         // Corrupt, foreign or stray bytes change no field; a request still waits in yellow.
-        if (received.verdict.kind == VerdictKind::Exception)
-            m_state.awaitedRequest.reset();
-        if (awaited)
+        if (m_state.awaitedRequest)
             m_view.showIndicator(Indicator::Yellow);
         return received;
     }
-    // Taken: anything after it is no longer this request's reply.
-    const SendBuf request = *m_state.awaitedRequest;
-    m_state.awaitedRequest.reset();
+    // The request the reply answers: the decoders read what it asked for.
+    const SendBuf request = m_state.awaitedRequest.value_or(SendBuf{});
     const auto it = m_decoders.find(m_state.CmdType);
     if (it != m_decoders.end() && it->second) {
         it->second(request, RecvBuf, received.readings);

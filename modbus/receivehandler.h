@@ -11,10 +11,10 @@
 #include <map>
 #include <optional>
 
-// The OnComm handler, fed with the event code and the bytes read: counts every event, shows
-// the bytes of a receive event, judges them against the awaited request and hands a sound
-// reply to the decoder registered for CmdType. It holds no port and no timer, so it is tested
-// and fuzzed without either.
+// The OnComm handler, fed with the event code, the bytes of a frame and their verdict (the
+// transaction's): counts every event, shows the bytes of a receive event and their verdict, and
+// hands a sound reply to the decoder registered for CmdType. It holds no port and no timer, so
+// it is tested and fuzzed without either.
 class ReceiveHandler {
 public:
     // Shows its results in the window's fields and gives each as a reading; request is the
@@ -32,9 +32,11 @@ public:
 
     void registerDecoder(qint16 cmdType, Decoder decoder);
 
-    // commEvent is the port's CommEvent; RecvBuf what Input gave for a receive event. Gives
-    // the verdict of a receive event that held bytes; nothing for any other event.
-    std::optional<Received> handle(int commEvent, const QByteArray &RecvBuf);
+    // commEvent is the port's CommEvent; RecvBuf the frame of a receive event. Gives what a
+    // receive event that held bytes did; nothing for any other event. A request still awaits
+    // its reply while TransactionState::awaitedRequest is set.
+    std::optional<Received> handle(int commEvent, const QByteArray &RecvBuf,
+                                   const Verdict &verdict = Verdict{VerdictKind::Unexpected});
 
     // Sound replies decoded so far.
     quint64 decoded() const { return m_decoded; }

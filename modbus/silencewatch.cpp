@@ -28,38 +28,36 @@ std::chrono::microseconds SilenceWatch::frameGap(const LinePort &port)
     return std::chrono::microseconds(std::llround(gapMs * 1000.0)) + port.addedLatency();
 }
 
-void SilenceWatch::start(int owed)
+void SilenceWatch::start(int owed, int held, bool afterRequest)
 {
     if (!m_port.isOpen())
         return;
     m_owed = owed;
+    m_held = held;
     const double gapMs = double(frameGap(m_port).count()) / 1000.0;
     m_gapMs = int(std::ceil(gapMs));
     m_count = -1;
-    m_idleMs = 0;
     // The first look when the shortest frame worth it (an exception, 5 bytes) could have
     // crossed the line after a request: a whole reply usually raises its event before that.
     constexpr int kShortestFrame = 5;
     constexpr int kRequest = 8;
-    const double frameMs = (kRequest + kShortestFrame) * byteMs(m_port.lineRate());
+    const double frameMs =
+        afterRequest ? (kRequest + kShortestFrame) * byteMs(m_port.lineRate()) : 0.0;
     m_timer.start(int(std::ceil(frameMs + gapMs)));
 }
 
 void SilenceWatch::check()
 {
-    constexpr int kIdleLimitMs = 1000;
-    const int count = m_port.isOpen() ? m_port.available() : 0;
-    if (!m_port.isOpen() || m_owed <= 0 || count >= m_owed) {
+    // Nothing yet: look less and less often.
+    constexpr int kLongestLookMs = 125;
+    const int waiting = m_port.isOpen() ? m_port.available() : 0;
+    if (!m_port.isOpen() || (m_owed > 0 && waiting >= m_owed)) {
         m_timer.stop(); // closed, or the receive event is due
         return;
     }
+    const int count = m_held + waiting;
     if (count == 0) {
-        // Nothing yet: look less and less often, and give up once no reply is coming.
-        m_idleMs += m_timer.interval();
-        if (m_idleMs >= kIdleLimitMs)
-            m_timer.stop();
-        else
-            m_timer.setInterval(std::min(2 * m_timer.interval(), kIdleLimitMs / 8));
+        m_timer.setInterval(std::min(2 * m_timer.interval(), kLongestLookMs));
         m_count = 0;
         return;
     }

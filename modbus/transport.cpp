@@ -8,21 +8,55 @@
 
 #include <chrono>
 
+namespace {
+
+qint64 steadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QByteArray bytesOf(const SendBuf &frame)
+{
+    return QByteArray(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
+}
+
+} // namespace
+
 Transport::Transport(LinePort &port, LinkView &view, QObject *parent)
     : QObject(parent), m_port(port), m_view(view), m_silence(port), m_receiver(m_state, view)
 {
-    connect(&m_port, &LinePort::bytesArrived, this, [this] { receive(CommEvent::kReceive); });
-    connect(&m_port, &LinePort::lost, this, [this] { receive(CommEvent::kDeviceLost); });
-    connect(&m_silence, &SilenceWatch::silent, this, &Transport::onLineSilent);
+    connect(&m_port, &LinePort::bytesArrived, this, &Transport::onBytesArrived);
+    connect(&m_port, &LinePort::lost, this, &Transport::onLost);
+    connect(&m_silence, &SilenceWatch::silent, this, &Transport::onSilent);
+    m_deadline.setSingleShot(true);
+    // A coarse timer may fire 5 % late; the deadline is the line's time, to the millisecond.
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    connect(&m_deadline, &QTimer::timeout, this, &Transport::onDeadline);
 }
 
-Exchange Transport::record(Exchange::Direction direction, QByteArray bytes)
+LineRules Transport::lineRules() const
+{
+    LineRules rules;
+    rules.rate = m_port.lineRate();
+    rules.lineTiming = m_lineTiming == LineSetting::Auto ? m_port.hasLineTiming()
+                                                         : m_lineTiming == LineSetting::On;
+    rules.adapterEcho = m_adapterEcho;
+    rules.latency = m_port.addedLatency();
+    return rules;
+}
+
+int Transport::held() const
+{
+    return m_flight ? m_flight->txn.held() : 0;
+}
+
+Exchange Transport::record(Exchange::Direction direction, QByteArray bytes, qint64 ns)
 {
     Exchange r;
     r.direction = direction;
-    r.steadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                     std::chrono::steady_clock::now().time_since_epoch())
-                     .count();
+    r.steadyNs = ns;
     r.wallMs = QDateTime::currentMSecsSinceEpoch();
     // The local clock's offset, looked up again once a minute: a full local time costs more
     // than the rest of the record.
@@ -32,7 +66,7 @@ Exchange Transport::record(Exchange::Direction direction, QByteArray bytes)
     }
     r.utcOffsetS = m_utcOffsetS;
     r.bytes = std::move(bytes);
-    r.cmdType = m_probe ? m_probe->cmdType : m_state.CmdType;
+    r.cmdType = m_flight ? m_flight->cmdType : m_lastCmdType;
     r.request = m_lastRequest;
     return r;
 }
@@ -46,7 +80,6 @@ void Transport::preparePort()
 
 void Transport::owe(int count)
 {
-    m_owed = count;
     m_port.setBytesOwed(count);
 }
 
@@ -56,31 +89,39 @@ SendBuf Transport::seal(SendBuf frame)
     return frame;
 }
 
-void Transport::write(const SendBuf &frame, std::optional<Probe> probe)
+bool Transport::write(const SendBuf &frame, qint16 cmdType, std::optional<Probe> probe,
+                      std::chrono::milliseconds allowance)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
-    m_probe = std::move(probe);
-    m_probeAwaited = false;
-    if (!m_port.writeFrame(bytes))
-        return;
-    if (m_probe) {
-        m_probeAwaited = true;
-        m_state.awaitedRequest.reset();
-    } else {
-        m_state.awaitedRequest = frame;
-    }
+    // The reply's clock starts before the bytes go: a reply can then never look sooner than
+    // it is.
+    const qint64 writtenNs = steadyNowNs();
+    if (!m_port.writeFrame(bytesOf(frame)))
+        return false;
+    m_unanswered.reset();
     m_lastRequest = frame;
-    m_echoCrcDue = false;
-    const Exchange tx = record(Exchange::Direction::Tx, bytes);
-    m_lastRequestNs = tx.steadyNs;
+    m_lastCmdType = cmdType;
+    const bool window = !probe;
+    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), allowance), std::move(probe),
+                            cmdType, writtenNs, std::nullopt});
+    if (window)
+        m_state.awaitedRequest = frame;
+    else
+        m_state.awaitedRequest.reset();
+    const Exchange tx = record(Exchange::Direction::Tx, bytesOf(frame), writtenNs);
+    const auto deadline = m_flight->txn.deadline();
+    const qint64 leftNs = writtenNs + deadline.count() - steadyNowNs();
+    m_deadline.start(int(std::max<qint64>(0, (leftNs + 999'999) / 1'000'000)));
     // An exception reply is shorter than the threshold: only the line's silence shows its end.
-    m_silence.start(m_owed);
+    m_silence.start(0, 0, true);
     emit requestWritten(frame);
     emit exchanged(tx);
+    return true;
 }
 
 bool Transport::sendIfOpen(const Request &request)
 {
+    if (m_flight && m_port.isOpen())
+        cutShort();
     m_state.SendText.clear();
     m_view.showReplyDump(QString());
     if (!m_port.isOpen()) {
@@ -96,7 +137,7 @@ bool Transport::sendIfOpen(const Request &request)
     m_state.RecvLength = qint16(2 * frame[5] + 5);
     owe(m_state.RecvLength);
     m_state.CmdType = request.cmdType;
-    write(frame);
+    write(frame, request.cmdType, std::nullopt, m_allowance);
     m_state.SendText = echoText(frame);
     m_view.showRequestEcho(m_state.SendText);
     return true;
@@ -104,6 +145,8 @@ bool Transport::sendIfOpen(const Request &request)
 
 void Transport::echoThenSendIfOpen(const Request &request)
 {
+    if (m_flight && m_port.isOpen())
+        cutShort();
     m_state.CmdType = request.cmdType;
     m_state.SendText.clear();
     m_view.showReplyDump(QString());
@@ -116,93 +159,226 @@ void Transport::echoThenSendIfOpen(const Request &request)
     m_view.showRequestEcho(m_state.SendText);
     if (m_port.isOpen()) {
         m_view.showIndicator(Indicator::Connected);
-        write(frame);
+        write(frame, request.cmdType, std::nullopt, m_allowance);
     } else {
         m_view.showIndicator(Indicator::NotConnected);
     }
 }
 
-bool Transport::sendProbe(const Probe &probe)
+bool Transport::sendProbe(const Probe &probe, std::chrono::milliseconds allowance)
 {
     if (!m_port.isOpen())
         return false;
-    preparePort();
-    Probe sealed = probe;
-    sealed.frame = seal(probe.frame);
-    owe(awaitedLength(sealed.frame));
-    write(sealed.frame, sealed);
-    return m_probeAwaited;
+    m_queued.push_back(Queued{probe, allowance});
+    if (!m_flight)
+        startQueued();
+    return true;
 }
 
-void Transport::receiveProbeReply(const QByteArray &bytes)
+void Transport::startQueued()
 {
+    // From the event loop: whoever ended the last transaction has settled its state first.
+    if (m_startQueued || m_queued.empty())
+        return;
+    m_startQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startQueued = false;
+            if (m_flight || m_queued.empty())
+                return;
+            const Queued next = std::move(m_queued.front());
+            m_queued.pop_front();
+            startProbe(next);
+        },
+        Qt::QueuedConnection);
+}
+
+void Transport::startProbe(const Queued &queued)
+{
+    Probe sealed = queued.probe;
+    sealed.frame = seal(queued.probe.frame);
+    const SendBuf frame = sealed.frame;
+    const qint16 cmdType = sealed.cmdType;
+    const bool open = m_port.isOpen();
+    if (open) {
+        preparePort();
+        owe(awaitedLength(frame));
+    }
+    if (!open || !write(frame, cmdType, std::move(sealed), queued.allowance)) {
+        // Not written: its result says so at once, and the next one may go.
+        TransactionResult result;
+        result.request = frame;
+        result.cmdType = cmdType;
+        result.cutShort = true;
+        result.lost = !open;
+        emit ended(result);
+        startQueued();
+    }
+}
+
+void Transport::cancelProbes()
+{
+    m_queued.clear();
+    if (m_flight && m_flight->probe)
+        cutShort();
+}
+
+void Transport::onBytesArrived()
+{
+    if (m_flight)
+        return look(LineTransaction::Look::Count);
+    // Stray bytes: published as one burst once the line falls silent after them.
+    m_silence.start(0, 0, false);
+}
+
+void Transport::onSilent()
+{
+    if (m_flight)
+        return look(LineTransaction::Look::Silence);
+    publishStray();
+}
+
+void Transport::onDeadline()
+{
+    if (m_flight)
+        look(LineTransaction::Look::Deadline);
+}
+
+void Transport::look(LineTransaction::Look why)
+{
+    // Every byte buffered now; a byte that arrives between the read and the discard is lost,
+    // as the window's receive handler always lost it.
+    const QByteArray bytes = m_port.takeReceived();
+    if (why == LineTransaction::Look::Count)
+        m_port.discardInput();
+    const qint64 now = steadyNowNs();
+    const auto pieces =
+        m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs), why);
+    for (const LineTransaction::Piece &piece : pieces) {
+        publish(piece, now);
+        if (!m_flight)
+            return; // a listener began another request
+    }
+    if (m_flight->txn.end())
+        return finish(false, false);
+    owe(m_flight->txn.owed());
+    m_silence.start(m_flight->txn.owed(), m_flight->txn.held(), false);
+}
+
+void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
+{
+    Exchange rx = record(Exchange::Direction::Rx, piece.bytes, ns);
+    rx.verdict = piece.verdict;
+    rx.latencyMs = double(ns - m_flight->writtenNs) / 1e6;
+    const bool window = !m_flight->probe;
+    if (piece.frame && window) {
+        if (const auto received =
+                m_receiver.handle(CommEvent::kReceive, piece.bytes, piece.verdict))
+            rx.readings = received->readings;
+    } else if (piece.frame && piece.verdict.sound() && m_flight->probe->decode) {
+        rx.readings = m_flight->probe->decode(m_flight->txn.request(), piece.bytes);
+    }
+    if (piece.frame)
+        m_flight->lastFrame = rx;
+    emit exchanged(rx);
+    if (piece.frame && window)
+        emit eventHandled(CommEvent::kReceive, piece.bytes);
+}
+
+void Transport::cutShort(bool lost)
+{
+    if (!m_flight)
+        return;
+    if (!lost) {
+        const QByteArray bytes = m_port.takeReceived();
+        const qint64 now = steadyNowNs();
+        for (const auto &piece :
+             m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs),
+                                LineTransaction::Look::Deadline)) {
+            publish(piece, now);
+            if (!m_flight)
+                return;
+        }
+    }
+    finish(true, lost);
+}
+
+void Transport::finish(bool cutShort, bool lost)
+{
+    m_deadline.stop();
+    m_silence.stop();
+    Flight flight = std::move(*m_flight);
+    m_flight.reset();
+    const qint64 now = steadyNowNs();
+
+    TransactionResult result;
+    result.request = flight.txn.request();
+    result.cmdType = flight.cmdType;
+    result.waitedMs = double(now - flight.writtenNs) / 1e6;
+    result.cutShort = cutShort;
+    result.lost = lost;
+    switch (flight.txn.end().value_or(LineTransaction::End::NoReply)) {
+    case LineTransaction::End::Sound:
+        result.outcome = TransactionResult::Outcome::Sound;
+        break;
+    case LineTransaction::End::Exception:
+        result.outcome = TransactionResult::Outcome::Exception;
+        break;
+    case LineTransaction::End::Unsound:
+        result.outcome = TransactionResult::Outcome::Unsound;
+        break;
+    case LineTransaction::End::NoReply:
+        result.outcome = TransactionResult::Outcome::NoReply;
+        break;
+    }
+    if (flight.lastFrame && result.outcome != TransactionResult::Outcome::NoReply)
+        result.reply = *flight.lastFrame;
+    if (!flight.probe)
+        m_state.awaitedRequest.reset();
+    m_strayToWindow = !flight.probe;
+    if (!result.answered()) {
+        // The request's mark: its wait is over, with no sound reply.
+        m_unanswered = result.request;
+        Exchange mark = record(Exchange::Direction::Rx, QByteArray(), now);
+        mark.cmdType = flight.cmdType;
+        mark.request = result.request;
+        mark.verdict = Verdict{VerdictKind::NoReply};
+        mark.latencyMs = result.waitedMs;
+        emit exchanged(mark);
+    }
+    // Idle: any byte is a stray burst to publish.
+    if (m_port.isOpen())
+        owe(1);
+    emit ended(result);
+    startQueued();
+}
+
+void Transport::publishStray()
+{
+    const QByteArray bytes = m_port.takeReceived();
+    m_port.discardInput();
     if (bytes.isEmpty())
         return;
-    Exchange rx = record(Exchange::Direction::Rx, bytes);
-    const bool awaited = m_probeAwaited;
-    if (awaited) {
-        const Verdict verdict = judgeReply(m_probe->frame, bytes);
-        rx.verdict = verdict;
-        rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
-        // As for the window's requests: taken when sound, and an exception ends the wait.
-        if (verdict.sound() || verdict.kind == VerdictKind::Exception)
-            m_probeAwaited = false;
-        if (verdict.sound() && m_probe->decode)
-            rx.readings = m_probe->decode(m_probe->frame, bytes);
-    } else {
-        rx.verdict = Verdict{VerdictKind::Unexpected};
+    Verdict verdict{VerdictKind::Unexpected};
+    // The sound reply to the request whose wait ended: it came after that wait.
+    if (m_unanswered && judgeReply(*m_unanswered, bytes).sound()) {
+        verdict = Verdict{VerdictKind::Late};
+        m_unanswered.reset();
     }
+    Exchange rx = record(Exchange::Direction::Rx, bytes, steadyNowNs());
+    rx.verdict = verdict;
+    if (m_strayToWindow)
+        m_receiver.handle(CommEvent::kReceive, bytes, verdict);
     emit exchanged(rx);
-    if (awaited)
-        emit probeAnswered(rx);
+    if (m_strayToWindow)
+        emit eventHandled(CommEvent::kReceive, bytes);
 }
 
-void Transport::receive(int commEvent)
+void Transport::onLost()
 {
-    QByteArray bytes;
-    if (commEvent == CommEvent::kReceive) {
-        bytes = m_port.takeReceived();
-        m_port.discardInput();
-        if (m_probe)
-            return receiveProbeReply(bytes);
-    }
-    const bool awaited = m_state.awaitedRequest.has_value();
-    const auto received = m_receiver.handle(commEvent, bytes);
-    if (received) {
-        Exchange rx = record(Exchange::Direction::Rx, bytes);
-        rx.verdict = received->verdict;
-        rx.readings = received->readings;
-        if (awaited)
-            rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
-        // The echo's own CRC may still be on its way: judge it when it comes.
-        m_echoCrcDue = received->verdict.sound() &&
-                       replyShape(m_lastRequest) == ReplyShape::WriteEcho && bytes.size() < 8;
-        if (m_echoCrcDue)
-            m_silence.start(m_owed);
-        emit exchanged(rx);
-    }
-    emit eventHandled(commEvent, bytes);
-}
-
-void Transport::onLineSilent()
-{
-    const QByteArray buffered = m_port.peekReceived();
-    if (m_probe) {
-        if (m_probeAwaited && isExceptionReply(m_probe->frame, buffered))
-            receive(CommEvent::kReceive);
-        return;
-    }
-    if (m_state.awaitedRequest && isExceptionReply(*m_state.awaitedRequest, buffered)) {
-        receive(CommEvent::kReceive); // shown, counted and judged like any reply
-        return;
-    }
-    if (m_echoCrcDue && buffered.size() >= 2) {
-        // Judged and recorded, never decoded; the bytes stay buffered as any short tail does.
-        m_echoCrcDue = false;
-        Exchange rx = record(Exchange::Direction::Rx, buffered.left(2));
-        rx.verdict = judgeEchoCrc(m_lastRequest, rx.bytes);
-        rx.latencyMs = double(rx.steadyNs - m_lastRequestNs) / 1e6;
-        rx.echoCrc = true;
-        emit exchanged(rx);
-    }
+    m_receiver.handle(CommEvent::kDeviceLost, QByteArray());
+    emit eventHandled(CommEvent::kDeviceLost, QByteArray());
+    m_queued.clear();
+    cutShort(true);
 }

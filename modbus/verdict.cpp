@@ -11,7 +11,6 @@ constexpr quint8 kAnyAddressQuery = 0xFA; // the address read every sensor answe
 constexpr quint8 kReadAddressFunction = 0x25;
 constexpr quint8 kWriteSingleRegister = 0x06;
 constexpr quint8 kExceptionFlag = 0x80;
-constexpr int kExceptionLength = 5; // address, function | 80, code, CRC
 
 quint8 at(const QByteArray &b, qsizetype i)
 {
@@ -50,6 +49,16 @@ QString Verdict::word() const
         return QStringLiteral("length");
     case VerdictKind::Exception:
         return QStringLiteral("exception:") + FormatHex(exceptionCode);
+    case VerdictKind::Echo:
+        return QStringLiteral("echo");
+    case VerdictKind::Noise:
+        return QStringLiteral("noise");
+    case VerdictKind::Early:
+        return QStringLiteral("early");
+    case VerdictKind::Late:
+        return QStringLiteral("late");
+    case VerdictKind::NoReply:
+        return QStringLiteral("none");
     case VerdictKind::Unexpected:
         break;
     }
@@ -91,8 +100,9 @@ int awaitedLength(const SendBuf &request)
     switch (replyShape(request)) {
     case ReplyShape::RegisterRead:
         return 2 * request[5] + 5;
-    case ReplyShape::AddressRead:
     case ReplyShape::WriteEcho:
+        return 8;
+    case ReplyShape::AddressRead:
         break;
     }
     return 6;
@@ -105,10 +115,17 @@ bool isExceptionReply(const SendBuf &request, const QByteArray &bytes)
            at(bytes, 1) == quint8(request[1] | kExceptionFlag);
 }
 
-Verdict judgeEchoCrc(const SendBuf &request, const QByteArray &tail)
+bool mayStartReply(const SendBuf &request, const QByteArray &bytes)
 {
-    const bool sound = tail.size() >= 2 && at(tail, 0) == request[6] && at(tail, 1) == request[7];
-    return Verdict{sound ? VerdictKind::Sound : VerdictKind::Crc};
+    if (!bytes.isEmpty() && !addressMatches(request, at(bytes, 0)))
+        return false;
+    return bytes.size() < 2 || at(bytes, 1) == request[1] ||
+           at(bytes, 1) == quint8(request[1] | kExceptionFlag);
+}
+
+bool frameCrcSound(const QByteArray &bytes)
+{
+    return crcSound(bytes, bytes.size());
 }
 
 Verdict judgeReply(const SendBuf &request, const QByteArray &reply)
@@ -117,10 +134,11 @@ Verdict judgeReply(const SendBuf &request, const QByteArray &reply)
         return Verdict{VerdictKind::Exception, at(reply, 2)};
     const qsizetype size = reply.size();
     if (replyShape(request) == ReplyShape::WriteEcho) {
-        // The Modbus echo: the request's own bytes, the CRC included when it came along.
-        if (size < 6)
+        // The Modbus echo: the request's own bytes, its CRC included; until that CRC came and
+        // is sound, nothing confirms the write.
+        if (size < 8)
             return Verdict{VerdictKind::Length};
-        if (size >= 8 && !crcSound(reply, 8))
+        if (!crcSound(reply, 8))
             return Verdict{VerdictKind::Crc};
         if (at(reply, 0) != request[0])
             return Verdict{VerdictKind::Address};
@@ -133,6 +151,12 @@ Verdict judgeReply(const SendBuf &request, const QByteArray &reply)
         return Verdict{size <= 8 ? VerdictKind::Sound : VerdictKind::Length};
     }
     const int awaited = awaitedLength(request);
+    // Cut short: what came cannot be the reply, whatever its bytes; an exception's shape with
+    // a broken CRC is a corrupt exception.
+    const bool exceptionShape =
+        size == kExceptionLength && at(reply, 1) == quint8(request[1] | kExceptionFlag);
+    if (size < awaited && !crcSound(reply, size) && !exceptionShape)
+        return Verdict{VerdictKind::Length};
     // A sound frame followed by stray bytes still has a sound CRC at its own end.
     if (!crcSound(reply, size) && !crcSound(reply, awaited))
         return Verdict{VerdictKind::Crc};

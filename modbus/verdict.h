@@ -14,6 +14,12 @@ enum class VerdictKind {
     Length,     // a sound frame of another length or byte count
     Exception,  // a Modbus exception reply (function + 80 hex) with a sound CRC
     Unexpected, // no request awaited a reply, or its reply was already taken
+    // Kept in the stream and never believed:
+    Echo,    // the request's own bytes, heard back by a two-wire adapter
+    Noise,   // stray bytes before a sound frame (a driver enabling on the line)
+    Early,   // a whole frame sooner than the request and a reply can cross the line
+    Late,    // the sound reply to the last request, after its wait had ended
+    NoReply, // no bytes: the request's wait ended without a sound reply
 };
 
 struct Verdict {
@@ -22,7 +28,7 @@ struct Verdict {
 
     bool sound() const { return kind == VerdictKind::Sound; }
     // The machine word of files and scripts: ok, crc, address, function, length,
-    // exception:02, unexpected.
+    // exception:02, unexpected, echo, noise, early, late, none.
     QString word() const;
     bool operator==(const Verdict &other) const = default;
 };
@@ -34,15 +40,19 @@ QString exceptionName(quint8 code);
 // the address read (6 bytes, from any address when sent to FA hex), or the echo of a write.
 enum class ReplyShape { RegisterRead, AddressRead, WriteEcho };
 ReplyShape replyShape(const SendBuf &request);
-// The bytes the receive event awaits: with the CRC for reads, without it for a write's echo.
+// The length of the awaited reply, CRC included (a write's echo: all 8 bytes).
 int awaitedLength(const SendBuf &request);
+// The length of an exception reply: address, function | 80 hex, code, CRC.
+inline constexpr int kExceptionLength = 5;
 
-// The verdict of one receive event's bytes as the reply to request. A write's echo is judged on
-// bytes 0 to 5; its two CRC bytes, when they are there, must be the request's too.
+// The verdict of one frame's bytes as the reply to request. A write is confirmed only by its
+// whole echo, CRC included.
 Verdict judgeReply(const SendBuf &request, const QByteArray &reply);
 
-// Whether bytes, buffered when the line fell silent, are a whole exception reply to request.
+// Whether bytes are a whole exception reply to request.
 bool isExceptionReply(const SendBuf &request, const QByteArray &bytes);
-
-// The verdict of the two CRC bytes that follow a write's echo.
-Verdict judgeEchoCrc(const SendBuf &request, const QByteArray &tail);
+// Whether bytes could be the start of a reply to request: its address (any for FA hex) and
+// its function code, or that code + 80 hex, as far as they go.
+bool mayStartReply(const SendBuf &request, const QByteArray &bytes);
+// Whether the last two bytes are the CRC of the others: a whole frame, of whatever shape.
+bool frameCrcSound(const QByteArray &bytes);

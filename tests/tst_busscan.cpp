@@ -47,7 +47,7 @@ struct ScanRun {
     {
         QStringList words;
         for (const Exchange &e : stream)
-            if (!e.isTx() && e.request[1] == function)
+            if (!e.isTx() && !e.isNoReplyMark() && e.request[1] == function)
                 words << e.verdict->word();
         return words;
     }

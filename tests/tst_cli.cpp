@@ -370,7 +370,7 @@ void TstCli::simulator_data()
     // taken at its sixth byte, as the window shows it.
     QTest::newRow("write-coef")
         << none << QStringList{"write-coef", "2.004008", "--json"}
-        << R"({"coefficient":"2.00","read_back":200,"reply":" 01 06 0A 04 00 C8","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"
+        << R"({"coefficient":"2.00","read_back":200,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"
            "\n"
         << 0;
     QTest::newRow("read-address")

@@ -164,8 +164,14 @@ void TstDataLog::rows_data()
         << QList<Exchange>{query(m, 0), reply(VerdictKind::Sound, slots23, 12)}
         << QStringList{"12,1,3,,,0.025,101.32,ok,01 03"};
     QTest::newRow("no reply before the next query: none at the query's time")
-        << QList<Exchange>{query(m, 0), query(m, 50), reply(VerdictKind::Crc, {}, 61)}
+        << QList<Exchange>{query(m, 0), query(m, 50), reply(VerdictKind::Crc, {}, 61),
+                           reply(VerdictKind::NoReply, {}, 80)}
         << QStringList{"0,1,3,,,,,none,", "61,1,3,,,,,crc,01 03"};
+    // An unsound frame does not end the query: a sound reply after it within the wait does.
+    QTest::newRow("the wait goes on after an unsound frame")
+        << QList<Exchange>{query(m, 0), reply(VerdictKind::Crc, {}, 11),
+                           reply(VerdictKind::Sound, both, 14)}
+        << QStringList{"14,1,3,7.00,25.00,,,ok,01 03"};
     QTest::newRow("one row per query: a stray reply after it is not a row")
         << QList<Exchange>{query(m, 0), reply(VerdictKind::Exception, {}, 9),
                            reply(VerdictKind::Unexpected, {}, 20)}

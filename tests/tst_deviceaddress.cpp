@@ -169,7 +169,8 @@ void TstDeviceAddress::replyDecoding_data()
     // The sensor answers a change with the echo of the request: the new address is byte 5.
     row("change echo 1 to 5", "5", "01060B0000054BED", "5");
     row("change echo 1 to 35", "35", "01060B000023CA37", "35");
-    row("change echo, first six bytes", "5", "01060B000005", "5");
+    // Not confirmed before the echo's CRC came.
+    row("change echo, first six bytes", "5", "01060B000005", "");
     row("change echo with a wrong CRC", "5", "01060B0000054BEE", "");
     row("change answered otherwise", "5", "01060B0100051A2D", "");
     row("fewer than 4 bytes", "read", "FA2502", "", 3);

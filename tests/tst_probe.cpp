@@ -1,6 +1,7 @@
 // A probe on a real pseudo-terminal: its reply is judged and published with the values its
-// own decoder gives, and the window's fields, counters and decoders never see it; the window's
-// next request takes the line back. The probe's decoder is checked against the window's own.
+// own decoder gives, and the window's fields, counters and decoders never see it; a probe waits
+// for the window's transaction to end, and the window's next request takes the line back. The
+// probe's decoder is checked against the window's own.
 #include "features/bus/sensorprobe.h"
 #include "features/form/measurement.h"
 #include "fixtures/linkrig.h"
@@ -44,16 +45,18 @@ void TstProbe::replyJudgedAndPublished_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("word");
-    QTest::addColumn<QString>("ph"); // the value published; empty for none
+    QTest::addColumn<QString>("ph");  // the value published; empty for none
+    QTest::addColumn<int>("outcome"); // TransactionResult::Outcome
     // The probe: 11 03 00 00 00 02, awaiting nine bytes (CRCs from a bitwise CRC-16/MODBUS).
+    using O = TransactionResult::Outcome;
     QTest::newRow("sound") << hex("110304030200004A76") << "ok"
-                           << "7.70";
+                           << "7.70" << int(O::Sound);
     QTest::newRow("garbled") << hex("110304031200004A76") << "crc"
-                             << "";
+                             << "" << int(O::Unsound);
     QTest::newRow("from another address") << hex("010304030200005BB7") << "address"
-                                          << "";
+                                          << "" << int(O::Unsound);
     QTest::newRow("exception, found by silence") << hex("118302C134") << "exception:02"
-                                                 << "";
+                                                 << "" << int(O::Exception);
 }
 
 void TstProbe::replyJudgedAndPublished()
@@ -61,25 +64,33 @@ void TstProbe::replyJudgedAndPublished()
     QFETCH(QByteArray, reply);
     QFETCH(QString, word);
     QFETCH(QString, ph);
+    QFETCH(int, outcome);
 
     LinkRig rig;
     QVERIFY(rig.load());
     QList<Exchange> stream;
-    QList<Exchange> answers;
+    QList<TransactionResult> results;
     connect(&rig.c().transport(), &Transport::exchanged, this,
             [&](const Exchange &e) { stream.append(e); });
-    connect(&rig.c().transport(), &Transport::probeAnswered, this,
-            [&](const Exchange &e) { answers.append(e); });
+    connect(&rig.c().transport(), &Transport::ended, this,
+            [&](const TransactionResult &r) { results.append(r); });
     const QStringList before = windowView(rig);
     const qsizetype eventsBefore = rig.events->size();
 
     QVERIFY(rig.c().transport().sendProbe(
-        SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, ReplyKind::Probe)));
+        SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, ReplyKind::Probe),
+        std::chrono::milliseconds(100)));
     QCOMPARE(rig.sent(8), hex("110300000002C69B"));
     QVERIFY(rig.pty.write(reply));
-    QVERIFY(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
 
-    QCOMPARE(stream.size(), 2);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(int(results[0].outcome), outcome);
+    QCOMPARE(results[0].reply.bytes, reply);
+    // An unsound reply keeps the probe waiting to its deadline, which marks it.
+    const bool answered = results[0].answered();
+    QCOMPARE(stream.size(), answered ? 2 : 3);
+    QCOMPARE(stream.last().isNoReplyMark(), !answered);
     QVERIFY(stream[0].isTx());
     QCOMPARE(stream[0].cmdType, qint16(ReplyKind::Probe));
     const Exchange &rx = stream[1];
@@ -89,7 +100,6 @@ void TstProbe::replyJudgedAndPublished()
     QCOMPARE(rx.request[0], quint8(0x11));
     QVERIFY(rx.latencyMs.has_value());
     QCOMPARE(textOf(rx.reading(Reading::Quantity::Ph)), ph);
-    QCOMPARE(answers.size(), 1);
     // Neither the window's fields nor its receive handler saw any of it.
     QCOMPARE(windowView(rig), before);
     QCOMPARE(rig.events->size(), eventsBefore);
@@ -99,31 +109,37 @@ void TstProbe::windowRequestTakesTheLine()
 {
     LinkRig rig;
     QVERIFY(rig.load());
+    rig.c().transport().setAllowance(std::chrono::milliseconds(200));
     QList<Exchange> stream;
     connect(&rig.c().transport(), &Transport::exchanged, this,
             [&](const Exchange &e) { stream.append(e); });
     const Probe probe =
         SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, ReplyKind::Probe);
 
-    // The window's query awaits its reply; a probe written after it gives that wait up.
+    // The window's query awaits its reply; a probe sent meanwhile waits for the line until
+    // that query's wait is over, and goes then.
     rig.form.setText("txtStationID", QStringLiteral("1"));
     QVERIFY(rig.c().click("comDoOnce"));
     QCOMPARE(rig.sent(8).size(), 8);
-    QVERIFY(rig.c().transport().sendProbe(probe));
-    QCOMPARE(rig.sent(8).size(), 8);
+    QVERIFY(rig.c().transport().sendProbe(probe, std::chrono::seconds(60)));
+    QCOMPARE(rig.sent(8), hex("110300000002C69B"));
+    QCOMPARE(stream.size(), 3);
+    QVERIFY(stream[1].isNoReplyMark());
+    QCOMPARE(stream[1].cmdType, qint16(ReplyKind::Measurement));
     QVERIFY(!rig.state().awaitedRequest.has_value());
     // A late reply to the window's query is the probe's to judge, and not the window's.
     QVERIFY(rig.pty.write(hex("01030402BC00003A6F")));
-    QVERIFY(QTest::qWaitFor([&] { return stream.size() == 3; }, 5000));
-    QCOMPARE(stream[2].verdict->word(), QStringLiteral("address"));
+    QVERIFY(QTest::qWaitFor([&] { return stream.size() == 4; }, 5000));
+    QCOMPARE(stream[3].verdict->word(), QStringLiteral("address"));
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("0")); // as the window started
 
-    // The probe given up, its reply coming late is published as unexpected, still not shown.
-    rig.c().transport().abandonProbe();
+    // The probe given up, its own reply coming after that is late: published, still not shown.
+    rig.c().transport().cancelProbes();
+    QVERIFY(stream[4].isNoReplyMark());
     QVERIFY(rig.pty.write(hex("110304030200004A76")));
-    QVERIFY(QTest::qWaitFor([&] { return stream.size() == 4; }, 5000));
-    QCOMPARE(stream[3].verdict->word(), QStringLiteral("unexpected"));
-    QVERIFY(stream[3].readings.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return stream.size() == 6; }, 5000));
+    QCOMPARE(stream[5].verdict->word(), QStringLiteral("late"));
+    QVERIFY(stream[5].readings.isEmpty());
     QCOMPARE(rig.text("txtState"), QString());
 
     // The window's next query has the line again: its reply is decoded as always.

@@ -1,7 +1,7 @@
 // A reply is believed only when sound, on a real pseudo-terminal: the decoders run for the
-// sound reply alone, an exception is found by the line's silence, a write's echo CRC is judged
-// when it comes, every frame is in the stream of exchanges, and the commands refuse a write to
-// the broadcast address and a read button's non-read function code before anything is sent.
+// sound reply alone, an exception is found by the line's silence, a write is confirmed only by
+// its whole echo, every frame is in the stream of exchanges, and the commands refuse a write
+// to the broadcast address and a read button's non-read function code before anything is sent.
 #include "fixtures/linkrig.h"
 #include "modbus/hex.h"
 
@@ -52,8 +52,8 @@ private slots:
     void measurementReplies_data();
     void measurementReplies();
     void exceptionFoundBySilence();
-    void echoCrcJudgedWhenItComes_data();
-    void echoCrcJudgedWhenItComes();
+    void writeConfirmedByTheWholeEcho_data();
+    void writeConfirmedByTheWholeEcho();
     void streamOfAnExchange();
     void readingsOnTheExchange_data();
     void readingsOnTheExchange();
@@ -133,16 +133,22 @@ void TstReplyTrust::exceptionFoundBySilence()
     QCOMPARE(stream.received().size(), 1);
     QCOMPARE(stream.received().first().verdict->word(), QStringLiteral("exception:02"));
 
-    // A short frame that is no exception keeps waiting, as any reply cut short does.
+    // A short frame that is no exception keeps waiting, as any reply cut short does, and is
+    // shown with its bytes when the wait ends.
+    rig.c().transport().setAllowance(std::chrono::milliseconds(300));
     QVERIFY(rig.c().click("cmdREADS"));
     QCOMPARE(rig.sent(8).size(), 8);
     QVERIFY(rig.pty.write(hex("0103020064")));
-    QTest::qWait(200);
-    QCOMPARE(rig.port().inBufferCount(), 5);
+    QTest::qWait(100);
     QCOMPARE(stream.received().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 3, 5000);
+    QCOMPARE(stream.received()[1].bytes, hex("0103020064"));
+    QCOMPARE(stream.received()[1].verdict->word(), QStringLiteral("length"));
+    QVERIFY(stream.received()[2].isNoReplyMark());
+    QCOMPARE(rig.text(Control("txtsetValue", 0)), row0);
 }
 
-void TstReplyTrust::echoCrcJudgedWhenItComes_data()
+void TstReplyTrust::writeConfirmedByTheWholeEcho_data()
 {
     QTest::addColumn<QByteArray>("crc");
     QTest::addColumn<QString>("word");
@@ -150,31 +156,35 @@ void TstReplyTrust::echoCrcJudgedWhenItComes_data()
     QTest::newRow("a wrong CRC") << hex("CA39") << "crc";
 }
 
-void TstReplyTrust::echoCrcJudgedWhenItComes()
+void TstReplyTrust::writeConfirmedByTheWholeEcho()
 {
     QFETCH(QByteArray, crc);
     QFETCH(QString, word);
 
     LinkRig rig;
     QVERIFY(rig.load());
+    rig.c().transport().setAllowance(std::chrono::milliseconds(300));
     StreamLog stream;
     stream.attach(rig.c().transport());
+    QSignalSpy ended(&rig.c().transport(), &Transport::ended);
     QVERIFY(rig.c().click(Control("cmdSet", 0)));
     QCOMPARE(rig.sent(8), hex("01060A040064CA38"));
-    // The echo's six bytes reach the threshold; its CRC comes after the receive event.
+    // The echo's six bytes reach the threshold; nothing is confirmed before its CRC comes.
     QVERIFY(rig.feed(hex("01060A040064")));
-    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 1, 5000);
+    QTest::qWait(50);
+    QVERIFY(stream.received().isEmpty());
+    QVERIFY(ended.isEmpty());
     QVERIFY(rig.pty.write(crc));
-    QTRY_COMPARE_WITH_TIMEOUT(stream.received().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 5000);
 
-    const Exchange tail = stream.received().last();
-    QVERIFY(tail.echoCrc);
-    QCOMPARE(tail.bytes, crc);
-    QCOMPARE(tail.verdict->word(), word);
-    QVERIFY(tail.readings.isEmpty());
-    // Judged, never decoded or shown: the dump is the echo's, and the two bytes stay buffered.
-    QCOMPARE(rig.text("txtState"), QStringLiteral(" 01 06 0A 04 00 64"));
-    QCOMPARE(rig.port().inBufferCount(), 2);
+    const Exchange echo = stream.received().first();
+    QCOMPARE(echo.bytes, hex("01060A040064") + crc);
+    QCOMPARE(echo.verdict->word(), word);
+    QCOMPARE(rig.text("txtState"), dumpText(echo.bytes));
+    const auto result = ended.first().first().value<TransactionResult>();
+    QCOMPARE(result.sound(), word == QLatin1String("ok"));
+    // Refused, the wait went on to its end: the request is marked as unanswered.
+    QCOMPARE(stream.received().last().isNoReplyMark(), !result.sound());
 }
 
 void TstReplyTrust::streamOfAnExchange()

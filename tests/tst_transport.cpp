@@ -158,7 +158,8 @@ void TstTransport::startupQueryAndItsReply()
     QCOMPARE(rig.sent(8), frameOf(kStartupEcho));
 
     // The same nine bytes, arriving twice without a new request: the first answer is
-    // decoded, the second is shown and counted as stray bytes, and changes no field.
+    // decoded, the second is shown and counted as stray bytes, and changes no field. The
+    // transaction over, any byte wakes the port: stray bytes are published a burst at a time.
     for (int round = 1; round <= 2; ++round) {
         const int count = rig.text("lblErrCounter").toInt();
         rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
@@ -173,7 +174,7 @@ void TstTransport::startupQueryAndItsReply()
         QCOMPARE(rig.form.toolTip("txtState"),
                  round == 1 ? QStringLiteral("正常") : QStringLiteral("多余数据"));
         QCOMPARE(rig.state().CmdType, qint16(1));
-        QCOMPARE(rig.port().rThreshold(), 9);
+        QCOMPARE(rig.port().rThreshold(), 1);
     }
 }
 
@@ -270,8 +271,9 @@ void TstTransport::thresholds_data()
         << "2" << QList{kStartupReply.left(5), kStartupReply.mid(5)} << QList{kStartupReply};
     QTest::newRow("long reply read whole when buffered at once")
         << "2" << QList{kStartupReply + extra} << QList{kStartupReply + extra};
-    QTest::newRow("bytes after the read count toward the next event")
-        << "2" << QList{kStartupReply, extra, more} << QList{kStartupReply, extra + more};
+    // Once the reply is taken, stray bytes are a receive event of their own, a burst at a time.
+    QTest::newRow("stray bytes after the reply, a burst at a time")
+        << "2" << QList{kStartupReply, extra, more} << QList{kStartupReply, extra, more};
 }
 
 void TstTransport::thresholds()
@@ -282,6 +284,8 @@ void TstTransport::thresholds()
 
     LinkRig rig;
     QVERIFY(rig.load());
+    // No reply comes short of the threshold before the wait is over.
+    rig.c().transport().setAllowance(std::chrono::minutes(1));
     rig.form.setText("txtDataLength", registers);
     QVERIFY(rig.c().click("comDoOnce"));
     QCOMPARE(rig.port().rThreshold(), 2 * registers.toInt() + 5);
@@ -306,11 +310,16 @@ void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
     QCOMPARE(rig.sent(8).size(), 8);
     rig.form.setText(Control("txtValue", 0), QStringLiteral("-"));
     QVERIFY(rig.feed(kStartupReply.left(4)));
-    QCOMPARE(rig.port().inBufferCount(), 4);
+    QCOMPARE(rig.port().inBufferCount() + rig.c().transport().held(), 4);
 
+    // The read address ends the query's wait: what had arrived of its reply is shown as what
+    // came, cut short, and the line is the read address's.
     QVERIFY(rig.c().click("cmdReadAdd"));
     QCOMPARE(rig.sent(8), frameOf(QStringLiteral("FA 25 02 00 00 01 99 FE ")));
-    QCOMPARE(rig.port().inBufferCount(), 0); // what had arrived of the old reply is gone
+    QCOMPARE(rig.events->size(), 1);
+    QCOMPARE(rig.eventBytes(0), kStartupReply.left(4));
+    QCOMPARE(rig.port().inBufferCount() + rig.c().transport().held(), 0);
+    QCOMPARE(rig.text("txtState"), QString()); // cleared by the read address, as always
 
     // The rest of the measurement reply, then the address reply: the first six bytes to
     // gather are read with everything buffered, judged unsound (the stale bytes break the
@@ -318,11 +327,11 @@ void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
     const QByteArray rest = kStartupReply.mid(4);
     const QByteArray addressReply = QByteArray::fromHex("0125020700B1");
     QVERIFY(rig.feed(rest));
-    QCOMPARE(rig.events->size(), 0);
+    QCOMPARE(rig.events->size(), 1);
     QVERIFY(rig.feed(addressReply));
 
-    QCOMPARE(rig.events->size(), 1);
-    const QByteArray read = rig.eventBytes(0);
+    QCOMPARE(rig.events->size(), 2);
+    const QByteArray read = rig.eventBytes(1);
     QVERIFY(read.startsWith(rest + addressReply.left(1)));
     QCOMPARE(rig.text("txtState"), dumpText(read));
     QCOMPARE(rig.form.toolTip("txtState"), QStringLiteral("CRC 错误"));

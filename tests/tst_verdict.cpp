@@ -24,7 +24,7 @@ private slots:
     void judge();
     void exceptionBySilence_data();
     void exceptionBySilence();
-    void echoCrc();
+    void exceptionNames();
 };
 
 void TstVerdict::judge_data()
@@ -45,7 +45,9 @@ void TstVerdict::judge_data()
     row("measurement, sound", measure, "01030402BC00003A6F", "ok");
     row("measurement, CRC wrong", measure, "01030402BC00003A6E", "crc");
     row("measurement, a byte flipped", measure, "01030428BC00003A6F", "crc");
-    row("measurement, cut short", measure, "01030402BC", "crc");
+    row("measurement, cut short", measure, "01030402BC", "length");
+    row("measurement, three bytes", measure, "010304", "length");
+    row("measurement, another function's frame, shorter", measure, "012501075041", "function");
     row("measurement, from address 7", measure, "07030402BC00005C6F", "address");
     row("measurement, function 4", measure, "01040402BC00003BD8", "function");
     row("measurement, one register", measure, "0103020064B9AF", "length");
@@ -60,7 +62,9 @@ void TstVerdict::judge_data()
     row("address read, address 17", addressRead, "11250111D54F", "ok");
     row("address read, wrong CRC", addressRead, "012501075042", "crc");
     row("write, echo with CRC", write, "01060A040064CA38", "ok");
-    row("write, echo without CRC", write, "01060A040064", "ok");
+    // Nothing confirms a write before its CRC came and is sound.
+    row("write, echo without CRC", write, "01060A040064", "length");
+    row("write, echo and half its CRC", write, "01060A040064CA", "length");
     row("write, echo with a wrong CRC", write, "01060A040064CA39", "crc");
     row("write, another value", write, "01060A0400650BF8", "length");
     row("write, from the broadcast address", write, "00060A040064CBE9", "address");
@@ -96,11 +100,8 @@ void TstVerdict::exceptionBySilence()
     QCOMPARE(isExceptionReply(request("010300000002C40B"), buffered), exception);
 }
 
-void TstVerdict::echoCrc()
+void TstVerdict::exceptionNames()
 {
-    const SendBuf write = request("01060A040064CA38");
-    QVERIFY(judgeEchoCrc(write, QByteArray::fromHex("CA38")).sound());
-    QCOMPARE(judgeEchoCrc(write, QByteArray::fromHex("CA39")).word(), QStringLiteral("crc"));
     QCOMPARE(exceptionName(0x02), QStringLiteral("illegal data address"));
     QCOMPARE(exceptionName(0x0B), QStringLiteral("code 11"));
 }

@@ -1500,6 +1500,26 @@ Check that the folder is writable and the disk is not full.</translation>
         <source>代码 %1</source>
         <translation>code %1</translation>
     </message>
+    <message>
+        <source>适配器回显</source>
+        <translation>adapter echo</translation>
+    </message>
+    <message>
+        <source>线路噪声</source>
+        <translation>line noise</translation>
+    </message>
+    <message>
+        <source>早于线路时间</source>
+        <translation>sooner than the line</translation>
+    </message>
+    <message>
+        <source>超时后到达</source>
+        <translation>after the wait</translation>
+    </message>
+    <message>
+        <source>无响应</source>
+        <translation>no reply</translation>
+    </message>
 </context>
 <context>
     <name>WritePage</name>

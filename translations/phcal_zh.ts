@@ -44,10 +44,6 @@
         <translation>轮询：查询 %1 次，应答 %2 次，超时 %3 次</translation>
     </message>
     <message>
-        <source>query %1: no reply within %2 ms</source>
-        <translation>第 %1 次查询：%2 ms 内无应答</translation>
-    </message>
-    <message>
         <source>query %1: %2</source>
         <translation>第 %1 次查询：%2</translation>
     </message>
@@ -414,6 +410,18 @@
     <message>
         <source>cannot read %1: %2</source>
         <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>only %1 bytes came:%2</source>
+        <translation>只收到 %1 个字节：%2</translation>
+    </message>
+    <message>
+        <source>a reply sooner than the line can carry it (another request&apos;s, late)</source>
+        <translation>应答早于线路所能传送的时间（是另一请求迟到的应答）</translation>
+    </message>
+    <message>
+        <source>query %1: no sound reply within %2 ms</source>
+        <translation>第 %1 次查询：%2 ms 内没有正确应答</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,8 @@
 #include "features/bus/sensorprobe.h"
 #include "serial/commport.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 using std::chrono::microseconds;
@@ -30,11 +32,7 @@ bool ScanOptions::valid() const
 BusScan::BusScan(Transport &transport, CommPort &port, QObject *parent)
     : QObject(parent), m_transport(transport), m_port(port), m_portAlive(&port)
 {
-    m_deadline.setSingleShot(true);
-    // A coarse timer may fire 5 % late: on 144 probes that is most of the margin of the line.
-    m_deadline.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this, &BusScan::onDeadline);
-    connect(&m_transport, &Transport::probeAnswered, this, &BusScan::onAnswered);
+    connect(&m_transport, &Transport::ended, this, &BusScan::onEnded);
 }
 
 BusScan::~BusScan()
@@ -79,10 +77,10 @@ void BusScan::cancel()
 
 void BusScan::finish(End end)
 {
-    m_deadline.stop();
-    if (m_waiting)
-        m_transport.abandonProbe();
-    m_waiting = false;
+    if (m_waiting) {
+        m_waiting = false;
+        m_transport.cancelProbes();
+    }
     m_running = false;
     // Whatever ended the scan; on a closed port the settings wait for its next open.
     m_port.setSettings(m_savedSettings);
@@ -129,47 +127,33 @@ microseconds BusScan::wait(quint8 count) const
 
 void BusScan::send(const Probe &probe)
 {
-    if (!m_port.portOpen() || !m_transport.sendProbe(probe))
-        return finish(End::PortClosed);
     m_probe = probe.frame;
     m_waiting = true;
-    m_unsound = false;
-    const microseconds line = SensorProbe::lineWait(probe.frame, baud(), m_options.allowance);
-    m_spent += line;
-    m_deadline.start(int(std::chrono::ceil<std::chrono::milliseconds>(line).count()));
+    if (!m_port.portOpen() || !m_transport.sendProbe(probe, m_options.allowance))
+        return finish(End::PortClosed);
+    m_spent += SensorProbe::lineWait(probe.frame, baud(), m_options.allowance);
     reportProgress(m_stage == Stage::AddressRead ? std::nullopt
                                                  : std::optional<int>(probe.frame[0]));
 }
 
-void BusScan::onAnswered(const Exchange &reply)
+void BusScan::onEnded(const TransactionResult &result)
 {
-    if (!m_waiting || !sameRequest(reply.request, m_probe) || !reply.verdict)
-        return;
-    if (reply.verdict->sound() || reply.verdict->kind == VerdictKind::Exception) {
-        // A whole frame: the line is free again. The next probe goes from the event loop, not
-        // from inside the port's receive event.
-        m_waiting = false;
-        m_deadline.stop();
-        const Exchange taken = reply;
-        const Outcome outcome = reply.verdict->sound() ? Outcome::Sound : Outcome::Unsound;
-        QTimer::singleShot(0, this, [this, taken, outcome, run = m_run] {
-            if (m_running && run == m_run)
-                step(outcome, &taken);
-        });
-        return;
-    }
-    // Corrupt or cut short (sensors answering at once): the rest of it may still be on the
-    // line, so the wait runs out before the next probe.
-    m_unsound = true;
-}
-
-void BusScan::onDeadline()
-{
-    if (!m_waiting)
+    if (!m_waiting || !sameRequest(result.request, m_probe))
         return;
     m_waiting = false;
-    m_transport.abandonProbe();
-    step(m_unsound ? Outcome::Unsound : Outcome::Silent, nullptr);
+    if (result.lost)
+        return finish(End::PortClosed);
+    // An exception or corrupt frames: several sensors answering at once. The next probe goes
+    // from the event loop, not from inside the port's receive event.
+    const Outcome outcome = result.sound() ? Outcome::Sound
+                            : result.outcome == TransactionResult::Outcome::NoReply
+                                ? Outcome::Silent
+                                : Outcome::Unsound;
+    const Exchange taken = result.reply;
+    QTimer::singleShot(0, this, [this, taken, outcome, run = m_run] {
+        if (m_running && run == m_run)
+            step(outcome, outcome == Outcome::Sound ? &taken : nullptr);
+    });
 }
 
 void BusScan::note(int address, const Exchange &reply)

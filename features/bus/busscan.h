@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <optional>
@@ -53,9 +52,9 @@ struct ScanProgress {
 // reply is one sensor; an unsound one is several answering at once, and each address of the
 // range is then probed with a short measurement read; silence is no sensor at that rate.
 // Thorough probes every address at every rate. Each sensor found is read once for its pH and
-// temperature. Every probe waits no longer than the line needs (SensorProbe::lineWait); a
-// sound reply ends its wait at once. The port's settings are the window's again when the scan
-// ends, whatever ends it.
+// temperature. Every probe's transaction waits no longer than the line needs and the
+// allowance (plus the port's latency); a sound reply ends its wait at once. The port's settings
+// are the window's again when the scan ends, whatever ends it.
 class BusScan : public QObject {
     Q_OBJECT
 public:
@@ -95,8 +94,7 @@ private:
     void beginSweep();
     void beginReadings();
     void send(const Probe &probe);
-    void onAnswered(const Exchange &reply);
-    void onDeadline();
+    void onEnded(const TransactionResult &result);
     void step(Outcome outcome, const Exchange *reply);
     void note(int address, const Exchange &reply);
     void finish(End end);
@@ -118,7 +116,5 @@ private:
     int m_address = 0; // Sweep: the address probed; Reading: the index into m_atRate
     SendBuf m_probe{}; // the probe awaited, bytes 0 to 5
     bool m_waiting = false;
-    bool m_unsound = false;               // an unsound reply came during this wait
     std::chrono::microseconds m_spent{0}; // line time of the probes sent so far
-    QTimer m_deadline;
 };

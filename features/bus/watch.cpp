@@ -11,10 +11,7 @@ Watch::Watch(Transport &transport, CommPort &port, QObject *parent)
     m_rounds.setTimerType(Qt::PreciseTimer);
     m_rounds.setInterval(m_period);
     connect(&m_rounds, &QTimer::timeout, this, &Watch::beginRound);
-    m_deadline.setSingleShot(true);
-    m_deadline.setTimerType(Qt::PreciseTimer);
-    connect(&m_deadline, &QTimer::timeout, this, &Watch::onDeadline);
-    connect(&m_transport, &Transport::probeAnswered, this, &Watch::onAnswered);
+    connect(&m_transport, &Transport::ended, this, &Watch::onEnded);
 }
 
 int Watch::rowOf(int address) const
@@ -149,42 +146,27 @@ void Watch::readNext()
         m_port.baudRate() == s.baud || m_port.setSettings(settings) == CommError::None;
     const Probe probe = SensorProbe::measurementRead(quint8(s.address), SensorProbe::kReadingCount,
                                                      ReplyKind::Measurement);
-    if (!rateSet || !m_transport.sendProbe(probe)) {
-        // Refused by the port, or the port is closed: a failed read, and on to the next.
-        endRead(nullptr);
-        return;
-    }
+    m_probe = probe.frame;
     m_waiting = true;
-    const auto line = SensorProbe::lineWait(probe.frame, s.baud, m_allowance);
-    m_deadline.start(int(std::chrono::ceil<std::chrono::milliseconds>(line).count()));
+    if (!rateSet || !m_transport.sendProbe(probe, m_allowance)) {
+        // Refused by the port, or the port is closed: a failed read, and on to the next.
+        m_waiting = false;
+        endRead(nullptr);
+    }
 }
 
-void Watch::onAnswered(const Exchange &reply)
+void Watch::onEnded(const TransactionResult &result)
 {
-    if (!m_waiting || reply.request[0] != m_roundAddresses.value(m_next) ||
-        reply.request[1] != SensorProbe::kReadHolding || !reply.verdict)
-        return;
-    const bool sound = reply.verdict->sound();
-    // Corrupt or cut short: the rest may still be on the line, so the wait runs out.
-    if (!sound && reply.verdict->kind != VerdictKind::Exception)
+    if (!m_waiting || !std::equal(m_probe.begin(), m_probe.begin() + 6, result.request.begin()))
         return;
     m_waiting = false;
-    m_deadline.stop();
-    const Exchange taken = reply;
+    const Exchange taken = result.reply;
+    const bool sound = result.sound();
     // The next read goes from the event loop, not from inside the port's receive event.
     QTimer::singleShot(0, this, [this, taken, sound, round = m_round] {
         if (m_inRound && round == m_round)
             endRead(sound ? &taken : nullptr);
     });
-}
-
-void Watch::onDeadline()
-{
-    if (!m_waiting)
-        return;
-    m_waiting = false;
-    m_transport.abandonProbe();
-    endRead(nullptr);
 }
 
 void Watch::endRead(const Exchange *sound)
@@ -210,10 +192,10 @@ void Watch::endRead(const Exchange *sound)
 
 void Watch::endRound()
 {
-    m_deadline.stop();
-    if (m_waiting)
-        m_transport.abandonProbe();
-    m_waiting = false;
+    if (m_waiting) {
+        m_waiting = false;
+        m_transport.cancelProbes();
+    }
     if (!m_inRound)
         return;
     m_inRound = false;

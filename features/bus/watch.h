@@ -77,8 +77,7 @@ signals:
 private:
     void beginRound();
     void readNext();
-    void onAnswered(const Exchange &reply);
-    void onDeadline();
+    void onEnded(const TransactionResult &result);
     int rowOf(int address) const;
     void endRead(const Exchange *sound);
     void endRound();
@@ -97,6 +96,6 @@ private:
     quint64 m_round = 0; // counts the rounds, so a step queued by one is not taken by the next
     bool m_waiting = false;
     QString m_roundSettings; // the port's settings when the round began
+    SendBuf m_probe{};       // the read awaited, bytes 0 to 5
     QTimer m_rounds;
-    QTimer m_deadline;
 };

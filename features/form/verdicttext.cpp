@@ -39,6 +39,16 @@ QString verdictText(const Verdict &verdict)
     case VerdictKind::Exception:
         return WindowTexts::kVerdictException().arg(FormatHex(verdict.exceptionCode),
                                                     exceptionText(verdict.exceptionCode));
+    case VerdictKind::Echo:
+        return WindowTexts::kVerdictEcho();
+    case VerdictKind::Noise:
+        return WindowTexts::kVerdictNoise();
+    case VerdictKind::Early:
+        return WindowTexts::kVerdictEarly();
+    case VerdictKind::Late:
+        return WindowTexts::kVerdictLate();
+    case VerdictKind::NoReply:
+        return WindowTexts::kVerdictNoReply();
     case VerdictKind::Unexpected:
         break;
     }

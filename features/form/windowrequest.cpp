@@ -5,17 +5,18 @@
 
 #include <QCoreApplication>
 
-WindowRequest::WindowRequest(Controller &controller, std::chrono::milliseconds timeout,
+WindowRequest::WindowRequest(Controller &controller, std::chrono::milliseconds allowance,
                              QObject *parent)
-    : QObject(parent), m_controller(controller)
+    : QObject(parent), m_controller(controller), m_allowance(allowance)
 {
-    m_timeout.setSingleShot(true);
-    m_timeout.setInterval(timeout);
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
-        // A write whose echo came whole but whose CRC tail never showed still answered.
-        complete(m_awaitingTail ? Result::Sound : Result::NoReply, m_reply);
+    Transport &transport = controller.transport();
+    connect(&transport, &Transport::requestWritten, this, [this](const SendBuf &frame) {
+        if (m_clicking) {
+            m_frame = frame;
+            m_sent = true;
+        }
     });
-    connect(&controller.transport(), &Transport::exchanged, this, &WindowRequest::onExchanged);
+    connect(&transport, &Transport::ended, this, &WindowRequest::onEnded);
 }
 
 void WindowRequest::send(const Control &button, Done done)
@@ -56,62 +57,46 @@ void WindowRequest::process()
         }
         m_done = std::move(item.done);
         m_inFlight = true;
-        m_awaitingTail = false;
-        m_reply = Exchange();
-        if (!m_controller.MSComm1().portOpen()) {
+        if (!m_controller.transport().port().isOpen()) {
             // The window's reads would stop with a message box on every try.
-            complete(Result::PortClosed, m_reply);
+            complete(Result::PortClosed, Exchange());
             continue;
         }
         m_sent = false;
         m_clicking = true;
+        // The click's transaction waits as long as this feature allows.
+        Transport &transport = m_controller.transport();
+        const auto windowAllowance = transport.allowance();
+        transport.setAllowance(m_allowance);
         m_controller.click(item.button);
+        transport.setAllowance(windowAllowance);
         m_clicking = false;
-        if (!m_sent) {
-            complete(Result::NotSent, m_reply);
-            continue;
-        }
-        m_timeout.start();
+        if (!m_sent)
+            complete(Result::NotSent, Exchange());
     }
 }
 
-void WindowRequest::onExchanged(const Exchange &e)
+void WindowRequest::onEnded(const TransactionResult &result)
 {
-    if (e.isTx()) {
-        if (m_clicking) {
-            m_frame = e.request;
-            m_sent = true;
-        }
+    if (!m_inFlight || !m_sent || result.request != m_frame)
         return;
+    switch (result.outcome) {
+    case TransactionResult::Outcome::Sound:
+        return complete(Result::Sound, result.reply);
+    case TransactionResult::Outcome::Exception:
+        return complete(Result::Exception, result.reply);
+    case TransactionResult::Outcome::Unsound:
+        return complete(Result::BadReply, result.reply);
+    case TransactionResult::Outcome::NoReply:
+        break;
     }
-    if (!m_inFlight || !m_sent || e.request != m_frame || !e.verdict)
-        return;
-    if (m_awaitingTail) {
-        if (e.echoCrc)
-            complete(Result::Sound, m_reply);
-        return;
-    }
-    if (e.echoCrc || e.verdict->kind == VerdictKind::Unexpected)
-        return;
-    if (e.verdict->sound()) {
-        // A write's echo is taken at 6 bytes; the next request waits for its last two, which
-        // would otherwise arrive as the start of that request's reply.
-        if (replyShape(m_frame) == ReplyShape::WriteEcho && e.bytes.size() < 8) {
-            m_reply = e;
-            m_awaitingTail = true;
-            return;
-        }
-        complete(Result::Sound, e);
-        return;
-    }
-    complete(e.verdict->kind == VerdictKind::Exception ? Result::Exception : Result::BadReply, e);
+    complete(Result::NoReply, result.reply);
 }
 
 void WindowRequest::complete(Result result, const Exchange &reply)
 {
-    m_timeout.stop();
     m_inFlight = false;
-    m_awaitingTail = false;
+    m_sent = false;
     Done done = std::move(m_done);
     m_done = {};
     const Exchange kept = reply;

@@ -2,9 +2,9 @@
 
 #include "features/form/control.h"
 #include "modbus/exchange.h"
+#include "modbus/transactionresult.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <deque>
@@ -13,9 +13,9 @@
 class Controller;
 
 // The window's own request buttons, clicked one at a time on behalf of a feature: each click
-// waits for the first sound reply to the frame it sent, or fails, before the next one goes
-// out, so no reply is ever taken for another request's. A request without a sound reply
-// within the timeout has failed.
+// waits for the end of the transaction of the frame it sent before the next one goes out, so
+// no reply is ever taken for another request's. A request without a sound reply within the
+// allowance (beyond the line's time) has failed.
 class WindowRequest : public QObject {
     Q_OBJECT
 public:
@@ -23,13 +23,14 @@ public:
         Sound,      // answered; the reply is passed on
         PortClosed, // the port is closed: not clicked
         NotSent,    // the window's command refused its fields and sent nothing
-        NoReply,    // no sound reply in time
-        BadReply,   // a reply came, but corrupt or not the one awaited
+        NoReply,    // nothing came in time
+        BadReply,   // replies came, but corrupt or not the one awaited
         Exception,  // the sensor answered with a Modbus exception
     };
     using Done = std::function<void(Result result, const Exchange &reply)>;
 
-    WindowRequest(Controller &controller, std::chrono::milliseconds timeout,
+    // allowance: the sensor's time to answer each request, beyond the line's.
+    WindowRequest(Controller &controller, std::chrono::milliseconds allowance,
                   QObject *parent = nullptr);
 
     // Clicks the button once the requests before it are done; done runs from the event loop.
@@ -49,20 +50,18 @@ private:
     };
     void schedule();
     void process();
-    void onExchanged(const Exchange &e);
+    void onEnded(const TransactionResult &result);
     void complete(Result result, const Exchange &reply);
 
     Controller &m_controller;
+    std::chrono::milliseconds m_allowance;
     std::deque<Item> m_queue;
     bool m_inFlight = false;
     bool m_scheduled = false;
     bool m_clicking = false;
     bool m_sent = false;
-    bool m_awaitingTail = false; // a write's echo came; its two CRC bytes are still due
     SendBuf m_frame{};
-    Exchange m_reply;
     Done m_done;
-    QTimer m_timeout;
 };
 
 // What a request came to, in a few words for the operator, in the interface's language: the

@@ -69,6 +69,11 @@ inline constexpr Text kVerdictLength{QT_TRANSLATE_NOOP("WindowTexts", "长度不
 // %1: the code in hexadecimal, %2: its name.
 inline constexpr Text kVerdictException{QT_TRANSLATE_NOOP("WindowTexts", "异常响应 %1 %2")};
 inline constexpr Text kVerdictUnexpected{QT_TRANSLATE_NOOP("WindowTexts", "多余数据")};
+inline constexpr Text kVerdictEcho{QT_TRANSLATE_NOOP("WindowTexts", "适配器回显")};
+inline constexpr Text kVerdictNoise{QT_TRANSLATE_NOOP("WindowTexts", "线路噪声")};
+inline constexpr Text kVerdictEarly{QT_TRANSLATE_NOOP("WindowTexts", "早于线路时间")};
+inline constexpr Text kVerdictLate{QT_TRANSLATE_NOOP("WindowTexts", "超时后到达")};
+inline constexpr Text kVerdictNoReply{QT_TRANSLATE_NOOP("WindowTexts", "无响应")};
 inline constexpr Text kExceptionIllegalFunction{QT_TRANSLATE_NOOP("WindowTexts", "非法功能")};
 inline constexpr Text kExceptionIllegalAddress{QT_TRANSLATE_NOOP("WindowTexts", "非法数据地址")};
 inline constexpr Text kExceptionIllegalValue{QT_TRANSLATE_NOOP("WindowTexts", "非法数据值")};
@@ -106,6 +111,11 @@ inline constexpr Text kAll[] = {
     kVerdictLength,
     kVerdictException,
     kVerdictUnexpected,
+    kVerdictEcho,
+    kVerdictNoise,
+    kVerdictEarly,
+    kVerdictLate,
+    kVerdictNoReply,
     kExceptionIllegalFunction,
     kExceptionIllegalAddress,
     kExceptionIllegalValue,

@@ -40,12 +40,38 @@ void QueryRows::take(const Exchange &e)
         finish();
         if (e.cmdType == ReplyKind::Measurement)
             m_waiting = e;
+        m_unsound.reset();
         return;
     }
-    if (!m_waiting || e.echoCrc || !e.verdict)
+    if (!m_waiting || !e.verdict)
         return;
+    if (!e.endsTransaction()) {
+        // An unsound frame: the query still waits; it is the row's if nothing better comes.
+        switch (e.verdict->kind) {
+        case VerdictKind::Crc:
+        case VerdictKind::Address:
+        case VerdictKind::Function:
+        case VerdictKind::Length:
+        case VerdictKind::Early:
+            m_unsound = e;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (e.isNoReplyMark() && !m_unsound)
+        return finish();
+    // The last unsound frame is what came, when nothing answered.
+    const Exchange reply = e.isNoReplyMark() ? *m_unsound : e;
+    rowFor(reply);
+}
+
+void QueryRows::rowFor(const Exchange &e)
+{
     QueryRow r = rowOf(*m_waiting);
     m_waiting.reset();
+    m_unsound.reset();
     r.wallMs = e.wallMs;
     r.utcOffsetS = e.utcOffsetS;
     r.verdict = e.verdict->word();

@@ -28,8 +28,8 @@ struct QueryRow {
     QString csvLine() const;
 };
 
-// Turns the stream of exchanges into one row per measurement query: the first reply after
-// it, whatever its verdict, or none when the next request goes out first.
+// Turns the stream of exchanges into one row per measurement query, at the end of its
+// transaction: its sound reply or exception; else the last unsound frame that came, or none.
 class QueryRows : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +39,19 @@ public:
     // The query still waiting gives its row now, with verdict none.
     void finish();
     // The query still waiting gives no row.
-    void forget() { m_waiting.reset(); }
+    void forget()
+    {
+        m_waiting.reset();
+        m_unsound.reset();
+    }
 
 signals:
     void row(const QueryRow &row);
 
 private:
+    // The waiting query's row, with this reply.
+    void rowFor(const Exchange &reply);
+
     std::optional<Exchange> m_waiting; // the measurement query written last
+    std::optional<Exchange> m_unsound; // the last unsound frame that came for it
 };

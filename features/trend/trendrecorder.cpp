@@ -54,7 +54,8 @@ void TrendRecorder::take(const Exchange &e)
             m_waiting = Query{e.request[0], e.wallMs};
         return;
     }
-    if (!m_waiting || e.echoCrc || !e.verdict)
+    // The query's end: its reply, or the mark that none came.
+    if (!m_waiting || !e.endsTransaction())
         return;
     const Query query = *m_waiting;
     m_waiting.reset();

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "modbus/exchange.h"
+
+#include <QtGlobal>
+
+// How one request's transaction ended: the one result every caller waits on.
+struct TransactionResult {
+    enum class Outcome {
+        Sound,     // the awaited reply, sound and in time
+        Exception, // the sensor answered with a Modbus exception
+        NoReply,   // nothing that was a frame came before the deadline
+        Unsound,   // frames came, none sound: reply holds the last of them and why
+    };
+
+    Outcome outcome = Outcome::NoReply;
+    SendBuf request{}; // as written, CRC included
+    qint16 cmdType = 0;
+    // Sound and Exception: the reply; Unsound: the last frame that came and its verdict;
+    // NoReply: empty.
+    Exchange reply;
+    double waitedMs = 0; // from the write to the end
+    // The wait ended before its deadline: the window's next request went out, the caller
+    // gave it up, or the port went away (lost).
+    bool cutShort = false;
+    bool lost = false;
+
+    bool sound() const { return outcome == Outcome::Sound; }
+    // A reply the sensor meant for it: sound, or an exception.
+    bool answered() const { return outcome == Outcome::Sound || outcome == Outcome::Exception; }
+};
