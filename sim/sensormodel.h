@@ -71,7 +71,6 @@ public:
     // Overrides the raw reading until the next setPoint; nullopt goes back to the model.
     void setRaw(std::optional<int> raw) { m_rawOverride = raw; }
     void setCoefficientWord(quint16 word) { m_coefficient = word; }
-    quint16 coefficientWord() const { return m_coefficient; }
     // A locked coefficient is kept through writes, which are still echoed.
     void setCoefficientLocked(bool locked) { m_coefficientLocked = locked; }
     // The addresses it answers (first one answers the address read); refuses an empty list

@@ -37,7 +37,6 @@ public:
     Measurement &measurement() { return m_measurement; }
     Polling &polling() { return m_polling; }
     Calibration &calibration() { return m_calibration; }
-    DeviceAddress &deviceAddress() { return m_address; }
 
 signals:
     // Start-up, a port picked or 保存设置 ran: the port may be another, at another rate.

@@ -67,10 +67,8 @@ void HeadlessForm::showMessage(const Message &m)
     m_messages.append(m);
     if (m_observer)
         m_observer(m);
-    ++m_openBoxes;
     if (m_answerer)
         m_answerer(m);
-    --m_openBoxes;
 }
 
 QStringList HeadlessForm::takeMessages()

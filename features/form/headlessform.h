@@ -42,7 +42,6 @@ public:
     void setMessageAnswerer(MessageAnswerer answerer) { m_answerer = std::move(answerer); }
     // Called for every box, besides recording it (the command-line tool prints it).
     void setMessageObserver(MessageAnswerer observer) { m_observer = std::move(observer); }
-    bool messageBoxOpen() const { return m_openBoxes > 0; }
 
 private:
     struct Field {
@@ -64,5 +63,4 @@ private:
     QList<Message> m_messages;
     MessageAnswerer m_answerer;
     MessageAnswerer m_observer;
-    int m_openBoxes = 0;
 };

@@ -102,20 +102,6 @@ public:
     qint64 firstGap(qint64 from, qint64 to) const;
     qint64 lastGap(qint64 from, qint64 to) const;
 
-    // Asks the processor to fetch what extremes() of a stretch from row reads first, so that a
-    // walk over many stretches does not wait on memory for each.
-    void prefetch(qint64 row, int column) const
-    {
-        if (row < m_begin || row >= m_end)
-            return;
-        const Block &b = block(row);
-        const int i = index(row);
-        __builtin_prefetch(&b.values[std::size_t(column) * kBlockRows + std::size_t(i)]);
-        __builtin_prefetch(&b.chunks[std::size_t(column) * kChunksPerColumn + std::size_t(i >> 4)]);
-        __builtin_prefetch(
-            &b.chunks[std::size_t(column) * kChunksPerColumn + std::size_t(256 + (i >> 8))]);
-    }
-
     // The memory the rows and their summaries take.
     std::size_t bytes() const;
 
