@@ -150,7 +150,7 @@ private:
 
 } // namespace
 
-class TestCommPort : public QObject {
+class TstCommPort : public QObject {
     Q_OBJECT
 private slots:
     void receiveThreshold_data();
@@ -182,7 +182,7 @@ private slots:
     void openWithoutPermission();
 };
 
-void TestCommPort::receiveThreshold_data()
+void TstCommPort::receiveThreshold_data()
 {
     QTest::addColumn<int>("threshold");
     QTest::addColumn<QList<int>>("pieces"); // bytes per arrival, each received before the next
@@ -207,7 +207,7 @@ void TestCommPort::receiveThreshold_data()
     QTest::newRow("299 in three pieces at 300") << 300 << QList<int>{100, 100, 99} << false << 0;
 }
 
-void TestCommPort::receiveThreshold()
+void TstCommPort::receiveThreshold()
 {
     QFETCH(int, threshold);
     QFETCH(QList<int>, pieces);
@@ -243,7 +243,7 @@ void TestCommPort::receiveThreshold()
     }
 }
 
-void TestCommPort::rearmingInsideOnCommRaisesNoStorm()
+void TstCommPort::rearmingInsideOnCommRaisesNoStorm()
 {
     // A handler that sets the threshold again but reads nothing: the bytes are the same bytes,
     // so they raise nothing more.
@@ -277,7 +277,7 @@ void TestCommPort::rearmingInsideOnCommRaisesNoStorm()
     QTRY_COMPARE_WITH_TIMEOUT(second.events.size(), 2, 5000);
 }
 
-void TestCommPort::partialReadsRaiseOncePerThreshold()
+void TstCommPort::partialReadsRaiseOncePerThreshold()
 {
     // InputLen limits a read: each read leaves the rest buffered, which raises again while it
     // still reaches the threshold, and then stops.
@@ -299,7 +299,7 @@ void TestCommPort::partialReadsRaiseOncePerThreshold()
     QCOMPARE(line.port.inBufferCount(), 2);
 }
 
-void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded_data()
+void TstCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded_data()
 {
     QTest::addColumn<int>("armed");     // the threshold the bytes arrive under
     QTest::addColumn<int>("threshold"); // the threshold set once they are there
@@ -313,7 +313,7 @@ void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded_data()
     QTest::newRow("299 under 300") << 300 << 300 << 0 << 299;
 }
 
-void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded()
+void TstCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded()
 {
     // Bytes that have not reached the threshold are buffered all the same: counted, read in
     // arrival order, discarded, and a lower threshold raises for them.
@@ -361,7 +361,7 @@ void TestCommPort::bytesShortOfTheThresholdAreCountedReadAndDiscarded()
     QCOMPARE(line.port.input(), QByteArray("end"));
 }
 
-void TestCommPort::thresholdHoldsAcrossASettingsChange()
+void TstCommPort::thresholdHoldsAcrossASettingsChange()
 {
     // New line settings rewrite the driver's whole configuration; an armed threshold still
     // raises for the bytes that follow.
@@ -382,7 +382,7 @@ void TestCommPort::thresholdHoldsAcrossASettingsChange()
     QCOMPARE(read, QByteArray("abcdefghi123456789"));
 }
 
-void TestCommPort::deviceLostRaisesOneEventAndClosesThePort_data()
+void TstCommPort::deviceLostRaisesOneEventAndClosesThePort_data()
 {
     QTest::addColumn<int>("threshold");
     QTest::addColumn<int>("waiting"); // bytes short of the threshold when the device goes
@@ -392,7 +392,7 @@ void TestCommPort::deviceLostRaisesOneEventAndClosesThePort_data()
     QTest::newRow("threshold 0, 3 bytes waiting") << 0 << 3;
 }
 
-void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
+void TstCommPort::deviceLostRaisesOneEventAndClosesThePort()
 {
     QFETCH(int, threshold);
     QFETCH(int, waiting);
@@ -426,14 +426,14 @@ void TestCommPort::deviceLostRaisesOneEventAndClosesThePort()
     QCOMPARE(line.port.inBufferCount(), 0);
 }
 
-void TestCommPort::secondOpenOfTheSameDeviceFails_data()
+void TstCommPort::secondOpenOfTheSameDeviceFails_data()
 {
     QTest::addColumn<bool>("viaLink"); // the second opener names the device by another path
     QTest::newRow("same path") << false;
     QTest::newRow("through a symbolic link") << true;
 }
 
-void TestCommPort::secondOpenOfTheSameDeviceFails()
+void TstCommPort::secondOpenOfTheSameDeviceFails()
 {
     QFETCH(bool, viaLink);
     PtyPort first;
@@ -469,7 +469,7 @@ void TestCommPort::secondOpenOfTheSameDeviceFails()
     QVERIFY(second.portOpen());
 }
 
-void TestCommPort::deviceHeldByAnotherProgramFails()
+void TstCommPort::deviceHeldByAnotherProgramFails()
 {
     PtyPort line;
     QVERIFY(line.pty.ok());
@@ -482,7 +482,7 @@ void TestCommPort::deviceHeldByAnotherProgramFails()
     QCOMPARE(line.port.setPortOpen(true), CommError::None);
 }
 
-void TestCommPort::discardInputDropsBufferedBytes()
+void TstCommPort::discardInputDropsBufferedBytes()
 {
     PtyPort line;
     QVERIFY(line.pty.ok());
@@ -508,7 +508,7 @@ void TestCommPort::discardInputDropsBufferedBytes()
     QCOMPARE(line.port.setInBufferCount(3), CommError::BadSettings);
 }
 
-void TestCommPort::discardRacingAnArrivalKeepsThePortOpen()
+void TstCommPort::discardRacingAnArrivalKeepsThePortOpen()
 {
     // A request prepared from a queued event may discard a byte the read notifier has already
     // seen; the read that follows finds nothing. That is not a vanished device.
@@ -527,7 +527,7 @@ void TestCommPort::discardRacingAnArrivalKeepsThePortOpen()
     QTRY_COMPARE_WITH_TIMEOUT(line.port.inBufferCount(), 2, 5000);
 }
 
-void TestCommPort::discardOutputDropsUnsentBytes()
+void TstCommPort::discardOutputDropsUnsentBytes()
 {
     PtyPort line;
     QVERIFY(line.pty.ok());
@@ -546,7 +546,7 @@ void TestCommPort::discardOutputDropsUnsentBytes()
     QCOMPARE(line.port.setOutBufferCount(1), CommError::BadSettings);
 }
 
-void TestCommPort::membersOnAClosedPort()
+void TstCommPort::membersOnAClosedPort()
 {
     PtyPort line;
     QVERIFY(!line.port.portOpen());
@@ -568,7 +568,7 @@ void TestCommPort::membersOnAClosedPort()
     QCOMPARE(line.port.setInputLen(-1), CommError::BadSettings);
 }
 
-void TestCommPort::settings_data()
+void TstCommPort::settings_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<CommError>("result");
@@ -595,7 +595,7 @@ void TestCommPort::settings_data()
     QTest::newRow("semicolons") << "19200;N;8;1" << bad << 9600;
 }
 
-void TestCommPort::settings()
+void TstCommPort::settings()
 {
     QFETCH(QString, text);
     QFETCH(CommError, result);
@@ -607,7 +607,7 @@ void TestCommPort::settings()
     QCOMPARE(port.settings(), result == CommError::None ? text : QStringLiteral("9600,N,8,1"));
 }
 
-void TestCommPort::settingsApplyToAnOpenPort()
+void TstCommPort::settingsApplyToAnOpenPort()
 {
     PtyPort line;
     QVERIFY(line.pty.ok());
@@ -622,7 +622,7 @@ void TestCommPort::settingsApplyToAnOpenPort()
     QCOMPARE(t.c_cflag & CSTOPB, tcflag_t(0));
 }
 
-void TestCommPort::portNumberRange_data()
+void TstCommPort::portNumberRange_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<CommError>("result");
@@ -635,7 +635,7 @@ void TestCommPort::portNumberRange_data()
     QTest::newRow("70000") << 70000 << CommError::PortNumberOutOfRange;
 }
 
-void TestCommPort::portNumberRange()
+void TstCommPort::portNumberRange()
 {
     QFETCH(int, number);
     QFETCH(CommError, result);
@@ -646,7 +646,7 @@ void TestCommPort::portNumberRange()
     QCOMPARE(port.commPort(), result == CommError::None ? number : 7);
 }
 
-void TestCommPort::portMapping_data()
+void TstCommPort::portMapping_data()
 {
     QTest::addColumn<QString>("mapping");
     QTest::addColumn<bool>("accepted");
@@ -664,7 +664,7 @@ void TestCommPort::portMapping_data()
     QTest::newRow("not COM") << "TTY4=/dev/x" << false << 4 << "/dev/ttyS3";
 }
 
-void TestCommPort::portMapping()
+void TstCommPort::portMapping()
 {
     QFETCH(QString, mapping);
     QFETCH(bool, accepted);
@@ -675,7 +675,7 @@ void TestCommPort::portMapping()
     QCOMPARE(names.device(number), device);
 }
 
-void TestCommPort::portMappingFromEnvironment()
+void TstCommPort::portMappingFromEnvironment()
 {
     qputenv("PHCAL_COM7", "/dev/ttyUSB7");
     const PortNames names = PortNames::fromEnvironment();
@@ -688,7 +688,7 @@ void TestCommPort::portMappingFromEnvironment()
     QCOMPARE(port.deviceName(), QStringLiteral("/dev/ttyUSB7"));
 }
 
-void TestCommPort::openErrors_data()
+void TstCommPort::openErrors_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<CommError>("result");
@@ -698,7 +698,7 @@ void TestCommPort::openErrors_data()
     QTest::newRow("directory") << "directory" << CommError::Io;
 }
 
-void TestCommPort::openErrors()
+void TstCommPort::openErrors()
 {
     QFETCH(QString, kind);
     QFETCH(CommError, result);
@@ -726,7 +726,7 @@ void TestCommPort::openErrors()
     QVERIFY(commErrorText(result, path).contains(path));
 }
 
-void TestCommPort::openWithoutPermission()
+void TstCommPort::openWithoutPermission()
 {
     // A device the user may not open: as root, file access is done under an unprivileged
     // identity for the open, since root passes every permission check.
@@ -751,5 +751,5 @@ void TestCommPort::openWithoutPermission()
     QVERIFY(commErrorText(result).contains(QLatin1String("dialout")));
 }
 
-QTEST_GUILESS_MAIN(TestCommPort)
+QTEST_GUILESS_MAIN(TstCommPort)
 #include "tst_commport.moc"

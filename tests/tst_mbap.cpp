@@ -61,7 +61,7 @@ QByteArray libmodbusWrites(const std::function<void(modbus_t *)> &send)
 
 } // namespace
 
-class TestMbap : public QObject {
+class TstMbap : public QObject {
     Q_OBJECT
 private slots:
     void requestAsLibmodbusWritesIt_data();
@@ -71,7 +71,7 @@ private slots:
     void reader();
 };
 
-void TestMbap::requestAsLibmodbusWritesIt_data()
+void TstMbap::requestAsLibmodbusWritesIt_data()
 {
     QTest::addColumn<QByteArray>("frame"); // the RTU request, CRC included
     QTest::addColumn<int>("kind");         // 0 register read, 1 write, 2 raw (the address read)
@@ -81,7 +81,7 @@ void TestMbap::requestAsLibmodbusWritesIt_data()
     QTest::newRow("address read to FA") << hex("FA 25 02 00 00 01 99 FE") << 2;
 }
 
-void TestMbap::requestAsLibmodbusWritesIt()
+void TstMbap::requestAsLibmodbusWritesIt()
 {
     QFETCH(QByteArray, frame);
     QFETCH(int, kind);
@@ -106,7 +106,7 @@ void TestMbap::requestAsLibmodbusWritesIt()
     QCOMPARE(spaced(Mbap::encodeRequest(id, request)), spaced(written));
 }
 
-void TestMbap::rtuForm()
+void TstMbap::rtuForm()
 {
     // A reply as a gateway gives it, and the RTU frame a serial line carries for it.
     MbapReader reader(MbapReader::Side::Replies);
@@ -120,7 +120,7 @@ void TestMbap::rtuForm()
     QCOMPARE(spaced(Mbap::encode(0x1234, f->rtuFrame())), spaced(f->bytes));
 }
 
-void TestMbap::reader_data()
+void TstMbap::reader_data()
 {
     QTest::addColumn<int>("side"); // MbapReader::Side
     QTest::addColumn<QList<QByteArray>>("chunks");
@@ -189,7 +189,7 @@ void TestMbap::reader_data()
         << QStringList{"length 00 01 00 00 00 07 01 03 00 00 00 02 00"} << 0;
 }
 
-void TestMbap::reader()
+void TstMbap::reader()
 {
     QFETCH(int, side);
     QFETCH(QList<QByteArray>, chunks);
@@ -223,5 +223,5 @@ void TestMbap::reader()
     QCOMPARE(int(reader.buffered()), left);
 }
 
-QTEST_GUILESS_MAIN(TestMbap)
+QTEST_GUILESS_MAIN(TstMbap)
 #include "tst_mbap.moc"

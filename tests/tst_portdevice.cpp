@@ -7,7 +7,7 @@
 Q_DECLARE_METATYPE(PortDevice::Kind)
 Q_DECLARE_METATYPE(PortDeviceError)
 
-class TestPortDevice : public QObject {
+class TstPortDevice : public QObject {
     Q_OBJECT
 private slots:
     void parse_data();
@@ -17,7 +17,7 @@ private slots:
     void mapping();
 };
 
-void TestPortDevice::parse_data()
+void TstPortDevice::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<PortDeviceError>("error");
@@ -75,7 +75,7 @@ void TestPortDevice::parse_data()
     QTest::newRow("blank in host") << "tcp://10.0.0 .5" << E::BadHost << K::Serial << "" << 0 << "";
 }
 
-void TestPortDevice::parse()
+void TstPortDevice::parse()
 {
     QFETCH(QString, text);
     QFETCH(PortDeviceError, error);
@@ -103,7 +103,7 @@ void TestPortDevice::parse()
     QCOMPARE(again.device.text(), canonical);
 }
 
-void TestPortDevice::listenerTakesPortZero()
+void TstPortDevice::listenerTakesPortZero()
 {
     // A listener picks a free port; a connection needs a real one.
     const PortDeviceParse listen = parsePortDevice("tcp://127.0.0.1:0", PortDeviceUse::Listen);
@@ -114,7 +114,7 @@ void TestPortDevice::listenerTakesPortZero()
              PortDeviceError::BadPort);
 }
 
-void TestPortDevice::mapping_data()
+void TstPortDevice::mapping_data()
 {
     QTest::addColumn<QString>("mapping");
     QTest::addColumn<bool>("taken");
@@ -126,7 +126,7 @@ void TestPortDevice::mapping_data()
     QTest::newRow("other scheme") << "COM3=http://127.0.0.1" << false;
 }
 
-void TestPortDevice::mapping()
+void TstPortDevice::mapping()
 {
     QFETCH(QString, mapping);
     QFETCH(bool, taken);
@@ -136,5 +136,5 @@ void TestPortDevice::mapping()
     QCOMPARE(names.device(3), taken ? device : QStringLiteral("/dev/ttyS2"));
 }
 
-QTEST_GUILESS_MAIN(TestPortDevice)
+QTEST_GUILESS_MAIN(TstPortDevice)
 #include "tst_portdevice.moc"

@@ -110,7 +110,7 @@ private:
 
 } // namespace
 
-class TestStartup : public QObject {
+class TstStartup : public QObject {
     Q_OBJECT
 private slots:
     void load_data();
@@ -131,7 +131,7 @@ private slots:
     void settingsFileLocation();
 };
 
-void TestStartup::load_data()
+void TstStartup::load_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no comm.set at all
     QTest::addColumn<int>("mapped");         // the port number behind the pseudo-terminal
@@ -191,7 +191,7 @@ void TestStartup::load_data()
                              << 0 << "1";
 }
 
-void TestStartup::load()
+void TstStartup::load()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, mapped);
@@ -235,7 +235,7 @@ void TestStartup::load()
     }
 }
 
-void TestStartup::windowUsableAfterStartupFailure()
+void TstStartup::windowUsableAfterStartupFailure()
 {
     Rig rig;
     QVERIFY(rig.pty.ok());
@@ -255,7 +255,7 @@ void TestStartup::windowUsableAfterStartupFailure()
     QCOMPARE(fileContent(rig.settingsPath()), QByteArray("3,9600\r\n"));
 }
 
-void TestStartup::saveSettings_data()
+void TstStartup::saveSettings_data()
 {
     QTest::addColumn<int>("combo2"); // -1: text typed, no entry chosen
     QTest::addColumn<QString>("typed");
@@ -269,7 +269,7 @@ void TestStartup::saveSettings_data()
     QTest::newRow("typed garbage, none chosen") << -1 << "fast" << 4800;
 }
 
-void TestStartup::saveSettings()
+void TstStartup::saveSettings()
 {
     QFETCH(int, combo2);
     QFETCH(QString, typed);
@@ -302,7 +302,7 @@ void TestStartup::saveSettings()
     QCOMPARE(rig.controller->startup().CommRate, qint16(rate));
 }
 
-void TestStartup::saveSettingsWithoutPort()
+void TstStartup::saveSettingsWithoutPort()
 {
     Rig rig;
     QVERIFY(writeFile(rig.settingsPath(), "20,9600\r\n"));
@@ -317,7 +317,7 @@ void TestStartup::saveSettingsWithoutPort()
     QVERIFY(!rig.port().portOpen());
 }
 
-void TestStartup::saveSettingsPortHeldElsewhere()
+void TstStartup::saveSettingsPortHeldElsewhere()
 {
     // The port of start-up is open and ready; the operator then chooses a port that another
     // program holds.
@@ -353,7 +353,7 @@ void TestStartup::saveSettingsPortHeldElsewhere()
     QVERIFY(other.portOpen());
 }
 
-void TestStartup::portSelectedReopensSilently()
+void TstStartup::portSelectedReopensSilently()
 {
     Rig rig;
     QVERIFY(rig.pty.ok());
@@ -395,7 +395,7 @@ void TestStartup::portSelectedReopensSilently()
     QTRY_COMPARE_WITH_TIMEOUT(rig.controller->state().RecvCount, before + 1, 5000);
 }
 
-void TestStartup::portSelectedSilentWhenDeviceMissing()
+void TstStartup::portSelectedSilentWhenDeviceMissing()
 {
     Rig rig;
     QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
@@ -413,7 +413,7 @@ void TestStartup::portSelectedSilentWhenDeviceMissing()
     QVERIFY(rig.form.toolTip("imgNotConnected").contains(QLatin1String("does not exist")));
 }
 
-void TestStartup::portSelectedWithoutPort()
+void TstStartup::portSelectedWithoutPort()
 {
     Rig rig;
     QVERIFY(writeFile(rig.settingsPath(), "3,9600\r\n"));
@@ -425,7 +425,7 @@ void TestStartup::portSelectedWithoutPort()
     QVERIFY(!rig.port().portOpen()); // it was closed first
 }
 
-void TestStartup::saveFails_data()
+void TstStartup::saveFails_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("folder not writable") << "readonly";
@@ -433,7 +433,7 @@ void TestStartup::saveFails_data()
     QTest::newRow("disk full") << "full";
 }
 
-void TestStartup::saveFails()
+void TstStartup::saveFails()
 {
     QFETCH(QString, kind);
     Rig rig;
@@ -513,14 +513,14 @@ void TestStartup::saveFails()
     QCOMPARE(written(rig.pty, 8).size(), 8);
 }
 
-void TestStartup::settingsRemovedWhileRunning_data()
+void TstStartup::settingsRemovedWhileRunning_data()
 {
     QTest::addColumn<bool>("folderToo");
     QTest::newRow("file removed") << false;
     QTest::newRow("folder removed") << true;
 }
 
-void TestStartup::settingsRemovedWhileRunning()
+void TstStartup::settingsRemovedWhileRunning()
 {
     QFETCH(bool, folderToo);
     Rig rig;
@@ -548,7 +548,7 @@ void TestStartup::settingsRemovedWhileRunning()
     QVERIFY(rig.commReady());
 }
 
-void TestStartup::installedProgramKeepsItsDefault()
+void TstStartup::installedProgramKeepsItsDefault()
 {
     // An installed program reads the default beside it until the operator's own file exists,
     // and saves only the operator's file.
@@ -571,7 +571,7 @@ void TestStartup::installedProgramKeepsItsDefault()
     QCOMPARE(SettingsFile(own, beside).read().values.CommRate, qint16(9600));
 }
 
-void TestStartup::settingsFileLocation()
+void TstStartup::settingsFileLocation()
 {
     QTemporaryDir tmp;
     const QString bin = tmp.filePath(QStringLiteral("usr/bin"));
@@ -594,5 +594,5 @@ void TestStartup::settingsFileLocation()
     QCOMPARE(carried.read().values.CommNum, qint16(2));
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+QTEST_GUILESS_MAIN(TstStartup)
 #include "tst_startup.moc"

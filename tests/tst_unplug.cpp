@@ -110,14 +110,14 @@ struct Rig {
 
 } // namespace
 
-class TestUnplug : public QObject {
+class TstUnplug : public QObject {
     Q_OBJECT
 private slots:
     void unplugWhilePolling();
     void unplugWhileIdle();
 };
 
-void TestUnplug::unplugWhilePolling()
+void TstUnplug::unplugWhilePolling()
 {
     auto first = std::make_unique<Sensor>();
     QVERIFY(first->ok());
@@ -176,7 +176,7 @@ void TestUnplug::unplugWhilePolling()
     QVERIFY(rig.controller->click("cmdStopOnce"));
 }
 
-void TestUnplug::unplugWhileIdle()
+void TstUnplug::unplugWhileIdle()
 {
     auto sensor = std::make_unique<Sensor>();
     QVERIFY(sensor->ok());
@@ -215,5 +215,5 @@ void TestUnplug::unplugWhileIdle()
     QVERIFY(rig.form.messages().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestUnplug)
+QTEST_GUILESS_MAIN(TstUnplug)
 #include "tst_unplug.moc"
