@@ -53,16 +53,6 @@ struct ScanRun {
     }
 };
 
-QStringList windowView(const LinkRig &rig)
-{
-    QStringList v;
-    for (const Control &c :
-         {Control("txtCommand"), Control("txtState"), Control("lblErrCounter"),
-          Control("txtStationID"), Control("txtValue", 0), Control("txtValue", 1)})
-        v << c.objectName() + QLatin1Char('=') + rig.text(c);
-    return v;
-}
-
 QStringList described(const QList<ScanFind> &found)
 {
     QStringList d;
@@ -104,7 +94,7 @@ void TstBusScan::oneSensorFoundByTheAddressRead()
         {"--baud", QString::number(baud), "--address", "17", "--noise", "0", "--temp", "21.5"}));
     LinkRig rig;
     QVERIFY(rig.load(sim.devicePath()));
-    const QStringList before = windowView(rig);
+    const QStringList before = rig.lineView();
     BusScan scan(rig.c().transport(), rig.port());
     ScanRun run(scan, rig.c().transport());
 
@@ -119,7 +109,7 @@ void TstBusScan::oneSensorFoundByTheAddressRead()
     QCOMPARE(run.sent(0x03, SensorProbe::kReadingCount), 1);
     QCOMPARE(run.replyWords(0x25), QStringList{"ok"});
     QCOMPARE(rig.port().settings(), QString::fromLatin1(kWindowSettings));
-    QCOMPARE(windowView(rig), before);
+    QCOMPARE(rig.lineView(), before);
     QVERIFY(run.progress.size() >= 5);
     QCOMPARE(run.progress.first().baud, 4800);
 }

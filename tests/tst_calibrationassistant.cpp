@@ -1,5 +1,6 @@
 #include "features/calibration/calibrationassistant.h"
 #include "features/form/windowtexts.h"
+#include "fixtures/assistantsettings.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 
@@ -18,15 +19,6 @@ using Step = Assistant::Step;
 using Question = Assistant::Question;
 using Outcome = Assistant::WriteOutcome;
 
-AssistantSettings fast()
-{
-    AssistantSettings s;
-    s.samplingPeriod = std::chrono::milliseconds(20);
-    s.replyTimeout = std::chrono::milliseconds(500);
-    s.stability.window = std::chrono::milliseconds(200);
-    return s;
-}
-
 // The simulator, the tool on a headless form over it, a store in a folder of its own.
 struct Bench {
     SimProcess sim;
@@ -36,7 +28,7 @@ struct Bench {
     std::unique_ptr<Assistant> assistant;
 
     bool up(const QString &storeFile = QStringLiteral("calibration.sqlite"),
-            AssistantSettings settings = fast(), const QStringList &simOptions = {})
+            AssistantSettings settings = fastAssistant(), const QStringList &simOptions = {})
     {
         if (!sim.start(QStringList{"--address", "1", "--noise", "0"} + simOptions) ||
             !sim.command("raw 2000") || !rig.load(sim.devicePath()))
@@ -351,7 +343,7 @@ void TstCalibrationAssistant::sensorLineOpenedAsSaveSettingsDoes()
     // The sensor answers at 9600 only; the window's line runs at 19200.
     Bench b;
     b.rig.names.setDevice(5, b.dir.filePath(QStringLiteral("no-such-device")));
-    QVERIFY(b.up(QStringLiteral("calibration.sqlite"), fast(), {"--baud", "9600"}));
+    QVERIFY(b.up(QStringLiteral("calibration.sqlite"), fastAssistant(), {"--baud", "9600"}));
     QCOMPARE(b.rig.port().baudRate(), 19200);
     b.a().start();
     Assistant::Sensor s;
@@ -386,7 +378,7 @@ void TstCalibrationAssistant::pointClockStartsAtTheFirstSoundReading()
 {
     // The assistant's clock, moved by the test: the readings come as fast as the line allows.
     auto clockMs = std::make_shared<qint64>(1'000'000);
-    AssistantSettings settings = fast();
+    AssistantSettings settings = fastAssistant();
     settings.clock = [clockMs] { return *clockMs; };
     settings.replyTimeout = std::chrono::milliseconds(100);
     Bench b;

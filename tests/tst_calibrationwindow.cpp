@@ -3,8 +3,10 @@
 #include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
 #include "features/calibration/recordstable.h"
+#include "fixtures/assistantsettings.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
+#include "fixtures/windowwords.h"
 #include "translations/language.h"
 
 #include <QApplication>
@@ -29,15 +31,6 @@
 // the message seam, the desktop's viewer replaced by a handler that notes what it was asked.
 
 namespace {
-
-AssistantSettings fast()
-{
-    AssistantSettings s;
-    s.samplingPeriod = std::chrono::milliseconds(20);
-    s.replyTimeout = std::chrono::milliseconds(500);
-    s.stability.window = std::chrono::milliseconds(200);
-    return s;
-}
 
 // Notes the files the windows ask the desktop to open.
 class Viewer : public QObject {
@@ -67,27 +60,6 @@ public:
         return out;
     }
 };
-
-// The words a window shows: its title, captions, buttons, headings and accessible names.
-QStringList shownWords(QWidget *window)
-{
-    QStringList words{window->windowTitle()};
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            words << b->text();
-        else if (auto *l = qobject_cast<QLabel *>(w))
-            words << l->text();
-        else if (auto *c = qobject_cast<QComboBox *>(w))
-            words << c->currentText();
-        else if (auto *h = qobject_cast<QHeaderView *>(w))
-            for (int i = 0; h->model() && i < h->count(); ++i)
-                words << h->model()->headerData(i, h->orientation()).toString();
-        words << w->accessibleName();
-    }
-    return words;
-}
 
 QStringList withIdeographs(const QStringList &words)
 {
@@ -183,7 +155,7 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QVERIFY(rig.load(sim.devicePath()));
     rig.form.setText("txtStationID", QStringLiteral("1"));
     const QString store = m_dir.filePath(QStringLiteral("walk.sqlite"));
-    CalibrationWindow w(rig.c(), nullptr, fast(), store);
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(), store);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *pages = find<QStackedWidget>(w, "stkSteps");
@@ -295,7 +267,7 @@ void TstCalibrationWindow::unusableStoreOffersTheRecordAsCsv()
     QVERIFY(sim.command("raw 2000"));
     LinkRig rig;
     QVERIFY(rig.load(sim.devicePath()));
-    CalibrationWindow w(rig.c(), nullptr, fast(), store);
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(), store);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The address typed, then a tag of the operator's own: the remembered one does not
@@ -393,7 +365,8 @@ void TstCalibrationWindow::everyTextFollowsTheLanguage()
     LinkRig rig;
     QVERIFY(rig.load(sim.devicePath()));
     rig.form.setText("txtStationID", QStringLiteral("1"));
-    CalibrationWindow w(rig.c(), nullptr, fast(), m_dir.filePath(QStringLiteral("lang.sqlite")));
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(),
+                        m_dir.filePath(QStringLiteral("lang.sqlite")));
     RecordsWindow records(nullptr, m_dir.filePath(QStringLiteral("lang.sqlite")));
     w.show();
     records.show();
@@ -427,7 +400,8 @@ void TstCalibrationWindow::sensorPageOpensTheSensorsLine()
     QVERIFY(rig.load(sim.devicePath()));
     rig.port().setPortOpen(false);
     rig.form.setText("txtStationID", QStringLiteral("1"));
-    CalibrationWindow w(rig.c(), nullptr, fast(), m_dir.filePath(QStringLiteral("line.sqlite")));
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(),
+                        m_dir.filePath(QStringLiteral("line.sqlite")));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *port = find<QComboBox>(w, "lstPort");

@@ -5,6 +5,7 @@
 #include "app/messageseam.h"
 #include "features/form/formlayout.h"
 #include "features/form/vendor.h"
+#include "fixtures/windowwords.h"
 #include "translations/language.h"
 
 #include "buildinfo.h"
@@ -114,29 +115,6 @@ QStringList clippedCaptions(const MainWindow &window)
                            why;
     }
     return clipped;
-}
-
-// The words a window shows of itself: its title, captions, headings and tooltips.
-QStringList wordsOf(QWidget *window)
-{
-    QStringList words{window->windowTitle()};
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window))
-            continue;
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            words << b->text();
-        else if (auto *l = qobject_cast<QLabel *>(w))
-            words << l->text();
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            words << g->title();
-        else if (auto *h = qobject_cast<QHeaderView *>(w)) {
-            for (int i = 0; h->model() && i < h->count(); ++i)
-                words << h->model()->headerData(i, h->orientation()).toString();
-        }
-        words << w->toolTip();
-    }
-    words.removeAll(QString());
-    return words;
 }
 
 bool hasCjk(const QString &text)
@@ -294,7 +272,7 @@ void TstLanguage::everyCapabilityWindowFollows()
          {"frmTraffic", "frmTrend", "frmWatch", "frmScan", "frmCalibration", "frmRecords"}) {
         if (QWidget *w = rig.window->menu().open(QString::fromLatin1(name))) {
             windows << w;
-            chinese << wordsOf(w);
+            chinese << shownWords(w);
         }
     }
     QVERIFY(!windows.isEmpty());
@@ -302,14 +280,14 @@ void TstLanguage::everyCapabilityWindowFollows()
     QTRY_VERIFY(!hasCjk(windows.first()->windowTitle()));
     QStringList left;
     for (QWidget *w : std::as_const(windows))
-        for (const QString &word : wordsOf(w))
+        for (const QString &word : shownWords(w))
             if (hasCjk(word))
                 left << w->objectName() + QStringLiteral(": ") + word;
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     rig.action("actLangZh")->trigger();
-    QTRY_COMPARE(wordsOf(windows.first()), chinese.first());
+    QTRY_COMPARE(shownWords(windows.first()), chinese.first());
     for (qsizetype i = 0; i < windows.size(); ++i)
-        QCOMPARE(wordsOf(windows[i]), chinese[i]);
+        QCOMPARE(shownWords(windows[i]), chinese[i]);
 }
 
 void TstLanguage::loggingMarkFollows()

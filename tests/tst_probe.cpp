@@ -15,18 +15,6 @@ QByteArray hex(const char *h)
     return QByteArray::fromHex(h);
 }
 
-// What the window shows of the line; a probe leaves every one of these as it was.
-QStringList windowView(const LinkRig &rig)
-{
-    QStringList v;
-    for (const Control &c :
-         {Control("txtCommand"), Control("txtState"), Control("lblErrCounter"),
-          Control("txtStationID"), Control("txtValue", 0), Control("txtValue", 1)})
-        v << c.objectName() + QLatin1Char('=') + rig.text(c);
-    v << QStringLiteral("indicator=%1").arg(int(rig.form.indicator()));
-    return v;
-}
-
 } // namespace
 
 class TstProbe : public QObject {
@@ -74,7 +62,7 @@ void TstProbe::replyJudgedAndPublished()
             [&](const Exchange &e) { stream.append(e); });
     connect(&rig.c().transport(), &Transport::ended, this,
             [&](const TransactionResult &r) { results.append(r); });
-    const QStringList before = windowView(rig);
+    const QStringList before = rig.lineView();
     const qsizetype eventsBefore = rig.events->size();
 
     QVERIFY(rig.c().transport().sendProbe(
@@ -101,7 +89,7 @@ void TstProbe::replyJudgedAndPublished()
     QVERIFY(rx.latencyMs.has_value());
     QCOMPARE(textOf(rx.reading(Reading::Quantity::Ph)), ph);
     // Neither the window's fields nor its receive handler saw any of it.
-    QCOMPARE(windowView(rig), before);
+    QCOMPARE(rig.lineView(), before);
     QCOMPARE(rig.events->size(), eventsBefore);
 }
 
