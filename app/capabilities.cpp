@@ -20,6 +20,7 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     // take memory only as readings come.
     auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, menu.mainWindow());
     trend->listen(c.transport());
+    trend->setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
     menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
                    [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
     new DataLogAction(menu, c);

@@ -112,8 +112,8 @@ Timed timeRedraws(TrendWindow &window, const TrendRecorder &recorder, Feeder &fe
         std::vector<QList<QPointF>> points;
         TrendDecimator scratch;
         start = bench::Clock::now();
-        scratch.decimate(*recorder.ring(1), from, to, int(window.chart()->plotArea().width()),
-                         points);
+        scratch.decimate(*recorder.ring(SensorId{{}, 1}), from, to,
+                         int(window.chart()->plotArea().width()), points);
         fresh.push_back(bench::microsSince(start, bench::Clock::now()));
     }
     Timed t{bench::median(redraw), bench::median(paint), bench::median(fresh), 0};
@@ -164,9 +164,10 @@ int main(int argc, char **argv)
     const Timed base = timeRedraws(tenMinutes, shortTrend, shortFeed, perRedraw, redraws);
     const Timed day = timeRedraws(wholeDay, longTrend, longFeed, perRedraw, redraws);
     const Timed lossy = timeRedraws(lossyDay, lossyTrend, lossyFeed, perRedraw, redraws);
-    const double ringBytes = double(longTrend.ring(1)->bytes());
+    const double ringBytes = double(longTrend.ring(SensorId{{}, 1})->bytes());
 
-    bench::figure("rows_long", double(longTrend.ring(1)->end() - longTrend.ring(1)->begin()));
+    bench::figure("rows_long", double(longTrend.ring(SensorId{{}, 1})->end() -
+                                      longTrend.ring(SensorId{{}, 1})->begin()));
     bench::figure("ring_bytes", ringBytes);
     bench::figure("ring_mb", ringBytes / 1e6);
     bench::figure("rss_growth_mb", rssGrowth / 1e6);

@@ -29,6 +29,7 @@ int PollRun::run()
 {
     if (!m_args.csvLog.isEmpty()) {
         m_log.listen(m_controller.transport());
+        m_log.setLine([this] { return SensorNames::lineOf(m_controller.MSComm1()); });
         connect(&m_log, &DataLog::failed, this, [this](const QString &path, const QString &why) {
             m_logFailed = true;
             note(Cli::tr("the data log stopped: cannot write %1: %2").arg(path, why));

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kHeader =
-    QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply");
+const QString kHeader = QStringLiteral(
+    "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
 
 struct Run {
     bool finished = false;
@@ -60,8 +60,8 @@ QString describe(const Run &r)
     return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
 }
 
-// The rows of a log's text: the header first, nine fields a row, times increasing; the verdict
-// of each row. Fails the test otherwise.
+// The rows of a log's text: the header first, eleven fields a row, times increasing; the
+// verdict of each row. Fails the test otherwise.
 QStringList verdictsOf(const QString &text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -72,7 +72,7 @@ QStringList verdictsOf(const QString &text)
         QDateTime before;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QStringList fields = lines[i].split(QLatin1Char(','));
-            QCOMPARE(fields.size(), 9);
+            QCOMPARE(fields.size(), 11);
             const QDateTime t = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
             QVERIFY2(t.isValid() && (!before.isValid() || t > before), qPrintable(lines[i]));
             before = t;
@@ -125,7 +125,7 @@ void TstCliLog::rowsOfAFaultyLine()
     QCOMPARE(verdictsOf(log),
              QStringList({"none", "none", "crc"}) + QStringList(9, QStringLiteral("ok")));
     QVERIFY(log.contains(QStringLiteral(",1,3,7.00,25.00,,,ok,01 03 08 02 BC ")));
-    QVERIFY(log.contains(QStringLiteral(",1,3,,,,,none,\n")));
+    QVERIFY(log.contains(QStringLiteral(",1,3,,,,,none,,COM4,19200\n")));
     // Beside a file, the result lines as without --csv.
     if (to != QLatin1String("-"))
         QCOMPARE(r.out.count(QLatin1Char('\n')), 9);

@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kHeader =
-    QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply");
+const QString kHeader = QStringLiteral(
+    "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
 
 Exchange query(qint16 cmdType, qint64 ms)
 {
@@ -71,7 +71,7 @@ QList<QStringList> parseLog(const QString &path)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(QLatin1Char(','));
         [&] {
-            QCOMPARE(fields.size(), 9);
+            QCOMPARE(fields.size(), 11);
             QVERIFY2(iso.match(fields[0]).hasMatch(), qPrintable(fields[0]));
             const QDateTime t = QDateTime::fromString(fields[0], Qt::ISODateWithMs);
             QVERIFY(t.isValid());
@@ -159,29 +159,29 @@ void TstDataLog::rows_data()
 
     QTest::newRow("sound reply") << QList<Exchange>{query(m, 0),
                                                     reply(VerdictKind::Sound, both, 12)}
-                                 << QStringList{"12,1,3,7.00,25.00,,,ok,01 03"};
+                                 << QStringList{"12,1,3,7.00,25.00,,,ok,01 03,COM4,9600"};
     QTest::newRow("values where the reply reached")
         << QList<Exchange>{query(m, 0), reply(VerdictKind::Sound, slots23, 12)}
-        << QStringList{"12,1,3,,,0.025,101.32,ok,01 03"};
+        << QStringList{"12,1,3,,,0.025,101.32,ok,01 03,COM4,9600"};
     QTest::newRow("no reply before the next query: none at the query's time")
         << QList<Exchange>{query(m, 0), query(m, 50), reply(VerdictKind::Crc, {}, 61),
                            reply(VerdictKind::NoReply, {}, 80)}
-        << QStringList{"0,1,3,,,,,none,", "61,1,3,,,,,crc,01 03"};
+        << QStringList{"0,1,3,,,,,none,,COM4,9600", "61,1,3,,,,,crc,01 03,COM4,9600"};
     // An unsound frame does not end the query: a sound reply after it within the wait does.
     QTest::newRow("the wait goes on after an unsound frame")
         << QList<Exchange>{query(m, 0), reply(VerdictKind::Crc, {}, 11),
                            reply(VerdictKind::Sound, both, 14)}
-        << QStringList{"14,1,3,7.00,25.00,,,ok,01 03"};
+        << QStringList{"14,1,3,7.00,25.00,,,ok,01 03,COM4,9600"};
     QTest::newRow("one row per query: a stray reply after it is not a row")
         << QList<Exchange>{query(m, 0), reply(VerdictKind::Exception, {}, 9),
                            reply(VerdictKind::Unexpected, {}, 20)}
-        << QStringList{"9,1,3,,,,,exception:02,01 03"};
+        << QStringList{"9,1,3,,,,,exception:02,01 03,COM4,9600"};
     QTest::newRow("another request also ends the wait")
         << QList<Exchange>{query(m, 0), query(ReplyKind::ParameterRead, 50),
                            reply(VerdictKind::Sound, both, 60)}
-        << QStringList{"0,1,3,,,,,none,"};
+        << QStringList{"0,1,3,,,,,none,,COM4,9600"};
     QTest::newRow("the query still waiting when the log stops")
-        << QList<Exchange>{query(m, 0)} << QStringList{"0,1,3,,,,,none,"};
+        << QList<Exchange>{query(m, 0)} << QStringList{"0,1,3,,,,,none,,COM4,9600"};
 }
 
 void TstDataLog::rows()
@@ -191,6 +191,7 @@ void TstDataLog::rows()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
     DataLog log;
+    log.setLine([] { return SensorLine{4, 9600}; });
     QSignalSpy written(&log, &DataLog::row);
     // A query before the log started is not the log's.
     log.take(query(ReplyKind::Measurement, -50));
@@ -240,7 +241,7 @@ void TstDataLog::restartAfterAFailedWrite()
     log.take(reply(VerdictKind::Sound, {Measurement::slotReading(0, 700, 0)}, 112));
     log.stop();
     QCOMPARE(linesOf(second),
-             (QStringList{kHeader, ExchangeCsv::isoTime(112, 0) + ",1,3,7.00,,,,ok,01 03"}));
+             (QStringList{kHeader, ExchangeCsv::isoTime(112, 0) + ",1,3,7.00,,,,ok,01 03,,"}));
     QCOMPARE(log.rowsWritten(), quint64(1));
 }
 

@@ -7,12 +7,15 @@
 #include "features/bus/sensorbus.h"
 #include "features/trend/trendrecorder.h"
 #include "fixtures/simprocess.h"
+#include "translations/language.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -86,6 +89,8 @@ private slots:
     void initTestCase();
     void scanThenUse();
     void twoSensorsScannedAndWatched();
+    void watchAddsAnAddressAtItsRate_data();
+    void watchAddsAnAddressAtItsRate();
 };
 
 void TstScanWindow::initTestCase()
@@ -139,6 +144,7 @@ void TstScanWindow::twoSensorsScannedAndWatched()
     Controller &c = rig.window->controller();
     TrendRecorder trend;
     trend.listen(c.transport());
+    trend.setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
     QWidget *scan = rig.open("frmScan");
     auto *table = rig.find<QTableWidget>(scan, "lstScan");
     SensorBus &bus = qobject_cast<ScanWindow *>(scan)->bus();
@@ -148,7 +154,13 @@ void TstScanWindow::twoSensorsScannedAndWatched()
     QVERIFY(finished.wait(30000));
     QCOMPARE(rows(table, 4), (QStringList{"9600 3 7.00 25.00", "9600 17 7.00 25.00"}));
 
-    table->selectAll();
+    // The first find is chosen for 使用, but the operator chose none: 监视 takes them all.
+    auto *watchButton = rig.find<QAbstractButton>(scan, "cmdWatch");
+    QCOMPARE(watchButton->text(), QStringLiteral("全部监视（2 个）"));
+    table->selectRow(1);
+    QCOMPARE(watchButton->text(), QStringLiteral("监视选中的 1 个"));
+    table->clearSelection();
+    QCOMPARE(watchButton->text(), QStringLiteral("全部监视（2 个）"));
     QVERIFY(rig.click(scan, "cmdWatch"));
     QWidget *watchWindow = rig.window->menu().window(QStringLiteral("frmWatch"));
     QVERIFY(watchWindow && watchWindow->isVisible());
@@ -163,17 +175,60 @@ void TstScanWindow::twoSensorsScannedAndWatched()
                    watch.sensors()[1].replies > 0;
         },
         10000));
-    QCOMPARE(trend.addresses(), (QList<quint8>{3, 17}));
-    QStringList shown = rows(watched, 4);
+    // Read at their own rate, 9600, on the window's port at 19200: each with its line.
+    QCOMPARE(trend.sensors(), (QList<SensorId>{{{4, 9600}, 3}, {{4, 9600}, 17}}));
+    QStringList shown = rows(watched, 6);
     QCOMPARE(shown.size(), 2);
-    QVERIFY2(shown[0].startsWith("3 ") && shown[0].endsWith("7.00 25.00"), qPrintable(shown[0]));
-    QVERIFY2(shown[1].startsWith("17 ") && shown[1].endsWith("7.00 25.00"), qPrintable(shown[1]));
+    QVERIFY2(shown[0].startsWith("COM4 9600 3 ") && shown[0].endsWith("7.00 25.00"),
+             qPrintable(shown[0]));
+    QVERIFY2(shown[1].startsWith("COM4 9600 17 ") && shown[1].endsWith("7.00 25.00"),
+             qPrintable(shown[1]));
     const QString state = rig.find<QWidget>(watchWindow, "lblWatch")->property("text").toString();
     QVERIFY2(state.contains(QStringLiteral("监视中")), qPrintable(state));
 
     QVERIFY(rig.click(watchWindow, "cmdStop"));
     QVERIFY(!watch.running());
     QCOMPARE(rig.messages, QStringList());
+}
+
+void TstScanWindow::watchAddsAnAddressAtItsRate_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(Language::Chinese);
+    QTest::newRow("English") << int(Language::English);
+}
+
+void TstScanWindow::watchAddsAnAddressAtItsRate()
+{
+    QFETCH(int, language);
+    InterfaceLanguage::apply(Language(language));
+    WindowRig rig;
+    QVERIFY(rig.open({"--baud", "9600", "--address", "9", "--noise", "0"}));
+    QWidget *w = rig.open("frmWatch");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The rate chosen beside the address, not the window's 19200: the sensor answers.
+    auto *baud = rig.find<QComboBox>(w, "lstBaud");
+    QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+    baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
+    rig.find<QSpinBox>(w, "txtAddress")->setValue(9);
+    QVERIFY(rig.click(w, "cmdAdd"));
+    QVERIFY(rig.click(w, "cmdStart"));
+    const Watch &watch = SensorBus::of(rig.window->controller()).watch();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !watch.sensors().isEmpty() && watch.sensors().first().replies > 0; }, 10000));
+    auto *table = rig.find<QTableWidget>(w, "lstWatch");
+    QTRY_VERIFY(rows(table, 3) == QStringList{"COM4 9600 9"});
+    QVERIFY(rig.click(w, "cmdStop"));
+
+    // Every heading shows whole.
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        const QString text = table->horizontalHeaderItem(c)->text();
+        QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(text),
+                 qPrintable(text));
+    }
+    QVERIFY(header->length() <= table->viewport()->width() + 1);
+    InterfaceLanguage::apply(Language::Chinese);
 }
 
 QTEST_MAIN(TstScanWindow)

@@ -134,6 +134,7 @@ private slots:
     void statistics();
     void recorder_data();
     void recorder();
+    void sensorsKeyedByTheirLine();
 };
 
 void TstTrend::summariesAgreeWithTheRows_data()
@@ -536,11 +537,40 @@ void TstTrend::recorder()
     TrendRecorder recorder;
     for (const Exchange &e : stream)
         recorder.take(e);
-    const TrendRing *one = recorder.ring(1);
-    const TrendRing *seven = recorder.ring(7);
+    const TrendRing *one = recorder.ring(SensorId{{}, 1});
+    const TrendRing *seven = recorder.ring(SensorId{{}, 7});
     QCOMPARE(one ? rowsOf(*one) : QString(), sensor1);
     QCOMPARE(seven ? rowsOf(*seven) : QString(), sensor7);
-    QCOMPARE(recorder.addresses(), addresses);
+    QList<quint8> answered;
+    for (const SensorId &s : recorder.sensors())
+        answered << s.address;
+    QCOMPARE(answered, addresses);
+}
+
+void TstTrend::sensorsKeyedByTheirLine()
+{
+    // Address 1 on COM4 at 9600, on COM5 at 9600 and on COM4 at 19200: three sensors.
+    TrendRecorder recorder;
+    SensorLine line{4, 9600};
+    recorder.setLine([&line] { return line; });
+    const Readings ph{Measurement::slotReading(0, 700, 0)};
+    const qint16 m = ReplyKind::Measurement;
+    const SensorLine lines[] = {{4, 9600}, {5, 9600}, {4, 19200}, {4, 9600}};
+    qint64 t = 0;
+    for (const SensorLine &l : lines) {
+        line = l;
+        recorder.take(tx(1, m, t));
+        // The reply comes after the port went on: it belongs to the request's line.
+        line = SensorLine{9, 4800};
+        recorder.take(rx(1, VerdictKind::Sound, ph, t + 10));
+        t += 50;
+    }
+    const QList<SensorId> sensors{SensorId{{4, 9600}, 1}, SensorId{{5, 9600}, 1},
+                                  SensorId{{4, 19200}, 1}};
+    QCOMPARE(recorder.sensors(), sensors);
+    QCOMPARE(rowsOf(*recorder.ring(sensors[0])), QStringLiteral("7 -, 7 -"));
+    QCOMPARE(rowsOf(*recorder.ring(sensors[1])), QStringLiteral("7 -"));
+    QCOMPARE(recorder.ring(SensorId{{9, 4800}, 1}), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TstTrend)

@@ -157,8 +157,8 @@ void TstTrendWindow::chartBreaksAtGapsAndNamesSeveralSensors()
     feed(recorder, kT0 + 30 * 1000, 6.5, 24.0, 7);
     w.redraw();
     QVERIFY(w.chart()->legend()->isVisible());
-    QVERIFY(seriesNamed(w.chart(), QStringLiteral("pH (地址 7)")));
-    QVERIFY(seriesNamed(w.chart(), QStringLiteral("温度 (地址 7)")));
+    QVERIFY(seriesNamed(w.chart(), QStringLiteral("pH（地址 7）")));
+    QVERIFY(seriesNamed(w.chart(), QStringLiteral("温度（地址 7）")));
 }
 
 void TstTrendWindow::autoscale_data()
@@ -257,13 +257,13 @@ void TstTrendWindow::statistics()
     TrendWindow w(recorder);
     w.show();
     w.setSpan(TrendWindow::TenMinutes);
-    QCOMPARE(cell(w, 0, 0), QStringLiteral("pH (地址 1)"));
+    QCOMPARE(cell(w, 0, 0), QStringLiteral("pH（地址 1）"));
     QCOMPARE(cell(w, 0, 1), QStringLiteral("7.00"));
     QCOMPARE(cell(w, 0, 2), QStringLiteral("7.00"));
     QCOMPARE(cell(w, 0, 3), QStringLiteral("7.30"));
     QCOMPARE(cell(w, 0, 4), QStringLiteral("7.150"));
     QCOMPARE(cell(w, 0, 6), QStringLiteral("-0.060 pH"));
-    QCOMPARE(cell(w, 1, 0), QStringLiteral("温度 (地址 1)"));
+    QCOMPARE(cell(w, 1, 0), QStringLiteral("温度（地址 1）"));
     QCOMPARE(cell(w, 1, 4), QStringLiteral("25.242")); // 25 + 0.5 * 15 / 31
     QCOMPARE(cell(w, 1, 5), QStringLiteral("0.250"));
     // Over the last minute only: the span shown.
@@ -274,6 +274,7 @@ void TstTrendWindow::statistics()
 void TstTrendWindow::savesImageAndCsv()
 {
     TrendRecorder recorder;
+    recorder.setLine([] { return SensorLine{4, 9600}; });
     for (int s = 0; s < 120; ++s)
         feed(recorder, kT0 + s * 1000, s == 50 ? NAN : 7.0 + s / 100.0);
     TrendWindow w(recorder);
@@ -290,10 +291,10 @@ void TstTrendWindow::savesImageAndCsv()
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QStringLiteral("time,address,ph,temperature"));
+    QCOMPARE(lines.first(), QStringLiteral("time,port,baud,address,ph,temperature"));
     // The readings of the minute shown (the last 60 s), one a line.
     QCOMPARE(lines.size(), 1 + 60);
-    QCOMPARE(lines.last().section(',', 1), QStringLiteral("1,8.19,25.00"));
+    QCOMPARE(lines.last().section(',', 1), QStringLiteral("COM4,9600,1,8.19,25.00"));
     QCOMPARE(QDateTime::fromString(lines.last().section(',', 0, 0), Qt::ISODateWithMs),
              QDateTime::fromMSecsSinceEpoch(kT0 + 119 * 1000 + 10));
 
@@ -383,7 +384,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     const QByteArray all = f.readAll();
     QVERIFY(all.endsWith('\n'));
     for (const QByteArray &line : all.split('\n').mid(1, all.count('\n') - 1))
-        QCOMPARE(line.count(','), 8);
+        QCOMPARE(line.count(','), 10);
 }
 
 QTEST_MAIN(TstTrendWindow)

@@ -64,20 +64,32 @@ void TstWatch::sensorsReadInTurn()
     Watch watch(rig.c().transport(), rig.port());
     watch.setPeriod(std::chrono::milliseconds(100));
     watch.setTagLookup(
-        [](int address) { return address == 17 ? QStringLiteral("PH-17") : QString(); });
-    watch.add(3, 9600);
-    watch.add(17, 9600);
-    watch.add(5, 9600);               // nobody answers there
-    QCOMPARE(watch.add(17, 9600), 1); // already watched: the same row
+        [](const SensorId &s) { return s.address == 17 ? QStringLiteral("PH-17") : QString(); });
+    const auto on = [](int port, int baud, int address) {
+        return SensorId{SensorLine{port, baud}, quint8(address)};
+    };
+    watch.add(on(4, 9600, 3));
+    watch.add(on(4, 9600, 17));
+    watch.add(on(4, 9600, 5));                  // nobody answers there
+    QCOMPARE(watch.add(on(4, 9600, 17)), 1);    // already watched: the same row
+    QCOMPARE(watch.add(on(5, 9600, 17)), 3);    // another port: another sensor
+    QVERIFY(!watch.onPort(watch.sensors()[3])); // not read while the window is on COM4
 
     QVERIFY(watch.start());
-    QVERIFY(waitReads(watch, 3));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const WatchedSensor &w : watch.sensors())
+                if (watch.onPort(w) && w.replies + w.failures < 3)
+                    return false;
+            return true;
+        },
+        30000));
     watch.stop();
 
     const QList<WatchedSensor> &s = watch.sensors();
-    QCOMPARE(s.size(), 3);
+    QCOMPARE(s.size(), 4);
     for (int row : {0, 1}) {
-        QVERIFY2(s[row].replies >= 3, qPrintable(QString::number(s[row].address)));
+        QVERIFY2(s[row].replies >= 3, qPrintable(QString::number(s[row].sensor.address)));
         QCOMPARE(s[row].failures, quint64(0));
         QCOMPARE(textOf(s[row].ph), QStringLiteral("7.00"));
         QCOMPARE(textOf(s[row].temperature), QStringLiteral("25.00"));
@@ -87,6 +99,7 @@ void TstWatch::sensorsReadInTurn()
     QCOMPARE(s[0].tag, QString());
     QCOMPARE(s[2].replies, quint64(0));
     QVERIFY(s[2].failures >= 3);
+    QCOMPARE(s[3].replies + s[3].failures, quint64(0));
     // Each reading is in the stream with its sensor's address; the window's fields stay.
     QSet<int> addresses;
     for (const Exchange &e : readings) {
@@ -118,7 +131,7 @@ void TstWatch::windowPollingHeldOff()
     QVERIFY(timer2.isActive());
 
     bus.watch().setPeriod(std::chrono::milliseconds(200));
-    bus.watch().add(1, 19200);
+    bus.watch().add(SensorId{SensorLine{4, 19200}, 1});
     QVERIFY(bus.watch().start());
     QVERIFY(!timer2.isActive());
     QVERIFY(bus.pollingPause().holdsPolling());
@@ -153,18 +166,22 @@ void TstWatch::tagsFromTheRecords()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
     // Without a store there is no tag, and a look-up makes none.
-    QCOMPARE(recordTags(path)(17), QString());
+    const auto on = [](int port, int baud, int address) {
+        return SensorId{SensorLine{port, baud}, quint8(address)};
+    };
+    QCOMPARE(recordTags(path)(on(4, 9600, 17)), QString());
     QVERIFY(!QFileInfo::exists(path));
     {
         CalibrationStore store(path);
         QVERIFY(store.open().ok());
-        const auto record = [](int address, const QString &tag, qint64 utcMs) {
+        const auto record = [](int address, const QString &tag, qint64 utcMs,
+                               const QString &port = QStringLiteral("COM4")) {
             CalibrationRecord r;
             r.utcMs = utcMs;
             r.address = address;
             r.tag = tag;
             r.programVersion = QStringLiteral("0.1.0");
-            r.port = QStringLiteral("COM4");
+            r.port = port;
             r.operatorName = QStringLiteral("王工");
             r.baud = 9600;
             r.bufferPair = QStringLiteral("9.18/4.01");
@@ -179,11 +196,15 @@ void TstWatch::tagsFromTheRecords()
         QVERIFY2(added.ok(), qPrintable(added.detail));
         QVERIFY(store.add(record(17, QStringLiteral("PH-101"), 2'000)).ok());
         QVERIFY(store.add(record(3, QStringLiteral("PH-3"), 1'500)).ok());
+        // Newer, but another sensor at the same address: on COM5.
+        QVERIFY(store.add(record(17, QStringLiteral("PH-OTHER"), 3'000, "COM5")).ok());
     }
     const Watch::TagLookup tags = recordTags(path);
-    QCOMPARE(tags(17), QStringLiteral("PH-101"));
-    QCOMPARE(tags(3), QStringLiteral("PH-3"));
-    QCOMPARE(tags(5), QString());
+    QCOMPARE(tags(on(4, 9600, 17)), QStringLiteral("PH-101"));
+    QCOMPARE(tags(on(5, 9600, 17)), QStringLiteral("PH-OTHER"));
+    QCOMPARE(tags(on(4, 19200, 17)), QString()); // at another rate: not the same sensor
+    QCOMPARE(tags(on(4, 9600, 3)), QStringLiteral("PH-3"));
+    QCOMPARE(tags(on(4, 9600, 5)), QString());
 }
 
 QTEST_GUILESS_MAIN(TstWatch)

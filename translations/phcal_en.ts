@@ -895,10 +895,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>Watch</translation>
     </message>
     <message>
-        <source>把选中的传感器加入多传感器监视</source>
-        <translation>Add the chosen sensors to the sensor watch</translation>
-    </message>
-    <message>
         <source>请至少选择一个波特率。</source>
         <translation>Choose at least one baud rate.</translation>
     </message>
@@ -911,20 +907,12 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>The serial port is not open: choose the port in the main window and save the settings, then scan.</translation>
     </message>
     <message>
-        <source>扫描中…</source>
-        <translation>Scanning…</translation>
-    </message>
-    <message>
         <source>地址 %1</source>
         <translation>address %1</translation>
     </message>
     <message>
         <source>地址读取 (FA)</source>
         <translation>address read (FA)</translation>
-    </message>
-    <message>
-        <source>%1 波特，%2，剩余约 %3 秒，已找到 %4 个</source>
-        <translation>%1 baud, %2, about %3 s left, %4 found</translation>
     </message>
     <message>
         <source>扫描完成：找到 %1 个传感器。</source>
@@ -957,6 +945,37 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>主窗口的波特率列表中没有 %1。</source>
         <translation>The main window&apos;s baud rate list has no %1.</translation>
+    </message>
+    <message>
+        <source>把找到的全部传感器（或选中的几个）加入多传感器监视</source>
+        <translation>Add every sensor found (or those selected) to the watch of several sensors</translation>
+    </message>
+    <message>
+        <source>正在扫描 COM%1…</source>
+        <translation>Scanning COM%1…</translation>
+    </message>
+    <message>
+        <source>%1，%2，剩余约 %3 秒，已找到 %4 个</source>
+        <translation>%1, %2, about %3 s left, %4 found</translation>
+    </message>
+    <message>
+        <source>监视选中的 %1 个</source>
+        <translation>Watch the %1 selected</translation>
+    </message>
+    <message>
+        <source>全部监视（%1 个）</source>
+        <translation>Watch all (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SensorNames</name>
+    <message>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <source>%1，地址 %2</source>
+        <translation>%1, address %2</translation>
     </message>
 </context>
 <context>
@@ -1161,14 +1180,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>Drift (/min)</translation>
     </message>
     <message>
-        <source>pH (地址 %1)</source>
-        <translation>pH (address %1)</translation>
-    </message>
-    <message>
-        <source>温度 (地址 %1)</source>
-        <translation>Temperature (address %1)</translation>
-    </message>
-    <message>
         <source>继续</source>
         <translation>Resume</translation>
     </message>
@@ -1203,6 +1214,14 @@ The calibration itself is done. Save the record as a CSV file?</translation>
 %2</source>
         <translation>The trend data could not be saved: %1
 %2</translation>
+    </message>
+    <message>
+        <source>pH（%1）</source>
+        <translation>pH (%1)</translation>
+    </message>
+    <message>
+        <source>温度（%1）</source>
+        <translation>Temperature (%1)</translation>
     </message>
 </context>
 <context>
@@ -1263,10 +1282,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>Add</translation>
     </message>
     <message>
-        <source>按主窗口当前的波特率监视此地址</source>
-        <translation>Watch this address at the main window&apos;s baud rate</translation>
-    </message>
-    <message>
         <source>移除</source>
         <translation>Remove</translation>
     </message>
@@ -1279,20 +1294,12 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>Stop</translation>
     </message>
     <message>
-        <source>%1 (%2 波特)</source>
-        <translation>%1 (%2 baud)</translation>
-    </message>
-    <message>
         <source>监视已停止。</source>
         <translation>The watch is stopped.</translation>
     </message>
     <message>
         <source>总线扫描进行中，监视暂停，扫描结束后继续。</source>
         <translation>A bus scan is running: the watch waits and goes on when it ends.</translation>
-    </message>
-    <message>
-        <source>监视中：每 %1 ms 依次读取每个传感器。</source>
-        <translation>Watching: each sensor in turn, every %1 ms.</translation>
     </message>
     <message>
         <source>主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。</source>
@@ -1305,6 +1312,26 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>串口未打开：请先在主窗口选择串口并保存设置，再开始监视。</source>
         <translation>The serial port is not open: choose the port in the main window and save the settings, then start the watch.</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>在主窗口的串口上按所选的波特率监视此地址</source>
+        <translation>Watch this address on the main window&apos;s port, at the rate chosen</translation>
+    </message>
+    <message>
+        <source>不在当前串口</source>
+        <translation>not on the port now</translation>
+    </message>
+    <message>
+        <source>监视中：每 %1 ms 依次读取 COM%2 上的每个传感器。</source>
+        <translation>Watching: every %1 ms each sensor on COM%2 is read in turn.</translation>
     </message>
 </context>
 <context>

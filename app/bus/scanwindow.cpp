@@ -125,7 +125,10 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, &scan, &BusScan::cancel);
     connect(m_use, &QPushButton::clicked, this, &ScanWindow::useSelected);
     connect(m_watch, &QPushButton::clicked, this, &ScanWindow::watchSelected);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &ScanWindow::updateButtons);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_chosen = m_chosen || !m_selecting;
+        updateButtons();
+    });
     connect(&scan, &BusScan::progressed, this, &ScanWindow::onProgress);
     connect(&scan, &BusScan::sensorFound, this, &ScanWindow::onFound);
     connect(&scan, &BusScan::finished, this, &ScanWindow::onFinished);
@@ -160,8 +163,8 @@ void ScanWindow::retranslate()
         {tr("波特率"), tr("地址"), tr("pH"), tr("温度 (℃)"), tr("回复时间 (ms)")});
     m_use->setText(tr("使用"));
     m_use->setToolTip(tr("主窗口改用此传感器的波特率（如“保存设置”）和地址"));
-    m_watch->setText(tr("监视"));
-    m_watch->setToolTip(tr("把选中的传感器加入多传感器监视"));
+    m_watch->setToolTip(tr("把找到的全部传感器（或选中的几个）加入多传感器监视"));
+    updateButtons();
     if (m_statusText)
         m_status->setText(m_statusText());
 }
@@ -201,21 +204,23 @@ void ScanWindow::startScan()
     saveOptions();
     m_finds.clear();
     m_table->setRowCount(0);
+    m_chosen = false;
+    m_scanPort = m_bus.controller().MSComm1().commPort();
     m_progress->setValue(0);
     if (!m_bus.scan().start(o))
         return showMessage(
             this, Message{tr("串口未打开：请先在主窗口选择串口并保存设置，再扫描。"), {}, true});
-    showStatus([] { return tr("扫描中…"); });
+    showStatus([port = m_scanPort] { return tr("正在扫描 COM%1…").arg(port); });
     updateButtons();
 }
 
 void ScanWindow::onProgress(const ScanProgress &p)
 {
     m_progress->setValue(int(p.fraction * kProgressSteps));
-    showStatus([p] {
+    showStatus([p, port = m_scanPort] {
         const QString where = p.address ? tr("地址 %1").arg(*p.address) : tr("地址读取 (FA)");
-        return tr("%1 波特，%2，剩余约 %3 秒，已找到 %4 个")
-            .arg(p.baud)
+        return tr("%1，%2，剩余约 %3 秒，已找到 %4 个")
+            .arg(LineRate::line(port, p.baud))
             .arg(where)
             .arg(double(p.left.count()) / 1000.0, 0, 'f', 1)
             .arg(p.found);
@@ -233,8 +238,12 @@ void ScanWindow::onFound(const ScanFind &find)
     m_table->setItem(row, ReplyTime,
                      cell(find.replyMs ? QString::number(*find.replyMs, 'f', 1) : QString()));
     m_finds.append(find);
-    if (row == 0)
+    if (row == 0) {
+        // The first find is chosen for 使用; the operator has chosen nothing yet.
+        m_selecting = true;
         m_table->selectRow(0);
+        m_selecting = false;
+    }
     updateButtons();
 }
 
@@ -282,7 +291,17 @@ void ScanWindow::updateButtons()
     m_start->setEnabled(!running);
     m_cancel->setEnabled(running);
     m_use->setEnabled(!running && chosen == 1);
-    m_watch->setEnabled(!running && chosen > 0);
+    const qsizetype watched = toWatch().size();
+    m_watch->setText(m_chosen && chosen > 0 ? tr("监视选中的 %1 个").arg(watched)
+                     : watched > 0          ? tr("全部监视（%1 个）").arg(watched)
+                                            : tr("监视"));
+    m_watch->setEnabled(!running && watched > 0);
+}
+
+QList<ScanFind> ScanWindow::toWatch() const
+{
+    const QList<ScanFind> chosen = selected();
+    return m_chosen && !chosen.isEmpty() ? chosen : m_finds;
 }
 
 void ScanWindow::useSelected()
@@ -301,8 +320,8 @@ void ScanWindow::useSelected()
 void ScanWindow::watchSelected()
 {
     Watch &watch = m_bus.watch();
-    for (const ScanFind &f : selected())
-        watch.add(f.address, f.baud);
+    for (const ScanFind &f : toWatch())
+        watch.add(SensorId{SensorLine{m_scanPort, f.baud}, quint8(f.address)});
     m_menu.open(QStringLiteral("frmWatch"));
     watch.start();
 }

@@ -17,8 +17,9 @@ class SensorBus;
 class WindowMenu;
 
 // frmScan: the rates, address range and allowance of a bus scan, its progress (prgScan) and
-// its finds (lstScan). cmdUse points the main window at the chosen sensor, as its own 保存设置
-// would; cmdWatch adds the chosen sensors to the watch of several sensors.
+// its finds (lstScan), on the main window's port. cmdUse points the main window at the chosen
+// sensor, as its own 保存设置 would; cmdWatch adds every sensor found to the watch of several
+// sensors, or those the operator selected.
 class ScanWindow : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ private:
     void watchSelected();
     // The finds of the selected rows, in table order.
     QList<ScanFind> selected() const;
+    // What cmdWatch adds: the rows the operator selected, or else every find.
+    QList<ScanFind> toWatch() const;
     void updateButtons();
     void saveOptions() const;
 
@@ -60,5 +63,8 @@ private:
     QTableWidget *m_table;
     QPushButton *m_use;
     QPushButton *m_watch;
-    QList<ScanFind> m_finds; // by row
+    QList<ScanFind> m_finds;  // by row
+    int m_scanPort = 0;       // the port scanned (COMn)
+    bool m_chosen = false;    // the operator selected rows since the scan began
+    bool m_selecting = false; // the window selects the first find itself
 };

@@ -7,6 +7,7 @@
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +20,8 @@
 
 namespace {
 
-enum Column { Address, Tag, Ph, Temperature, LastSound, Replies, Failures, kColumns };
+enum Column { Port, Baud, Address, Tag, Ph, Temperature, LastSound, Replies, Failures, kColumns };
+constexpr qint32 kRates[] = {4800, 9600, 14400, 19200}; // the sensor's rates, Combo2's entries
 
 void put(QTableWidget *table, int row, int column, const QString &text)
 {
@@ -45,8 +47,10 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->setVisible(false);
-    // Seven columns share the width: none is cut off in the window's default size.
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its heading and its cells, whatever the language; the tag takes
+    // what is left.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(Tag, QHeaderView::Stretch);
     m_state = named(new QLabel(this), QStringLiteral("lblWatch"));
     m_state->setWordWrap(true);
 
@@ -54,6 +58,11 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     m_periodLabel = new QLabel(this);
     m_address = named(new QSpinBox(this), QStringLiteral("txtAddress"));
     m_address->setRange(ScanOptions::kLowestAddress, ScanOptions::kHighestAddress);
+    m_baud = named(new QComboBox(this), QStringLiteral("lstBaud"));
+    for (qint32 baud : kRates)
+        m_baud->addItem(QString::number(baud), baud);
+    const int lineRate = m_baud->findData(m_bus.controller().MSComm1().baudRate());
+    m_baud->setCurrentIndex(qMax(0, lineRate));
     m_add = named(new QPushButton(this), QStringLiteral("cmdAdd"));
     m_remove = named(new QPushButton(this), QStringLiteral("cmdRemove"));
     m_period = named(new QSpinBox(this), QStringLiteral("txtPeriod"));
@@ -67,6 +76,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     auto *controls = new QHBoxLayout;
     controls->addWidget(m_addressLabel);
     controls->addWidget(m_address);
+    controls->addWidget(m_baud);
     controls->addWidget(m_add);
     controls->addWidget(m_remove);
     controls->addStretch();
@@ -78,7 +88,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     layout->addWidget(m_table);
     layout->addWidget(m_state);
     layout->addLayout(controls);
-    resize(680, 320);
+    resize(860, 320);
     retranslate();
 
     connect(m_add, &QPushButton::clicked, this, &WatchWindow::addTyped);
@@ -109,14 +119,16 @@ void WatchWindow::retranslate()
 {
     setWindowTitle(tr("多传感器监视"));
     m_table->setAccessibleName(windowTitle());
-    m_table->setHorizontalHeaderLabels({tr("地址"), tr("位号"), tr("pH"), tr("温度 (℃)"),
-                                        tr("最后正常回复"), tr("回复"), tr("失败")});
+    m_table->setHorizontalHeaderLabels({tr("串口"), tr("波特率"), tr("地址"), tr("位号"), tr("pH"),
+                                        tr("温度 (℃)"), tr("最后正常回复"), tr("回复"),
+                                        tr("失败")});
     m_addressLabel->setText(tr("地址"));
     m_address->setAccessibleName(m_addressLabel->text());
+    m_baud->setAccessibleName(tr("波特率"));
     m_periodLabel->setText(tr("周期 (ms)"));
     m_period->setAccessibleName(m_periodLabel->text());
     m_add->setText(tr("添加"));
-    m_add->setToolTip(tr("按主窗口当前的波特率监视此地址"));
+    m_add->setToolTip(tr("在主窗口的串口上按所选的波特率监视此地址"));
     m_remove->setText(tr("移除"));
     m_start->setText(tr("开始"));
     m_stop->setText(tr("停止"));
@@ -139,15 +151,18 @@ void WatchWindow::showRow(int row)
     if (row < 0 || row >= sensors.size() || row >= m_table->rowCount())
         return;
     const WatchedSensor &s = sensors[row];
-    const QString address = s.baud == m_bus.controller().MSComm1().baudRate()
-                                ? QString::number(s.address)
-                                : tr("%1 (%2 波特)").arg(s.address).arg(s.baud);
-    put(m_table, row, Address, address);
+    put(m_table, row, Port, QStringLiteral("COM%1").arg(s.sensor.line.commPort));
+    put(m_table, row, Baud, QString::number(s.sensor.line.baud));
+    put(m_table, row, Address, QString::number(s.sensor.address));
     put(m_table, row, Tag, s.tag);
     put(m_table, row, Ph, textOf(s.ph));
     put(m_table, row, Temperature, textOf(s.temperature));
-    put(m_table, row, LastSound,
-        s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss.zzz")) : QString());
+    if (!m_bus.watch().onPort(s))
+        put(m_table, row, LastSound, tr("不在当前串口"));
+    else
+        put(m_table, row, LastSound,
+            s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss.zzz"))
+                                  : QString());
     put(m_table, row, Replies, QString::number(s.replies));
     put(m_table, row, Failures, QString::number(s.failures));
 }
@@ -161,7 +176,9 @@ void WatchWindow::showState()
     else if (watch.suspended())
         words << tr("总线扫描进行中，监视暂停，扫描结束后继续。");
     else
-        words << tr("监视中：每 %1 ms 依次读取每个传感器。").arg(watch.period().count());
+        words << tr("监视中：每 %1 ms 依次读取 COM%2 上的每个传感器。")
+                     .arg(watch.period().count())
+                     .arg(m_bus.controller().MSComm1().commPort());
     if (m_bus.pollingPause().holdsPolling())
         words << tr("主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。");
     m_state->setText(words.join(QLatin1Char(' ')));
@@ -171,18 +188,19 @@ void WatchWindow::showState()
 
 void WatchWindow::addTyped()
 {
-    m_bus.watch().add(m_address->value(), m_bus.controller().MSComm1().baudRate());
+    const SensorLine line{m_bus.controller().MSComm1().commPort(), m_baud->currentData().toInt()};
+    m_bus.watch().add(SensorId{line, quint8(m_address->value())});
 }
 
 void WatchWindow::removeSelected()
 {
     const QList<WatchedSensor> sensors = m_bus.watch().sensors();
-    QList<int> chosen;
+    QList<SensorId> chosen;
     for (int row = 0; row < sensors.size(); ++row)
         if (m_table->selectionModel()->isRowSelected(row, {}))
-            chosen.append(sensors[row].address);
-    for (int address : chosen)
-        m_bus.watch().remove(address);
+            chosen.append(sensors[row].sensor);
+    for (const SensorId &sensor : chosen)
+        m_bus.watch().remove(sensor);
 }
 
 void WatchWindow::start()

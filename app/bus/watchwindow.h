@@ -2,16 +2,18 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class SensorBus;
 
-// frmWatch: the sensors watched on the window's line (lstWatch), one row each with its
-// address, its tag from the calibration records, pH, temperature, the time of its last sound
-// reply, replies and failures; start, stop, add and remove. It says when the main window's
-// polling is held off for it, and when a scan has the line.
+// frmWatch: the sensors watched on the window's line (lstWatch), one row each with its port,
+// rate and address, its tag from the calibration records, pH, temperature, the time of its
+// last sound reply, replies and failures; start, stop, add (an address at a rate, on the
+// window's port) and remove. It says which port it reads, when the main window's polling is
+// held off for it, and when a scan has the line.
 class WatchWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ private:
     QLabel *m_addressLabel;
     QLabel *m_periodLabel;
     QSpinBox *m_address;
+    QComboBox *m_baud;
     QSpinBox *m_period;
     QPushButton *m_add;
     QPushButton *m_remove;

@@ -14,6 +14,7 @@ DataLogAction::DataLogAction(WindowMenu &menu, Controller &c)
       m_window(*menu.mainWindow()), m_controller(c), m_title(m_window.windowTitle())
 {
     m_log.listen(c.transport());
+    m_log.setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
     m_action.setEnabled(true);
     connect(&m_action, &QAction::triggered, this, &DataLogAction::toggle);
     connect(&m_log, &DataLog::loggingChanged, this, &DataLogAction::showState);

@@ -132,8 +132,8 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     m_view->onReleased = [this] { takeViewZoom(); };
 
     connect(&recorder, &TrendRecorder::sensorAdded, this, &TrendWindow::addSensor);
-    for (quint8 address : recorder.addresses())
-        addSensor(address);
+    for (const SensorId &sensor : recorder.sensors())
+        addSensor(sensor);
     // A timer, never a reply, draws: however fast the replies come, a few drawings a second.
     m_timer.setInterval(kRedrawMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -187,8 +187,9 @@ void TrendWindow::retranslate()
 
 QString TrendWindow::seriesName(const Line &line)
 {
-    return line.quantity == TrendRecorder::Ph ? tr("pH (地址 %1)").arg(line.address)
-                                              : tr("温度 (地址 %1)").arg(line.address);
+    const QString sensor = SensorNames::text(line.sensor);
+    return line.quantity == TrendRecorder::Ph ? tr("pH（%1）").arg(sensor)
+                                              : tr("温度（%1）").arg(sensor);
 }
 
 void TrendWindow::showEvent(QShowEvent *event)
@@ -197,14 +198,13 @@ void TrendWindow::showEvent(QShowEvent *event)
     redraw();
 }
 
-void TrendWindow::addSensor(quint8 address)
+void TrendWindow::addSensor(const SensorId &sensor)
 {
-    const int sensor = int(m_lines.size()) / TrendRecorder::kQuantities;
-    const int shade = sensor % int(std::size(kPhColours));
+    const int shade = int(m_lines.size()) / TrendRecorder::kQuantities % int(std::size(kPhColours));
     for (int q = 0; q < TrendRecorder::kQuantities; ++q) {
         auto *series = new QLineSeries(this);
         const bool ph = q == TrendRecorder::Ph;
-        series->setName(seriesName(Line{address, q, series}));
+        series->setName(seriesName(Line{sensor, q, series}));
         // A solid pen is drawn segment by segment, so a NaN point leaves a gap; other pens
         // draw one path that would join across it.
         QPen pen(ph ? kPhColours[shade] : kTemperatureColours[shade]);
@@ -215,7 +215,7 @@ void TrendWindow::addSensor(quint8 address)
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
         series->attachAxis(ph ? m_phAxis : m_temperatureAxis);
-        m_lines.append(Line{address, q, series});
+        m_lines.append(Line{sensor, q, series});
     }
     updateLegend();
     m_drawnRevision = ~quint64(0);
@@ -224,7 +224,7 @@ void TrendWindow::addSensor(quint8 address)
 void TrendWindow::updateLegend()
 {
     // With one sensor the coloured axes say which line is which.
-    m_chart->legend()->setVisible(m_recorder.addresses().size() > 1);
+    m_chart->legend()->setVisible(m_recorder.sensors().size() > 1);
     for (const Line &line : std::as_const(m_lines))
         for (QLegendMarker *marker : m_chart->legend()->markers(line.series))
             marker->setVisible(line.series->isVisible());
@@ -308,11 +308,11 @@ void TrendWindow::redraw()
     double lo[TrendRecorder::kQuantities] = {INFINITY, INFINITY};
     double hi[TrendRecorder::kQuantities] = {-INFINITY, -INFINITY};
     for (const Line &line : std::as_const(m_lines)) {
-        const TrendRing *ring = m_recorder.ring(line.address);
-        std::vector<QList<QPointF>> &points = m_points[line.address];
+        const TrendRing *ring = m_recorder.ring(line.sensor);
+        std::vector<QList<QPointF>> &points = m_points[line.sensor];
         // A sensor's lines come together, its pH first: decimated together.
         if (line.quantity == 0)
-            m_decimators[line.address].decimate(*ring, from, to, width, points);
+            m_decimators[line.sensor].decimate(*ring, from, to, width, points);
         // The points keep every pixel column's extremes: theirs are the span's (and those of
         // the readings just outside, which the line runs to).
         for (const QPointF &p : points[std::size_t(line.quantity)]) {
@@ -337,9 +337,9 @@ void TrendWindow::redraw()
     }
     bool temperature = false;
     for (const Line &line : std::as_const(m_lines)) {
-        line.series->replace(m_points[line.address][std::size_t(line.quantity)]);
+        line.series->replace(m_points[line.sensor][std::size_t(line.quantity)]);
         // A quantity this sensor never gave is no line.
-        const bool given = m_recorder.ring(line.address)->readings(line.quantity) > 0;
+        const bool given = m_recorder.ring(line.sensor)->readings(line.quantity) > 0;
         line.series->setVisible(given);
         temperature |= given && line.quantity == TrendRecorder::Temperature;
     }
@@ -356,7 +356,7 @@ void TrendWindow::showStatistics(qint64 from, qint64 to)
 {
     int row = 0;
     for (const Line &line : std::as_const(m_lines)) {
-        const auto stats = trendStats(*m_recorder.ring(line.address), line.quantity, from, to);
+        const auto stats = trendStats(*m_recorder.ring(line.sensor), line.quantity, from, to);
         if (!stats)
             continue;
         if (m_stats->rowCount() <= row)
@@ -412,9 +412,15 @@ bool TrendWindow::saveCsv(const QString &path, QString *error) const
 {
     const auto [from, to] = shownRange();
     LineFile file;
-    bool ok = file.open(path) && file.writeLine(QStringLiteral("time,address,ph,temperature"));
-    for (quint8 address : m_recorder.addresses()) {
-        const TrendRing &ring = *m_recorder.ring(address);
+    bool ok =
+        file.open(path) && file.writeLine(QStringLiteral("time,port,baud,address,ph,temperature"));
+    for (const SensorId &sensor : m_recorder.sensors()) {
+        const TrendRing &ring = *m_recorder.ring(sensor);
+        // The line as the records name it (COM4, 9600), empty where it is not known.
+        const QString line =
+            sensor.line.commPort
+                ? QStringLiteral("COM%1,%2").arg(sensor.line.commPort).arg(sensor.line.baud)
+                : QStringLiteral(",");
         for (qint64 row = ring.lowerBound(from); ok && row < ring.lowerBound(to); ++row) {
             if (ring.isGap(row))
                 continue;
@@ -425,8 +431,9 @@ bool TrendWindow::saveCsv(const QString &path, QString *error) const
             const qint64 ms = ring.time(row);
             ok = file.writeLine(
                 ExchangeCsv::isoTime(ms, QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) +
-                QLatin1Char(',') + QString::number(address) + QLatin1Char(',') +
-                text(TrendRecorder::Ph) + QLatin1Char(',') + text(TrendRecorder::Temperature));
+                QLatin1Char(',') + line + QLatin1Char(',') + QString::number(sensor.address) +
+                QLatin1Char(',') + text(TrendRecorder::Ph) + QLatin1Char(',') +
+                text(TrendRecorder::Temperature));
         }
     }
     if (!ok && error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/bus/sensorid.h"
 #include "features/trend/trenddecimation.h"
 
 #include <QElapsedTimer>
@@ -66,13 +67,13 @@ protected:
 
 private:
     struct Line {
-        quint8 address = 0;
+        SensorId sensor;
         int quantity = 0;
         QLineSeries *series = nullptr;
     };
     void retranslate();
     static QString seriesName(const Line &line);
-    void addSensor(quint8 address);
+    void addSensor(const SensorId &sensor);
     // The chart view's rubber band or right click zoomed the time axis itself.
     void takeViewZoom();
     void updateLegend();
@@ -96,9 +97,9 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceDrawn;
     QList<Line> m_lines;
-    std::map<quint8, TrendDecimator> m_decimators; // a sensor's, with its columns kept
+    std::map<SensorId, TrendDecimator> m_decimators; // a sensor's, with its columns kept
     // A sensor's points, reused from one drawing to the next.
-    std::map<quint8, std::vector<QList<QPointF>>> m_points;
+    std::map<SensorId, std::vector<QList<QPointF>>> m_points;
 
     bool m_following = true;
     qint64 m_pausedEndMs = 0;

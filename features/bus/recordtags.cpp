@@ -7,18 +7,19 @@
 Watch::TagLookup recordTags(const QString &path)
 {
     auto store = std::make_shared<std::unique_ptr<CalibrationStore>>();
-    return [store, path](int address) -> QString {
+    return [store, path](const SensorId &sensor) -> QString {
         if (!QFileInfo::exists(path))
             return {};
         if (!*store)
             *store = std::make_unique<CalibrationStore>(path);
         RecordFilter filter;
-        filter.address = address;
+        filter.address = sensor.address;
         QList<CalibrationRecord> records;
         if (!(*store)->list(filter, &records).ok())
             return {};
+        const QString port = QStringLiteral("COM%1").arg(sensor.line.commPort);
         for (const CalibrationRecord &r : std::as_const(records)) // newest first
-            if (!r.tag.isEmpty())
+            if (!r.tag.isEmpty() && r.port == port && r.baud == sensor.line.baud)
                 return r.tag;
         return {};
     };

@@ -14,39 +14,38 @@ Watch::Watch(Transport &transport, CommPort &port, QObject *parent)
     connect(&m_transport, &Transport::ended, this, &Watch::onEnded);
 }
 
-int Watch::rowOf(int address) const
+int Watch::rowOf(const SensorId &sensor) const
 {
     for (int i = 0; i < m_sensors.size(); ++i)
-        if (m_sensors[i].address == address)
+        if (m_sensors[i].sensor == sensor)
             return i;
     return -1;
 }
 
-int Watch::add(int address, int baud)
+int Watch::add(const SensorId &sensor)
 {
-    if (const int row = rowOf(address); row >= 0) {
-        m_sensors[row].baud = baud;
-        emit sensorUpdated(row);
+    if (const int row = rowOf(sensor); row >= 0)
         return row;
-    }
     WatchedSensor s;
-    s.address = address;
-    s.baud = baud;
+    s.sensor = sensor;
     if (m_tagLookup)
-        s.tag = m_tagLookup(address);
+        s.tag = m_tagLookup(sensor);
     m_sensors.append(s);
     emit sensorsChanged();
     return int(m_sensors.size() - 1);
 }
 
-void Watch::remove(int address)
+bool Watch::onPort(const WatchedSensor &s) const
 {
-    const auto it =
-        std::find_if(m_sensors.begin(), m_sensors.end(),
-                     [address](const WatchedSensor &s) { return s.address == address; });
-    if (it == m_sensors.end())
+    return s.sensor.line.commPort == m_port.commPort();
+}
+
+void Watch::remove(const SensorId &sensor)
+{
+    const int row = rowOf(sensor);
+    if (row < 0)
         return;
-    m_sensors.erase(it);
+    m_sensors.removeAt(row);
     // A read of it on its way is still waited out; the round passes it over.
     emit sensorsChanged();
     if (m_sensors.isEmpty())
@@ -57,7 +56,7 @@ void Watch::setTagLookup(TagLookup lookup)
 {
     m_tagLookup = std::move(lookup);
     for (int i = 0; i < m_sensors.size(); ++i) {
-        m_sensors[i].tag = m_tagLookup ? m_tagLookup(m_sensors[i].address) : QString();
+        m_sensors[i].tag = m_tagLookup ? m_tagLookup(m_sensors[i].sensor) : QString();
         emit sensorUpdated(i);
     }
 }
@@ -122,9 +121,10 @@ void Watch::beginRound()
         return;
     m_inRound = true;
     ++m_round;
-    m_roundAddresses.clear();
+    m_roundSensors.clear();
     for (const WatchedSensor &s : std::as_const(m_sensors))
-        m_roundAddresses.append(s.address);
+        if (onPort(s))
+            m_roundSensors.append(s.sensor);
     m_next = 0;
     m_roundSettings = m_port.settings();
     emit roundStarting();
@@ -136,16 +136,16 @@ void Watch::readNext()
     if (!m_inRound)
         return;
     // A sensor removed during the round is passed over.
-    while (m_next < m_roundAddresses.size() && rowOf(m_roundAddresses[m_next]) < 0)
+    while (m_next < m_roundSensors.size() && rowOf(m_roundSensors[m_next]) < 0)
         ++m_next;
-    if (m_next >= m_roundAddresses.size())
+    if (m_next >= m_roundSensors.size())
         return endRound();
-    const WatchedSensor &s = m_sensors[rowOf(m_roundAddresses[m_next])];
-    const QString settings = QString::number(s.baud) + QStringLiteral(",N,8,1");
+    const SensorId &s = m_roundSensors[m_next];
+    const QString settings = QString::number(s.line.baud) + QStringLiteral(",N,8,1");
     const bool rateSet =
-        m_port.baudRate() == s.baud || m_port.setSettings(settings) == CommError::None;
-    const Probe probe = SensorProbe::measurementRead(quint8(s.address), SensorProbe::kReadingCount,
-                                                     ReplyKind::Measurement);
+        m_port.baudRate() == s.line.baud || m_port.setSettings(settings) == CommError::None;
+    const Probe probe =
+        SensorProbe::measurementRead(s.address, SensorProbe::kReadingCount, ReplyKind::Measurement);
     m_probe = probe.frame;
     m_waiting = true;
     if (!rateSet || !m_transport.sendProbe(probe, m_allowance)) {
@@ -171,7 +171,8 @@ void Watch::onEnded(const TransactionResult &result)
 
 void Watch::endRead(const Exchange *sound)
 {
-    if (const int row = rowOf(m_roundAddresses.value(m_next, -1)); row >= 0) {
+    if (const int row = m_next < m_roundSensors.size() ? rowOf(m_roundSensors[m_next]) : -1;
+        row >= 0) {
         WatchedSensor &s = m_sensors[row];
         if (sound) {
             ++s.replies;

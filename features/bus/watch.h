@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/bus/sensorid.h"
 #include "modbus/exchange.h"
 #include "modbus/transport.h"
 
@@ -17,8 +18,7 @@ class CommPort;
 
 // One sensor of the watch and what it gave last.
 struct WatchedSensor {
-    int address = 1;
-    int baud = 9600;           // the rate it is read at
+    SensorId sensor;           // its port, the rate it is read at, its address
     QString tag;               // from the calibration records, empty when none names it
     std::optional<Reading> ph; // the last one read; none before the first
     std::optional<Reading> temperature;
@@ -29,9 +29,10 @@ struct WatchedSensor {
 };
 
 // The watch of several sensors on the window's port: every period, one round reads each
-// sensor in turn (function 3, registers 0 to 3: pH and temperature), each waiting no longer
-// than the line needs. A sensor at another rate than the port's is read at its own, and the
-// port is back at its settings after every round. Each read is a measurement exchange of
+// sensor on that port in turn (function 3, registers 0 to 3: pH and temperature), each waiting
+// no longer than the line needs; a sensor on another port waits until the window is on it
+// again. A sensor at another rate than the port's is read at its own, and the port is back at
+// its settings after every round. Each read is a measurement exchange of
 // the stream with its sensor's address, so the trend and the data log take it as any reading.
 class Watch : public QObject {
     Q_OBJECT
@@ -39,15 +40,16 @@ public:
     static constexpr std::chrono::milliseconds kDefaultPeriod{1000};
     static constexpr std::chrono::milliseconds kShortestPeriod{50};
     static constexpr std::chrono::milliseconds kDefaultAllowance{20};
-    // The tag of the sensor at an address, from the calibration records.
-    using TagLookup = std::function<QString(int address)>;
+    // The tag of a sensor, from the calibration records.
+    using TagLookup = std::function<QString(const SensorId &sensor)>;
 
     Watch(Transport &transport, CommPort &port, QObject *parent = nullptr);
 
-    // Adds the sensor at address, read at baud; a sensor already watched at that address is
-    // read at baud from now on. Index of its row.
-    int add(int address, int baud);
-    void remove(int address);
+    // Adds the sensor; one already watched keeps its row. Index of its row.
+    int add(const SensorId &sensor);
+    void remove(const SensorId &sensor);
+    // Whether the sensor is on the window's port now, and so read in the rounds.
+    bool onPort(const WatchedSensor &sensor) const;
     const QList<WatchedSensor> &sensors() const { return m_sensors; }
     void setTagLookup(TagLookup lookup);
     bool hasTagLookup() const { return bool(m_tagLookup); }
@@ -78,7 +80,7 @@ private:
     void beginRound();
     void readNext();
     void onEnded(const TransactionResult &result);
-    int rowOf(int address) const;
+    int rowOf(const SensorId &sensor) const;
     void endRead(const Exchange *sound);
     void endRound();
 
@@ -91,8 +93,8 @@ private:
     bool m_running = false;
     bool m_suspended = false;
     bool m_inRound = false;
-    QList<int> m_roundAddresses; // the sensors of this round, read in this order
-    int m_next = 0;              // the one read now
+    QList<SensorId> m_roundSensors; // the sensors of this round, read in this order
+    int m_next = 0;                 // the one read now
     quint64 m_round = 0; // counts the rounds, so a step queued by one is not taken by the next
     bool m_waiting = false;
     QString m_roundSettings; // the port's settings when the round began

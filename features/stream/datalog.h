@@ -18,6 +18,8 @@ public:
     explicit DataLog(QObject *parent = nullptr);
     // Takes the stream of transport from now on.
     void listen(const Transport &transport);
+    // Which port and rate a query goes out on, for each row.
+    void setLine(LineNow line) { m_queries.setLine(std::move(line)); }
     void take(const Exchange &record);
 
     // Opens (truncating) path, or standard output for "-", and writes the header. False, with

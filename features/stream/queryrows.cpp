@@ -5,9 +5,10 @@
 
 namespace {
 
-QueryRow rowOf(const Exchange &query)
+QueryRow rowOf(const Exchange &query, const SensorLine &line)
 {
     QueryRow r;
+    r.line = line;
     r.wallMs = query.wallMs;
     r.utcOffsetS = query.utcOffsetS;
     r.address = query.request[0];
@@ -20,7 +21,8 @@ QueryRow rowOf(const Exchange &query)
 
 QString QueryRow::csvHeader()
 {
-    return QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply");
+    return QStringLiteral(
+        "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
 }
 
 QString QueryRow::csvLine() const
@@ -31,6 +33,9 @@ QString QueryRow::csvLine() const
     for (const auto &v : values)
         line += QLatin1Char(',') + textOf(v);
     line += QLatin1Char(',') + verdict + QLatin1Char(',') + ExchangeCsv::hexBytes(reply);
+    line += this->line.commPort
+                ? QStringLiteral(",COM%1,%2").arg(this->line.commPort).arg(this->line.baud)
+                : QStringLiteral(",,");
     return line;
 }
 
@@ -38,8 +43,10 @@ void QueryRows::take(const Exchange &e)
 {
     if (e.isTx()) {
         finish();
-        if (e.cmdType == ReplyKind::Measurement)
+        if (e.cmdType == ReplyKind::Measurement) {
             m_waiting = e;
+            m_waitingLine = m_line ? m_line() : SensorLine();
+        }
         m_unsound.reset();
         return;
     }
@@ -69,7 +76,7 @@ void QueryRows::take(const Exchange &e)
 
 void QueryRows::rowFor(const Exchange &e)
 {
-    QueryRow r = rowOf(*m_waiting);
+    QueryRow r = rowOf(*m_waiting, m_waitingLine);
     m_waiting.reset();
     m_unsound.reset();
     r.wallMs = e.wallMs;
@@ -85,7 +92,7 @@ void QueryRows::finish()
 {
     if (!m_waiting)
         return;
-    const QueryRow r = rowOf(*m_waiting);
+    const QueryRow r = rowOf(*m_waiting, m_waitingLine);
     m_waiting.reset();
     emit row(r);
 }

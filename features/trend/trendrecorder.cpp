@@ -27,15 +27,15 @@ void TrendRecorder::listen(const Transport &transport)
     connect(&transport, &Transport::exchanged, this, &TrendRecorder::take);
 }
 
-const TrendRing *TrendRecorder::ring(quint8 address) const
+const TrendRing *TrendRecorder::ring(const SensorId &sensor) const
 {
-    const auto it = m_rings.find(address);
+    const auto it = m_rings.find(sensor);
     return it == m_rings.end() ? nullptr : it->second.get();
 }
 
 void TrendRecorder::gap(const Query &query)
 {
-    const auto it = m_rings.find(query.address);
+    const auto it = m_rings.find(query.sensor);
     // A sensor that never answered has no line to break.
     if (it == m_rings.end())
         return;
@@ -51,7 +51,7 @@ void TrendRecorder::take(const Exchange &e)
             gap(*m_waiting);
         m_waiting.reset();
         if (e.cmdType == ReplyKind::Measurement)
-            m_waiting = Query{e.request[0], e.wallMs};
+            m_waiting = Query{SensorId{m_line ? m_line() : SensorLine(), e.request[0]}, e.wallMs};
         return;
     }
     // The query's end: its reply, or the mark that none came.
@@ -67,22 +67,22 @@ void TrendRecorder::take(const Exchange &e)
                                        valueOf(e, Reading::Quantity::Temperature)};
     if (std::isnan(values[Ph]) && std::isnan(values[Temperature]))
         return;
-    auto &ring = m_rings[query.address];
+    auto &ring = m_rings[query.sensor];
     const bool added = !ring;
     if (added) {
         ring = std::make_unique<TrendRing>(int(kQuantities), m_capacity);
-        m_order.append(query.address);
+        m_order.append(query.sensor);
     }
     ring->append(e.wallMs, values);
     ++m_revision;
     if (added)
-        emit sensorAdded(query.address);
+        emit sensorAdded(query.sensor);
 }
 
 std::optional<qint64> TrendRecorder::oldestMs() const
 {
     std::optional<qint64> t;
-    for (const auto &[address, ring] : m_rings)
+    for (const auto &[sensor, ring] : m_rings)
         if (!ring->empty())
             t = qMin(t.value_or(ring->time(ring->begin())), ring->time(ring->begin()));
     return t;
@@ -91,7 +91,7 @@ std::optional<qint64> TrendRecorder::oldestMs() const
 std::optional<qint64> TrendRecorder::newestMs() const
 {
     std::optional<qint64> t;
-    for (const auto &[address, ring] : m_rings)
+    for (const auto &[sensor, ring] : m_rings)
         if (!ring->empty())
             t = qMax(t.value_or(ring->time(ring->end() - 1)), ring->time(ring->end() - 1));
     return t;
