@@ -2,6 +2,7 @@
 // found from the window and "used" (the window's rate and address follow, as its own 保存设置
 // would set them), and two sensors on one bus found, watched and recorded as two series.
 #include "app/bus/scanwindow.h"
+#include "app/bus/watchwindow.h"
 #include "app/form/mainwindow.h"
 #include "app/messageseam.h"
 #include "features/bus/sensorbus.h"
@@ -213,7 +214,7 @@ void TstScanWindow::watchAddsAnAddressAtItsRate()
     rig.find<QSpinBox>(w, "txtAddress")->setValue(9);
     QVERIFY(rig.click(w, "cmdAdd"));
     QVERIFY(rig.click(w, "cmdStart"));
-    const Watch &watch = SensorBus::of(rig.window->controller()).watch();
+    const Watch &watch = qobject_cast<WatchWindow *>(w)->bus().watch();
     QVERIFY(QTest::qWaitFor(
         [&] { return !watch.sensors().isEmpty() && watch.sensors().first().replies > 0; }, 10000));
     auto *table = rig.find<QTableWidget>(w, "lstWatch");

@@ -19,6 +19,8 @@ class WatchWindow : public QWidget {
 public:
     explicit WatchWindow(SensorBus &bus, QWidget *parent = nullptr);
 
+    SensorBus &bus() { return m_bus; }
+
 protected:
     void changeEvent(QEvent *event) override;
 
