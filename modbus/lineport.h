@@ -41,7 +41,9 @@ public:
     // How many bytes the reader awaits: bytesArrived() comes once at least that many are
     // waiting, and again only after a take or a discard and that many gathered anew. 0: the
     // reader awaits nothing and no signal is due. The serial port asks the driver to wake it
-    // only then (VMIN); a port that cannot, looks at every arrival.
+    // only then (VMIN); a port that cannot, looks at every arrival. A port that takes whole
+    // frames off its stream (Modbus TCP) raises it for each whole frame as well, even one
+    // shorter than owed (an exception): nothing more of it is coming.
     virtual void setBytesOwed(int count) = 0;
 
     // The rate on the line in baud, which paces its bytes (10 bits a byte); none for a network
@@ -56,10 +58,28 @@ public:
     // The port for messages: "COM4 (/dev/ttyUSB0)".
     virtual QString description() const = 0;
 
+    // Why a network port did not hand on a frame that came.
+    enum class Refusal {
+        ProtocolId,       // a Modbus TCP header with a protocol id other than 0
+        Length,           // a Modbus TCP length the frame does not have
+        OtherTransaction, // the reply to another request: an earlier one's, late, or a second
+    };
+    // What happened to a network port's connection.
+    enum class Link { Connected, Reconnected, ClosedByPeer, Lost };
+
 signals:
     // At least the owed bytes are waiting (see setBytesOwed).
     void bytesArrived();
     // The device or connection went away; the port is closed now. reason says what happened,
     // for the user ("device unplugged", "connection reset by the gateway").
     void lost(const QString &reason);
+
+    // A network port's own events, for the stream of exchanges: a frame refused before it
+    // could be judged as a reply (bytes as they came), and the connection's ups and downs
+    // (reason: why it went down).
+    void refused(const QByteArray &bytes, LinePort::Refusal why);
+    void linkChanged(LinePort::Link link, const QString &reason);
+    // The connection broke while the port stays open (it reconnects at the next write): what
+    // came of a reply is all that will come of it.
+    void interrupted(const QString &reason);
 };

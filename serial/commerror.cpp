@@ -32,6 +32,24 @@ QString commErrorText(CommError error, const QString &device)
             .arg(dev);
     case CommError::Io:
         return CommErrorText::tr("input/output error on %1").arg(dev);
+    case CommError::BadDevice:
+        return CommErrorText::tr("\"%1\" is no device (rtu+tcp://HOST:PORT, tcp://HOST[:PORT] "
+                                 "or a path)")
+            .arg(dev);
+    case CommError::HostNotFound:
+        return CommErrorText::tr("the host of %1 is not known; check its name or give its "
+                                 "address")
+            .arg(dev);
+    case CommError::ConnectionRefused:
+        return CommErrorText::tr("%1 refused the connection; check the port and that the "
+                                 "device server or gateway is on")
+            .arg(dev);
+    case CommError::ConnectTimeout:
+        return CommErrorText::tr("%1 did not answer the connection in time; check the address "
+                                 "and the network")
+            .arg(dev);
+    case CommError::NetworkError:
+        return CommErrorText::tr("cannot reach %1; check the network").arg(dev);
     }
     return CommErrorText::tr("unknown error");
 }

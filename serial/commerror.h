@@ -13,6 +13,12 @@ enum class CommError {
     DeviceBusy,
     PermissionDenied,
     Io,
+    // A network device (the text given is its host and port)
+    BadDevice,         // not a device form that parses
+    HostNotFound,      // the name does not resolve
+    ConnectionRefused, // nothing listens at that port
+    ConnectTimeout,    // the host did not answer the connect in time
+    NetworkError,      // unreachable, or another failure of the connection
 };
 
 // English text for logs, tooltips and the command-line tool; says what to do where it can.

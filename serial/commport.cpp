@@ -14,6 +14,15 @@ CommPort::CommPort(QObject *parent) : LinePort(parent)
 {
     connect(&m_serial, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, &CommPort::onError);
+    // The network port's events are the port's own.
+    connect(&m_net, &LinePort::bytesArrived, this, [this] { raise(kEvReceive); });
+    connect(&m_net, &LinePort::lost, this, [this](const QString &reason) {
+        raise(kEvDeviceLost);
+        emit lost(reason);
+    });
+    connect(&m_net, &LinePort::refused, this, &LinePort::refused);
+    connect(&m_net, &LinePort::linkChanged, this, &LinePort::linkChanged);
+    connect(&m_net, &LinePort::interrupted, this, &LinePort::interrupted);
 }
 
 CommPort::~CommPort()
@@ -23,7 +32,7 @@ CommPort::~CommPort()
 
 CommError CommPort::setCommPort(int number)
 {
-    if (m_serial.isOpen())
+    if (portOpen())
         return CommError::PortAlreadyOpen;
     // The component takes more numbers than the list offers; only opening tells if one exists.
     if (number < 1 || number > 255)
@@ -35,6 +44,11 @@ CommError CommPort::setCommPort(int number)
 QString CommPort::deviceName() const
 {
     return m_names.device(m_commPort);
+}
+
+bool CommPort::mapsToNetwork() const
+{
+    return parsePortDevice(deviceName()).device.isNetwork();
 }
 
 CommError CommPort::setSettings(const QString &settings)
@@ -93,11 +107,15 @@ CommError CommPort::setSettings(const QString &settings)
 
 bool CommPort::portOpen() const
 {
-    return m_serial.isOpen();
+    return m_onNetwork ? m_net.isOpen() : m_serial.isOpen();
 }
 
 void CommPort::closePort()
 {
+    if (m_onNetwork) {
+        m_net.close();
+        m_onNetwork = false;
+    }
     if (m_serial.isOpen())
         m_serial.close();
     m_lock.release();
@@ -109,10 +127,22 @@ CommError CommPort::setPortOpen(bool open)
         closePort();
         return CommError::None;
     }
-    if (m_serial.isOpen())
+    if (portOpen())
         return CommError::PortAlreadyOpen;
 
     const QString device = deviceName();
+    const PortDeviceParse mapped = parsePortDevice(device);
+    if (!mapped.ok()) {
+        m_lastOpenError = CommError::BadDevice;
+        return m_lastOpenError;
+    }
+    if (mapped.device.isNetwork()) {
+        m_onNetwork = true; // the network port's own events from now on, a loss included
+        m_lastOpenError = m_net.open(mapped.device);
+        if (m_lastOpenError != CommError::None)
+            m_onNetwork = false;
+        return m_lastOpenError;
+    }
     // Locked before QSerialPort touches the line, so a refused open leaves the holder's line
     // settings alone.
     m_lastOpenError = m_lock.take(device);
@@ -159,6 +189,10 @@ CommError CommPort::setInBufferCount(int count)
 {
     if (count != 0)
         return CommError::BadSettings;
+    if (m_onNetwork) {
+        m_net.discardInput();
+        return CommError::None;
+    }
     if (!m_serial.isOpen())
         return CommError::None; // nothing buffered, nothing to discard
     // A flush of the driver's input costs tens of microseconds on every request and every
@@ -174,6 +208,8 @@ CommError CommPort::setInBufferCount(int count)
 
 int CommPort::inBufferCount() const
 {
+    if (m_onNetwork)
+        return m_net.available();
     if (!m_serial.isOpen())
         return 0;
     return int(m_serial.bytesAvailable()) + driverCount();
@@ -210,6 +246,10 @@ CommError CommPort::setRThreshold(int threshold)
     if (threshold < 0)
         return CommError::BadSettings;
     m_rThreshold = threshold;
+    if (m_onNetwork) {
+        m_net.setBytesOwed(threshold);
+        return CommError::None;
+    }
     // Bytes already buffered may reach the new threshold; an event already raised for them
     // is not raised again (a handler that only sets the threshold would never stop).
     queueCheck();
@@ -223,6 +263,8 @@ QByteArray CommPort::input()
 
 QByteArray CommPort::read(int limit)
 {
+    if (m_onNetwork)
+        return m_net.takeReceived(); // a frame or more at a time: never cut
     if (!m_serial.isOpen())
         return {};
     QByteArray bytes = m_serial.read(limit > 0 ? limit : m_serial.bytesAvailable());
@@ -244,6 +286,11 @@ QByteArray CommPort::read(int limit)
 
 CommError CommPort::output(const QByteArray &bytes)
 {
+    if (m_onNetwork) {
+        if (m_net.writeFrame(bytes))
+            return CommError::None;
+        return m_net.isOpen() ? CommError::Io : CommError::PortClosed;
+    }
     if (!m_serial.isOpen())
         return CommError::PortClosed;
     // Hand the frame to the driver now, not on the event loop's next pass: the reply's clock
@@ -340,6 +387,8 @@ void CommPort::onError(QSerialPort::SerialPortError error)
 
 QByteArray CommPort::peekReceived()
 {
+    if (m_onNetwork)
+        return m_net.peekReceived();
     if (!m_serial.isOpen())
         return {};
     // Take what the driver holds into Qt's buffer first, where it can be looked at in place.
@@ -368,9 +417,21 @@ void CommPort::raise(int event)
         emit bytesArrived();
 }
 
+std::optional<qint32> CommPort::lineRate() const
+{
+    if (m_onNetwork)
+        return m_net.lineRate();
+    return m_baud;
+}
+
 bool CommPort::hasLineTiming() const
 {
-    return isUartDevice(deviceName());
+    return !m_onNetwork && isUartDevice(deviceName());
+}
+
+std::chrono::microseconds CommPort::addedLatency() const
+{
+    return m_onNetwork ? m_net.addedLatency() : std::chrono::microseconds{};
 }
 
 QString CommPort::description() const

@@ -2,6 +2,7 @@
 
 #include "modbus/commevent.h"
 #include "modbus/lineport.h"
+#include "net/netport.h"
 #include "serial/commerror.h"
 #include "serial/devicelock.h"
 #include "serial/portnames.h"
@@ -26,6 +27,11 @@
 //
 // Open is exclusive (DeviceLock). As the transport's line (LinePort), the owed bytes are the
 // receive threshold and bytesArrived() comes with the receive event.
+//
+// A port number mapped to a network device (rtu+tcp://, tcp://) opens a network port instead,
+// as a device server's virtual COM driver does: every member then acts on the connection, the
+// settings are kept but the rate is the device's own, and the network port's events are the
+// port's.
 class CommPort : public LinePort {
     Q_OBJECT
 public:
@@ -42,6 +48,8 @@ public:
     int commPort() const { return m_commPort; }
     // The device that CommPort maps to.
     QString deviceName() const;
+    // Whether that device is on the network.
+    bool mapsToNetwork() const;
 
     // "19200,N,8,1": rate, parity (N, E, O, M, S), data bits (5-8), stop bits (1, 1.5, 2).
     CommError setSettings(const QString &settings);
@@ -75,9 +83,9 @@ public:
     QByteArray takeReceived() override { return read(0); }
     void discardInput() override { setInBufferCount(0); }
     void setBytesOwed(int count) override { setRThreshold(std::max(count, 0)); }
-    std::optional<qint32> lineRate() const override { return m_baud; }
+    std::optional<qint32> lineRate() const override;
     bool hasLineTiming() const override;
-    std::chrono::microseconds addedLatency() const override { return {}; }
+    std::chrono::microseconds addedLatency() const override;
     QString description() const override;
 
 signals:
@@ -99,6 +107,8 @@ private:
     void closePort();
 
     QSerialPort m_serial;
+    NetPort m_net;
+    bool m_onNetwork = false; // the port opened the network device it maps to
     PortNames m_names = PortNames::fromEnvironment();
     QString m_settings = QStringLiteral("9600,N,8,1");
     qint32 m_baud = 9600;

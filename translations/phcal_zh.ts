@@ -470,6 +470,26 @@
         <source>unknown error</source>
         <translation>未知错误</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is no device (rtu+tcp://HOST:PORT, tcp://HOST[:PORT] or a path)</source>
+        <translation>“%1”不是设备（应为 rtu+tcp://主机:端口、tcp://主机[:端口] 或路径）</translation>
+    </message>
+    <message>
+        <source>the host of %1 is not known; check its name or give its address</source>
+        <translation>%1 的主机未知；请检查主机名或改用其地址</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection; check the port and that the device server or gateway is on</source>
+        <translation>%1 拒绝连接；请检查端口，并确认串口服务器或网关已开启</translation>
+    </message>
+    <message>
+        <source>%1 did not answer the connection in time; check the address and the network</source>
+        <translation>%1 未及时应答连接；请检查地址和网络</translation>
+    </message>
+    <message>
+        <source>cannot reach %1; check the network</source>
+        <translation>无法连接到 %1；请检查网络</translation>
+    </message>
 </context>
 <context>
     <name>CommPort</name>

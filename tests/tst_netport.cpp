@@ -1,0 +1,356 @@
+// The network port: replies through a device server and a Modbus TCP gateway (the
+// simulator's listeners), and against a peer the test plays: transaction ids, unsound
+// headers, the connection's faults. Loopback only, free ports.
+#include "fixtures/simprocess.h"
+#include "modbus/hex.h"
+#include "net/netport.h"
+#include "sim/sensormodel.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(LinePort::Refusal)
+Q_DECLARE_METATYPE(LinePort::Link)
+Q_DECLARE_METATYPE(CommError)
+
+namespace {
+
+QByteArray hex(const QString &text)
+{
+    return QByteArray::fromHex(text.toLatin1().replace(' ', ""));
+}
+
+QString spaced(const QByteArray &b)
+{
+    return dumpText(b).trimmed();
+}
+
+PortDevice device(PortDevice::Kind kind, quint16 port)
+{
+    PortDevice d;
+    d.kind = kind;
+    d.host = QStringLiteral("127.0.0.1");
+    d.port = port;
+    return d;
+}
+
+// A peer the test plays: takes one connection at a time and hands the test what came.
+struct Peer {
+    QTcpServer server;
+    QTcpSocket *conn = nullptr;
+    int accepted = 0;
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                conn = s;
+                ++accepted;
+            }
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return server.serverPort(); }
+    // What the port wrote, at least n bytes.
+    QByteArray read(int n)
+    {
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (conn)
+                    got += conn->readAll();
+                return got.size() >= n;
+            },
+            5000);
+        return got;
+    }
+    void send(const QByteArray &bytes)
+    {
+        conn->write(bytes);
+        conn->flush();
+    }
+};
+
+// A port that takes no connection: its backlog is full, so a connect is never answered.
+struct Unanswering {
+    int listener = -1;
+    int filler = -1;
+    quint16 port = 0;
+    Unanswering()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port = ntohs(a.sin_port);
+        // The one connection a backlog of 0 takes; nothing accepts it.
+        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
+            port = 0;
+    }
+    ~Unanswering()
+    {
+        ::close(filler);
+        ::close(listener);
+    }
+};
+
+// A port nothing listens at: bound once, then let go.
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = s.serverPort();
+    s.close();
+    return port;
+}
+
+const QByteArray kRead = hex("01 03 00 00 00 02 C4 0B");
+
+} // namespace
+
+class TestNetPort : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsAsThePtyDoes_data();
+    void readsAsThePtyDoes();
+    void openFails_data();
+    void openFails();
+    void lateReplyIsNeverTheNextRequests();
+    void unsoundHeadersRefused_data();
+    void unsoundHeadersRefused();
+    void exceptionComesAsAWholeFrame();
+    void peerClosesThenOneReconnect_data();
+    void peerClosesThenOneReconnect();
+
+private:
+    SimProcess m_sim;
+};
+
+void TestNetPort::initTestCase()
+{
+    qRegisterMetaType<LinePort::Refusal>();
+    qRegisterMetaType<LinePort::Link>();
+    QVERIFY(m_sim.start(
+        {"--noise", "0", "--listen", "tcp://127.0.0.1:0", "--listen", "rtu+tcp://127.0.0.1:0"}));
+}
+
+void TestNetPort::readsAsThePtyDoes_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("owed");
+    QTest::addColumn<QString>("reply");
+    const QString read = spaced(SensorModel::withCrc(hex("01 03 04 02 BC 05 14")));
+    const QString address = spaced(SensorModel::withCrc(hex("01 25 01 01")));
+    for (const char *scheme : {"rtu+tcp", "tcp"}) {
+        QTest::addRow("%s: a read", scheme) << scheme << kRead << 9 << read;
+        QTest::addRow("%s: the address read", scheme)
+            << scheme << hex("FA 25 02 00 00 01 99 FE") << 6 << address;
+        QTest::addRow("%s: a write's echo", scheme)
+            << scheme << SensorModel::withCrc(hex("01 06 0A 04 00 64")) << 6
+            << spaced(SensorModel::withCrc(hex("01 06 0A 04 00 64")));
+    }
+}
+
+void TestNetPort::readsAsThePtyDoes()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QByteArray, request);
+    QFETCH(int, owed);
+    QFETCH(QString, reply);
+    NetPort port;
+    const auto kind = scheme == "tcp" ? PortDevice::Kind::ModbusTcp : PortDevice::Kind::RtuOverTcp;
+    QCOMPARE(port.open(device(kind, m_sim.listeningPort(scheme))), CommError::None);
+    QVERIFY(port.isOpen());
+    QVERIFY(!port.lineRate() && !port.hasLineTiming());
+    QVERIFY(port.addedLatency() > std::chrono::microseconds(0));
+    QSignalSpy arrived(&port, &LinePort::bytesArrived);
+    QSignalSpy refused(&port, &LinePort::refused);
+    port.setBytesOwed(owed);
+    QVERIFY(port.writeFrame(request));
+    QVERIFY(arrived.wait(5000));
+    // The whole reply, in RTU form whatever the framing on the wire.
+    QTRY_COMPARE_WITH_TIMEOUT(spaced(port.peekReceived()), reply, 5000);
+    QCOMPARE(spaced(port.takeReceived()), reply);
+    QCOMPARE(port.available(), 0);
+    QCOMPARE(refused.size(), 0);
+}
+
+void TestNetPort::openFails_data()
+{
+    QTest::addColumn<int>("what"); // 0 refused, 1 no answer
+    QTest::addColumn<CommError>("error");
+    QTest::newRow("nothing listens") << 0 << CommError::ConnectionRefused;
+    QTest::newRow("the host does not answer the connect") << 1 << CommError::ConnectTimeout;
+}
+
+void TestNetPort::openFails()
+{
+    QFETCH(int, what);
+    QFETCH(CommError, error);
+    Unanswering unanswering;
+    const quint16 port = what == 0 ? closedPort() : unanswering.port;
+    QVERIFY(port != 0);
+    NetPort net;
+    net.setConnectTimeout(std::chrono::milliseconds(300));
+    const PortDevice d = device(PortDevice::Kind::ModbusTcp, port);
+    QCOMPARE(net.open(d), error);
+    QVERIFY(!net.isOpen());
+    QVERIFY(!net.writeFrame(kRead));
+    // The text names the host and the port.
+    QVERIFY(commErrorText(error, d.endpoint()).contains(QStringLiteral("127.0.0.1:%1").arg(port)));
+}
+
+void TestNetPort::lateReplyIsNeverTheNextRequests()
+{
+    Peer peer;
+    QVERIFY(peer.listen());
+    NetPort port;
+    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
+    QSignalSpy arrived(&port, &LinePort::bytesArrived);
+    QSignalSpy refused(&port, &LinePort::refused);
+    port.setBytesOwed(9);
+    QVERIFY(port.writeFrame(kRead));
+    const QByteArray first = peer.read(12);
+    QVERIFY(port.writeFrame(kRead)); // the first got no answer in time; the same read again
+    const QByteArray second = peer.read(12);
+    const auto id = [](const QByteArray &adu) { return adu.left(2); };
+    QVERIFY(id(first) != id(second));
+    // The answer to the first comes now, late, then the second's, then the second's again.
+    const QByteArray pdu = hex("00 00 00 07 01 03 04 02 BC 05 14");
+    peer.send(id(first) + pdu);
+    peer.send(id(second) + pdu);
+    peer.send(id(second) + pdu);
+    QVERIFY(arrived.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 2, 5000);
+    QCOMPARE(spaced(refused.at(0).at(0).toByteArray()), spaced(id(first) + pdu));
+    QCOMPARE(refused.at(0).at(1).value<LinePort::Refusal>(), LinePort::Refusal::OtherTransaction);
+    QCOMPARE(refused.at(1).at(1).value<LinePort::Refusal>(), LinePort::Refusal::OtherTransaction);
+    // Only the second's answer, once.
+    QCOMPARE(spaced(port.takeReceived()),
+             spaced(SensorModel::withCrc(hex("01 03 04 02 BC 05 14"))));
+}
+
+void TestNetPort::unsoundHeadersRefused_data()
+{
+    QTest::addColumn<QString>("reply"); // after the transaction id
+    QTest::addColumn<LinePort::Refusal>("why");
+    QTest::addColumn<bool>("inStep"); // a sound frame after it is still taken
+    QTest::newRow("protocol id 1")
+        << "00 01 00 07 01 03 04 02 BC 05 14" << LinePort::Refusal::ProtocolId << true;
+    QTest::newRow("length one too many")
+        << "00 00 00 08 01 03 04 02 BC 05 14" << LinePort::Refusal::Length << false;
+    QTest::newRow("length one too few")
+        << "00 00 00 06 01 03 04 02 BC 05 14" << LinePort::Refusal::Length << false;
+}
+
+void TestNetPort::unsoundHeadersRefused()
+{
+    QFETCH(QString, reply);
+    QFETCH(LinePort::Refusal, why);
+    QFETCH(bool, inStep);
+    Peer peer;
+    QVERIFY(peer.listen());
+    NetPort port;
+    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
+    QSignalSpy arrived(&port, &LinePort::bytesArrived);
+    QSignalSpy refused(&port, &LinePort::refused);
+    port.setBytesOwed(9);
+    QVERIFY(port.writeFrame(kRead));
+    const QByteArray id = peer.read(12).left(2);
+    peer.send(id + hex(reply));
+    QVERIFY(refused.wait(5000));
+    QCOMPARE(refused.at(0).at(1).value<LinePort::Refusal>(), why);
+    QCOMPARE(spaced(refused.at(0).at(0).toByteArray()), spaced(id + hex(reply)));
+    QCOMPARE(port.available(), 0);
+    if (!inStep)
+        return;
+    peer.send(id + hex("00 00 00 07 01 03 04 02 BC 05 14"));
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(port.available(), 9);
+}
+
+void TestNetPort::exceptionComesAsAWholeFrame()
+{
+    // Shorter than the read's 9 bytes, and all that will come: no wait for more.
+    Peer peer;
+    QVERIFY(peer.listen());
+    NetPort port;
+    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
+    QSignalSpy arrived(&port, &LinePort::bytesArrived);
+    port.setBytesOwed(9);
+    QVERIFY(port.writeFrame(kRead));
+    peer.send(peer.read(12).left(2) + hex("00 00 00 03 01 83 0B"));
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(spaced(port.takeReceived()), spaced(SensorModel::withCrc(hex("01 83 0B"))));
+}
+
+void TestNetPort::peerClosesThenOneReconnect_data()
+{
+    QTest::addColumn<bool>("peerStays"); // the peer listens again for the reconnect
+    QTest::newRow("the reconnect is taken") << true;
+    QTest::newRow("nobody takes the reconnect") << false;
+}
+
+void TestNetPort::peerClosesThenOneReconnect()
+{
+    QFETCH(bool, peerStays);
+    Peer peer;
+    QVERIFY(peer.listen());
+    NetPort port;
+    QCOMPARE(port.open(device(PortDevice::Kind::RtuOverTcp, peer.port())), CommError::None);
+    QSignalSpy interrupted(&port, &LinePort::interrupted);
+    QSignalSpy links(&port, &LinePort::linkChanged);
+    QSignalSpy lost(&port, &LinePort::lost);
+    QSignalSpy arrived(&port, &LinePort::bytesArrived);
+    port.setBytesOwed(9);
+    QVERIFY(port.writeFrame(kRead));
+    QCOMPARE(peer.read(8), kRead);
+    // Three bytes of the reply, then the peer closes.
+    peer.send(hex("01 03 04"));
+    peer.conn->disconnectFromHost();
+    QVERIFY(interrupted.wait(5000));
+    QCOMPARE(port.available(), 3); // what came is there to be judged, and nothing more comes
+    QVERIFY(port.isOpen());        // open still: the next transaction reconnects
+    QCOMPARE(links.last().at(0).value<LinePort::Link>(), LinePort::Link::ClosedByPeer);
+    QVERIFY(interrupted.at(0).at(0).toString().contains(QStringLiteral("127.0.0.1")));
+
+    port.discardInput();
+    if (!peerStays)
+        peer.server.close();
+    const bool written = port.writeFrame(kRead);
+    QCOMPARE(written, peerStays);
+    if (!peerStays) {
+        QVERIFY(lost.wait(5000));
+        QVERIFY(!port.isOpen());
+        QCOMPARE(links.last().at(0).value<LinePort::Link>(), LinePort::Link::Lost);
+        QVERIFY2(lost.at(0).at(0).toString().contains(QStringLiteral("refused")),
+                 qPrintable(lost.at(0).at(0).toString()));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(peer.accepted, 2, 5000);
+    QCOMPARE(peer.read(8), kRead);
+    peer.send(SensorModel::withCrc(hex("01 03 04 02 BC 05 14")));
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(port.available(), 9);
+    QTRY_COMPARE_WITH_TIMEOUT(links.last().at(0).value<LinePort::Link>(),
+                              LinePort::Link::Reconnected, 5000);
+    QCOMPARE(lost.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestNetPort)
+#include "tst_netport.moc"
