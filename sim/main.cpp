@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <pty.h>
 #include <random>
 #include <sys/prctl.h>
@@ -72,21 +73,21 @@ int fail(const QString &text)
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
-{
-    // Its messages in the locale's language.
-    QCoreApplication app(argc, argv);
-    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
-    QString device;
+// What the command line asks for.
+struct Options {
+    QString device; // empty: a pseudo-terminal of its own
     QString stampsPath;
     QStringList listens;
     int baud = 19200;
     double turnaroundMs = 2;
     quint32 seed = std::random_device{}();
-    QList<QStringList> controls;
+    QList<QStringList> controls; // as standard input's commands say them
+};
 
+// The options of the command line; an exit status instead when the program ends here (--help,
+// --version, or a bad option, said on stderr).
+std::optional<int> parseArguments(int argc, char **argv, Options &o)
+{
     const QStringList lineOptions = {"device", "baud", "turnaround", "seed", "stamps", "listen"};
     const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
     for (int i = 1; i < argc; ++i) {
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (opt == QLatin1String("--collide")) { // a switch, without a value
-            controls.append({QStringLiteral("collide"), QStringLiteral("on")});
+            o.controls.append({QStringLiteral("collide"), QStringLiteral("on")});
             continue;
         }
         if (!opt.startsWith(QLatin1String("--")))
@@ -122,17 +123,17 @@ int main(int argc, char **argv)
         }
         bool good = true;
         if (name == QLatin1String("device")) {
-            device = value;
+            o.device = value;
         } else if (name == QLatin1String("baud")) {
-            baud = value.toInt(&good);
-            good = good && servedRate(baud);
+            o.baud = value.toInt(&good);
+            good = good && servedRate(o.baud);
         } else if (name == QLatin1String("turnaround")) {
-            turnaroundMs = value.toDouble(&good);
-            good = good && turnaroundMs >= 0 && turnaroundMs <= 10000;
+            o.turnaroundMs = value.toDouble(&good);
+            good = good && o.turnaroundMs >= 0 && o.turnaroundMs <= 10000;
         } else if (name == QLatin1String("seed")) {
-            seed = value.toUInt(&good);
+            o.seed = value.toUInt(&good);
         } else if (name == QLatin1String("stamps")) {
-            stampsPath = value;
+            o.stampsPath = value;
         } else if (name == QLatin1String("listen")) {
             const PortDeviceParse where = parsePortDevice(value, PortDeviceUse::Listen);
             if (!where.ok())
@@ -141,95 +142,148 @@ int main(int argc, char **argv)
                 return fail(Sim::tr("--listen takes rtu+tcp://HOST:PORT or tcp://HOST[:PORT], "
                                     "not %1")
                                 .arg(value));
-            listens << value;
+            o.listens << value;
         } else if (valueOptions.contains(name)) {
-            controls.append({name, value});
+            o.controls.append({name, value});
         } else {
-            controls.append({QStringLiteral("fault"), name, value});
+            o.controls.append({QStringLiteral("fault"), name, value});
         }
         if (!good)
             return fail(Sim::tr("bad value '%1' for %2").arg(value, opt));
     }
+    return std::nullopt;
+}
 
-    SensorModel model(seed);
-    Faults faults(seed ^ 0x5EEDu);
+// The sensor as the options set it up; the first refusal, if one.
+std::optional<QString> applyControls(SensorModel &model, Faults &faults,
+                                     const QList<QStringList> &controls)
+{
     for (const QStringList &words : controls) {
         const ControlResult r = applyControl(model, faults, words);
         if (!r.known || !r.error.isEmpty())
-            return fail(r.error);
+            return r.error;
     }
+    return std::nullopt;
+}
 
-    int stampFd = -1;
-    if (!stampsPath.isEmpty()) {
-        stampFd = ::open(stampsPath.toLocal8Bit().constData(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (stampFd < 0)
-            return fail(Sim::tr("cannot open %1").arg(stampsPath));
+// The descriptors the simulator serves on, closed when it ends.
+struct Line {
+    int fd = -1;     // the line, non-blocking
+    int slave = -1;  // its own pseudo-terminal's other end, held open; -1 on a device
+    int stamps = -1; // --stamps
+    ~Line()
+    {
+        for (int d : {fd, stamps, slave})
+            if (d >= 0)
+                ::close(d);
     }
+};
 
-    int fd = -1;
-    int slave = -1;
+std::optional<QString> openStamps(const QString &path, Line &line)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    line.stamps =
+        ::open(path.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (line.stamps < 0)
+        return Sim::tr("cannot open %1").arg(path);
+    return std::nullopt;
+}
+
+// A pseudo-terminal of its own, its path printed as the first line, or the device named.
+std::optional<QString> openLine(const QString &device, int baud, Line &line)
+{
     if (device.isEmpty()) {
         char name[256] = {};
         termios tio{};
         cfmakeraw(&tio);
         cfsetspeed(&tio, termiosSpeed(baud));
-        if (openpty(&fd, &slave, name, &tio, nullptr) != 0)
-            return fail(Sim::tr("cannot make a pseudo-terminal"));
-        setLineBaud(fd, baud); // a rate termios does not name (14400) as well
+        if (openpty(&line.fd, &line.slave, name, &tio, nullptr) != 0)
+            return Sim::tr("cannot make a pseudo-terminal");
+        setLineBaud(line.fd, baud); // a rate termios does not name (14400) as well
         // Our own slave descriptor stays open so the line stays up between the tool's opens.
-        device = QString::fromLocal8Bit(name);
         std::printf("%s\n", name);
     } else {
-        fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        if (fd < 0)
-            return fail(Sim::tr("cannot open %1").arg(device));
+        line.fd = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        if (line.fd < 0)
+            return Sim::tr("cannot open %1").arg(device);
         termios tio{};
-        if (tcgetattr(fd, &tio) == 0) {
+        if (tcgetattr(line.fd, &tio) == 0) {
             cfmakeraw(&tio);
             if (termiosSpeed(baud) != B0) // B0 would hang the line up
                 cfsetspeed(&tio, termiosSpeed(baud));
             tio.c_cflag |= CLOCAL | CREAD;
-            tcsetattr(fd, TCSANOW, &tio);
+            tcsetattr(line.fd, TCSANOW, &tio);
         }
-        if (!setLineBaud(fd, baud))
-            return fail(Sim::tr("cannot set %1 to %2 baud").arg(device).arg(baud));
+        if (!setLineBaud(line.fd, baud))
+            return Sim::tr("cannot set %1 to %2 baud").arg(device).arg(baud);
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(line.fd, F_SETFL, fcntl(line.fd, F_GETFL) | O_NONBLOCK);
+    return std::nullopt;
+}
 
-    NetListener net(model, faults);
-    for (const QString &url : std::as_const(listens)) {
+// The network listeners, each address printed on a line of its own.
+std::optional<QString> listen(NetListener &net, const QStringList &listens)
+{
+    for (const QString &url : listens) {
         QString error;
         const QString at = net.listen(parsePortDevice(url, PortDeviceUse::Listen).device, &error);
         if (at.isEmpty())
-            return fail(error);
+            return error;
         std::printf("%s\n", qPrintable(at));
     }
-    std::fflush(stdout);
+    return std::nullopt;
+}
 
+// SIGTERM and SIGINT end the run; a peer that hangs up is no reason to die.
+void handleSignals()
+{
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
 
+int serve(const Line &line, const Options &o, SensorModel &model, Faults &faults, NetListener &net)
+{
     // The default timer slack (50 us) would make every paced byte late by about that much.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-
-    LineServer server(fd, baud, model, faults);
-    server.setTurnaroundMs(turnaroundMs);
-    server.setStampFd(stampFd);
+    LineServer server(line.fd, o.baud, model, faults);
+    server.setTurnaroundMs(o.turnaroundMs);
+    server.setStampFd(line.stamps);
     // A port of its own is set to the simulator's rate; its own pseudo-terminal keeps the rate
     // the tool sets on its end.
-    server.setOwnsLineRate(slave < 0);
-    if (!listens.isEmpty())
+    server.setOwnsLineRate(line.slave < 0);
+    if (!o.listens.isEmpty())
         server.setSide(&net);
-    const int rc = server.run();
-    ::close(fd);
-    if (stampFd >= 0)
-        ::close(stampFd);
-    if (slave >= 0)
-        ::close(slave);
-    return rc;
+    return server.run();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Its messages in the locale's language.
+    QCoreApplication app(argc, argv);
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
+    Options options;
+    if (const auto status = parseArguments(argc, argv, options))
+        return *status;
+    SensorModel model(options.seed);
+    Faults faults(options.seed ^ 0x5EEDu);
+    if (const auto error = applyControls(model, faults, options.controls))
+        return fail(*error);
+    Line line;
+    if (const auto error = openStamps(options.stampsPath, line))
+        return fail(*error);
+    if (const auto error = openLine(options.device, options.baud, line))
+        return fail(*error);
+    NetListener net(model, faults);
+    if (const auto error = listen(net, options.listens))
+        return fail(*error);
+    std::fflush(stdout);
+    handleSignals();
+    return serve(line, options, model, faults, net);
 }
