@@ -3,6 +3,7 @@
 #include "cli/clitext.h"
 
 #include "features/calibration/buffertable.h"
+#include "features/calibration/recordtext.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 
@@ -296,11 +297,29 @@ QString setAllowance(Parse &p, const QString &value)
     return {};
 }
 
+// A text for a record (--tag, --operator): one line, not too long for its files.
+QString recordText(const char *option, const QString &value)
+{
+    if (const RecordTextError e = checkRecordText(value); !e.ok())
+        return Cli::tr("--%1 \"%2\": %3").arg(QLatin1String(option), value.left(60), e.describe());
+    return {};
+}
+
 QString setTag(Parse &p, const QString &value)
 {
     if (value.trimmed().isEmpty())
         return Cli::tr("--tag needs the sensor's tag, e.g. PH-101");
+    if (const QString error = recordText("tag", value.trimmed()); !error.isEmpty())
+        return error;
     p.args.tag = value.trimmed();
+    return {};
+}
+
+QString setOperator(Parse &p, const QString &value)
+{
+    if (const QString error = recordText("operator", value.trimmed()); !error.isEmpty())
+        return error;
+    p.args.operatorName = value.trimmed();
     return {};
 }
 
@@ -430,8 +449,7 @@ constexpr OptionSpec kOptions[] = {
     {"vl", "PH", kComputeCoef, setText<&Arguments::vl>, "pH of the acid buffer (default 4.01)"},
     {"tag", "T", kTagged, setTag,
      "the sensor's tag (calibrate: required; records: only\nthis tag)"},
-    {"operator", "NAME", kCalibrate, setText<&Arguments::operatorName>,
-     "who calibrates, for the record"},
+    {"operator", "NAME", kCalibrate, setOperator, "who calibrates, for the record"},
     {"pair", "ALK/ACID", kCalibrate, setPair,
      "the buffer pair: 9.18/4.01 (default), 10.01/4.01, 9.18/6.86\nor 6.86/4.01"},
     {"no-wait", nullptr, kCalibrate, setFlag<&Arguments::noWait>,
@@ -527,6 +545,42 @@ QString usage(const CommandSpec &spec)
     return *spec.operands ? name + QLatin1Char(' ') + QLatin1String(spec.operands) : name;
 }
 
+// Where the first sequence that is not well-formed UTF-8 starts (RFC 3629: no overlong forms,
+// no surrogates, nothing above U+10FFFF, none cut short), or -1.
+qsizetype firstInvalidUtf8(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = b[i];
+        int follow = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the first continuation byte
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            follow = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            follow = 2;
+            lo = c == 0xE0 ? 0xA0 : 0x80;
+            hi = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            follow = 3;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            if (i + k >= n || b[i + k] < (k == 1 ? lo : 0x80) || b[i + k] > (k == 1 ? hi : 0xBF))
+                return i;
+        }
+        i += follow + 1;
+    }
+    return -1;
+}
+
 // "-5", "-.5": an operand (write-coef -0.01), not an option.
 bool looksNegativeNumber(const QString &token)
 {
@@ -582,6 +636,21 @@ void addHelpEntry(QString &text, const QString &name, const char *help)
 }
 
 } // namespace
+
+QString checkEncoding(const QList<QByteArray> &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QByteArray &a = args[i];
+        if (const qsizetype at = firstInvalidUtf8(a); at >= 0)
+            return Cli::tr("argument %1 \"%2\" is not UTF-8 from byte %3 (0x%4) on; give it in "
+                           "UTF-8")
+                .arg(QString::number(i + 1), QString::fromUtf8(a.left(60)), QString::number(at),
+                     QString::number(quint8(a[at]), 16)
+                         .toUpper()
+                         .rightJustified(2, QLatin1Char('0')));
+    }
+    return {};
+}
 
 QString commandName(Command command)
 {
@@ -734,7 +803,8 @@ QString helpText()
                            "     coefficient that does not read back, or no sensor found by "
                            "scan\n"
                            "  4  the port cannot be opened: missing, busy, or no "
-                           "permission (dialout group)\n"
+                           "permission (dialout group);\n"
+                           "     or a file or standard output cannot be written\n"
                            "  5  the sensor answered with a Modbus exception\n"
                            "  6  calibrate: the record could not be stored (it goes to "
                            "stdout as CSV);\n"

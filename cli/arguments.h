@@ -112,6 +112,10 @@ struct ParseResult {
 
 // args: the command line without the program name.
 ParseResult parseArguments(const QStringList &args);
+// The command line's bytes, before they become text: an error naming the first argument that
+// is not UTF-8 and the offset of its first wrong byte, or empty. A byte that is not UTF-8
+// would otherwise become U+FFFD unseen, in a tag or a path.
+QString checkEncoding(const QList<QByteArray> &args);
 
 // The name a subcommand is typed as ("read-coef").
 QString commandName(Command command);

@@ -3,6 +3,7 @@
 #include "cli/output.h"
 #include "features/form/controller.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
 
@@ -322,16 +323,32 @@ int CalibrateRun::run()
     const CalibrationRecord &r = m_assistant->record();
     const Assistant::Saved &saved = m_assistant->saved();
     if (!saved.stored) {
-        note(Cli::tr("the record was not stored in %1: %2; here it is as CSV")
+        // The coefficient is in the sensor now: the record must reach the operator somewhere,
+        // whole, in the form asked for, so that records --import can take it in later.
+        note((m_args.json ? Cli::tr("the record was not stored in %1: %2; here it is as JSON, "
+                                    "for records --import")
+                          : Cli::tr("the record was not stored in %1: %2; here it is as CSV, "
+                                    "for records --import"))
                  .arg(m_store->path(), describe(saved.status)));
-        std::fputs(qUtf8Printable(CalibrationRecordFile::csv({r})), stdout);
-        std::fflush(stdout);
+        const QByteArray offered =
+            m_args.json
+                ? QJsonDocument(CalibrationRecordFile::json(r)).toJson(QJsonDocument::Compact) +
+                      '\n'
+                : CalibrationRecordFile::csv({r}).toUtf8();
+        if (const WriteError e = writeOut(offered); !e.ok()) {
+            note(Cli::tr("%1; here is the record on standard error instead").arg(e.describe()));
+            std::fwrite(offered.constData(), 1, size_t(offered.size()), stderr);
+            std::fflush(stderr);
+        }
         m_assistant->next();
         return ExitCode::NotStored;
     }
-    emitResult(m_args.json, CalibrationRecordFile::json(r), recordLine(r));
+    const int shown =
+        reported(emitResult(m_args.json, CalibrationRecordFile::json(r), recordLine(r)));
     const bool verified = r.verified;
     m_assistant->next();
     waitUntil([this] { return !m_assistant->ending(); });
+    if (shown != ExitCode::Ok)
+        return shown;
     return verified ? ExitCode::Ok : ExitCode::NoReply;
 }

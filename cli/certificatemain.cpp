@@ -2,6 +2,7 @@
 // certificate draws text, which takes Qt GUI; phcal-cli records --certificate runs this
 // program for it, so the tool itself never loads Qt GUI and starts as fast as without it.
 
+#include "cli/arguments.h"
 #include "cli/clitext.h"
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
@@ -13,14 +14,18 @@
 
 namespace {
 
-// The exit status as phcal-cli states it: 2 no such record or no file, 6 no records.
-constexpr int kUsage = 2;
-constexpr int kNotStored = 6;
-
 int fail(int status, const QString &what)
 {
     std::fprintf(stderr, "phcal-cli: %s\n", qUtf8Printable(what));
     return status;
+}
+
+// The tool's stderr holds its own notes: what Qt GUI says while it draws (no runtime folder, a
+// font's cache) is not for the operator, and a fault it cannot go on from is one of ours.
+void onlyFaults(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "phcal-cli: %s\n", qUtf8Printable(message));
 }
 
 } // namespace
@@ -30,24 +35,25 @@ int main(int argc, char *argv[])
     // No display needed: the page is drawn into the file alone.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(onlyFaults);
     QGuiApplication app(argc, argv);
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
     const QStringList args = QGuiApplication::arguments();
     bool whole = false;
     const qint64 id = args.size() == 3 ? args[1].toLongLong(&whole) : 0;
     if (!whole || id < 1)
-        return fail(kUsage, Cli::tr("usage: phcal-certificate ID FILE"));
+        return fail(ExitCode::Usage, Cli::tr("usage: phcal-certificate ID FILE"));
 
     CalibrationStore store;
     std::optional<CalibrationRecord> record;
     if (const CalibrationStore::Status s = store.record(id, &record); !s.ok())
-        return fail(kNotStored, Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
+        return fail(ExitCode::NotStored,
+                    Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
     if (!record)
         return fail(
-            kUsage,
+            ExitCode::Usage,
             Cli::tr("no record %1 in %2 (see phcal-cli records)").arg(id).arg(store.path()));
-    QString error;
-    if (!Certificate::write(*record, args[2], &error))
-        return fail(kUsage, Cli::tr("cannot write the certificate: %1").arg(error));
+    if (const WriteError e = Certificate::write(*record, args[2]); !e.ok())
+        return fail(ExitCode::PortFailed, Cli::tr("the certificate: %1").arg(e.describe()));
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "cli/arguments.h"
+#include "cli/output.h"
 #include "cli/session.h"
 #include "translations/language.h"
 
@@ -14,6 +15,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     // Its own notes in the locale's language; the hints stay English.
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
+    QList<QByteArray> bytes;
+    for (int i = 1; i < argc; ++i)
+        bytes << QByteArray(argv[i]);
+    if (const QString error = checkEncoding(bytes); !error.isEmpty()) {
+        std::fprintf(stderr, "phcal-cli: %s\n", qUtf8Printable(error));
+        return ExitCode::Usage;
+    }
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 
@@ -22,14 +30,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "phcal-cli: %s\n", qUtf8Printable(parsed.error));
         return ExitCode::Usage;
     }
-    if (parsed.arguments->help) {
-        std::fputs(qUtf8Printable(helpText()), stdout);
-        return ExitCode::Ok;
-    }
-    if (parsed.arguments->version) {
-        std::fputs("phcal-cli " PHCAL_VERSION "\n", stdout);
-        return ExitCode::Ok;
-    }
+    if (parsed.arguments->help)
+        return reported(writeOut(helpText().toUtf8()));
+    if (parsed.arguments->version)
+        return reported(writeOut("phcal-cli " PHCAL_VERSION "\n"));
     Session session(*parsed.arguments);
     return session.run();
 }

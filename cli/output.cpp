@@ -1,9 +1,15 @@
 #include "cli/output.h"
 
+#include "cli/arguments.h"
+
 #include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
+#include "text/fieldnumber.h"
 
 #include <QJsonDocument>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +36,20 @@ QString g_lastNote;
 
 } // namespace
 
+WriteError writeOut(const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n =
+            ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return WriteError::ofErrno(WriteError::Kind::Write, QStringLiteral("-"));
+        done += n;
+    }
+    return {};
+}
+
 void writeLine(FILE *stream, const QString &line)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
@@ -48,18 +68,24 @@ QString lastNote()
     return g_lastNote;
 }
 
-void emitResult(bool json, const QJsonObject &object, const QString &plain)
+WriteError emitResult(bool json, const QJsonObject &object, const QString &plain)
 {
-    if (json)
-        writeLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-    else
-        writeLine(stdout, plain);
+    return writeOut((json ? QJsonDocument(object).toJson(QJsonDocument::Compact) : plain.toUtf8()) +
+                    '\n');
+}
+
+int reported(const WriteError &error)
+{
+    if (error.ok())
+        return ExitCode::Ok;
+    note(error.describe());
+    return ExitCode::PortFailed;
 }
 
 void emitFailure(bool json, int status)
 {
     if (json && status != 0)
-        emitResult(
+        (void)emitResult(
             true,
             QJsonObject{{QStringLiteral("error"), g_lastNote}, {QStringLiteral("exit"), status}},
             {});
@@ -73,6 +99,12 @@ QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply)
         {QStringLiteral("time"), ExchangeCsv::isoTime(reply.wallMs, reply.utcOffsetS)},
         {QStringLiteral("verdict"), reply.verdict ? reply.verdict->word() : QString()},
     };
+}
+
+QJsonValue jsonNumber(const QString &shown)
+{
+    const std::optional<double> v = fieldNumber(shown);
+    return v ? QJsonValue(*v) : QJsonValue();
 }
 
 QString valueKey(Reading::Quantity quantity)

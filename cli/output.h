@@ -3,6 +3,7 @@
 #include "cli/clitext.h"
 #include "features/calibration/calibrationrecord.h"
 #include "features/form/windowfields.h"
+#include "features/stream/writeerror.h"
 #include "modbus/exchange.h"
 
 #include <QJsonObject>
@@ -12,15 +13,23 @@
 
 // What phcal-cli prints: results on stdout, its notes, hints and the line's traffic on
 // stderr. Each line is flushed as it is written, so a script reading a pipe sees it at once.
+// Standard output is written by its descriptor, a line in one write(2), and every write is
+// checked: a result that did not reach it is a failure of the run (exit 4).
 
+// Bytes on standard output, all of them.
+WriteError writeOut(const QByteArray &bytes);
+// A line on stderr (where a failure has nowhere else to be told).
 void writeLine(FILE *stream, const QString &line);
 // "phcal-cli: " and the line, on stderr.
 void note(const QString &line);
 // The last note written: what a failure said, for its JSON object.
 QString lastNote();
 
-// One result line: with --json the object, compact, else the plain text.
-void emitResult(bool json, const QJsonObject &object, const QString &plain);
+// One result line on stdout: with --json the object, compact, else the plain text.
+WriteError emitResult(bool json, const QJsonObject &object, const QString &plain);
+// The exit status of a write: Ok, or PortFailed (the code of a file that cannot be written)
+// after a note of what failed.
+int reported(const WriteError &error);
 // With --json, a run that failed ends with {"error": its last note, "exit": status}.
 void emitFailure(bool json, int status);
 
@@ -31,6 +40,8 @@ QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply);
 // window shows them ("pH=7.00 temperature=25.00").
 QJsonObject valuesObject(const Readings &readings);
 QString valuesLine(const Readings &readings);
+// A number the window shows ("2.000") as a JSON number; null for a text that is none.
+QJsonValue jsonNumber(const QString &shown);
 // The JSON key of a measured quantity ("ph"); empty for another.
 QString valueKey(Reading::Quantity quantity);
 

@@ -30,12 +30,12 @@ int PollRun::run()
     if (!m_args.csvLog.isEmpty()) {
         m_log.listen(m_controller.transport());
         m_log.setLine([this] { return SensorNames::lineOf(m_controller.MSComm1()); });
-        connect(&m_log, &DataLog::failed, this, [this](const QString &path, const QString &why) {
+        connect(&m_log, &DataLog::failed, this, [this](const WriteError &e) {
             m_logFailed = true;
-            note(Cli::tr("the data log stopped: cannot write %1: %2").arg(path, why));
+            note(Cli::tr("the data log stopped: %1").arg(e.describe()));
         });
-        if (!m_log.start(m_args.csvLog)) {
-            note(Cli::tr("cannot write %1: %2").arg(m_args.csvLog, m_log.error()));
+        if (const WriteError e = m_log.start(m_args.csvLog); !e.ok()) {
+            note(Cli::tr("--csv: %1").arg(e.describe()));
             return ExitCode::PortFailed;
         }
     }
@@ -50,7 +50,10 @@ int PollRun::run()
     });
     m_loop.exec();
     m_form.setMessageAnswerer({});
-    m_log.stop();
+    if (const WriteError e = m_log.stop(); !e.ok()) {
+        m_logFailed = true;
+        note(Cli::tr("the data log stopped: %1").arg(e.describe()));
+    }
 
     writeLine(stderr, Cli::tr("poll: %1 queries, %2 replies, %3 timeouts")
                           .arg(m_queries)
@@ -123,7 +126,11 @@ void PollRun::ended(const TransactionResult &result)
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
     // The log on standard output is the result there.
     if (m_args.csvLog != QLatin1String("-"))
-        emitResult(m_args.json, json, plain);
+        if (const int status = reported(emitResult(m_args.json, json, plain));
+            status != ExitCode::Ok) {
+            finish(status);
+            return;
+        }
     if (m_stopping)
         finish(ExitCode::Ok);
 }

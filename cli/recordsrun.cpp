@@ -40,9 +40,19 @@ int writeCertificate(const Arguments &args)
         return ExitCode::Internal;
     }
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     p.start(program, {QString::number(*args.certificate), args.out});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit) {
+    const bool finished = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit;
+    // Its notes are ours: said again as phcal-cli's own, so a failure's JSON names it.
+    const QString prefix = QStringLiteral("phcal-cli: ");
+    for (const QString &line :
+         QString::fromUtf8(p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix))
+            note(line.mid(prefix.size()));
+        else
+            writeLine(stderr, line);
+    }
+    if (!finished) {
         note(Cli::tr("%1 did not finish: %2").arg(program, p.errorString()));
         return ExitCode::Internal;
     }
@@ -63,14 +73,14 @@ int runRecords(const Arguments &args)
     QList<CalibrationRecord> records;
     if (const CalibrationStore::Status s = store.list(filter, &records); !s.ok())
         return unreadable(store, s);
-    if (args.csv) {
-        std::fputs(qUtf8Printable(CalibrationRecordFile::csv(records)), stdout);
-        std::fflush(stdout);
-        return ExitCode::Ok;
-    }
+    if (args.csv)
+        return reported(writeOut(CalibrationRecordFile::csv(records).toUtf8()));
     // Newest first, each line after the record's time.
     for (const CalibrationRecord &r : records)
-        emitResult(args.json, CalibrationRecordFile::json(r),
-                   CalibrationRecordFile::utcText(r.utcMs) + QLatin1Char(' ') + recordLine(r));
+        if (const int status = reported(emitResult(args.json, CalibrationRecordFile::json(r),
+                                                   CalibrationRecordFile::utcText(r.utcMs) +
+                                                       QLatin1Char(' ') + recordLine(r)));
+            status != ExitCode::Ok)
+            return status;
     return ExitCode::Ok;
 }

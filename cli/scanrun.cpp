@@ -2,6 +2,7 @@
 
 #include "cli/output.h"
 #include "features/form/controller.h"
+#include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
 
 #include <QJsonObject>
@@ -92,15 +93,21 @@ void ScanRun::found(const ScanFind &f)
     for (const auto &r : {f.ph, f.temperature})
         if (r)
             values.append(*r);
+    // A find is a sound reply: its time and verdict as every reading has them.
     QJsonObject json{{QStringLiteral("baud"), f.baud},
                      {QStringLiteral("address"), f.address},
+                     {QStringLiteral("time"), ExchangeCsv::isoTime(f.wallMs, f.utcOffsetS)},
+                     {QStringLiteral("verdict"), Verdict{VerdictKind::Sound}.word()},
                      {QStringLiteral("values"), valuesObject(values)}};
     if (f.replyMs)
         json.insert(QStringLiteral("reply_ms"), *f.replyMs);
     QString plain = QStringLiteral("baud=%1 address=%2").arg(f.baud).arg(f.address);
     if (!values.isEmpty())
         plain += QLatin1Char(' ') + valuesLine(values);
-    emitResult(m_args.json, json, plain);
+    if (const int status = reported(emitResult(m_args.json, json, plain)); status != ExitCode::Ok) {
+        m_status = status;
+        m_scan.cancel();
+    }
 }
 
 void ScanRun::finished(BusScan::End end)
@@ -111,7 +118,9 @@ void ScanRun::finished(BusScan::End end)
     switch (end) {
     case BusScan::End::Done:
     case BusScan::End::Cancelled:
-        m_status = any ? ExitCode::Ok : ExitCode::NoReply;
+        // A find that could not be written has set the status already.
+        if (m_status == ExitCode::Ok)
+            m_status = any ? ExitCode::Ok : ExitCode::NoReply;
         if (!any)
             note(Cli::tr("no sensor answered at %1 baud, addresses %2 to %3, on %4%5")
                      .arg(rateList(m_args.scanRates))

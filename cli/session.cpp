@@ -13,10 +13,30 @@
 #include "serial/settingsfile.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 namespace {
+
+// Whether two paths name one file: the same name, a link to it, or another name of it.
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.absoluteFilePath() == fb.absoluteFilePath())
+        return true;
+    struct stat sa {
+    }, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // Not both there yet: the same name in the same folder, however the folder is named.
+    const QString da = QFileInfo(fa.absolutePath()).canonicalFilePath();
+    return !da.isEmpty() && da == QFileInfo(fb.absolutePath()).canonicalFilePath() &&
+           fa.fileName() == fb.fileName();
+}
 
 // Whether a read of the file found one to read: without one (a build tree, a package without
 // its default) the defaults are all there is, and not worth a warning.
@@ -43,7 +63,12 @@ Session::~Session() = default;
 
 int Session::run()
 {
-    const int status = runCommand();
+    int status = runCommand();
+    // The trace is the run's record: one that stopped, or did not close whole, fails the run.
+    if (m_trace) {
+        if (const int closed = reported(m_trace->close()); status == ExitCode::Ok)
+            status = m_traceFailed ? ExitCode::PortFailed : closed;
+    }
     emitFailure(m_args.json, status);
     return status;
 }
@@ -59,6 +84,17 @@ int Session::runCommand()
     // records reads the store only.
     if (m_args.command == Command::Records)
         return runRecords(m_args);
+    // Two outputs in one file would interleave into neither.
+    if (m_args.trace == QLatin1String("-")) {
+        note(Cli::tr("--trace -: standard output carries the results; give the trace a file"));
+        return ExitCode::Usage;
+    }
+    if (!m_args.trace.isEmpty() && !m_args.csvLog.isEmpty() &&
+        sameFile(m_args.trace, m_args.csvLog)) {
+        note(Cli::tr("--trace and --csv name the same file, %1; give each its own")
+                 .arg(m_args.trace));
+        return ExitCode::Usage;
+    }
     if (const int status = openPort(); status != ExitCode::Ok)
         return status;
     switch (m_args.command) {
@@ -112,10 +148,16 @@ int Session::openPort()
     transport.setAllowance(m_args.timeout);
     if (!m_args.trace.isEmpty()) {
         m_trace = std::make_unique<TrafficTrace>(transport);
-        if (!m_trace->open(m_args.trace)) {
-            note(Cli::tr("cannot write the trace to %1: %2").arg(m_args.trace, m_trace->error()));
+        if (const WriteError e = m_trace->open(m_args.trace); !e.ok()) {
+            m_trace.reset();
+            note(Cli::tr("--trace: %1").arg(e.describe()));
             return ExitCode::PortFailed;
         }
+        QObject::connect(m_trace.get(), &TrafficTrace::failed, m_trace.get(),
+                         [this](const WriteError &e) {
+                             m_traceFailed = true;
+                             note(Cli::tr("the trace stopped: %1").arg(e.describe()));
+                         });
     }
     QObject::connect(&transport, &Transport::requestWritten, &transport,
                      [this](const SendBuf &frame) {
@@ -229,11 +271,11 @@ int Session::requestReported(const Control &button)
     return status;
 }
 
-void Session::emitExchange(const QString &key, const QString &value) const
+int Session::emitExchange(const QString &key, const QString &shown) const
 {
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(key, value);
-    emitResult(m_args.json, json, value);
+    json.insert(key, jsonNumber(shown));
+    return reported(emitResult(m_args.json, json, shown));
 }
 
 void Session::reportNoReply() const
@@ -264,8 +306,7 @@ int Session::measure()
         return status;
     QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("values"), valuesObject(m_reply.readings));
-    emitResult(m_args.json, json, valuesLine(m_reply.readings));
-    return ExitCode::Ok;
+    return reported(emitResult(m_args.json, json, valuesLine(m_reply.readings)));
 }
 
 int Session::scan()
@@ -287,9 +328,7 @@ int Session::readCoef()
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
-    const QString coefficient = m_form.text(Controls::txtsetValue(0));
-    emitExchange(QStringLiteral("coefficient"), coefficient);
-    return ExitCode::Ok;
+    return emitExchange(QStringLiteral("coefficient"), m_form.text(Controls::txtsetValue(0)));
 }
 
 int Session::readPoint()
@@ -300,9 +339,8 @@ int Session::readPoint()
     const QString reading = m_form.text(Controls::txtsetValue(m_args.point));
     QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("point"), m_args.point);
-    json.insert(QStringLiteral("reading"), reading);
-    emitResult(m_args.json, json, reading);
-    return ExitCode::Ok;
+    json.insert(QStringLiteral("reading"), jsonNumber(reading));
+    return reported(emitResult(m_args.json, json, reading));
 }
 
 int Session::writeCoef()
@@ -315,12 +353,10 @@ int Session::writeCoef()
     const quint16 word = Calibration::parameterWord(m_args.value).value_or(0);
     const QString held = QString::number(word / 100.0, 'f', 2);
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(QStringLiteral("coefficient"), held);
+    json.insert(QStringLiteral("coefficient"), word / 100.0);
     json.insert(QStringLiteral("word"), word);
-    if (m_args.noVerify) {
-        emitResult(m_args.json, json, held);
-        return ExitCode::Ok;
-    }
+    if (m_args.noVerify)
+        return reported(emitResult(m_args.json, json, held));
     // The proof: the coefficient read back is the word written.
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
@@ -328,7 +364,8 @@ int Session::writeCoef()
     const quint16 readBack = quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
     json.insert(QStringLiteral("read_back"), readBack);
     json.insert(QStringLiteral("verified"), readBack == word);
-    emitResult(m_args.json, json, held);
+    if (const int status = reported(emitResult(m_args.json, json, held)); status != ExitCode::Ok)
+        return status;
     if (readBack != word) {
         note(Cli::tr("the sensor holds %1 (word %2), not the %3 (word %4) written")
                  .arg(QString::number(readBack / 100.0, 'f', 2))
@@ -352,17 +389,16 @@ int Session::computeCoef()
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
     const QString coefficient = m_form.text(Controls::txtsetValue(0));
-    emitResult(m_args.json, QJsonObject{{QStringLiteral("coefficient"), coefficient}}, coefficient);
-    return ExitCode::Ok;
+    return reported(emitResult(
+        m_args.json, QJsonObject{{QStringLiteral("coefficient"), jsonNumber(coefficient)}},
+        coefficient));
 }
 
 int Session::readAddress()
 {
     if (const int status = requestReported(Controls::cmdReadAdd); status != ExitCode::Ok)
         return status;
-    const QString address = m_form.text(Controls::txtStationID);
-    emitExchange(QStringLiteral("address"), address);
-    return ExitCode::Ok;
+    return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
 }
 
 int Session::changeAddress()
@@ -371,7 +407,5 @@ int Session::changeAddress()
     m_form.setText(Controls::txtSetID(1), m_args.to);
     if (const int status = requestReported(Controls::cmdChangeID); status != ExitCode::Ok)
         return status;
-    const QString address = m_form.text(Controls::txtStationID);
-    emitExchange(QStringLiteral("address"), address);
-    return ExitCode::Ok;
+    return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
 }

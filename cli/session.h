@@ -49,14 +49,16 @@ private:
 
     // The request fields of the measurement and parameter reads.
     void setMeasurementFields();
-    // The exchange's request and reply with one result field.
-    void emitExchange(const QString &key, const QString &value) const;
+    // The exchange's request and reply with one result field, a number (shown: its text as
+    // the window shows it, the plain line); the exit status of the write.
+    int emitExchange(const QString &key, const QString &shown) const;
     void reportNoReply() const;
 
     Arguments m_args;
     HeadlessForm m_form;
     std::unique_ptr<Controller> m_controller;
     std::unique_ptr<TrafficTrace> m_trace;
+    bool m_traceFailed = false;        // a write of the trace failed; it stopped
     QString m_deviceLabel;             // "COM4 (/dev/ttyUSB0)"
     int m_messageExit = ExitCode::Ok;  // set by the first message box a command shows
     std::optional<SendBuf> m_written;  // the frame the last click wrote

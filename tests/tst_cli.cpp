@@ -223,13 +223,13 @@ void TstCli::libmodbusSlave_data()
     QTest::newRow("read-coef") << QStringList{"read-coef"} << "2.000\n" << 0;
     QTest::newRow("read-coef json")
         << QStringList{"read-coef", "--json"}
-        << R"({"coefficient":"2.000","reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
+        << R"({"coefficient":2,"reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-point 2") << QStringList{"read-point", "2"} << "1234\n" << 0;
     QTest::newRow("read-point 1 json")
         << QStringList{"read-point", "1", "--json"}
-        << R"({"point":1,"reading":"1234","reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
+        << R"({"point":1,"reading":1234,"reply":" 01 03 02 04 D2 3A D9","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("another address gets no answer")
@@ -265,7 +265,7 @@ void TstCli::writesReachTheSlave_data()
     // holds is the word / 100.
     QTest::newRow("write-coef")
         << QStringList{"write-coef", "2.004008", "--json", "--no-verify"}
-        << R"({"coefficient":"2.00","reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","word":200})"
+        << R"({"coefficient":2,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","word":200})"
            "\n"
         << 0x0A04 << 200;
     QTest::newRow("write-coef negative")
@@ -273,7 +273,7 @@ void TstCli::writesReachTheSlave_data()
         << 0x0A04 << 0xFFFF;
     QTest::newRow("change-address")
         << QStringList{"change-address", "1", "7", "--json"}
-        << R"({"address":"7","reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C ","verdict":"ok"})"
+        << R"({"address":7,"reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C ","verdict":"ok"})"
            "\n"
         << 0x0B00 << 7;
 }
@@ -353,7 +353,7 @@ void TstCli::simulator_data()
     QTest::newRow("read-coef") << none << QStringList{"read-coef"} << "1.000\n" << 0;
     QTest::newRow("read-coef json")
         << none << QStringList{"--json", "read-coef"}
-        << R"({"coefficient":"1.000","reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
+        << R"({"coefficient":1,"reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n"
@@ -363,19 +363,19 @@ void TstCli::simulator_data()
         << 0;
     QTest::newRow("read-point acid buffer json")
         << QStringList{"point acid"} << QStringList{"read-point", "2", "--json"}
-        << R"({"point":2,"reading":"1001","reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
+        << R"({"point":2,"reading":1001,"reply":" 01 03 02 03 E9 79 3A","request":"01 03 00 01 00 01 D5 CA ","verdict":"ok"})"
            "\n"
         << 0;
     // The write, then its proof: the coefficient read back is the word written. The echo is
     // taken at its sixth byte, as the window shows it.
     QTest::newRow("write-coef")
         << none << QStringList{"write-coef", "2.004008", "--json"}
-        << R"({"coefficient":"2.00","read_back":200,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"
+        << R"({"coefficient":2,"read_back":200,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"
            "\n"
         << 0;
     QTest::newRow("read-address")
         << none << QStringList{"read-address", "--json"}
-        << R"({"address":"1","reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE ","verdict":"ok"})"
+        << R"({"address":1,"reply":" 01 25 01 01 D0 43","request":"FA 25 02 00 00 01 99 FE ","verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-address of a moved sensor")
@@ -534,7 +534,9 @@ void TstCli::traceOfARun()
 
     const CliRun nowhere = runCli(onSim(sim, {"measure", "--trace", dir.filePath("no/such.csv")}));
     QVERIFY2(nowhere.finished && nowhere.exitCode == 4, qPrintable(describe(nowhere)));
-    QVERIFY(nowhere.err.contains(QLatin1String("cannot write the trace to")));
+    QVERIFY2(
+        nowhere.err.contains(QLatin1String("--trace: cannot write ") + dir.filePath("no/such.csv")),
+        qPrintable(nowhere.err));
 }
 
 void TstCli::retryAfterDroppedRequest()
@@ -901,7 +903,7 @@ void TstCli::computeCoef_data()
     QTest::newRow("buffer defaults") << QStringList{"compute-coef", "2000", "1000"} << "2.004008\n"
                                      << 0;
     QTest::newRow("json") << QStringList{"compute-coef", "2000", "1000", "--json"}
-                          << "{\"coefficient\":\"2.004008\"}\n"
+                          << "{\"coefficient\":2.004008}\n"
                           << 0;
     QTest::newRow("acid reading wraps")
         << QStringList{"compute-coef", "300", "65000"} << "1.673347\n"

@@ -257,7 +257,7 @@ void TstCliCalibrate::calibrate()
     QCOMPARE(r.value("operator").toString(), QStringLiteral("Li"));
     QCOMPARE(r.value("alkaline_raw").toInt(), 2000);
     QCOMPARE(r.value("acid_raw").toInt(), 1000);
-    QCOMPARE(r.value("coefficient").toString(), QStringLiteral("2.004008"));
+    QCOMPARE(r.value("coefficient").toDouble(), 2.004008);
     QCOMPARE(r.value("word_written").toInt(), 200);
     QCOMPARE(r.value("word_read_back").toInt(), readBack);
     QCOMPARE(r.value("verified").toBool(), exitCode == ExitCode::Ok);

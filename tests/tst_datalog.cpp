@@ -114,7 +114,7 @@ struct LogRig {
                          [this](const Exchange &e) { replies += !e.isTx(); });
         link.form.setText("txtDataLength", registers);
         link.form.setText("txtTimerSet", QStringLiteral("50"));
-        return log.start(path()) && link.c().click("cmdOneM");
+        return log.start(path()).ok() && link.c().click("cmdOneM");
     }
 
     // Stops polling and waits until every reply the simulator sent has been taken.
@@ -195,7 +195,7 @@ void TstDataLog::rows()
     QSignalSpy written(&log, &DataLog::row);
     // A query before the log started is not the log's.
     log.take(query(ReplyKind::Measurement, -50));
-    QVERIFY(log.start(path));
+    QVERIFY(log.start(path).ok());
     QVERIFY(log.isLogging());
     for (const Exchange &e : stream)
         log.take(e);
@@ -219,7 +219,7 @@ void TstDataLog::restartAfterAFailedWrite()
     const qint16 m = ReplyKind::Measurement;
     DataLog log;
     QSignalSpy failed(&log, &DataLog::failed);
-    QVERIFY(log.start(first));
+    QVERIFY(log.start(first).ok());
     // The disk fills after the header: the row the second query closes cannot be written,
     // and that query is left waiting when the log stops.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -236,7 +236,7 @@ void TstDataLog::restartAfterAFailedWrite()
     QCOMPARE(linesOf(first), QStringList{kHeader});
 
     // Started again, the log's first row is the first query after the start.
-    QVERIFY(log.start(second));
+    QVERIFY(log.start(second).ok());
     log.take(query(m, 100));
     log.take(reply(VerdictKind::Sound, {Measurement::slotReading(0, 700, 0)}, 112));
     log.stop();
@@ -318,8 +318,10 @@ void TstDataLog::fullDiskStopsTheLogNotThePolling()
     QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
     QVERIFY(stopped);
 
-    QCOMPARE(failed.first().at(0).toString(), rig.path());
-    QCOMPARE(failed.first().at(1).toString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+    const WriteError e = failed.first().at(0).value<WriteError>();
+    QCOMPARE(e.kind, WriteError::Kind::Write);
+    QCOMPARE(e.path, rig.path());
+    QCOMPARE(e.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QVERIFY(!rig.log.isLogging());
     // Every row written before stays whole; the one cut short is cut off.
     const QList<QStringList> rows = parseLog(rig.path());

@@ -103,8 +103,8 @@ void TstTrafficHistory::csv()
     h.add(frame(false, "018302C0F1", Verdict{VerdictKind::Exception, 0x02}, t + 20));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traffic.csv"));
-    QString error;
-    QVERIFY2(h.saveCsv(path, &error), qPrintable(error));
+    const WriteError saved = h.saveCsv(path);
+    QVERIFY2(saved.ok(), qPrintable(saved.describe()));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
@@ -115,8 +115,9 @@ void TstTrafficHistory::csv()
                         "2026-12-31T10:04:05.143+01:00,RX,10.8,01 83 02 C0 F1,exception:02",
                         "",
                     }));
-    QVERIFY(!h.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), &error));
-    QVERIFY(!error.isEmpty());
+    const WriteError refused = h.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")));
+    QCOMPARE(refused.kind, WriteError::Kind::Open);
+    QVERIFY(!refused.reason.isEmpty());
 }
 
 void TstTrafficHistory::isoTime_data()

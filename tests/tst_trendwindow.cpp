@@ -281,13 +281,12 @@ void TstTrendWindow::savesImageAndCsv()
     w.show();
     w.setSpan(TrendWindow::OneMinute);
     QTemporaryDir dir;
-    QString error;
     const QString png = dir.filePath(QStringLiteral("trend.png"));
-    QVERIFY(w.saveImage(png, &error));
+    QVERIFY(w.saveImage(png).ok());
     QVERIFY(!QImage(png).isNull());
 
     const QString csv = dir.filePath(QStringLiteral("trend.csv"));
-    QVERIFY(w.saveCsv(csv, &error));
+    QVERIFY(w.saveCsv(csv).ok());
     QFile f(csv);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -298,8 +297,9 @@ void TstTrendWindow::savesImageAndCsv()
     QCOMPARE(QDateTime::fromString(lines.last().section(',', 0, 0), Qt::ISODateWithMs),
              QDateTime::fromMSecsSinceEpoch(kT0 + 119 * 1000 + 10));
 
-    QVERIFY(!w.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")), &error));
-    QVERIFY(!error.isEmpty());
+    const WriteError refused = w.saveCsv(dir.filePath(QStringLiteral("no/such/folder.csv")));
+    QCOMPARE(refused.kind, WriteError::Kind::Open);
+    QVERIFY(!refused.reason.isEmpty());
 }
 
 void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()

@@ -86,6 +86,10 @@
         <source>；</source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>位号和操作员只能是一行文字，不含控制字符，最多 %1 个字符。</source>
+        <translation>The tag and the operator must each be one line without control characters, at most %1 characters.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationWindow</name>
@@ -1182,10 +1186,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>继续</source>
         <translation>Resume</translation>
-    </message>
-    <message>
-        <source>无法写入该文件</source>
-        <translation>The file cannot be written</translation>
     </message>
     <message>
         <source>保存趋势图</source>

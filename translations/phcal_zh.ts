@@ -84,10 +84,6 @@
         <translation>；改用 COM%1，%2 波特</translation>
     </message>
     <message>
-        <source>cannot write the trace to %1: %2</source>
-        <translation>无法把通信记录写入 %1：%2</translation>
-    </message>
-    <message>
         <source>port event %1</source>
         <translation>串口事件 %1</translation>
     </message>
@@ -236,10 +232,6 @@
         <translation>%2 中没有编号为 %1 的记录（见 phcal-cli records）</translation>
     </message>
     <message>
-        <source>cannot write the certificate: %1</source>
-        <translation>无法写入证书：%1</translation>
-    </message>
-    <message>
         <source>--%1 &quot;%2&quot;: expected a whole number from %3 to %4</source>
         <translation>--%1 “%2”：应为 %3 到 %4 之间的整数</translation>
     </message>
@@ -384,14 +376,6 @@
         <translation>%1 未能完成：%2</translation>
     </message>
     <message>
-        <source>the data log stopped: cannot write %1: %2</source>
-        <translation>数据记录已停止：无法写入 %1：%2</translation>
-    </message>
-    <message>
-        <source>cannot write %1: %2</source>
-        <translation>无法写入 %1：%2</translation>
-    </message>
-    <message>
         <source>  read failed: %1</source>
         <translation>  读数失败：%1</translation>
     </message>
@@ -402,10 +386,6 @@
     <message>
         <source>the read-back failed on %1: %2</source>
         <translation>在 %1 上读回失败：%2</translation>
-    </message>
-    <message>
-        <source>the record was not stored in %1: %2; here it is as CSV</source>
-        <translation>记录未能存入 %1：%2；以下为其 CSV</translation>
     </message>
     <message>
         <source>cannot read %1: %2</source>
@@ -422,6 +402,54 @@
     <message>
         <source>query %1: no sound reply within %2 ms</source>
         <translation>第 %1 次查询：%2 ms 内没有正确应答</translation>
+    </message>
+    <message>
+        <source>--%1 &quot;%2&quot;: %3</source>
+        <translation>--%1 “%2”：%3</translation>
+    </message>
+    <message>
+        <source>argument %1 &quot;%2&quot; is not UTF-8 from byte %3 (0x%4) on; give it in UTF-8</source>
+        <translation>第 %1 个参数“%2”从第 %3 字节（0x%4）起不是 UTF-8；请以 UTF-8 给出</translation>
+    </message>
+    <message>
+        <source>the record was not stored in %1: %2; here it is as JSON, for records --import</source>
+        <translation>记录未能存入 %1：%2；以下为其 JSON，可用 records --import 导入</translation>
+    </message>
+    <message>
+        <source>the record was not stored in %1: %2; here it is as CSV, for records --import</source>
+        <translation>记录未能存入 %1：%2；以下为其 CSV，可用 records --import 导入</translation>
+    </message>
+    <message>
+        <source>%1; here is the record on standard error instead</source>
+        <translation>%1；记录改为输出到标准错误</translation>
+    </message>
+    <message>
+        <source>the certificate: %1</source>
+        <translation>证书：%1</translation>
+    </message>
+    <message>
+        <source>the data log stopped: %1</source>
+        <translation>数据记录已停止：%1</translation>
+    </message>
+    <message>
+        <source>--csv: %1</source>
+        <translation>--csv：%1</translation>
+    </message>
+    <message>
+        <source>--trace -: standard output carries the results; give the trace a file</source>
+        <translation>--trace -：标准输出用于结果；请为通信记录指定一个文件</translation>
+    </message>
+    <message>
+        <source>--trace and --csv name the same file, %1; give each its own</source>
+        <translation>--trace 和 --csv 指向同一个文件 %1；请各用各的文件</translation>
+    </message>
+    <message>
+        <source>--trace: %1</source>
+        <translation>--trace：%1</translation>
+    </message>
+    <message>
+        <source>the trace stopped: %1</source>
+        <translation>通信记录已停止：%1</translation>
     </message>
 </context>
 <context>
@@ -522,14 +550,10 @@
     </message>
 </context>
 <context>
-    <name>NetPort</name>
+    <name>LineFileText</name>
     <message>
-        <source>the connection was closed by %1</source>
-        <translation>连接被 %1 关闭</translation>
-    </message>
-    <message>
-        <source>the connection to %1 broke: %2</source>
-        <translation>与 %1 的连接中断：%2</translation>
+        <source>its first line is not the header %1</source>
+        <translation>其第一行不是表头 %1</translation>
     </message>
 </context>
 <context>
@@ -596,6 +620,17 @@
     <message>
         <source>%1 (%2)</source>
         <translation>%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>RecordTextText</name>
+    <message>
+        <source>is %1 characters long, more than %2</source>
+        <translation>长 %1 个字符，超过 %2</translation>
+    </message>
+    <message>
+        <source>holds a control character (U+%1) at character %2</source>
+        <translation>第 %2 个字符是控制字符（U+%1）</translation>
     </message>
 </context>
 <context>
@@ -777,6 +812,25 @@
     <message>
         <source>cannot listen at %1: %2</source>
         <translation>无法在 %1 上监听：%2</translation>
+    </message>
+</context>
+<context>
+    <name>WriteErrorText</name>
+    <message>
+        <source>standard output</source>
+        <translation>标准输出</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot finish writing %1: %2</source>
+        <translation>无法完成写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is left as it is: %2; give another file</source>
+        <translation>%1 保持原样：%2；请另指定一个文件</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "app/calibration/calibrationtexts.h"
 
+#include "features/calibration/recordtext.h"
+
 QString CalibrationTexts::bufferName(BufferTable::Buffer b)
 {
     switch (b) {
@@ -25,6 +27,9 @@ QString CalibrationTexts::refusal(CalibrationAssistant::Refusal r)
         return tr("设备地址应为 1 到 247 的整数。");
     case Refusal::NoTag:
         return tr("请填写位号，记录按位号归档。");
+    case Refusal::BadText:
+        return tr("位号和操作员只能是一行文字，不含控制字符，最多 %1 个字符。")
+            .arg(RecordTextError::kMaxLength);
     case Refusal::NoReading:
         return tr("还没有可取的读数。");
     case Refusal::NotComputed:

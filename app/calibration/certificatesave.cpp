@@ -17,12 +17,11 @@ void saveAndOpenCertificate(QWidget *parent, const CalibrationRecord &record)
                     QCoreApplication::translate("CalibrationWindow", "PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!Certificate::write(record, path, &error)) {
-        showMessage(
-            parent,
-            Message{QCoreApplication::translate("CalibrationWindow", "证书未能保存：%1").arg(error),
-                    parent->windowTitle(), true});
+    if (const WriteError e = Certificate::write(record, path); !e.ok()) {
+        showMessage(parent,
+                    Message{QCoreApplication::translate("CalibrationWindow", "证书未能保存：%1")
+                                .arg(e.describe()),
+                            parent->windowTitle(), true});
         return;
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));

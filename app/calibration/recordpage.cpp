@@ -4,8 +4,8 @@
 #include "app/calibration/certificatesave.h"
 #include "app/messageseam.h"
 #include "features/calibration/certificate.h"
+#include "features/stream/wholefile.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -94,10 +94,8 @@ void RecordPage::saveCsv()
         askSaveFile(window(), tr("将校准记录另存为"), inDocuments(name), tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(CalibrationRecordFile::csv({r}).toUtf8()) < 0 || !f.flush()) {
-        showMessage(window(), Message{tr("记录未能保存：%1\n%2").arg(path, f.errorString()),
+    if (const WriteError e = writeWholeFile(path, CalibrationRecordFile::csv({r}).toUtf8());
+        !e.ok())
+        showMessage(window(), Message{tr("记录未能保存：%1\n%2").arg(path, e.reason),
                                       window()->windowTitle(), true});
-    }
 }

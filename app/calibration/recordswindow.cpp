@@ -6,12 +6,12 @@
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
 #include "features/calibration/recordstable.h"
+#include "features/stream/wholefile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -203,10 +203,10 @@ void RecordsWindow::exportCsv()
         tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(CalibrationRecordFile::csv(m_table->shown()).toUtf8()) < 0 || !f.flush())
-        showMessage(this, Message{tr("记录未能导出：%1\n%2").arg(path, f.errorString()), {}, true});
+    if (const WriteError e =
+            writeWholeFile(path, CalibrationRecordFile::csv(m_table->shown()).toUtf8());
+        !e.ok())
+        showMessage(this, Message{tr("记录未能导出：%1\n%2").arg(path, e.reason), {}, true});
 }
 
 void RecordsWindow::certificate()

@@ -37,16 +37,17 @@ QString DataLogAction::suggestedPath() const
 void DataLogAction::toggle()
 {
     if (m_log.isLogging()) {
-        m_log.stop();
+        if (const WriteError e = m_log.stop(); !e.ok())
+            showFailure(e);
         return;
     }
     const QString path =
         askSaveFile(&m_window, tr("开始记录"), suggestedPath(), tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!m_log.start(path))
+    if (const WriteError e = m_log.start(path); !e.ok())
         showMessage(&m_window,
-                    Message{tr("数据记录未能开始：%1\n%2").arg(path, m_log.error()), {}, true});
+                    Message{tr("数据记录未能开始：%1\n%2").arg(path, e.reason), {}, true});
 }
 
 void DataLogAction::showState(bool logging)
@@ -57,7 +58,10 @@ void DataLogAction::showState(bool logging)
     m_window.setWindowTitle(logging ? m_title + tr(" ● 记录中") : m_title);
 }
 
-void DataLogAction::showFailure(const QString &path, const QString &reason)
+void DataLogAction::showFailure(const WriteError &error)
 {
-    showMessage(&m_window, Message{WindowTexts::kLogStopped().arg(path, reason), {}, true});
+    showMessage(&m_window, Message{WindowTexts::kLogStopped().arg(error.path, error.reason),
+                                   {},
+                                   true,
+                                   &WindowTexts::kLogStopped});
 }

@@ -28,7 +28,7 @@ public:
 private:
     void toggle();
     void showState(bool logging);
-    void showFailure(const QString &path, const QString &reason);
+    void showFailure(const WriteError &error);
 
     QAction &m_action;
     QWidget &m_window;

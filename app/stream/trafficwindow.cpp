@@ -143,7 +143,6 @@ void TrafficWindow::saveCsv()
         tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!m_history->saveCsv(path, &error))
-        showMessage(this, Message{tr("通信记录未能保存：%1\n%2").arg(path, error), {}, true});
+    if (const WriteError e = m_history->saveCsv(path); !e.ok())
+        showMessage(this, Message{tr("通信记录未能保存：%1\n%2").arg(path, e.reason), {}, true});
 }

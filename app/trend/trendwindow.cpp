@@ -3,11 +3,12 @@
 #include "app/messageseam.h"
 #include "app/trend/trendchartview.h"
 #include "features/stream/exchangecsv.h"
-#include "features/stream/linefile.h"
+#include "features/stream/wholefile.h"
 #include "features/trend/trenddecimation.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendstats.h"
 
+#include <QBuffer>
 #include <QChart>
 #include <QComboBox>
 #include <QDateTime>
@@ -399,21 +400,19 @@ int TrendWindow::statsHeight(int rows) const
            rows * m_stats->verticalHeader()->defaultSectionSize() + 2 * m_stats->frameWidth();
 }
 
-bool TrendWindow::saveImage(const QString &path, QString *error) const
+WriteError TrendWindow::saveImage(const QString &path) const
 {
-    if (m_view->grab().save(path, "PNG"))
-        return true;
-    if (error)
-        *error = tr("无法写入该文件");
-    return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    m_view->grab().save(&buffer, "PNG");
+    return writeWholeFile(path, png);
 }
 
-bool TrendWindow::saveCsv(const QString &path, QString *error) const
+WriteError TrendWindow::saveCsv(const QString &path) const
 {
     const auto [from, to] = shownRange();
-    LineFile file;
-    bool ok =
-        file.open(path) && file.writeLine(QStringLiteral("time,port,baud,address,ph,temperature"));
+    QByteArray csv = "time,port,baud,address,ph,temperature\n";
     for (const SensorId &sensor : m_recorder.sensors()) {
         const TrendRing &ring = *m_recorder.ring(sensor);
         // The line as the records name it (COM4, 9600), empty where it is not known.
@@ -421,7 +420,7 @@ bool TrendWindow::saveCsv(const QString &path, QString *error) const
             sensor.line.commPort
                 ? QStringLiteral("COM%1,%2").arg(sensor.line.commPort).arg(sensor.line.baud)
                 : QStringLiteral(",");
-        for (qint64 row = ring.lowerBound(from); ok && row < ring.lowerBound(to); ++row) {
+        for (qint64 row = ring.lowerBound(from); row < ring.lowerBound(to); ++row) {
             if (ring.isGap(row))
                 continue;
             const auto text = [&](int q) {
@@ -429,16 +428,15 @@ bool TrendWindow::saveCsv(const QString &path, QString *error) const
                 return std::isnan(v) ? QString() : QString::number(v, 'f', 2);
             };
             const qint64 ms = ring.time(row);
-            ok = file.writeLine(
-                ExchangeCsv::isoTime(ms, QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) +
-                QLatin1Char(',') + line + QLatin1Char(',') + QString::number(sensor.address) +
-                QLatin1Char(',') + text(TrendRecorder::Ph) + QLatin1Char(',') +
-                text(TrendRecorder::Temperature));
+            csv += (ExchangeCsv::isoTime(ms, QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc()) +
+                    QLatin1Char(',') + line + QLatin1Char(',') + QString::number(sensor.address) +
+                    QLatin1Char(',') + text(TrendRecorder::Ph) + QLatin1Char(',') +
+                    text(TrendRecorder::Temperature))
+                       .toUtf8() +
+                   '\n';
         }
     }
-    if (!ok && error)
-        *error = file.error();
-    return ok;
+    return writeWholeFile(path, csv);
 }
 
 void TrendWindow::askSaveImage()
@@ -446,9 +444,10 @@ void TrendWindow::askSaveImage()
     const QString path = askSaveFile(this, tr("保存趋势图"),
                                      suggestedPath(QStringLiteral("trend"), QStringLiteral("png")),
                                      tr("PNG 图片 (*.png)"));
-    QString error;
-    if (!path.isEmpty() && !saveImage(path, &error))
-        showMessage(this, Message{tr("趋势图未能保存：%1\n%2").arg(path, error), {}, true});
+    if (path.isEmpty())
+        return;
+    if (const WriteError e = saveImage(path); !e.ok())
+        showMessage(this, Message{tr("趋势图未能保存：%1\n%2").arg(path, e.reason), {}, true});
 }
 
 void TrendWindow::askSaveCsv()
@@ -456,7 +455,8 @@ void TrendWindow::askSaveCsv()
     const QString path = askSaveFile(this, tr("保存趋势数据"),
                                      suggestedPath(QStringLiteral("trend"), QStringLiteral("csv")),
                                      tr("CSV 文件 (*.csv)"));
-    QString error;
-    if (!path.isEmpty() && !saveCsv(path, &error))
-        showMessage(this, Message{tr("趋势数据未能保存：%1\n%2").arg(path, error), {}, true});
+    if (path.isEmpty())
+        return;
+    if (const WriteError e = saveCsv(path); !e.ok())
+        showMessage(this, Message{tr("趋势数据未能保存：%1\n%2").arg(path, e.reason), {}, true});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/bus/sensorid.h"
+#include "features/stream/writeerror.h"
 #include "features/trend/trenddecimation.h"
 
 #include <QElapsedTimer>
@@ -57,9 +58,9 @@ public:
     // Back to the span, following if it did.
     void resetZoom();
 
-    // The chart as a picture, and the readings of the span as CSV; false with the reason.
-    bool saveImage(const QString &path, QString *error) const;
-    bool saveCsv(const QString &path, QString *error) const;
+    // The chart as a picture, and the readings of the span as CSV: the whole file or nothing.
+    WriteError saveImage(const QString &path) const;
+    WriteError saveCsv(const QString &path) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -167,6 +167,8 @@ void BusScan::note(int address, const Exchange &reply)
     find.address = address;
     find.ph = reply.reading(Reading::Quantity::Ph);
     find.replyMs = reply.latencyMs;
+    find.wallMs = reply.wallMs;
+    find.utcOffsetS = reply.utcOffsetS;
     m_atRate.append(find);
 }
 
@@ -195,6 +197,8 @@ void BusScan::step(Outcome outcome, const Exchange *reply)
                 find.ph = ph;
             find.temperature = reply->reading(Reading::Quantity::Temperature);
             find.replyMs = reply->latencyMs;
+            find.wallMs = reply->wallMs;
+            find.utcOffsetS = reply->utcOffsetS;
         }
         m_found.append(find);
         emit sensorFound(find);

@@ -37,6 +37,8 @@ struct ScanFind {
     std::optional<Reading> ph; // none when no reading came
     std::optional<Reading> temperature;
     std::optional<double> replyMs; // the time its reading (or, without one, its find) took
+    qint64 wallMs = 0;             // when that reply came, ms since the epoch, UTC
+    int utcOffsetS = 0;            // and the local clock's offset then
 };
 
 // Where the scan is.

@@ -1,5 +1,7 @@
 #include "features/calibration/calibrationassistant.h"
 
+#include "features/calibration/recordtext.h"
+
 #include "buildinfo.h"
 #include "features/form/calibration.h"
 #include "features/form/controller.h"
@@ -124,6 +126,10 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
         }
         m_sensor.tag = m_sensor.tag.trimmed();
         m_sensor.operatorName = m_sensor.operatorName.trimmed();
+        if (!checkRecordText(m_sensor.tag).ok() || !checkRecordText(m_sensor.operatorName).ok()) {
+            a.refusal = Refusal::BadText;
+            return a;
+        }
         if (!onSensorLine()) {
             a.refusal = Refusal::PortClosed;
             return a;

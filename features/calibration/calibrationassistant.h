@@ -50,6 +50,7 @@ public:
         None,
         BadAddress, // not a whole number from 1 to 247
         NoTag,
+        BadText,     // the tag or the operator is no text for a record (checkRecordText)
         NoReading,   // no raw reading yet
         NotComputed, // the readings and buffers give no coefficient
         Busy,        // a write or read-back is still on the line

@@ -32,7 +32,8 @@ QJsonValue opt(const std::optional<int> &v)
 Fields fields(const CalibrationRecord &r)
 {
     Fields f{
-        {QStringLiteral("id"), QJsonValue(r.id)},
+        // A record not stored has no number: none, never 0.
+        {QStringLiteral("id"), r.id > 0 ? QJsonValue(r.id) : QJsonValue()},
         {QStringLiteral("utc"), utcText(r.utcMs)},
         {QStringLiteral("program_version"), r.programVersion},
         {QStringLiteral("port"), r.port},
@@ -115,6 +116,8 @@ QJsonObject json(const CalibrationRecord &record)
     QJsonObject o;
     for (const auto &[name, value] : fields(record))
         o.insert(name, value);
+    // A number like every other: the files keep the coefficient's text as it was computed.
+    o.insert(QStringLiteral("coefficient"), opt(record.coefficientValue()));
     return o;
 }
 

@@ -53,7 +53,8 @@ QString csvHeader();
 QString csvRow(const CalibrationRecord &record);
 // Header and rows, each line ended.
 QString csv(const QList<CalibrationRecord> &records);
-// The record as a JSON object with the CSV's names; null for a value not known.
+// The record as a JSON object with the CSV's names, numbers as numbers (the coefficient too),
+// null for a value not known.
 QJsonObject json(const CalibrationRecord &record);
 
 } // namespace CalibrationRecordFile

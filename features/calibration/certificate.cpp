@@ -1,13 +1,16 @@
 #include "features/calibration/certificate.h"
 
+#include "features/stream/wholefile.h"
+
+#include <QBuffer>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -38,6 +41,13 @@ QString word(const std::optional<int> &w)
     return w ? QString::number(*w) : QStringLiteral("—");
 }
 
+QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 // Lines down the page: text in columns, a rule under headings.
 class Page {
 public:
@@ -56,31 +66,38 @@ public:
         m_y += h / 3;
     }
 
-    // Cells from left to right at the given fractions of the width.
+    // Cells from left to right at the given fractions of the width. A cell too long for its
+    // column goes on over more lines (at a word's end, or within a word that is wider than
+    // the column), never cut: the row is as high as its tallest cell.
     void row(const QStringList &cells, const QList<double> &at, bool bold = false,
              QColor colour = Qt::black)
     {
         m_p.setFont(font(10.5, bold));
         m_p.setPen(colour);
-        const int h = QFontMetrics(m_p.font(), m_p.device()).height() * 3 / 2;
+        const int line = QFontMetrics(m_p.font(), m_p.device()).height();
+        QList<QRectF> columns;
+        qreal h = line * 3 / 2;
         for (int i = 0; i < cells.size(); ++i) {
             const int left = int(at[i] * m_width);
             const int right = i + 1 < at.size() ? int(at[i + 1] * m_width) : m_width;
-            m_p.drawText(QRect(left, m_y, right - left, h), Qt::AlignLeft | Qt::AlignVCenter,
-                         cells[i]);
+            columns << QRectF(left, m_y, right - left - line / 2, 100000);
+            h = qMax(h, m_p.boundingRect(columns.last(), cells[i], wrapping()).height() + line / 2);
         }
+        // From the row's top, as a one-line row has always stood: a quarter line below it.
+        for (int i = 0; i < cells.size(); ++i)
+            m_p.drawText(columns[i].translated(0, line / 4), cells[i], wrapping());
         m_p.setPen(Qt::black);
-        m_y += h;
+        m_y += int(h);
     }
 
     void text(const QString &text, double points, bool bold = false, QColor colour = Qt::black)
     {
         m_p.setFont(font(points, bold));
         m_p.setPen(colour);
-        const QRect box = m_p.boundingRect(QRect(0, m_y, m_width, 100000), Qt::TextWordWrap, text);
-        m_p.drawText(QRect(0, m_y, m_width, box.height()), Qt::TextWordWrap, text);
+        const QRectF box = m_p.boundingRect(QRectF(0, m_y, m_width, 100000), text, wrapping());
+        m_p.drawText(box, text, wrapping());
         m_p.setPen(Qt::black);
-        m_y += box.height();
+        m_y += int(box.height());
     }
 
 private:
@@ -101,20 +118,23 @@ QString Certificate::fileName(const CalibrationRecord &record)
             QDateTime::fromMSecsSinceEpoch(record.utcMs).toString(QStringLiteral("yyyyMMdd-HHmm")));
 }
 
-bool Certificate::write(const CalibrationRecord &r, const QString &path, QString *error)
+WriteError Certificate::write(const CalibrationRecord &record, const QString &path)
 {
-    QPdfWriter pdf(path);
+    return writeWholeFile(path, pdf(record));
+}
+
+QByteArray Certificate::pdf(const CalibrationRecord &r)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                   QMarginsF(20, 18, 20, 18), QPageLayout::Millimeter));
     pdf.setResolution(kDpi);
     pdf.setTitle(tr("pH 传感器校准证书 %1").arg(r.tag));
     pdf.setCreator(QStringLiteral("phcal"));
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
-        if (error)
-            *error = tr("文件无法写入：%1").arg(QFileInfo(path).absoluteFilePath());
-        return false;
-    }
+    QPainter painter(&pdf);
     const int width = pdf.width();
     Page page(painter, width);
     const QList<double> pair = {0, 0.38};
@@ -183,5 +203,5 @@ bool Certificate::write(const CalibrationRecord &r, const QString &path, QString
     page.skip(1.5);
     page.row({tr("审核人签字：____________________"), tr("日期：______________")}, sign);
     painter.end();
-    return true;
+    return bytes;
 }

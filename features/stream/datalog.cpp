@@ -2,8 +2,6 @@
 
 #include "modbus/transport.h"
 
-#include <QFile>
-
 DataLog::DataLog(QObject *parent) : QObject(parent)
 {
     connect(&m_queries, &QueryRows::row, this, &DataLog::write);
@@ -20,49 +18,36 @@ void DataLog::take(const Exchange &record)
         m_queries.take(record);
 }
 
-bool DataLog::start(const QString &path)
+WriteError DataLog::start(const QString &path)
 {
     stop();
-    m_bytes = 0;
     m_rowCount = 0;
     // A query written before the log began is not the log's.
     m_queries.forget();
-    if (!m_file.open(path) || !writeLine(QueryRow::csvHeader())) {
-        m_file.close();
-        return false;
-    }
+    if (const WriteError e = m_file.open(path, QueryRow::csvHeader()); !e.ok())
+        return e;
     emit loggingChanged(true);
-    return true;
+    return {};
 }
 
-void DataLog::stop()
+WriteError DataLog::stop()
 {
     if (!m_file.isOpen())
-        return;
+        return {};
     m_queries.finish();
-    m_file.close();
+    const WriteError e = m_file.close();
     emit loggingChanged(false);
-}
-
-bool DataLog::writeLine(const QString &line)
-{
-    if (m_file.writeLine(line)) {
-        m_bytes += line.toUtf8().size() + 1;
-        return true;
-    }
-    // A write cut short leaves part of a row: the file ends with the last whole one.
-    if (m_file.path() != QLatin1String("-"))
-        QFile::resize(m_file.path(), m_bytes);
-    return false;
+    return e;
 }
 
 void DataLog::write(const QueryRow &r)
 {
     emit row(r);
-    if (writeLine(r.csvLine())) {
+    const WriteError e = m_file.writeLine(r.csvLine());
+    if (e.ok()) {
         ++m_rowCount;
         return;
     }
     emit loggingChanged(false);
-    emit failed(m_file.path(), m_file.error());
+    emit failed(e);
 }

@@ -22,31 +22,29 @@ public:
     void setLine(LineNow line) { m_queries.setLine(std::move(line)); }
     void take(const Exchange &record);
 
-    // Opens (truncating) path, or standard output for "-", and writes the header. False, with
-    // the reason in error(), when that fails.
-    bool start(const QString &path);
-    // The query still waiting is written with verdict none; then the file is closed.
-    void stop();
+    // Opens path, or standard output for "-": a new file gets the header, a log of the same
+    // header is appended to, any other file is refused and left as it is (LineFile).
+    WriteError start(const QString &path);
+    // The query still waiting is written with verdict none; then the file is closed. What
+    // failed at the end, if anything (a failed row has been signalled already).
+    WriteError stop();
 
     bool isLogging() const { return m_file.isOpen(); }
     QString path() const { return m_file.path(); }
-    QString error() const { return m_file.error(); }
     quint64 rowsWritten() const { return m_rowCount; }
 
 signals:
     // Every row, written or not (the command-line tool prints them as JSON too).
     void row(const QueryRow &queryRow);
-    // The log stopped because a write failed: the file and the reason.
-    void failed(const QString &path, const QString &reason);
+    // The log stopped because a write failed.
+    void failed(const WriteError &error);
     // The log started or stopped, for whatever shows its state.
     void loggingChanged(bool logging);
 
 private:
     void write(const QueryRow &r);
-    bool writeLine(const QString &line);
 
     QueryRows m_queries;
     LineFile m_file;
-    qint64 m_bytes = 0; // of whole lines written
     quint64 m_rowCount = 0;
 };

@@ -1,32 +1,40 @@
 #pragma once
 
+#include "features/stream/writeerror.h"
+
 #include <QFile>
 #include <QString>
 
-// A text file written line by line and flushed after each line, so a crash or a pulled cable
-// loses at most the line in progress and a reader sees lines as they come. A write that fails
-// closes the file and keeps the reason; every line written before stays intact.
+// A log written line by line, each line reaching the kernel in one write as it comes, so a
+// crash or a pulled cable loses at most the line in progress and a reader sees lines as they
+// come. A write that fails closes the file with the reason; every line written before stays
+// whole.
 class LineFile {
 public:
     LineFile() = default;
     LineFile(const LineFile &) = delete;
     LineFile &operator=(const LineFile &) = delete;
 
-    // Opens (truncating) path, or standard output for "-". False with error() on failure.
-    bool open(const QString &path);
+    // Opens path, or standard output for "-", for lines after header. A file that does not
+    // exist or is empty is made and gets the header; one that begins with the header is
+    // appended to, after its last whole line (a line cut short by a crash goes); any other is
+    // refused and left as it is. Standard output, a device or a pipe gets the header.
+    WriteError open(const QString &path, const QString &header);
     bool isOpen() const { return m_file.isOpen(); }
-    void close();
+    // Closes the file; an error the system reports only now is returned.
+    WriteError close();
 
-    // Appends one line and its line end; false once a write has failed.
-    bool writeLine(const QString &line);
+    // Appends one line and its line end. A write cut short leaves the file at its last whole
+    // line.
+    WriteError writeLine(const QString &line);
 
     QString path() const { return m_path; }
-    QString error() const { return m_error; }
 
 private:
-    void fail(const QString &why);
+    WriteError fail(WriteError error);
 
     QFile m_file;
     QString m_path;
-    QString m_error;
+    qint64 m_size = 0;      // the bytes of whole lines in the file
+    bool m_regular = false; // a file on a disk, not standard output, a device or a pipe
 };

@@ -2,7 +2,7 @@
 
 #include "features/form/verdicttext.h"
 #include "features/stream/exchangecsv.h"
-#include "features/stream/linefile.h"
+#include "features/stream/wholefile.h"
 
 #include <QDateTime>
 
@@ -97,13 +97,10 @@ QVariant TrafficHistory::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-bool TrafficHistory::saveCsv(const QString &path, QString *error) const
+WriteError TrafficHistory::saveCsv(const QString &path) const
 {
-    LineFile file;
-    bool ok = file.open(path) && file.writeLine(ExchangeCsv::trafficHeader());
-    for (auto it = m_rows.cbegin(); ok && it != m_rows.cend(); ++it)
-        ok = file.writeLine(ExchangeCsv::trafficRow(*it));
-    if (!ok && error)
-        *error = file.error();
-    return ok;
+    QByteArray csv = ExchangeCsv::trafficHeader().toUtf8() + '\n';
+    for (const Exchange &e : m_rows)
+        csv += ExchangeCsv::trafficRow(e).toUtf8() + '\n';
+    return writeWholeFile(path, csv);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/stream/writeerror.h"
 #include "modbus/exchange.h"
 
 #include <QAbstractTableModel>
@@ -27,8 +28,8 @@ public:
     bool paused() const { return m_paused; }
 
     const Exchange &at(int row) const { return m_rows[std::size_t(row)]; }
-    // Every row as CSV with its header; false with the reason when the file cannot be written.
-    bool saveCsv(const QString &path, QString *error) const;
+    // Every row as CSV with its header, the whole file or nothing (writeWholeFile).
+    WriteError saveCsv(const QString &path) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -6,12 +6,14 @@
 TrafficTrace::TrafficTrace(Transport &transport, QObject *parent) : QObject(parent)
 {
     connect(&transport, &Transport::exchanged, this, [this](const Exchange &record) {
-        if (m_file.isOpen())
-            m_file.writeLine(ExchangeCsv::trafficRow(record));
+        if (!m_file.isOpen())
+            return;
+        if (const WriteError e = m_file.writeLine(ExchangeCsv::trafficRow(record)); !e.ok())
+            emit failed(e);
     });
 }
 
-bool TrafficTrace::open(const QString &path)
+WriteError TrafficTrace::open(const QString &path)
 {
-    return m_file.open(path) && m_file.writeLine(ExchangeCsv::trafficHeader());
+    return m_file.open(path, ExchangeCsv::trafficHeader());
 }

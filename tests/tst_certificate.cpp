@@ -1,0 +1,135 @@
+// The calibration certificate as a file: every text of the record whole on the page, however
+// long, and a disk that fills up while it is written leaves the file as it was.
+#include "features/calibration/certificate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+CalibrationRecord record(const QString &tag, const QString &operatorName)
+{
+    CalibrationRecord r;
+    r.id = 7;
+    r.utcMs = 1798714188043;
+    r.programVersion = QStringLiteral("0.1.0");
+    r.port = QStringLiteral("COM4");
+    r.baud = 19200;
+    r.address = 1;
+    r.tag = tag;
+    r.operatorName = operatorName;
+    r.bufferPair = QStringLiteral("9.18/4.01");
+    r.alkaline.nominal = 9.18;
+    r.alkaline.raw = 2000;
+    r.acid.nominal = 4.01;
+    r.acid.raw = 1000;
+    r.coefficient = QStringLiteral("2.004008");
+    r.wordWritten = 200;
+    r.wordReadBack = 200;
+    r.verified = true;
+    return r;
+}
+
+// The text of a PDF as pdftotext reads it, without any white space: what a reader finds.
+QString textOf(const QString &pdf)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        return QStringLiteral("pdftotext (poppler-utils) is missing: run scripts/deps.sh");
+    QProcess p;
+    // -layout: as placed, a line break at a hyphen kept as it is.
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstCertificate : public QObject {
+    Q_OBJECT
+private slots:
+    void longTextsWrapWhole_data();
+    void longTextsWrapWhole();
+    void fullDiskLeavesTheOldFile();
+};
+
+void TstCertificate::longTextsWrapWhole_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("operatorName");
+    QTest::newRow("short") << "PH-101"
+                           << "Li";
+    // Seventy-six characters: once cut after "TANK-12/N", "PH-101" invisible.
+    QTest::newRow("a plant's long tag")
+        << "SITE-NORTH/BUILDING-7/LINE-3/NEUTRALISATION-STAGE-2/DOSING-TANK-12/NE/PH-101"
+        << "Li";
+    QTest::newRow("a word wider than its column")
+        << QString(100, QLatin1Char('X')).replace(90, 10, QStringLiteral("PH-101-END")) << "Li";
+    QTest::newRow("a long operator")
+        << "PH-101"
+        << "Zhang Wei, shift supervisor, for Li Na (trainee), line 3 north";
+}
+
+void TstCertificate::longTextsWrapWhole()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, operatorName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    const WriteError e = Certificate::write(record(tag, operatorName), path);
+    QVERIFY2(e.ok(), qPrintable(e.describe()));
+    const QString text = textOf(path);
+    for (const QString &whole : {tag, operatorName})
+        QVERIFY2(text.contains(QString(whole).remove(QLatin1Char(' '))),
+                 qPrintable(whole + QStringLiteral(" not whole in ") + text));
+    // The rows after them still in place.
+    QVERIFY(text.contains(QStringLiteral("9.18/4.01")));
+    QVERIFY(text.contains(QStringLiteral("2.004008")));
+}
+
+void TstCertificate::fullDiskLeavesTheOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    QVERIFY(Certificate::write(record(QStringLiteral("PH-101"), QStringLiteral("Li")), path).ok());
+    const QByteArray before = bytesOf(path);
+    QVERIFY(before.startsWith("%PDF"));
+
+    // The disk takes no more than a few kilobytes of a new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit was{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
+    rlimit full = was;
+    full.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
+    const WriteError e =
+        Certificate::write(record(QStringLiteral("PH-102"), QStringLiteral("Li")), path);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+
+    QCOMPARE(e.kind, WriteError::Kind::Write);
+    QCOMPARE(e.path, path);
+    QCOMPARE(e.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("c.pdf")});
+}
+
+QTEST_MAIN(TstCertificate)
+#include "tst_certificate.moc"

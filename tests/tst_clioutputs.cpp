@@ -1,0 +1,372 @@
+// What phcal-cli writes, as a script or an audit relies on it: every write checked (a full
+// standard output, a full disk), every line-oriented output a line at a time, logs kept across
+// re-runs, and one file never given to two outputs. Whole processes against the simulator.
+#include "features/calibration/calibrationstore.h"
+#include "fixtures/cliprocess.h"
+#include "fixtures/simprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString kLogHeader =
+    QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
+const QString kTraceHeader = QStringLiteral("time,direction,latency_ms,bytes,verdict");
+
+QString contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QString strerrorOf(int e)
+{
+    return QString::fromLocal8Bit(std::strerror(e));
+}
+
+// A record in the store of dataHome, so that records has something to print.
+void storeARecord(const QString &dataHome, const QString &tag = QStringLiteral("PH-101"))
+{
+    CalibrationRecord r;
+    r.utcMs = 1798714188043; // 2026-12-31T10:49:48.043Z
+    r.programVersion = QStringLiteral("0.1.0");
+    r.port = QStringLiteral("COM4");
+    r.baud = 19200;
+    r.address = 1;
+    r.tag = tag;
+    r.bufferPair = QStringLiteral("9.18/4.01");
+    r.alkaline.nominal = 9.18;
+    r.alkaline.raw = 2000;
+    r.acid.nominal = 4.01;
+    r.acid.raw = 1000;
+    r.coefficient = QStringLiteral("2.004008");
+    r.wordWritten = 200;
+    r.wordReadBack = 200;
+    r.verified = true;
+    CalibrationStore store(dataHome + QStringLiteral("/phcal/calibration.sqlite"));
+    QVERIFY(store.add(r).ok());
+}
+
+// Every line of stderr is the tool's own: a note, a hint or a summary; no library's warning.
+void onlyOwnLines(const QString &err)
+{
+    for (const QString &line : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith(QLatin1String("phcal-cli: ")) ||
+                     line.startsWith(QLatin1String("hint: ")) ||
+                     line.startsWith(QLatin1String("poll: ")),
+                 qPrintable(line));
+}
+
+// The lines of a text, each ended; fails when the last one is cut short.
+QStringList wholeLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    [&] { QCOMPARE(lines.takeLast(), QString()); }();
+    return lines;
+}
+
+} // namespace
+
+class TstCliOutputs : public QObject {
+    Q_OBJECT
+private slots:
+    void fullOutputs_data();
+    void fullOutputs();
+    void linesAsTheyCome_data();
+    void linesAsTheyCome();
+    void logsAcrossRuns_data();
+    void logsAcrossRuns();
+    void recordTexts_data();
+    void recordTexts();
+};
+
+void TstCliOutputs::fullOutputs_data()
+{
+    // %dir: the run's own folder; %sim: the simulator's line.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<qint64>("fileLimit"); // -1: no full disk
+    QTest::addColumn<bool>("fullStdout");  // standard output is /dev/full
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr
+    QTest::addColumn<QString>("file"); // under %dir: what must be left of it
+    QTest::addColumn<QString>("kept"); // "lines": only whole lines, "none": no file at all
+
+    const QString noSpace = QStringLiteral("cannot write standard output: ") + strerrorOf(ENOSPC);
+    const QString tooLarge = strerrorOf(EFBIG);
+    const auto full = [&](const char *name, const QStringList &args) {
+        QTest::newRow(name) << args << qint64(-1) << true << 4 << noSpace << QString() << QString();
+    };
+    full("measure, standard output full", {"measure", "%sim"});
+    full("measure --json, standard output full", {"measure", "--json", "%sim"});
+    full("poll, standard output full", {"poll", "--count", "3", "--period", "50", "%sim"});
+    full("poll --csv -, standard output full",
+         {"poll", "--count", "3", "--period", "50", "--csv", "-", "%sim"});
+    full("records, standard output full", {"records"});
+    full("records --json, standard output full", {"records", "--json"});
+    full("records --csv, standard output full", {"records", "--csv"});
+    full("--help, standard output full", {"--help"});
+
+    QTest::newRow("trace on a full disk")
+        << QStringList{"measure", "--trace", "%dir/trace.csv", "%sim"} << qint64(100) << false << 4
+        << "the trace stopped: cannot write %dir/trace.csv: " + tooLarge << "trace.csv"
+        << "lines";
+    QTest::newRow("certificate to a full device")
+        << QStringList{"records", "--certificate", "1", "--out", "/dev/full"} << qint64(-1) << false
+        << 4 << "cannot write /dev/full: " + strerrorOf(ENOSPC) << QString() << QString();
+    QTest::newRow("certificate to a missing folder, json")
+        << QStringList{"records", "--json", "--certificate", "1", "--out", "%dir/no/c.pdf"}
+        << qint64(-1) << false << 4 << "cannot write %dir/no/c.pdf"
+        << "no/c.pdf"
+        << "none";
+}
+
+void TstCliOutputs::fullOutputs()
+{
+    QFETCH(QStringList, args);
+    QFETCH(qint64, fileLimit);
+    QFETCH(bool, fullStdout);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, file);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    storeARecord(dir.path());
+    SimProcess sim;
+    if (args.contains(QLatin1String("%sim"))) {
+        QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+        args.removeAll(QStringLiteral("%sim"));
+        args << "--device" << sim.devicePath() << "--baud"
+             << "19200";
+    }
+    for (QString &a : args)
+        a.replace(QLatin1String("%dir"), dir.path());
+    CliOptions options;
+    options.dataHome = dir.path();
+    options.fileLimit = fileLimit;
+    if (fullStdout)
+        options.stdoutFile = QStringLiteral("/dev/full");
+    const CliRun r = runCli(args, options);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+    QVERIFY2(r.err.contains(QString(said).replace(QLatin1String("%dir"), dir.path())),
+             qPrintable(r.err));
+    onlyOwnLines(r.err);
+    // The failure in JSON names what failed too.
+    if (args.contains(QLatin1String("--json")) && !fullStdout) {
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value("exit").toInt(), exitCode);
+        QVERIFY2(o.value("error").toString().contains(dir.path()), qPrintable(r.out));
+    }
+    const QString path = dir.filePath(file);
+    if (kept == QLatin1String("none")) {
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+        // Nor a temporary file beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    } else if (kept == QLatin1String("lines")) {
+        const QStringList lines = wholeLines(contents(path));
+        QCOMPARE(lines.value(0), kTraceHeader);
+    }
+}
+
+void TstCliOutputs::linesAsTheyCome_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("first"); // how the first line begins
+    QTest::newRow("poll --csv -") << QStringList{"--csv", "-"} << kLogHeader;
+    QTest::newRow("poll") << QStringList{} << "pH=";
+    QTest::newRow("poll --json") << QStringList{"--json"} << "{";
+}
+
+void TstCliOutputs::linesAsTheyCome()
+{
+    // A reader of a pipe gets each line once it is written, not a buffer's worth at a time:
+    // what has come is whole lines, far fewer bytes than a buffer, while the poll goes on.
+    QFETCH(QStringList, args);
+    QFETCH(QString, first);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment({}));
+    p.start(QStringLiteral(PHCAL_CLI),
+            QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200", "--period", "50"} +
+                args);
+    QByteArray got;
+    QTRY_VERIFY_WITH_TIMEOUT((got += p.readAllStandardOutput()).count('\n') >= 3, 20000);
+    QCOMPARE(p.state(), QProcess::Running);
+    p.kill();
+    p.waitForFinished();
+    QVERIFY2(got.endsWith('\n') && got.size() < 4096, got.constData());
+    QVERIFY2(got.startsWith(first.toUtf8()), got.constData());
+}
+
+void TstCliOutputs::logsAcrossRuns_data()
+{
+    // Each run polls three times; before the first, the file holds `before` (empty: none).
+    QTest::addColumn<QStringList>("args"); // %dir: the run's folder
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");   // on stderr
+    QTest::addColumn<QString>("header"); // of the file after the runs; empty: left as it was
+    QTest::addColumn<int>("rows");       // the file's rows after the runs
+
+    const QStringList log{"--csv", "%dir/log.csv"};
+    const QByteArray row = "2026-12-31T10:04:05.134+01:00,1,3,7.00,,,,ok,01 03 04 02 BC 05 14 "
+                           "39 30,COM4,19200\n";
+    QTest::newRow("a re-run appends to its log")
+        << log << QByteArray() << 2 << 0 << QString() << kLogHeader << 6;
+    QTest::newRow("a row cut short by a crash goes")
+        << log << kLogHeader.toUtf8() + "\n" + row + "2026-12-31T10:04:05.179+01:00,1,3" << 1 << 0
+        << QString() << kLogHeader << 4;
+    QTest::newRow("a header cut short by a crash is written again")
+        << log << QByteArray("time,address,fun") << 1 << 0 << QString() << kLogHeader << 3;
+    QTest::newRow("another file is refused and left as it is")
+        << log << QByteArray("a,b,c\n1,2,3\n") << 1 << 4
+        << "--csv: %dir/log.csv is left as it is: its first line is not the header " + kLogHeader
+        << QString() << 0;
+    QTest::newRow("another file without a line end too")
+        << log << QByteArray("notes") << 1 << 4 << "%dir/log.csv is left as it is" << QString()
+        << 0;
+    QTest::newRow("a trace is appended to as well")
+        << QStringList{"--trace", "%dir/log.csv"} << QByteArray() << 2 << 0 << QString()
+        << kTraceHeader << 12;
+    QTest::newRow("one file for the log and the trace")
+        << QStringList{"--csv", "%dir/log.csv", "--trace", "%dir/log.csv"} << QByteArray() << 1 << 2
+        << "--trace and --csv name the same file" << QString() << 0;
+    QTest::newRow("one file under two names")
+        << QStringList{"--csv", "%dir/log.csv", "--trace", "%dir/./sub/../log.csv"} << QByteArray()
+        << 1 << 2 << "--trace and --csv name the same file" << QString() << 0;
+    QTest::newRow("the trace on standard output beside the results")
+        << QStringList{"--trace", "-"} << QByteArray() << 1 << 2
+        << "--trace -: standard output carries the results" << QString() << 0;
+}
+
+void TstCliOutputs::logsAcrossRuns()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, before);
+    QFETCH(int, runs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, header);
+    QFETCH(int, rows);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    const QString path = dir.filePath(QStringLiteral("log.csv"));
+    if (!before.isEmpty())
+        put(path, before);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    for (QString &a : args)
+        a.replace(QLatin1String("%dir"), dir.path());
+    for (int i = 0; i < runs; ++i) {
+        const CliRun r = runCli(QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200",
+                                            "--period", "50", "--count", "3"} +
+                                args);
+        QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+        QVERIFY2(r.err.contains(QString(said).replace(QLatin1String("%dir"), dir.path())),
+                 qPrintable(r.err));
+    }
+    if (header.isEmpty()) {
+        // Refused before the first query: the file as it was, nothing on the line.
+        QCOMPARE(contents(path).toUtf8(), before);
+        sim.command(QStringLiteral("stats"));
+        QVERIFY2(sim.lastAnswer().startsWith(QLatin1String("requests 0 ")),
+                 qPrintable(sim.lastAnswer()));
+        return;
+    }
+    const QStringList lines = wholeLines(contents(path));
+    QCOMPARE(lines.count(header), 1);
+    QCOMPARE(lines.value(0), header);
+    QCOMPARE(lines.size() - 1, rows);
+}
+
+void TstCliOutputs::recordTexts_data()
+{
+    // The words after phcal-cli as a shell reads them, so that any byte can be given.
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("storedTag"); // a record of this tag in the store first
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr
+    QTest::addColumn<QString>("out");  // stdout holds this, on one line
+
+    const QString open = QStringLiteral(" --device /nonexistent/ttyUSB9");
+    const QString cannotOpen = QStringLiteral("cannot open COM4");
+    QTest::newRow("a tag with a line break")
+        << "calibrate --tag \"$(printf 'PH\\n101')\"" + open << QString() << 2
+        << "--tag \"PH?101\": holds a control character (U+000A) at character 3" << QString();
+    QTest::newRow("a tag with a tab")
+        << "calibrate --tag \"$(printf 'PH-\\t1')\"" + open << QString() << 2
+        << "holds a control character (U+0009) at character 4" << QString();
+    QTest::newRow("an operator with an escape")
+        << "calibrate --tag PH-1 --operator \"$(printf 'Li\\033[31m')\"" + open << QString() << 2
+        << "--operator \"Li?[31m\": holds a control character (U+001B) at character 3" << QString();
+    QTest::newRow("a tag of 101 characters")
+        << "calibrate --tag " + QString(101, QLatin1Char('T')) + open << QString() << 2
+        << "is 101 characters long, more than 100" << QString();
+    QTest::newRow("a tag of 100 characters is one")
+        << "calibrate --tag " + QString(100, QLatin1Char('T')) + open << QString() << 4
+        << cannotOpen << QString();
+    QTest::newRow("a tag of 100 Chinese characters is one")
+        << "calibrate --tag " + QString(100, QChar(0x6C34)) + open << QString() << 4 << cannotOpen
+        << QString();
+    QTest::newRow("a tag not in UTF-8")
+        << "calibrate --tag \"$(printf 'PH-\\377')\"" + open << QString() << 2
+        << "argument 3 \"PH-\uFFFD\" is not UTF-8 from byte 3 (0xFF) on" << QString();
+    QTest::newRow("an operator cut short in its last character")
+        << "calibrate --tag PH-1 --operator=\"$(printf 'Li\\344\\270')\"" + open << QString() << 2
+        << "is not UTF-8 from byte 13 (0xE4) on" << QString();
+    QTest::newRow("an overlong form is no UTF-8")
+        << "calibrate --tag \"$(printf 'A\\300\\257')\"" + open << QString() << 2
+        << "is not UTF-8 from byte 1 (0xC0) on" << QString();
+    // A record stored before these rules: its line stays one line.
+    QTest::newRow("a stored tag with a line break, listed")
+        << "records"
+        << "PH\n101" << 0 << QString() << "PH\\n101 address 1";
+}
+
+void TstCliOutputs::recordTexts()
+{
+    QFETCH(QString, words);
+    QFETCH(QString, storedTag);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, out);
+    QTemporaryDir dir;
+    if (!storedTag.isEmpty())
+        storeARecord(dir.path(), storedTag);
+    CliOptions options;
+    options.dataHome = dir.path();
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment(options));
+    p.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + words, QStringLiteral(PHCAL_CLI)});
+    QVERIFY(p.waitForFinished(30000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(err));
+    QVERIFY2(err.contains(said), qPrintable(err));
+    if (!out.isEmpty()) {
+        QCOMPARE(stdoutText.count(QLatin1Char('\n')), 1);
+        QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
+    }
+}
+
+QTEST_GUILESS_MAIN(TstCliOutputs)
+#include "tst_clioutputs.moc"
