@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kLogHeader =
-    QStringLiteral("time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
+const QString kLogHeader = QStringLiteral(
+    "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
 const QString kTraceHeader = QStringLiteral("time,direction,latency_ms,bytes,verdict");
 
 QString contents(const QString &path)
