@@ -8,7 +8,7 @@
 PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)
     : m_args(args), m_controller(controller), m_form(form), m_deviceLabel(deviceLabel),
-      m_messageExit(messageExit)
+      m_messageExit(messageExit), m_tally(args.addresses)
 {
     Transport &transport = m_controller.transport();
     connect(&transport, &Transport::requestWritten, this, &PollRun::queryWritten);
@@ -55,20 +55,31 @@ int PollRun::run()
         note(Cli::tr("the data log stopped: %1").arg(e.describe()));
     }
 
-    writeLine(stderr, Cli::tr("poll: %1 queries, %2 replies, %3 timeouts")
-                          .arg(m_queries)
-                          .arg(m_replies)
-                          .arg(m_timeouts));
+    // A query the end came before its reply did got none.
+    if (m_outstanding)
+        m_tally.count(m_outstandingAddress, QStringLiteral("none"));
+    for (const QString &line : m_tally.summary())
+        writeLine(stderr, line);
     if (m_status == ExitCode::Ok && m_logFailed)
         return ExitCode::PortFailed;
-    if (m_status == ExitCode::Ok && m_queries > 0 && m_replies == 0)
+    if (const QList<int> silent = m_tally.silent(); m_status == ExitCode::Ok && !silent.isEmpty()) {
+        QStringList addresses;
+        for (const int a : silent)
+            addresses << QString::number(a);
+        note(Cli::tr("no sound reply from address %1 in %2 on %3")
+                 .arg(addresses.join(QStringLiteral(", ")),
+                      m_tally.queries() == 1 ? Cli::tr("1 query")
+                                             : Cli::tr("%1 queries").arg(m_tally.queries()),
+                      m_deviceLabel));
         return ExitCode::NoReply;
+    }
     return m_status;
 }
 
-void PollRun::queryWritten()
+void PollRun::queryWritten(const SendBuf &frame)
 {
     m_outstanding = true;
+    m_outstandingAddress = frame[0];
     ++m_queries;
     if (m_args.polls && m_queries >= *m_args.polls)
         stop();
@@ -96,13 +107,17 @@ void PollRun::ended(const TransactionResult &result)
     if (!m_outstanding)
         return;
     m_outstanding = false;
+    // What the query came to: sound, the verdict of the last frame that came, or none.
+    m_tally.count(result.request[0], result.sound() ? QStringLiteral("sound")
+                                     : result.reply.verdict.has_value()
+                                         ? result.reply.verdict->word()
+                                         : QStringLiteral("none"));
     if (result.outcome == TransactionResult::Outcome::Exception) {
         reportException(result.reply);
         finish(ExitCode::Exception);
         return;
     }
     if (!result.sound()) {
-        ++m_timeouts;
         if (m_args.verbose && !result.lost)
             note(Cli::tr("query %1: no sound reply within %2 ms")
                      .arg(m_queries)
@@ -112,7 +127,6 @@ void PollRun::ended(const TransactionResult &result)
         return;
     }
     const Exchange &record = result.reply;
-    ++m_replies;
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
     json.insert(QStringLiteral("values"), valuesObject(record.readings));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "cli/polltally.h"
 #include "cli/stopsignal.h"
 #include "features/form/headlessform.h"
 #include "features/stream/datalog.h"
@@ -15,7 +16,9 @@ class Controller;
 // One run of the poll subcommand: the window's polling started with cmdOneM (with several
 // addresses, each tick queries the next one in turn), one result line per sound reply, until
 // --count queries, Ctrl-C or SIGTERM, a message box, an exception, or the device going away;
-// then a summary line on stderr. Each query's transaction gives its result: a query that gets
+// then the summary on stderr, by verdict and per address (PollTally). An address that never
+// gave a sound reply ends the run with exit 3. Each query's transaction gives its result: a
+// query that gets
 // no sound reply within --timeout beyond its time on the line, or before the next one goes
 // out, counts as timed out. With --csv, the data log beside it: a row a
 // query, as the window writes it; a write that fails stops the log, not the poll, and the run
@@ -31,7 +34,7 @@ public:
     int run();
 
 private:
-    void queryWritten();
+    void queryWritten(const SendBuf &frame);
     void eventHandled(int event);
     void exchanged(const Exchange &record);
     void ended(const TransactionResult &result);
@@ -50,10 +53,10 @@ private:
 
     QEventLoop m_loop;
     StopSignal m_stopSignal;
-    qint64 m_queries = 0;
-    qint64 m_replies = 0;
-    qint64 m_timeouts = 0;
+    qint64 m_queries = 0;       // written
+    PollTally m_tally;          // ended, by verdict
     bool m_outstanding = false; // the last query awaits its reply
+    int m_outstandingAddress = 0;
     bool m_stopping = false;
     int m_nextAddress = 0; // poll --address 1,2,17: the index of the next tick's address
     int m_status = ExitCode::Ok;

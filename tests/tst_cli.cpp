@@ -630,13 +630,18 @@ void TstCli::pollSeveralAddressesInTurn()
 {
     SimProcess sim;
     QVERIFY(sim.start({"--address", "3,17", "--noise", "0"}));
-    // 5 is silent: its queries time out, and the turn goes on.
+    // 5 is silent: its queries time out, and the turn goes on; the run ends naming it.
     const CliRun r = runCli(onSim(sim, {"poll", "--address", "3,5,17", "--period", "100",
                                         "--timeout", "80", "--count", "6"}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
     QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00\naddress=17 pH=7.00\n"
                                    "address=3 pH=7.00\naddress=17 pH=7.00\n"));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 6 queries, 4 replies, 2 timeouts")),
+    QVERIFY2(r.err.contains(QLatin1String("poll: 6 queries: 4 sound, 2 none\n"
+                                          "poll: address 3: 2 queries: 2 sound\n"
+                                          "poll: address 5: 2 queries: 0 sound, 2 none\n"
+                                          "poll: address 17: 2 queries: 2 sound\n")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("no sound reply from address 5 in 6 queries")),
              qPrintable(r.err));
 
     const CliRun json = runCli(
@@ -664,22 +669,19 @@ void TstCli::pollCountsQueriesAndTimeouts()
         QCOMPARE(o.value("values").toObject().value("ph").toDouble(), 7.0);
         QCOMPARE(o.value("verdict").toString(), QStringLiteral("ok"));
     }
-    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 3 replies, 0 timeouts")),
-             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries: 3 sound")), qPrintable(r.err));
 
     // The second reply is dropped: one line fewer, and the summary says so.
     QVERIFY(sim.command("fault drop-count 1"));
     r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--timeout", "250"}));
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\n"));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries, 2 replies, 1 timeouts")),
-             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries: 2 sound, 1 none")), qPrintable(r.err));
 
     QVERIFY(sim.command("silent on"));
     r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "2", "--timeout", "40"}));
     QVERIFY2(r.finished && r.exitCode == 3 && r.out.isEmpty(), qPrintable(describe(r)));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries, 0 replies, 2 timeouts")),
-             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 0 sound, 2 none")), qPrintable(r.err));
 }
 
 namespace {
@@ -712,13 +714,13 @@ void TstCli::interruptStopsPoll()
     out += p.readAllStandardOutput();
     const QString err = QString::fromUtf8(p.readAllStandardError());
     const QRegularExpression summary(
-        QStringLiteral("^poll: (\\d+) queries, (\\d+) replies, (\\d+) timeouts\n$"));
+        QStringLiteral("^poll: (\\d+) queries: (\\d+) sound(, (\\d+) none)?\n$"));
     const QRegularExpressionMatch m = summary.match(err);
     QVERIFY2(m.hasMatch(), qPrintable(err));
     const int queries = m.captured(1).toInt();
     const int replies = m.captured(2).toInt();
     QVERIFY(replies >= 2);
-    QCOMPARE(queries, replies + m.captured(3).toInt());
+    QCOMPARE(queries, replies + m.captured(4).toInt());
     QCOMPARE(int(out.count('\n')), replies);
 }
 
@@ -735,7 +737,7 @@ void TstCli::pollEndsWhenTheDeviceGoesAway()
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(QLatin1String("went away")), qPrintable(err));
     QVERIFY2(err.contains(QRegularExpression(
-                 QStringLiteral("poll: \\d+ queries, \\d+ replies, \\d+ timeouts\n$"))),
+                 QStringLiteral("poll: \\d+ quer(y|ies): \\d+ sound(, \\d+ none)?\n$"))),
              qPrintable(err));
 }
 

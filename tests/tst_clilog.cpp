@@ -175,8 +175,7 @@ void TstCliLog::fullDiskStopsTheLogNotThePoll()
     QVERIFY2(r.err.contains(QStringLiteral("cannot write %1: %2")
                                 .arg(path, QString::fromLocal8Bit(std::strerror(EFBIG)))),
              qPrintable(r.err));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 30 queries, 30 replies, 0 timeouts")),
-             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 30 queries: 30 sound")), qPrintable(r.err));
     QCOMPARE(r.out.count(QLatin1Char('\n')), 30);
     // The rows written before stay whole.
     const QStringList verdicts = verdictsOf(contents(path));

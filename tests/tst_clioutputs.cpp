@@ -94,6 +94,8 @@ private slots:
     void logsAcrossRuns();
     void recordTexts_data();
     void recordTexts();
+    void summaries_data();
+    void summaries();
 };
 
 void TstCliOutputs::fullOutputs_data()
@@ -366,6 +368,91 @@ void TstCliOutputs::recordTexts()
         QCOMPARE(stdoutText.count(QLatin1Char('\n')), 1);
         QVERIFY2(stdoutText.contains(out), qPrintable(stdoutText));
     }
+}
+
+void TstCliOutputs::summaries_data()
+{
+    QTest::addColumn<QString>("sensors"); // the simulator's addresses
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QStringList>("args"); // poll's, after --period 50
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("summary"); // the end of stderr
+    QTest::addColumn<QString>("said");    // the note a failure ends with, also its JSON error
+
+    QTest::newRow("every reply sound")
+        << "1" << QStringList{} << QStringList{"--count", "3"} << 0 << "poll: 3 queries: 3 sound\n"
+        << QString();
+    QTest::newRow("one reply dropped") << "1" << QStringList{"fault drop-count 1"}
+                                       << QStringList{"--count", "3", "--timeout", "40"} << 0
+                                       << "poll: 3 queries: 2 sound, 1 none\n"
+                                       << QString();
+    QTest::newRow("every reply with a wrong CRC, not a timeout")
+        << "1" << QStringList{"fault garble 1"} << QStringList{"--count", "3", "--timeout", "40"}
+        << 3 << "poll: 3 queries: 0 sound, 3 crc\n"
+        << "no sound reply from address 1 in 3 queries";
+    QTest::newRow("a single query")
+        << "1" << QStringList{} << QStringList{"--count", "1"} << 0 << "poll: 1 query: 1 sound\n"
+        << QString();
+    QTest::newRow("an exception ends the poll")
+        << "1" << QStringList{} << QStringList{"--count", "3", "--start", "250", "--registers", "7"}
+        << 5 << "poll: 1 query: 0 sound, 1 exception:02\n"
+        << QString();
+    QTest::newRow("ten addresses, five of them absent")
+        << "1,3,5,7,9" << QStringList{}
+        << QStringList{"--address", "1,2,3,4,5,6,7,8,9,10", "--count", "10", "--timeout", "40"} << 3
+        << "poll: 10 queries: 5 sound, 5 none\n"
+           "poll: address 1: 1 query: 1 sound\n"
+           "poll: address 2: 1 query: 0 sound, 1 none\n"
+           "poll: address 3: 1 query: 1 sound\n"
+           "poll: address 4: 1 query: 0 sound, 1 none\n"
+           "poll: address 5: 1 query: 1 sound\n"
+           "poll: address 6: 1 query: 0 sound, 1 none\n"
+           "poll: address 7: 1 query: 1 sound\n"
+           "poll: address 8: 1 query: 0 sound, 1 none\n"
+           "poll: address 9: 1 query: 1 sound\n"
+           "poll: address 10: 1 query: 0 sound, 1 none\n"
+        << "no sound reply from address 2, 4, 6, 8, 10 in 10 queries";
+    QTest::newRow("two addresses, both there")
+        << "1,2" << QStringList{} << QStringList{"--address", "2,1", "--count", "4"} << 0
+        << "poll: 4 queries: 4 sound\n"
+           "poll: address 2: 2 queries: 2 sound\n"
+           "poll: address 1: 2 queries: 2 sound\n"
+        << QString();
+}
+
+void TstCliOutputs::summaries()
+{
+    QFETCH(QString, sensors);
+    QFETCH(QStringList, faults);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, summary);
+    QFETCH(QString, said);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", sensors, "--noise", "0"}));
+    for (const QString &f : faults)
+        QVERIFY(sim.command(f));
+    const QStringList poll =
+        QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200", "--period", "50"} +
+        args;
+    const CliRun r = runCli(poll);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+    const QString end = said.isEmpty() ? summary : summary + "phcal-cli: " + said;
+    QVERIFY2(r.err.endsWith(end + (said.isEmpty() ? "" : " on COM4 (" + sim.devicePath() + ")\n")),
+             qPrintable(r.err));
+    // In JSON the failure says the same, never an empty error.
+    if (exitCode == 0)
+        return;
+    for (const QString &f : faults)
+        QVERIFY(sim.command(f));
+    const CliRun json = runCli(poll + QStringList{"--json"});
+    QCOMPARE(json.exitCode, exitCode);
+    const QString lastLine = json.out.trimmed().section(QLatin1Char('\n'), -1);
+    const QJsonObject o = QJsonDocument::fromJson(lastLine.toUtf8()).object();
+    QCOMPARE(o.value("exit").toInt(), exitCode);
+    QVERIFY2(!o.value("error").toString().isEmpty(), qPrintable(json.out));
+    if (!said.isEmpty())
+        QVERIFY2(o.value("error").toString().startsWith(said), qPrintable(json.out));
 }
 
 QTEST_GUILESS_MAIN(TstCliOutputs)

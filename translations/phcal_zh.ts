@@ -40,10 +40,6 @@
         <translation>传感器返回异常应答 %1（%2）</translation>
     </message>
     <message>
-        <source>poll: %1 queries, %2 replies, %3 timeouts</source>
-        <translation>轮询：查询 %1 次，应答 %2 次，超时 %3 次</translation>
-    </message>
-    <message>
         <source>query %1: %2</source>
         <translation>第 %1 次查询：%2</translation>
     </message>
@@ -451,6 +447,22 @@
         <source>the trace stopped: %1</source>
         <translation>通信记录已停止：%1</translation>
     </message>
+    <message>
+        <source>no sound reply from address %1 in %2 on %3</source>
+        <translation>%3 上的地址 %1 在 %2 中没有一次正确应答</translation>
+    </message>
+    <message>
+        <source>1 query</source>
+        <translation>查询 1 次</translation>
+    </message>
+    <message>
+        <source>%1 queries</source>
+        <translation>查询 %1 次</translation>
+    </message>
+    <message>
+        <source>address %1: %2</source>
+        <translation>地址 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -554,6 +566,17 @@
     <message>
         <source>its first line is not the header %1</source>
         <translation>其第一行不是表头 %1</translation>
+    </message>
+</context>
+<context>
+    <name>NetPort</name>
+    <message>
+        <source>the connection was closed by %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the connection to %1 broke: %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
