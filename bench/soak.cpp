@@ -23,6 +23,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -30,6 +31,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -130,6 +132,7 @@ private:
     QString m_device;
 };
 
+// What the soak counted of the window's side.
 struct Tally {
     qint64 written = 0;       // requestWritten
     qint64 receiveEvents = 0; // events of kind 2
@@ -141,13 +144,62 @@ struct Tally {
     qint64 wrongValue = 0;   // such a frame whose pH txtValue(0) does not show
     qint64 ourStalls = 0;    // ticks later than the period + kStallMs
     double longestGapMs = 0; // between two queries
+    QElapsedTimer sinceQuery;
+
+    // Counts what the controller writes, receives and shows from now on.
+    void attach(Controller &c, const HeadlessForm &form, int period)
+    {
+        QObject::connect(&c.transport(), &Transport::requestWritten,
+                         [this, period](const SendBuf &) {
+                             ++written;
+                             if (sinceQuery.isValid()) {
+                                 const double gap = double(sinceQuery.nsecsElapsed()) / 1e6;
+                                 longestGapMs = std::max(longestGapMs, gap);
+                                 if (gap > period + kStallMs)
+                                     ++ourStalls;
+                             }
+                             sinceQuery.start();
+                         });
+        QObject::connect(
+            &c.transport(), &Transport::eventHandled,
+            [this, &form](int event, const QByteArray &bytes) { received(form, event, bytes); });
+    }
+
+    void received(const HeadlessForm &form, int event, const QByteArray &bytes)
+    {
+        if (event != CommPort::kEvReceive) {
+            ++otherEvents;
+            return;
+        }
+        ++receiveEvents;
+        eventBytes += bytes.size();
+        if (bytes.isEmpty())
+            ++emptyEvents;
+        if (bytes.size() < kThreshold)
+            ++shortEvents;
+        const QByteArray frame = bytes.left(kThreshold);
+        if (frame.size() == kThreshold && crcHolds(frame)) {
+            ++crcGood;
+            const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
+            const QString shown =
+                QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
+            if (form.text(Controls::txtValue(0)) != shown)
+                ++wrongValue;
+        }
+    }
 };
 
-} // namespace
+struct Options {
+    double minutes = 30;
+    int period = 50;
+    int baud = 19200;
+    QString sim;
+    QStringList simArgs;
+};
 
-int main(int argc, char **argv)
+// The options, or none with the reason said.
+std::optional<Options> parseOptions(const QCoreApplication &app)
 {
-    QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Polling against a faulty simulated sensor."));
     parser.addHelpOption();
@@ -166,116 +218,91 @@ int main(int argc, char **argv)
         {"sim", "the simulator", "path", QStringLiteral(PHCAL_SIM_PATH)},
     });
     parser.process(app);
-    const double minutes = parser.value("minutes").toDouble();
-    const int period = parser.value("period").toInt();
-    if (!(minutes > 0) || period < 50 || period > 60000) {
+    Options o;
+    o.minutes = parser.value("minutes").toDouble();
+    o.period = parser.value("period").toInt();
+    o.baud = parser.value("baud").toInt();
+    o.sim = parser.value("sim");
+    if (!(o.minutes > 0) || o.period < 50 || o.period > 60000) {
         std::fprintf(stderr, "soak: --minutes must be above 0 and --period from 50 to 60000\n");
-        return 2;
+        return std::nullopt;
     }
-
-    QStringList simArgs{"--seed", parser.value("seed"), "--baud", parser.value("baud")};
+    o.simArgs = QStringList{"--seed", parser.value("seed"), "--baud", parser.value("baud")};
     for (const char *kind : {"drop", "truncate", "garble", "extra", "delay", "silent"})
-        simArgs << QStringLiteral("--") + QLatin1String(kind) << parser.value(kind);
-    simArgs << "--silent-length" << parser.value("silent-length");
-    Sim sim;
-    QString error;
-    if (!sim.start(parser.value("sim"), simArgs, &error)) {
-        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
-        return 1;
-    }
-    HeadlessRig rig;
-    if (!rig.open(sim.device(), parser.value("baud").toInt(), &error)) {
-        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
-        return 1;
-    }
-    Controller &c = rig.controller();
-    HeadlessForm &form = rig.form();
-    form.setText("txtDataLength", QString::number(kRegisters));
-    form.setText("txtTimerSet", QString::number(period));
+        o.simArgs << QStringLiteral("--") + QLatin1String(kind) << parser.value(kind);
+    o.simArgs << "--silent-length" << parser.value("silent-length");
+    return o;
+}
 
-    Tally t;
-    QElapsedTimer sinceQuery;
-    QObject::connect(&c.transport(), &Transport::requestWritten, [&](const SendBuf &) {
-        ++t.written;
-        if (sinceQuery.isValid()) {
-            const double gap = double(sinceQuery.nsecsElapsed()) / 1e6;
-            t.longestGapMs = std::max(t.longestGapMs, gap);
-            if (gap > period + kStallMs)
-                ++t.ourStalls;
-        }
-        sinceQuery.start();
-    });
-    QObject::connect(
-        &c.transport(), &Transport::eventHandled, [&](int event, const QByteArray &bytes) {
-            if (event != CommPort::kEvReceive) {
-                ++t.otherEvents;
-                return;
-            }
-            ++t.receiveEvents;
-            t.eventBytes += bytes.size();
-            if (bytes.isEmpty())
-                ++t.emptyEvents;
-            if (bytes.size() < kThreshold)
-                ++t.shortEvents;
-            const QByteArray frame = bytes.left(kThreshold);
-            if (frame.size() == kThreshold && crcHolds(frame)) {
-                ++t.crcGood;
-                const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
-                const QString shown =
-                    QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
-                if (form.text({"txtValue", 0}) != shown)
-                    ++t.wrongValue;
-            }
-        });
-
-    const qint64 durationMs = qint64(minutes * 60000);
-    const qint64 warmupMs = std::min<qint64>(60000, durationMs / 5);
-    qint64 rssStart = rssKiB();
-    qint64 rssWarm = 0;
-    qint64 rssPeak = rssStart;
+// The run's own figures: time, CPU, memory, and why it stopped early, if it did.
+struct Run {
     QString failure;
+    qint64 warmupMs = 0;
+    double wallSeconds = 0;
+    double cpuStart = 0, cpuWarm = 0, cpuEnd = 0;
+    qint64 rssStart = 0, rssWarm = 0, rssEnd = 0, rssPeak = 0;
+};
+
+// Polling started (cmdOneM): false, with the reason said, when the window refused it.
+bool startPolling(Controller &c, const HeadlessForm &form)
+{
+    c.click(Controls::cmdOneM);
+    if (form.messages().isEmpty())
+        return true;
+    std::fprintf(stderr, "soak: cmdOneM: %s\n", qPrintable(form.messages().first().text));
+    return false;
+}
+
+// Lets polling run for the given time or until it stops, a box shows or the simulator ends,
+// with a line on stderr every minute; then cmdStopOnce.
+Run pollFor(double minutes, Controller &c, const HeadlessForm &form, const Sim &sim, const Tally &t)
+{
+    const qint64 durationMs = qint64(minutes * 60000);
+    Run run;
+    run.warmupMs = std::min<qint64>(60000, durationMs / 5);
+    run.rssStart = rssKiB();
+    run.rssPeak = run.rssStart;
     QElapsedTimer clock;
     clock.start();
-    const double cpuStart = cpuSeconds();
-    double cpuWarm = cpuStart;
-
-    c.click("cmdOneM");
-    if (!form.messages().isEmpty()) {
-        std::fprintf(stderr, "soak: cmdOneM: %s\n", qPrintable(form.messages().first().text));
-        return 1;
-    }
+    run.cpuStart = cpuSeconds();
+    run.cpuWarm = run.cpuStart;
+    QEventLoop loop;
     QTimer watch;
     qint64 lastMinute = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        rssPeak = std::max(rssPeak, rssKiB());
-        if (rssWarm == 0 && now >= warmupMs) {
-            rssWarm = rssKiB();
-            cpuWarm = cpuSeconds();
+        run.rssPeak = std::max(run.rssPeak, rssKiB());
+        if (run.rssWarm == 0 && now >= run.warmupMs) {
+            run.rssWarm = rssKiB();
+            run.cpuWarm = cpuSeconds();
         }
-        if (!sinceQuery.isValid() || sinceQuery.elapsed() > 2000)
-            failure = QStringLiteral("polling stopped: no query for 2 s");
+        if (!t.sinceQuery.isValid() || t.sinceQuery.elapsed() > 2000)
+            run.failure = QStringLiteral("polling stopped: no query for 2 s");
         else if (!form.messages().isEmpty())
-            failure = QStringLiteral("a message box: ") + form.messages().first().text;
+            run.failure = QStringLiteral("a message box: ") + form.messages().first().text;
         else if (!sim.running())
-            failure = QStringLiteral("the simulator ended");
+            run.failure = QStringLiteral("the simulator ended");
         if (now / 60000 > lastMinute) {
             lastMinute = now / 60000;
             std::fprintf(stderr, "soak: %lld min: %lld queries, %lld events, RSS %lld KiB\n",
                          lastMinute, t.written, t.receiveEvents, rssKiB());
         }
-        if (!failure.isEmpty() || now >= durationMs)
-            app.quit();
+        if (!run.failure.isEmpty() || now >= durationMs)
+            loop.quit();
     });
     watch.start(1000);
-    app.exec();
+    loop.exec();
     watch.stop();
-    c.click("cmdStopOnce");
-    const double wallSeconds = double(clock.elapsed()) / 1000;
-    const double cpuEnd = cpuSeconds();
-    const qint64 rssEnd = rssKiB();
+    c.click(Controls::cmdStopOnce);
+    run.wallSeconds = double(clock.elapsed()) / 1000;
+    run.cpuEnd = cpuSeconds();
+    run.rssEnd = rssKiB();
+    return run;
+}
 
-    // Let the last request and its reply cross the line.
+// The simulator's statistics once the last request and its reply have crossed the line.
+QMap<QString, qint64> drainedStats(Sim &sim, qint64 written)
+{
     QMap<QString, qint64> s;
     QElapsedTimer drain;
     drain.start();
@@ -285,37 +312,64 @@ int main(int argc, char **argv)
         while (settle.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         s = sim.stats();
-    } while (s.value("requests") != t.written && drain.elapsed() < 5000);
+    } while (s.value("requests") != written && drain.elapsed() < 5000);
     sim.stop();
+    return s;
+}
 
-    const qint64 queries = qint64(c.polling().queriesSent());
-    const qint64 R = s.value("replies"), T = s.value("truncate"), X = s.value("extra");
-    const qint64 D = s.value("delay"), G = s.value("garble");
-    const double simLateMs = double(s.value("late-max-us")) / 1000;
-    const qint64 simLateAllowance = simLateMs > kStallMs ? R / 50 + 1 : 0;
-    const qint64 maxBytes = kThreshold * R - T + 4 * X;
-    const qint64 minEvents = R - T - 2 * (D + t.ourStalls) - simLateAllowance;
-    const qint64 decoded = qint64(c.transport().receiver().decoded());
+// What the simulator's statistics let the window's side count.
+struct Expected {
+    qint64 replies, truncated, extra, delayed, garbled;
+    double simLateMs;
+    qint64 maxBytes;  // the bytes the simulator put on the line, at most
+    qint64 minEvents; // the receive events no fewer than
+};
 
-    std::printf("minutes %.2f\n", wallSeconds / 60);
+Expected expectedOf(const QMap<QString, qint64> &s, const Tally &t)
+{
+    Expected e{};
+    e.replies = s.value("replies");
+    e.truncated = s.value("truncate");
+    e.extra = s.value("extra");
+    e.delayed = s.value("delay");
+    e.garbled = s.value("garble");
+    e.simLateMs = double(s.value("late-max-us")) / 1000;
+    const qint64 simLateAllowance = e.simLateMs > kStallMs ? e.replies / 50 + 1 : 0;
+    e.maxBytes = kThreshold * e.replies - e.truncated + 4 * e.extra;
+    e.minEvents = e.replies - e.truncated - 2 * (e.delayed + t.ourStalls) - simLateAllowance;
+    return e;
+}
+
+void printFigures(const Run &run, const Tally &t, const QMap<QString, qint64> &s, const Expected &e,
+                  qint64 queries, qint64 decoded)
+{
+    const double wall = run.wallSeconds;
+    std::printf("minutes %.2f\n", wall / 60);
     std::printf("queries %lld (written %lld, per second %.2f, longest gap %.1f ms, stalls %lld)\n",
-                queries, t.written, double(queries) / wallSeconds, t.longestGapMs, t.ourStalls);
+                queries, t.written, double(queries) / wall, t.longestGapMs, t.ourStalls);
     std::printf("events %lld receive + %lld other; bytes %lld; decoded %lld; CRC good %lld\n",
                 t.receiveEvents, t.otherEvents, t.eventBytes, decoded, t.crcGood);
     std::printf("simulator: requests %lld replies %lld ignored %lld drop %lld truncate %lld "
                 "garble %lld extra %lld delay %lld silent %lld late-max %.1f ms\n",
-                s.value("requests"), R, s.value("ignored"), s.value("drop"), T, G, X, D,
-                s.value("silent"), simLateMs);
-    std::printf("events expected from %lld to %lld\n", minEvents, maxBytes / kThreshold);
-    std::printf("RSS KiB start %lld after warm-up %lld end %lld peak %lld\n", rssStart, rssWarm,
-                rssEnd, rssPeak);
+                s.value("requests"), e.replies, s.value("ignored"), s.value("drop"), e.truncated,
+                e.garbled, e.extra, e.delayed, s.value("silent"), e.simLateMs);
+    std::printf("events expected from %lld to %lld\n", e.minEvents, e.maxBytes / kThreshold);
+    std::printf("RSS KiB start %lld after warm-up %lld end %lld peak %lld\n", run.rssStart,
+                run.rssWarm, run.rssEnd, run.rssPeak);
     std::printf("CPU %.1f %% of one core (%.1f s in %.1f s; after warm-up %.1f %%)\n",
-                100 * (cpuEnd - cpuStart) / wallSeconds, cpuEnd - cpuStart, wallSeconds,
-                100 * (cpuEnd - cpuWarm) / std::max(1.0, wallSeconds - double(warmupMs) / 1000));
+                100 * (run.cpuEnd - run.cpuStart) / wall, run.cpuEnd - run.cpuStart, wall,
+                100 * (run.cpuEnd - run.cpuWarm) /
+                    std::max(1.0, wall - double(run.warmupMs) / 1000));
+}
 
+// Every check of the file's head that failed, said.
+QStringList failedChecks(const Run &run, const Tally &t, const QMap<QString, qint64> &s,
+                         const Expected &e, qint64 queries, qint64 decoded,
+                         const HeadlessForm &form)
+{
     QStringList bad;
-    if (!failure.isEmpty())
-        bad << failure;
+    if (!run.failure.isEmpty())
+        bad << run.failure;
     if (s.isEmpty())
         bad << QStringLiteral("the simulator gave no statistics");
     if (queries != t.written)
@@ -326,35 +380,36 @@ int main(int argc, char **argv)
                    .arg(s.value("requests"));
     if (s.value("ignored") != 0)
         bad << QStringLiteral("the simulator ignored %1 requests").arg(s.value("ignored"));
-    if (s.value("requests") != R + s.value("drop") + s.value("silent"))
+    if (s.value("requests") != e.replies + s.value("drop") + s.value("silent"))
         bad << QStringLiteral("the simulator's requests are not replies + drops + silences");
     if (t.shortEvents != 0)
         bad << QStringLiteral("%1 events read fewer than %2 bytes")
                    .arg(t.shortEvents)
                    .arg(kThreshold);
-    if (t.eventBytes > maxBytes)
+    if (t.eventBytes > e.maxBytes)
         bad << QStringLiteral("events read %1 bytes, the simulator sent at most %2")
                    .arg(t.eventBytes)
-                   .arg(maxBytes);
-    if (t.receiveEvents < minEvents)
+                   .arg(e.maxBytes);
+    if (t.receiveEvents < e.minEvents)
         bad << QStringLiteral("%1 events, at least %2 expected")
                    .arg(t.receiveEvents)
-                   .arg(minEvents);
+                   .arg(e.minEvents);
     if (t.otherEvents != 0)
         bad << QStringLiteral("%1 events other than receive").arg(t.otherEvents);
     if (decoded != t.receiveEvents - t.emptyEvents)
         bad << QStringLiteral("%1 events, %2 decoded").arg(t.receiveEvents).arg(decoded);
     if (t.wrongValue != 0)
         bad << QStringLiteral("%1 good replies not shown in txtValue(0)").arg(t.wrongValue);
-    if (t.crcGood > R - T - G)
+    if (t.crcGood > e.replies - e.truncated - e.garbled)
         bad << QStringLiteral("%1 replies with a good CRC, the simulator sent %2")
                    .arg(t.crcGood)
-                   .arg(R - T - G);
-    if (form.text("lblErrCounter") != QString::number(1 + t.receiveEvents + t.otherEvents))
-        bad << QStringLiteral("lblErrCounter shows %1").arg(form.text("lblErrCounter"));
-    if (queries < 65535 && form.text("lblCounter") != QString::number(queries + 1))
+                   .arg(e.replies - e.truncated - e.garbled);
+    const QString events = form.text(Controls::lblErrCounter);
+    if (events != QString::number(1 + t.receiveEvents + t.otherEvents))
+        bad << QStringLiteral("lblErrCounter shows %1").arg(events);
+    if (queries < 65535 && form.text(Controls::lblCounter) != QString::number(queries + 1))
         bad << QStringLiteral("lblCounter shows %1 after %2 queries")
-                   .arg(form.text("lblCounter"))
+                   .arg(form.text(Controls::lblCounter))
                    .arg(queries);
 #if defined(__SANITIZE_ADDRESS__)
     // Freed memory waits in AddressSanitizer's quarantine, so RSS grows whatever the code does.
@@ -363,14 +418,51 @@ int main(int argc, char **argv)
 #else
     const bool checkRss = true;
 #endif
-    if (checkRss && rssWarm > 0 && double(rssEnd) > 1.05 * double(rssWarm))
+    if (checkRss && run.rssWarm > 0 && double(run.rssEnd) > 1.05 * double(run.rssWarm))
         bad << QStringLiteral("RSS grew from %1 to %2 KiB after the warm-up")
-                   .arg(rssWarm)
-                   .arg(rssEnd);
-    if (rssWarm == 0)
+                   .arg(run.rssWarm)
+                   .arg(run.rssEnd);
+    if (run.rssWarm == 0)
         bad << QStringLiteral("the run ended before the warm-up did");
+    return bad;
+}
 
-    for (const QString &b : std::as_const(bad))
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto options = parseOptions(app);
+    if (!options)
+        return 2;
+    Sim sim;
+    QString error;
+    if (!sim.start(options->sim, options->simArgs, &error)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
+        return 1;
+    }
+    HeadlessRig rig;
+    if (!rig.open(sim.device(), options->baud, &error)) {
+        std::fprintf(stderr, "soak: %s\n", qPrintable(error));
+        return 1;
+    }
+    Controller &c = rig.controller();
+    HeadlessForm &form = rig.form();
+    form.setText(Controls::txtDataLength, QString::number(kRegisters));
+    form.setText(Controls::txtTimerSet, QString::number(options->period));
+    Tally t;
+    t.attach(c, form, options->period);
+
+    if (!startPolling(c, form))
+        return 1;
+    const Run run = pollFor(options->minutes, c, form, sim, t);
+    const QMap<QString, qint64> stats = drainedStats(sim, t.written);
+    const Expected expected = expectedOf(stats, t);
+    const qint64 queries = qint64(c.polling().queriesSent());
+    const qint64 decoded = qint64(c.transport().receiver().decoded());
+    printFigures(run, t, stats, expected, queries, decoded);
+    const QStringList bad = failedChecks(run, t, stats, expected, queries, decoded, form);
+    for (const QString &b : bad)
         std::printf("FAIL %s\n", qPrintable(b));
     std::printf("%s\n", bad.isEmpty() ? "soak passed" : "soak failed");
     return bad.isEmpty() ? 0 : 1;
