@@ -30,7 +30,8 @@ void TstWindowRequest::endsWithItsOwnReply_data()
     QTest::addColumn<int>("row");         // the parameter row: -1 the coefficient read,
                                           // 0 the coefficient write
     QTest::addColumn<QString>("request"); // what the button sends
-    QTest::addColumn<QString>("stray");   // another request the window sends meanwhile
+    QTest::addColumn<QString>("window");  // a request the window sends meanwhile
+    QTest::addColumn<QString>("stray");   // a frame on the line before the reply
     QTest::addColumn<QString>("reply");   // what the sensor answers last
     QTest::addColumn<int>("result");
 
@@ -38,25 +39,30 @@ void TstWindowRequest::endsWithItsOwnReply_data()
     const QString write = QStringLiteral("01060A040064CA38");
     const QString none;
     QTest::newRow("read-back, answered")
-        << -1 << read << none << "0103020064B9AF" << int(Result::Sound);
+        << -1 << read << none << none << "0103020064B9AF" << int(Result::Sound);
     QTest::newRow("read-back, a wrong CRC")
-        << -1 << read << none << "0103020064B9AE" << int(Result::BadReply);
+        << -1 << read << none << none << "0103020064B9AE" << int(Result::BadReply);
     QTest::newRow("read-back, exception 02")
-        << -1 << read << none << "018302C0F1" << int(Result::Exception);
-    QTest::newRow("write, its echo") << 0 << write << none << write << int(Result::Sound);
+        << -1 << read << none << none << "018302C0F1" << int(Result::Exception);
+    QTest::newRow("write, its echo") << 0 << write << none << none << write << int(Result::Sound);
     // Shorter than the echo awaited: found by the line's silence.
     QTest::newRow("write, exception 03")
-        << 0 << write << none << "0186030261" << int(Result::Exception);
+        << 0 << write << none << none << "0186030261" << int(Result::Exception);
+    // Sensor 7 answers another master's request on the bus: not the read-back's reply, which
+    // still comes.
+    QTest::newRow("read-back, a reply to another request first")
+        << -1 << read << none << "07030205DC328D"
+        << "0103020064B9AF" << int(Result::Sound);
     // The operator reads the alkaline point meanwhile: its reply is not the read-back's.
-    QTest::newRow("read-back, a reply to another request")
-        << -1 << read << "010300010001D5CA"
-        << "01030205DCBA8D" << int(Result::NoReply);
+    QTest::newRow("read-back, the window's own request meanwhile")
+        << -1 << read << "010300010001D5CA" << none << "01030205DCBA8D" << int(Result::NoReply);
 }
 
 void TstWindowRequest::endsWithItsOwnReply()
 {
     QFETCH(int, row);
     QFETCH(QString, request);
+    QFETCH(QString, window);
     QFETCH(QString, stray);
     QFETCH(QString, reply);
     QFETCH(int, result);
@@ -64,6 +70,12 @@ void TstWindowRequest::endsWithItsOwnReply()
     LinkRig rig;
     QVERIFY(rig.load());
     rig.form.setText(Control("txtsetValue", 0), QStringLiteral("1.00"));
+    QList<QByteArray> received;
+    QObject::connect(&rig.c().transport(), &Transport::exchanged, &rig.c().transport(),
+                     [&](const Exchange &e) {
+                         if (!e.isTx())
+                             received << e.bytes;
+                     });
     WindowRequest requests(rig.c(), std::chrono::milliseconds(500));
     int calls = 0;
     std::optional<Result> got;
@@ -75,16 +87,21 @@ void TstWindowRequest::endsWithItsOwnReply()
                       answer = e;
                   });
     QCOMPARE(rig.sent(8), hex(request));
-    if (!stray.isEmpty()) {
+    if (!window.isEmpty()) {
         QVERIFY(rig.c().click(Control("cmdREAD", 1)));
-        QCOMPARE(rig.sent(8), hex(stray));
+        QCOMPARE(rig.sent(8), hex(window));
+    }
+    if (!stray.isEmpty()) {
+        // A frame of its own: the line falls silent after it.
+        QVERIFY(rig.pty.write(hex(stray)));
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(hex(stray)), 5000);
+        QVERIFY(!got);
     }
     QVERIFY(rig.pty.write(hex(reply)));
     QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 5000);
     QCOMPARE(int(*got), result);
     if (result != int(Result::NoReply))
-        QVERIFY2(!answer.bytes.isEmpty() && hex(reply).startsWith(answer.bytes),
-                 answer.bytes.toHex(' ').constData());
+        QCOMPARE(answer.bytes, hex(reply));
     QCOMPARE(calls, 1);
     QVERIFY(requests.idle());
 }
