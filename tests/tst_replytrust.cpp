@@ -7,6 +7,9 @@
 
 #include <QTest>
 
+#include <thread>
+#include <time.h>
+
 namespace {
 
 QByteArray hex(const char *h)
@@ -44,6 +47,48 @@ void typeFields(HeadlessForm &form, const QStringList &typed)
     }
 }
 
+// Writes bytes to the line one at a time from a thread of its own, so the tool's event loop
+// runs meanwhile, pausing between them; keeps the longest pause it achieved (a loaded machine
+// may stretch one).
+class PacedWriter {
+public:
+    PacedWriter(Pty &pty, const QByteArray &bytes, std::chrono::microseconds pause)
+        : m_thread([this, &pty, bytes, pause] {
+              qint64 last = 0;
+              for (qsizetype i = 0; i < bytes.size(); ++i) {
+                  if (i > 0) {
+                      const qint64 due = last + qint64(pause.count()) * 1000;
+                      const timespec until{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
+                      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+                      m_longestNs = std::max(m_longestNs, nowNs() - last);
+                  }
+                  pty.write(bytes.mid(i, 1));
+                  last = nowNs();
+              }
+          })
+    {
+    }
+    ~PacedWriter() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // Read once joined.
+    std::chrono::nanoseconds longestPause() const { return std::chrono::nanoseconds(m_longestNs); }
+
+private:
+    static qint64 nowNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+
+    qint64 m_longestNs = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class TstReplyTrust : public QObject {
@@ -52,6 +97,8 @@ private slots:
     void measurementReplies_data();
     void measurementReplies();
     void exceptionFoundBySilence();
+    void pausesWithinAFrame_data();
+    void pausesWithinAFrame();
     void writeConfirmedByTheWholeEcho_data();
     void writeConfirmedByTheWholeEcho();
     void streamOfAnExchange();
@@ -146,6 +193,63 @@ void TstReplyTrust::exceptionFoundBySilence()
     QCOMPARE(stream.received()[1].verdict->word(), QStringLiteral("length"));
     QVERIFY(stream.received()[2].isNoReplyMark());
     QCOMPARE(rig.text(Control("txtsetValue", 0)), row0);
+}
+
+void TstReplyTrust::pausesWithinAFrame_data()
+{
+    QTest::addColumn<QString>("registers"); // txtDataLength
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("exception") << "2"
+                               << "cmdREADS" << hex("018302C0F1") << "exception:02"
+                               << int(TransactionResult::Outcome::Exception);
+    // From its seventh byte on, every stretch of it from the front ends in its own CRC: cut
+    // anywhere there, it would give a frame of its own.
+    QTest::newRow("seven registers") << "7"
+                                     << "comDoOnce" << hex("01030E02BC7896000000000000000000000000")
+                                     << "ok" << int(TransactionResult::Outcome::Sound);
+}
+
+void TstReplyTrust::pausesWithinAFrame()
+{
+    // At 1200 baud a character is 8.3 ms. A frame that comes a byte at a time, 3 characters
+    // apart, is one frame: only 3.5 characters of silence end it.
+    QFETCH(QString, registers);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, word);
+    QFETCH(int, outcome);
+    constexpr qint16 kRate = 1200;
+    const std::chrono::microseconds character(10'000'000 / kRate);
+    for (int attempt = 1;; ++attempt) {
+        LinkRig rig;
+        QVERIFY(rig.load({}, kRate));
+        rig.form.setText("txtDataLength", registers);
+        // Found by the line falling silent, long before the request's own deadline.
+        rig.c().transport().setAllowance(std::chrono::seconds(60));
+        StreamLog stream;
+        stream.attach(rig.c().transport());
+        QSignalSpy ended(&rig.c().transport(), &Transport::ended);
+        QVERIFY(rig.c().click(button));
+        QCOMPARE(rig.sent(8).size(), 8);
+        PacedWriter writer(rig.pty, reply, 3 * character);
+        const bool done = QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000);
+        writer.join();
+        // A pause the machine stretched to a frame's end proves nothing: try again.
+        const bool paced = writer.longestPause() < 7 * character / 2;
+        if (!paced && attempt < 5)
+            continue;
+        QVERIFY2(paced, "every try had a pause stretched to 3.5 characters");
+        QVERIFY(!stream.received().isEmpty());
+        QCOMPARE(stream.received().first().bytes, reply);
+        QCOMPARE(stream.received().first().verdict->word(), word);
+        QCOMPARE(stream.received().size(), 1);
+        QVERIFY(done);
+        QCOMPARE(int(ended.first().first().value<TransactionResult>().outcome), outcome);
+        break;
+    }
 }
 
 void TstReplyTrust::writeConfirmedByTheWholeEcho_data()
