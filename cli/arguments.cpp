@@ -257,6 +257,18 @@ QString setTimeout(Parse &p, const QString &value)
     return {};
 }
 
+template <LineSetting Arguments::*field> QString setLineSetting(Parse &p, const QString &value)
+{
+    const auto v = lineSettingFrom(value);
+    if (!v)
+        return Cli::tr("--%1 \"%2\": expected auto, on or off")
+            .arg(field == &Arguments::lineTiming ? QStringLiteral("line-timing")
+                                                 : QStringLiteral("adapter-echo"),
+                 value.left(60));
+    p.args.*field = *v;
+    return {};
+}
+
 QString setRetries(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 0, 1000);
@@ -408,11 +420,20 @@ constexpr OptionSpec kOptions[] = {
      "the sensor's address, 1 to 247 (default 1); poll: a list,\n"
      "such as 1,2,17, queried in turn"},
     {"timeout", "MS", kAll, setTimeout,
-     "wait this long for each reply (default 1000); scan waits\n"
-     "as long as the line needs, see --allowance"},
+     "wait this long for each reply beyond its time on the line\n"
+     "(default 1000); scan waits as long as the line needs, see\n"
+     "--allowance"},
     {"retries", "N", kAll, setRetries,
      "send a request again this many times when no reply comes\n"
      "(default 0)"},
+    {"line-timing", "auto|on|off", kAll, setLineSetting<&Arguments::lineTiming>,
+     "believe no reply sooner than it can cross the line (auto:\n"
+     "on for UARTs such as ttyS, ttyUSB, ttyACM; off for\n"
+     "pseudo-terminals and network ports)"},
+    {"adapter-echo", "auto|on|off", kAll, setLineSetting<&Arguments::adapterEcho>,
+     "skip a two-wire adapter's echo of each request (auto:\n"
+     "where its content or time tells; on: expected before\n"
+     "every reply)"},
     {"verbose", nullptr, kAll, setFlag<&Arguments::verbose>,
      "every request and reply in hexadecimal on stderr"},
     {"json", nullptr, kAll, setFlag<&Arguments::json>,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modbus/linerules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,9 @@ struct Arguments {
     int scanTo = 35;
     std::chrono::milliseconds allowance{20};
     bool thorough = false;
+    // --line-timing, --adapter-echo: how replies are judged on the line (auto: as the port is).
+    LineSetting lineTiming = LineSetting::Auto;
+    LineSetting adapterEcho = LineSetting::Auto;
     bool verbose = false;
     bool json = false;
     QString trace;         // --trace FILE: the traffic history of the run as CSV

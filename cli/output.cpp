@@ -153,6 +153,14 @@ QString unsoundText(const Exchange &reply)
     }
 }
 
+QString lateRepliesHint(qint64 count, std::chrono::milliseconds timeout)
+{
+    return Cli::tr("replies came after their wait (%1 of them); give a longer --timeout (now "
+                   "%2 ms)")
+        .arg(count)
+        .arg(timeout.count());
+}
+
 void reportDeviceLost(const QString &deviceLabel)
 {
     note(Cli::tr("%1 went away (device unplugged or closed)").arg(deviceLabel));

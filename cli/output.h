@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
+
 #include <cstdio>
 
 // What phcal-cli prints: results on stdout, its notes, hints and the line's traffic on
@@ -45,8 +47,12 @@ QJsonValue jsonNumber(const QString &shown);
 // The JSON key of a measured quantity ("ph"); empty for another.
 QString valueKey(Reading::Quantity quantity);
 
-// What came instead of a sound reply: "a reply with a wrong CRC", "a reply from address 7".
+// What came instead of a sound reply: "a reply with a wrong CRC", "a reply from address 7",
+// "only 3 bytes came: 01 03 04".
 QString unsoundText(const Exchange &reply);
+// Sound replies came after their wait had ended: say so, and that a longer --timeout (now
+// timeout) would hear them.
+QString lateRepliesHint(qint64 count, std::chrono::milliseconds timeout);
 
 // deviceLabel: "COM4 (/dev/ttyUSB0)".
 void reportDeviceLost(const QString &deviceLabel);

@@ -60,6 +60,8 @@ int PollRun::run()
         m_tally.count(m_outstandingAddress, QStringLiteral("none"));
     for (const QString &line : m_tally.summary())
         writeLine(stderr, line);
+    if (m_lateReplies > 0)
+        note(lateRepliesHint(m_lateReplies, m_args.timeout));
     if (m_status == ExitCode::Ok && m_logFailed)
         return ExitCode::PortFailed;
     if (const QList<int> silent = m_tally.silent(); m_status == ExitCode::Ok && !silent.isEmpty()) {
@@ -95,6 +97,8 @@ void PollRun::eventHandled(int event)
 
 void PollRun::exchanged(const Exchange &record)
 {
+    if (record.verdict && record.verdict->kind == VerdictKind::Late)
+        ++m_lateReplies;
     // Frames that do not end the query: it waits on for a sound reply.
     if (m_args.verbose && m_outstanding && !record.isTx() && record.verdict &&
         !record.endsTransaction() && record.verdict->kind != VerdictKind::Echo &&

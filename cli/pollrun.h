@@ -55,6 +55,7 @@ private:
     StopSignal m_stopSignal;
     qint64 m_queries = 0;       // written
     PollTally m_tally;          // ended, by verdict
+    qint64 m_lateReplies = 0;   // sound replies that came after their query's wait
     bool m_outstanding = false; // the last query awaits its reply
     int m_outstandingAddress = 0;
     bool m_stopping = false;

@@ -114,6 +114,12 @@ void ScanRun::finished(BusScan::End end)
 {
     clearProgress();
     m_done = true;
+    if (m_scan.lateReplies() > 0 || m_scan.unconfirmed() > 0)
+        note(Cli::tr("replies came after their wait (%1 late, %2 sensors heard once and not "
+                     "again); give a longer --allowance (now %3 ms)")
+                 .arg(m_scan.lateReplies())
+                 .arg(m_scan.unconfirmed())
+                 .arg(m_args.allowance.count()));
     const bool any = !m_scan.found().isEmpty();
     switch (end) {
     case BusScan::End::Done:

@@ -146,6 +146,8 @@ int Session::openPort()
     Transport &transport = m_controller->transport();
     // Every request waits as long as --timeout allows beyond its time on the line.
     transport.setAllowance(m_args.timeout);
+    transport.setLineTiming(m_args.lineTiming);
+    transport.setAdapterEcho(m_args.adapterEcho);
     if (!m_args.trace.isEmpty()) {
         m_trace = std::make_unique<TrafficTrace>(transport);
         if (const WriteError e = m_trace->open(m_args.trace); !e.ok()) {
@@ -165,6 +167,10 @@ int Session::openPort()
                          if (m_args.verbose)
                              writeLine(stderr, QStringLiteral("TX: ") + echoText(frame));
                      });
+    QObject::connect(&transport, &Transport::exchanged, &transport, [this](const Exchange &e) {
+        if (e.verdict && e.verdict->kind == VerdictKind::Late)
+            ++m_lateReplies;
+    });
     if (m_args.verbose) {
         // Every frame that came, whatever it is (the adapter's echo and noise included).
         QObject::connect(&transport, &Transport::exchanged, &transport, [](const Exchange &e) {
@@ -287,6 +293,8 @@ void Session::reportNoReply() const
              .arg(m_deviceLabel)
              .arg(m_args.retries > 0 ? Cli::tr(" after %1 retries").arg(m_args.retries) : QString())
              .arg(m_unsound ? Cli::tr(", only %1").arg(unsoundText(*m_unsound)) : QString()));
+    if (m_lateReplies > 0)
+        note(lateRepliesHint(m_lateReplies, m_args.timeout));
     writeLine(stderr, QStringLiteral("hint: check the wiring, --address and --baud, or give a "
                                      "longer --timeout or some --retries"));
 }
@@ -349,28 +357,33 @@ int Session::writeCoef()
     m_form.setText(Controls::txtsetValue(0), m_args.value);
     if (const int status = requestReported(Controls::cmdSet(0)); status != ExitCode::Ok)
         return status;
-    // What the sensor holds is the register word, hundredths of the value typed.
+    // The register word the sensor confirmed taking: hundredths of the value typed.
     const quint16 word = Calibration::parameterWord(m_args.value).value_or(0);
-    const QString held = QString::number(word / 100.0, 'f', 2);
+    const auto coefficient = [](quint16 w) { return QString::number(w / 100.0, 'f', 2); };
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(QStringLiteral("coefficient"), word / 100.0);
     json.insert(QStringLiteral("word"), word);
-    if (m_args.noVerify)
-        return reported(emitResult(m_args.json, json, held));
-    // The proof: the coefficient read back is the word written.
+    if (m_args.noVerify) {
+        // Not read back: the whole echo of the write is all the sensor said.
+        json.insert(QStringLiteral("coefficient"), word / 100.0);
+        return reported(emitResult(m_args.json, json, coefficient(word)));
+    }
+    // The proof: the coefficient read back is the word written. What is printed is what the
+    // sensor holds.
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
     const quint16 readBack = quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
+    json.insert(QStringLiteral("coefficient"), readBack / 100.0);
     json.insert(QStringLiteral("read_back"), readBack);
     json.insert(QStringLiteral("verified"), readBack == word);
-    if (const int status = reported(emitResult(m_args.json, json, held)); status != ExitCode::Ok)
+    if (const int status = reported(emitResult(m_args.json, json, coefficient(readBack)));
+        status != ExitCode::Ok)
         return status;
     if (readBack != word) {
         note(Cli::tr("the sensor holds %1 (word %2), not the %3 (word %4) written")
-                 .arg(QString::number(readBack / 100.0, 'f', 2))
+                 .arg(coefficient(readBack))
                  .arg(readBack)
-                 .arg(held)
+                 .arg(coefficient(word))
                  .arg(word));
         return ExitCode::NoReply;
     }

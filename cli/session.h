@@ -64,4 +64,5 @@ private:
     std::optional<SendBuf> m_written;  // the frame the last click wrote
     Exchange m_reply;                  // the sound reply (or the exception) taken
     std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
+    qint64 m_lateReplies = 0;          // sound replies that came after their request's wait
 };

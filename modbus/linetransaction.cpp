@@ -9,8 +9,9 @@ constexpr int kRequestLength = 8;
 } // namespace
 
 LineTransaction::LineTransaction(const SendBuf &request, const LineRules &rules,
-                                 std::chrono::microseconds allowance)
-    : m_request(request),
+                                 std::chrono::microseconds allowance,
+                                 std::optional<SendBuf> previous)
+    : m_request(request), m_previous(previous),
       m_requestBytes(reinterpret_cast<const char *>(request.data()), qsizetype(request.size())),
       m_rules(rules), m_length(awaitedLength(request))
 {
@@ -41,6 +42,13 @@ bool LineTransaction::early(int length, nanoseconds at) const
 bool LineTransaction::complete(const QByteArray &frame) const
 {
     return frame.size() >= m_length || isExceptionReply(m_request, frame);
+}
+
+Verdict LineTransaction::judgeUnsound(const QByteArray &frame) const
+{
+    if (m_previous && judgeReply(*m_previous, frame).sound())
+        return Verdict{VerdictKind::Late};
+    return judgeReply(m_request, frame);
 }
 
 bool LineTransaction::isAdapterEcho(nanoseconds at) const
@@ -131,7 +139,7 @@ QList<LineTransaction::Piece> LineTransaction::take(const QByteArray &bytes, nan
                            (look == Look::Silence && frameCrcSound(m_held));
         if (!whole || (mayComplete && look == Look::Count))
             break;
-        out.append(Piece{m_held, judgeReply(m_request, m_held), true});
+        out.append(Piece{m_held, judgeUnsound(m_held), true});
         m_held.clear();
         m_target = m_length;
         m_framed = true;

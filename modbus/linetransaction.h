@@ -35,9 +35,12 @@ public:
     // Noise bytes skipped before a frame, at most: more than that is a garbled reply.
     static constexpr int kMaxNoise = 3;
 
-    // allowance: the sensor's time to turn round, beyond the line's time.
+    // allowance: the sensor's time to turn round, beyond the line's time. previous: the
+    // request written before, when its wait ended with no answer: its sound reply, coming now,
+    // is late, and not this request's.
     LineTransaction(const SendBuf &request, const LineRules &rules,
-                    std::chrono::microseconds allowance);
+                    std::chrono::microseconds allowance,
+                    std::optional<SendBuf> previous = std::nullopt);
 
     const SendBuf &request() const { return m_request; }
     const LineRules &rules() const { return m_rules; }
@@ -66,7 +69,11 @@ private:
     bool complete(const QByteArray &frame) const;
     bool early(int length, std::chrono::nanoseconds at) const;
 
+    // The verdict of held bytes that cannot become a sound frame any more.
+    Verdict judgeUnsound(const QByteArray &frame) const;
+
     SendBuf m_request;
+    std::optional<SendBuf> m_previous;
     QByteArray m_requestBytes;
     LineRules m_rules;
     int m_length = 0; // the awaited reply's

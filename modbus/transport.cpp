@@ -7,6 +7,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -97,12 +98,12 @@ bool Transport::write(const SendBuf &frame, qint16 cmdType, std::optional<Probe>
     const qint64 writtenNs = steadyNowNs();
     if (!m_port.writeFrame(bytesOf(frame)))
         return false;
-    m_unanswered.reset();
+    const std::optional<SendBuf> previous = std::exchange(m_unanswered, std::nullopt);
     m_lastRequest = frame;
     m_lastCmdType = cmdType;
     const bool window = !probe;
-    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), allowance), std::move(probe),
-                            cmdType, writtenNs, std::nullopt});
+    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), allowance, previous),
+                            std::move(probe), cmdType, writtenNs, std::nullopt});
     if (window)
         m_state.awaitedRequest = frame;
     else

@@ -1,6 +1,7 @@
 #include "serial/commport.h"
 
 #include "serial/uartdevice.h"
+#include "serial/usblatency.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -166,6 +167,7 @@ CommError CommPort::setPortOpen(bool open)
     m_armed = true;
     m_wakeCount.forget();
     updateWakeCount();
+    m_latency = usbLatencyTimer(device);
     return CommError::None;
 }
 
@@ -431,7 +433,8 @@ bool CommPort::hasLineTiming() const
 
 std::chrono::microseconds CommPort::addedLatency() const
 {
-    return m_onNetwork ? m_net.addedLatency() : std::chrono::microseconds{};
+    // A USB adapter's latency timer, as the kernel showed it when the port opened.
+    return m_onNetwork ? m_net.addedLatency() : m_latency;
 }
 
 QString CommPort::description() const

@@ -126,4 +126,5 @@ private:
     DeviceLock m_lock;
     WakeCount m_wakeCount;
     CommError m_lastOpenError = CommError::None;
+    std::chrono::microseconds m_latency{0};
 };

@@ -39,23 +39,26 @@ ControlResult fault(Faults &faults, const QStringList &words)
     if (words.size() != 3)
         return fail(Sim::tr("usage: fault KIND P | fault KIND-count N | fault off"));
     const QString what = words[1];
-    if (what == QLatin1String("delay-ms") || what == QLatin1String("silent-length")) {
+    if (what == QLatin1String("delay-ms") || what == QLatin1String("silent-length") ||
+        what == QLatin1String("truncate-length")) {
         int n = 0;
         if (!toWhole(words[2], n) || n < 0)
             return fail(Sim::tr("%1 needs a whole number of 0 or more").arg(what));
         if (what == QLatin1String("delay-ms"))
             faults.setDelayMs(n);
-        else
+        else if (what == QLatin1String("silent-length"))
             faults.setSilentLength(n);
+        else
+            faults.setTruncateLength(n);
         return ok();
     }
     const bool isCount = what.endsWith(QLatin1String("-count"));
     const QString kindName = isCount ? what.chopped(6) : what;
     const auto kind = Faults::kindFromName(kindName);
     if (!kind)
-        return fail(Sim::tr("unknown fault '%1' (drop truncate garble extra delay silent; on a "
-                            "listener close half-open, on tcp:// also mbap-protocol mbap-length "
-                            "gateway-0a gateway-0b)")
+        return fail(Sim::tr("unknown fault '%1' (drop truncate garble extra delay silent "
+                            "lead-byte crc-late; on a listener close half-open, on tcp:// also "
+                            "mbap-protocol mbap-length gateway-0a gateway-0b)")
                         .arg(kindName));
     if (isCount) {
         int n = 0;

@@ -2,8 +2,9 @@
 
 namespace {
 const char *const kNames[Faults::kKinds] = {
-    "drop",  "truncate",  "garble",        "extra",       "delay",      "silent",
-    "close", "half-open", "mbap-protocol", "mbap-length", "gateway-0a", "gateway-0b"};
+    "drop",       "truncate",   "garble",    "extra",         "delay",
+    "silent",     "close",      "half-open", "mbap-protocol", "mbap-length",
+    "gateway-0a", "gateway-0b", "lead-byte", "crc-late"};
 }
 
 Faults::Faults(quint32 seed) : m_rng(seed) {}
@@ -50,6 +51,9 @@ bool Faults::appliesTo(Kind kind, Carrier carrier)
     case Kind::Gateway0A:
     case Kind::Gateway0B:
         return carrier == Carrier::ModbusTcp;
+    case Kind::LeadByte: // faults of a line's timing
+    case Kind::CrcLate:
+        return carrier == Carrier::Line;
     default:
         return true;
     }
@@ -76,7 +80,8 @@ Faults::Outcome Faults::apply(const QByteArray &reply, Carrier carrier)
             break;
         case Kind::Truncate: {
             const int keep =
-                reply.size() > 1
+                m_truncateLength > 0 ? qMin(m_truncateLength, int(reply.size()) - 1)
+                : reply.size() > 1
                     ? std::uniform_int_distribution<int>(1, int(reply.size()) - 1)(m_rng)
                     : 0;
             out.bytes = reply.left(keep);
@@ -108,6 +113,17 @@ Faults::Outcome Faults::apply(const QByteArray &reply, Carrier carrier)
             break;
         case Kind::Silent:
             m_silentLeft = m_silentLength - 1;
+            break;
+        case Kind::LeadByte:
+            out.bytes = reply;
+            out.lead =
+                QByteArray(1, std::uniform_int_distribution<int>(0, 1)(m_rng) ? '\xFF' : '\0');
+            break;
+        case Kind::CrcLate:
+            out.bytes = reply;
+            out.tailDelayMs = 1;
+            for (qsizetype i = qMax<qsizetype>(0, out.bytes.size() - 2); i < out.bytes.size(); ++i)
+                out.bytes[i] = char(~quint8(out.bytes[i]));
             break;
         default: // the connection's: the listener plays them
             out.bytes = reply;

@@ -14,6 +14,10 @@
 //   extra     1 to 4 bytes appended
 //   delay     the whole reply later by delayMs
 //   silent    no reply to this and the next silentLength - 1 requests
+//   lead-byte a stray byte (00 or FF, a driver enabling on the line) 4 characters before the
+//             reply
+//   crc-late  the reply's CRC 1 ms after the rest, and wrong
+// (truncate keeps truncateLength bytes when that is set, a random prefix otherwise)
 // and, on a network listener, faults of the connection, which the listener plays:
 //   close         the connection closed after a part of the reply
 //   half-open     no reply, now or later, on this connection, which stays open
@@ -40,14 +44,18 @@ public:
         MbapLength,
         Gateway0A,
         Gateway0B,
+        LeadByte,
+        CrcLate,
     };
-    static constexpr int kKinds = 12;
+    static constexpr int kKinds = 14;
     // What carries the reply: the serial line, RTU frames over TCP, or Modbus TCP.
     enum class Carrier { Line, RtuOverTcp, ModbusTcp };
 
     struct Outcome {
         QByteArray bytes; // what goes on the line; empty for no reply
         int extraDelayMs = 0;
+        QByteArray lead;     // before the reply, with a pause of 4 characters between
+        int tailDelayMs = 0; // the reply's last two bytes this much later than the rest
         std::optional<Kind> kind;
     };
 
@@ -59,6 +67,7 @@ public:
     void setProbability(Kind kind, double p) { m_settings[index(kind)].probability = p; }
     void setCount(Kind kind, int n) { m_settings[index(kind)].count = qMax(0, n); }
     void setDelayMs(int ms) { m_delayMs = qMax(0, ms); }
+    void setTruncateLength(int n) { m_truncateLength = qMax(0, n); }
     void setSilentLength(int n) { m_silentLength = qMax(1, n); }
     void setSilent(bool on) { m_manualSilent = on; }
     bool silent() const { return m_manualSilent; }
@@ -85,6 +94,7 @@ private:
     std::array<Setting, kKinds> m_settings{};
     std::array<quint64, kKinds> m_injected{};
     int m_delayMs = 50;
+    int m_truncateLength = 0; // 0: a random prefix
     int m_silentLength = 10;
     int m_silentLeft = 0;
     bool m_manualSilent = false;

@@ -148,6 +148,13 @@ QString LineServer::command(const QString &line)
         setTurnaroundMs(ms);
         return QStringLiteral("ok");
     }
+    if (cmd == QLatin1String("adapter-echo")) {
+        const QString v = words.value(1);
+        if (words.size() != 2 || (v != QLatin1String("on") && v != QLatin1String("off")))
+            return QStringLiteral("error: ") + Sim::tr("adapter-echo on or adapter-echo off");
+        m_adapterEcho = v == QLatin1String("on");
+        return QStringLiteral("ok");
+    }
     if (cmd == QLatin1String("baud")) {
         bool good = false;
         const int baud = words.size() == 2 ? words[1].toInt(&good) : 0;
@@ -205,6 +212,9 @@ void LineServer::serveFrames(bool lineIdle)
 void LineServer::handle(const QByteArray &request, const timespec &firstByte)
 {
     ++m_requests;
+    // The adapter hears its own request as it leaves: each byte one byte-time after the last.
+    if (m_adapterEcho)
+        sendPaced(request, firstByte, false);
     // Bytes sent at another rate reach a real sensor as noise: it neither answers nor acts.
     if (!lineAtOwnRate()) {
         ++m_wrongRate;
@@ -220,12 +230,28 @@ void LineServer::handle(const QByteArray &request, const timespec &firstByte)
         return;
     const qint64 received =
         toNs(firstByte) + qint64(std::max<qsizetype>(request.size(), 8)) * m_byteNs;
-    const qint64 start = received + m_turnaroundNs + qint64(out.extraDelayMs) * 1'000'000;
-    if (sendPaced(out.bytes, fromNs(start)))
+    qint64 start = received + m_turnaroundNs + qint64(out.extraDelayMs) * 1'000'000;
+    if (!out.lead.isEmpty()) {
+        // The stray bytes, then a pause longer than the 3.5 characters that end a frame.
+        constexpr int kPauseBytes = 4;
+        if (!sendPaced(out.lead, fromNs(start), false))
+            return;
+        start += qint64(out.lead.size() + kPauseBytes) * m_byteNs;
+    }
+    QByteArray last = out.bytes;
+    if (out.tailDelayMs > 0 && out.bytes.size() > 2) {
+        // The frame but its CRC, then the CRC after a pause.
+        const qsizetype head = out.bytes.size() - 2;
+        if (!sendPaced(out.bytes.left(head), fromNs(start), false))
+            return;
+        start += qint64(head) * m_byteNs + qint64(out.tailDelayMs) * 1'000'000;
+        last = out.bytes.right(2);
+    }
+    if (sendPaced(last, fromNs(start)))
         ++m_replies;
 }
 
-bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
+bool LineServer::sendPaced(const QByteArray &bytes, timespec start, bool stamped)
 {
     const qint64 t0 = toNs(start);
     qint64 deadline = t0;
@@ -246,8 +272,10 @@ bool LineServer::sendPaced(const QByteArray &bytes, timespec start)
                 break; // a full buffer (nobody reading) drops the byte, as a line would
         }
     }
-    m_lateNs.push_back(toNs(now()) - deadline);
-    stamp(lastLeftNs);
+    if (stamped) {
+        m_lateNs.push_back(toNs(now()) - deadline);
+        stamp(lastLeftNs);
+    }
     return true;
 }
 

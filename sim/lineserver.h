@@ -35,6 +35,9 @@ public:
     LineServer(int deviceFd, int baud, SensorModel &model, Faults &faults);
 
     void setTurnaroundMs(double ms) { m_turnaroundNs = qint64(ms * 1e6); }
+    // A two-wire adapter on the line: every request comes back, byte by byte as it crosses
+    // the line, whether the sensor answers or not.
+    void setAdapterEcho(bool on) { m_adapterEcho = on; }
     // The simulator's own rate; false for a rate termios does not name. On a port of its own
     // (ownsLineRate) the line is set to it as well; on its own pseudo-terminal the line's rate
     // is the one the tool set on its end, and stays so.
@@ -59,7 +62,8 @@ private:
     void readDevice();
     void serveFrames(bool lineIdle);
     void handle(const QByteArray &request, const timespec &firstByte);
-    bool sendPaced(const QByteArray &bytes, timespec start);
+    // stamped: the reply's last byte is stamped and its lateness counted (not an echo's).
+    bool sendPaced(const QByteArray &bytes, timespec start, bool stamped = true);
     void stamp(qint64 ns);
     bool lineAtOwnRate() const;
     void readStdin();
@@ -69,6 +73,7 @@ private:
     qint64 m_byteNs = 0;
     bool m_ownsLineRate = false;
     qint64 m_turnaroundNs = 2'000'000;
+    bool m_adapterEcho = false;
     SensorModel &m_model;
     Faults &m_faults;
 

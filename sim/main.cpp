@@ -38,12 +38,15 @@ const char kUsage[] =
     "  --turnaround MS        pause between request and reply (default 2)\n"
     "  --seed N               makes noise and faults repeatable\n"
     "  --collide              several addresses answer the broadcast address read at once\n"
+    "  --adapter-echo         every request heard back as it crosses the line, before any\n"
+    "                         reply, as a two-wire RS-485 adapter hears itself\n"
     "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
-    "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent; of a\n"
+    "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent lead-byte\n"
+    "                         crc-late; of a\n"
     "                         listener's connection: close half-open, and on tcp://\n"
     "                         mbap-protocol mbap-length gateway-0a gateway-0b\n"
-    "  --delay-ms N --silent-length N\n"
+    "  --delay-ms N --silent-length N --truncate-length N\n"
     "  --stamps PATH          writes when each reply's last byte left, a line each\n"
     "                         (CLOCK_MONOTONIC in nanoseconds), for benchmarks\n"
     "  --help, -h             this text\n"
@@ -51,12 +54,13 @@ const char kUsage[] =
     "Commands on standard input, one per line, each answered with one line:\n"
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
-    "  collide on|off | baud N | turnaround MS | stats | quit\n";
+    "  collide on|off | adapter-echo on|off | baud N | turnaround MS | stats | quit\n";
 
 // --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
 bool isFaultOption(const QString &name)
 {
-    if (name == QLatin1String("delay-ms") || name == QLatin1String("silent-length"))
+    if (name == QLatin1String("delay-ms") || name == QLatin1String("silent-length") ||
+        name == QLatin1String("truncate-length"))
         return true;
     const QString kind = name.endsWith(QLatin1String("-count")) ? name.chopped(6) : name;
     return Faults::kindFromName(kind).has_value();
@@ -80,6 +84,7 @@ struct Options {
     QStringList listens;
     int baud = 19200;
     double turnaroundMs = 2;
+    bool adapterEcho = false;
     quint32 seed = std::random_device{}();
     QList<QStringList> controls; // as standard input's commands say them
 };
@@ -102,6 +107,10 @@ std::optional<int> parseArguments(int argc, char **argv, Options &o)
         }
         if (opt == QLatin1String("--collide")) { // a switch, without a value
             o.controls.append({QStringLiteral("collide"), QStringLiteral("on")});
+            continue;
+        }
+        if (opt == QLatin1String("--adapter-echo")) {
+            o.adapterEcho = true;
             continue;
         }
         if (!opt.startsWith(QLatin1String("--")))
@@ -252,6 +261,7 @@ int serve(const Line &line, const Options &o, SensorModel &model, Faults &faults
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     LineServer server(line.fd, o.baud, model, faults);
     server.setTurnaroundMs(o.turnaroundMs);
+    server.setAdapterEcho(o.adapterEcho);
     server.setStampFd(line.stamps);
     // A port of its own is set to the simulator's rate; its own pseudo-terminal keeps the rate
     // the tool sets on its end.

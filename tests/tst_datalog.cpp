@@ -130,7 +130,9 @@ struct LogRig {
             5000);
         *stats = sim.lastAnswer();
         const int sent = simCount(*stats, QStringLiteral("replies"));
-        return asked && QTest::qWaitFor([&] { return replies >= sent; }, 5000);
+        // Every reply in, and the last query's wait over: its row is written.
+        return asked && QTest::qWaitFor([&] { return replies >= sent; }, 5000) &&
+               QTest::qWaitFor([&] { return !link.c().transport().busy(); }, 5000);
     }
     int replies = 0; // receive events judged
 };

@@ -1,9 +1,13 @@
-// This tool against an independent Modbus peer: a libmodbus RTU slave on the far end of the
+// This tool against independent Modbus peers: a libmodbus RTU slave on the far end of the
 // pseudo-terminal must accept the tool's request frames (layout and CRC) and its replies must
-// be read and decoded; the frames a libmodbus master builds must equal ours field for field.
+// be read and decoded; the frames a libmodbus master builds must equal ours field for field;
+// pymodbus's RTU server, as the sensor on a pseudo-terminal of its own, is read and written
+// through the transaction as any sensor.
 #include "fixtures/linkrig.h"
 #include "modbus/crc16.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <modbus.h>
@@ -144,6 +148,7 @@ private slots:
     void addressChange();
     void framesAsLibmodbusBuildsThem_data();
     void framesAsLibmodbusBuildsThem();
+    void pymodbusSensor();
 };
 
 void TstPeer::measurement_data()
@@ -326,6 +331,61 @@ void TstPeer::framesAsLibmodbusBuildsThem()
     sealFrame(frame, crc);
     const QByteArray ours(reinterpret_cast<const char *>(frame.data()), qsizetype(frame.size()));
     QCOMPARE(theirs.toHex(' '), ours.toHex(' '));
+}
+
+void TstPeer::pymodbusSensor()
+{
+    // socat joins two pseudo-terminals as one line: the tool on one end, pymodbus on the other.
+    QTemporaryDir dir;
+    const QString tool = dir.filePath(QStringLiteral("tool"));
+    const QString sensor = dir.filePath(QStringLiteral("sensor"));
+    QProcess line;
+    line.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + tool,
+                                         QStringLiteral("pty,raw,echo=0,link=") + sensor});
+    QVERIFY(line.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(tool) && QFile::exists(sensor); }, 10000));
+    const QString script = QStringLiteral(
+        "import sys\n"
+        "from pymodbus.server import StartSerialServer\n"
+        "from pymodbus.datastore import ModbusSlaveContext, ModbusServerContext, "
+        "ModbusSequentialDataBlock\n"
+        "from pymodbus.transaction import ModbusRtuFramer\n"
+        "regs = [700, 1300, 2500, 0, 100, 1, 10132] + [0] * 3000\n"
+        "block = lambda: ModbusSequentialDataBlock(0, list(regs))\n"
+        "store = ModbusSlaveContext(hr=block(), ir=block(), zero_mode=True)\n"
+        "print('serving', flush=True)\n"
+        "StartSerialServer(context=ModbusServerContext(slaves={1: store}, single=False),"
+        " framer=ModbusRtuFramer, port=sys.argv[1], baudrate=19200, timeout=0.005)\n");
+    QProcess server;
+    server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, sensor});
+    QVERIFY(server.waitForReadyRead(60000));
+    QVERIFY2(server.readLine().startsWith("serving"), qPrintable(server.readAllStandardError()));
+
+    LinkRig rig;
+    QVERIFY(rig.load(tool));
+    QSignalSpy ended(&rig.c().transport(), &Transport::ended);
+    const auto result = [&] { return ended.last().first().value<TransactionResult>(); };
+    // pH and temperature, decoded from pymodbus's reply; asked again while the server may
+    // still be opening its end.
+    rig.form.setText("txtDataLength", QStringLiteral("3"));
+    for (int attempt = 0; attempt < 10 && (ended.isEmpty() || !result().sound()); ++attempt) {
+        QVERIFY(rig.c().click("comDoOnce"));
+        QVERIFY(ended.wait(10000));
+    }
+    QVERIFY2(result().sound(), qPrintable(server.readAllStandardError()));
+    QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
+    QCOMPARE(rig.text(Control("txtValue", 1)), QStringLiteral("25.00"));
+    // The address change, confirmed by pymodbus's whole echo of it.
+    rig.form.setText(Control("txtSetID", 0), QStringLiteral("1"));
+    rig.form.setText(Control("txtSetID", 1), QStringLiteral("1"));
+    QVERIFY(rig.c().click("cmdChangeID"));
+    QVERIFY(ended.wait(10000));
+    QVERIFY(result().sound());
+    QCOMPARE(result().reply.bytes, fromEcho(rig.text("txtCommand")));
+    server.kill();
+    server.waitForFinished();
+    line.kill();
+    line.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TstPeer)

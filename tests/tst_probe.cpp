@@ -115,10 +115,11 @@ void TstProbe::windowRequestTakesTheLine()
     QVERIFY(stream[1].isNoReplyMark());
     QCOMPARE(stream[1].cmdType, qint16(ReplyKind::Measurement));
     QVERIFY(!rig.state().awaitedRequest.has_value());
-    // A late reply to the window's query is the probe's to judge, and not the window's.
+    // The reply to the window's query, coming during the probe, is late: not the probe's, nor
+    // shown by the window.
     QVERIFY(rig.pty.write(hex("01030402BC00003A6F")));
     QVERIFY(QTest::qWaitFor([&] { return stream.size() == 4; }, 5000));
-    QCOMPARE(stream[3].verdict->word(), QStringLiteral("address"));
+    QCOMPARE(stream[3].verdict->word(), QStringLiteral("late"));
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("0")); // as the window started
 
     // The probe given up, its own reply coming after that is late: published, still not shown.

@@ -463,6 +463,18 @@
         <source>address %1: %2</source>
         <translation>地址 %1：%2</translation>
     </message>
+    <message>
+        <source>--%1 &quot;%2&quot;: expected auto, on or off</source>
+        <translation>--%1 “%2”：应为 auto、on 或 off</translation>
+    </message>
+    <message>
+        <source>replies came after their wait (%1 of them); give a longer --timeout (now %2 ms)</source>
+        <translation>有应答在等待结束后才到达（%1 个）；请给出更长的 --timeout（现为 %2 ms）</translation>
+    </message>
+    <message>
+        <source>replies came after their wait (%1 late, %2 sensors heard once and not again); give a longer --allowance (now %3 ms)</source>
+        <translation>有应答在等待结束后才到达（迟到 %1 个，%2 个传感器只应答一次、再探测时无应答）；请给出更长的 --allowance（现为 %3 ms）</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -572,11 +584,11 @@
     <name>NetPort</name>
     <message>
         <source>the connection was closed by %1</source>
-        <translation type="unfinished"></translation>
+        <translation>连接已被 %1 关闭</translation>
     </message>
     <message>
         <source>the connection to %1 broke: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>与 %1 的连接已中断：%2</translation>
     </message>
 </context>
 <context>
@@ -821,10 +833,6 @@
         <translation>无法把 %1 设为 %2 波特</translation>
     </message>
     <message>
-        <source>unknown fault &apos;%1&apos; (drop truncate garble extra delay silent; on a listener close half-open, on tcp:// also mbap-protocol mbap-length gateway-0a gateway-0b)</source>
-        <translation>未知故障“%1”（drop truncate garble extra delay silent；监听端口上还有 close half-open，tcp:// 上还有 mbap-protocol mbap-length gateway-0a gateway-0b）</translation>
-    </message>
-    <message>
         <source>--listen takes rtu+tcp://HOST:PORT or tcp://HOST[:PORT], not %1</source>
         <translation>--listen 应为 rtu+tcp://主机:端口 或 tcp://主机[:端口]，而不是 %1</translation>
     </message>
@@ -835,6 +843,14 @@
     <message>
         <source>cannot listen at %1: %2</source>
         <translation>无法在 %1 上监听：%2</translation>
+    </message>
+    <message>
+        <source>unknown fault &apos;%1&apos; (drop truncate garble extra delay silent lead-byte crc-late; on a listener close half-open, on tcp:// also mbap-protocol mbap-length gateway-0a gateway-0b)</source>
+        <translation>未知故障“%1”（drop truncate garble extra delay silent lead-byte crc-late；监听端口上还有 close half-open，tcp:// 上还有 mbap-protocol mbap-length gateway-0a gateway-0b）</translation>
+    </message>
+    <message>
+        <source>adapter-echo on or adapter-echo off</source>
+        <translation>adapter-echo on 或 adapter-echo off</translation>
     </message>
 </context>
 <context>

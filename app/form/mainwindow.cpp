@@ -9,6 +9,7 @@
 #include "app/named.h"
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
+#include "features/form/linesettings.h"
 #include "features/form/vendor.h"
 
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 
 namespace {
@@ -133,6 +135,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     m_fields = std::make_unique<QtWindowFields>(this, m_controls);
     m_fields->showIndicator(Indicator::NotConnected);
     m_controller = std::make_unique<Controller>(*m_fields, std::move(settings), names);
+    applyLineSettings(QSettings(), m_controller->transport());
 
     // Each port entry tells which device of this machine it opens.
     const PortNames &devices = m_controller->MSComm1().portNames();

@@ -33,6 +33,10 @@ BusScan::BusScan(Transport &transport, CommPort &port, QObject *parent)
     : QObject(parent), m_transport(transport), m_port(port), m_portAlive(&port)
 {
     connect(&m_transport, &Transport::ended, this, &BusScan::onEnded);
+    connect(&m_transport, &Transport::exchanged, this, [this](const Exchange &e) {
+        if (m_running && e.verdict && e.verdict->kind == VerdictKind::Late)
+            ++m_lateReplies;
+    });
 }
 
 BusScan::~BusScan()
@@ -62,6 +66,8 @@ bool BusScan::start(const ScanOptions &options)
     ++m_run;
     m_savedSettings = m_port.settings();
     m_found.clear();
+    m_lateReplies = 0;
+    m_unconfirmed = 0;
     m_rateIndex = 0;
     m_spent = microseconds{0};
     emit started();
@@ -191,17 +197,21 @@ void BusScan::step(Outcome outcome, const Exchange *reply)
         return send(SensorProbe::measurementRead(quint8(m_address), SensorProbe::kSweepCount,
                                                  ReplyKind::Probe));
     case Stage::Reading: {
-        ScanFind find = m_atRate[m_address];
+        // Listed only once it answered a second probe at this rate, soundly: a reply that
+        // came late to another rate's probe cannot list one sensor at two rates.
         if (sound) {
+            ScanFind find = m_atRate[m_address];
             if (const auto ph = reply->reading(Reading::Quantity::Ph))
                 find.ph = ph;
             find.temperature = reply->reading(Reading::Quantity::Temperature);
             find.replyMs = reply->latencyMs;
             find.wallMs = reply->wallMs;
             find.utcOffsetS = reply->utcOffsetS;
+            m_found.append(find);
+            emit sensorFound(find);
+        } else {
+            ++m_unconfirmed;
         }
-        m_found.append(find);
-        emit sensorFound(find);
         if (++m_address >= m_atRate.size()) {
             ++m_rateIndex;
             return beginRate();

@@ -54,9 +54,10 @@ struct ScanProgress {
 // reply is one sensor; an unsound one is several answering at once, and each address of the
 // range is then probed with a short measurement read; silence is no sensor at that rate.
 // Thorough probes every address at every rate. Each sensor found is read once for its pH and
-// temperature. Every probe's transaction waits no longer than the line needs and the
-// allowance (plus the port's latency); a sound reply ends its wait at once. The port's settings
-// are the window's again when the scan ends, whatever ends it.
+// temperature, and listed only when that second probe at its rate has a sound reply. Every probe's
+// transaction waits no longer than the line needs and the allowance (plus the port's latency); a
+// sound reply ends its wait at once. The port's settings are the window's again when the scan ends,
+// whatever ends it.
 class BusScan : public QObject {
     Q_OBJECT
 public:
@@ -75,6 +76,12 @@ public:
     void cancel();
     bool running() const { return m_running; }
     const QList<ScanFind> &found() const { return m_found; }
+    // Replies of this scan that came after their probe's wait had ended: a longer allowance
+    // would have heard them in time.
+    int lateReplies() const { return m_lateReplies; }
+    // Sensors that answered one probe and not the next at that rate: a reply that came too
+    // late for its own probe's wait, heard in the next one's, looks like that.
+    int unconfirmed() const { return m_unconfirmed; }
     const ScanOptions &options() const { return m_options; }
 
     // The time on the line of a scan that finds nothing: every probe waited out.
@@ -112,6 +119,8 @@ private:
     quint64 m_run = 0; // counts the scans, so a step queued by one is not taken by the next
     QString m_savedSettings;
     QList<ScanFind> m_found;
+    int m_lateReplies = 0;
+    int m_unconfirmed = 0;
     QList<ScanFind> m_atRate; // found at this rate, still to be read
     int m_rateIndex = 0;
     Stage m_stage = Stage::AddressRead;

@@ -1,0 +1,175 @@
+// What real lines do, played by the simulator on a pseudo-terminal, and what phcal-cli makes of
+// each: an adapter's echo, a noise byte before the reply, a CRC late and wrong, a stale reply,
+// a reply cut short, an adapter that holds bytes back. The simulator paces its bytes as a line
+// at its rate does, so line timing is on for every case.
+#include "fixtures/clirun.h"
+#include "fixtures/simprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The verdicts of the trace's RX rows, in order.
+QStringList traceVerdicts(const QString &path)
+{
+    QFile f(path);
+    QStringList verdicts;
+    if (!f.open(QIODevice::ReadOnly))
+        return verdicts;
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        if (cells.size() == 5 && cells[1] == QLatin1String("RX"))
+            verdicts << cells[4];
+    }
+    return verdicts;
+}
+
+// A sysfs of its own where the device shows a USB adapter's latency timer.
+bool layOutLatencyTimer(const QTemporaryDir &root, const QString &device, int ms)
+{
+    const QString tty = QFileInfo(QFileInfo(device).canonicalFilePath()).fileName();
+    const QString dir = root.filePath(QStringLiteral("bus/usb-serial/devices/") + tty);
+    QFile f(dir + QStringLiteral("/latency_timer"));
+    return QDir().mkpath(dir) && f.open(QIODevice::WriteOnly) &&
+           f.write(QByteArray::number(ms) + '\n') > 0;
+}
+
+} // namespace
+
+class TstLineFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void cases_data();
+    void cases();
+    void outputsAgreeOnALateReply();
+};
+
+void TstLineFaults::cases_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<QStringList>("simCommands");
+    QTest::addColumn<QStringList>("args"); // the device, its rate and line timing follow
+    QTest::addColumn<int>("latencyMs");    // the adapter's latency timer in sysfs; 0: none
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");          // stderr holds it; empty: anything
+    QTest::addColumn<QStringList>("verdicts"); // the trace's RX rows hold these, in order
+
+    const QStringList none;
+    const QStringList echo{"--adapter-echo"};
+    QTest::newRow("sound reply") << none << none << QStringList{"measure"} << 0 << 0 << "pH=7.00\n"
+                                 << QString() << QStringList{"ok"};
+    QTest::newRow("adapter echo before a read: skipped by its content")
+        << echo << none << QStringList{"measure"} << 0 << 0 << "pH=7.00\n"
+        << QString() << QStringList{"echo", "ok"};
+    QTest::newRow("adapter echo before a read, not looked for: no sound reply")
+        << echo << none << QStringList{"measure", "--adapter-echo", "off", "--timeout", "200"} << 0
+        << 3 << QString() << "no sound reply" << QStringList{"crc", "length", "none"};
+    QTest::newRow("adapter echo and no sensor: the write is not confirmed")
+        << echo << QStringList{"silent on"}
+        << QStringList{"change-address", "1", "5", "--adapter-echo", "on", "--timeout", "200"} << 0
+        << 3 << QString() << "no reply" << QStringList{"echo", "none"};
+    QTest::newRow("adapter echo before the write's echo")
+        << echo << none << QStringList{"write-coef", "1.00", "--no-verify", "--adapter-echo", "on"}
+        << 0 << 0 << "1.00\n"
+        << QString() << QStringList{"echo", "ok"};
+    QTest::newRow("a noise byte before the reply")
+        << none << QStringList{"fault lead-byte-count 1"} << QStringList{"measure"} << 0 << 0
+        << "pH=7.00\n"
+        << QString() << QStringList{"noise", "ok"};
+    QTest::newRow("the address change's CRC late and wrong")
+        << none << QStringList{"fault crc-late-count 1"}
+        << QStringList{"change-address", "1", "1", "--timeout", "200"} << 0 << 3 << QString()
+        << "only a reply with a wrong CRC" << QStringList{"crc", "none"};
+    QTest::newRow("the coefficient's CRC late and wrong")
+        << none << QStringList{"fault crc-late-count 1"}
+        << QStringList{"write-coef", "1.00", "--no-verify", "--timeout", "200"} << 0 << 3
+        << QString() << "only a reply with a wrong CRC" << QStringList{"crc", "none"};
+    QTest::newRow("a reply cut short shows what came")
+        << none << QStringList{"fault truncate-length 3", "fault truncate-count 1"}
+        << QStringList{"measure", "--timeout", "200"} << 0 << 3 << QString()
+        << "only 3 bytes came: 01 03 04" << QStringList{"length", "none"};
+    // The adapter holds every reply back 30 ms, the sensor answers at 9600 baud only.
+    const QStringList slow{"--baud", "9600"};
+    const QStringList held{"fault delay-ms 30", "fault delay 1"};
+    const QStringList scan{"scan", "--baud", "9600,14400", "--to", "3"};
+    QTest::newRow("a slow adapter whose latency timer is known")
+        << slow << held << scan << 30 << 0 << "baud=9600 address=1 pH=7.00 temperature=25.00\n"
+        << QString() << QStringList{};
+    QTest::newRow("a slow adapter whose latency is not known: found at no rate, and said")
+        << slow << held << scan << 0 << 3 << QString() << "give a longer --allowance"
+        << QStringList{};
+}
+
+void TstLineFaults::cases()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(QStringList, simCommands);
+    QFETCH(QStringList, args);
+    QFETCH(int, latencyMs);
+    QFETCH(int, exit);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QStringList, verdicts);
+
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0"} + simOptions));
+    for (const QString &c : std::as_const(simCommands))
+        QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
+    QTemporaryDir dir;
+    QProcessEnvironment env = cliEnvironment();
+    if (latencyMs > 0) {
+        QVERIFY(layOutLatencyTimer(dir, sim.devicePath(), latencyMs));
+        env.insert(QStringLiteral("PHCAL_SYSFS_ROOT"), dir.path());
+    }
+    const QString trace = dir.filePath(QStringLiteral("trace.csv"));
+    QStringList line{"--device", sim.devicePath(), "--line-timing", "on", "--trace", trace};
+    if (!args.contains(QLatin1String("--baud")))
+        line << QStringLiteral("--baud") << QStringLiteral("19200");
+
+    const CliRun r = runCli(args + line, 30000, {}, env);
+    QVERIFY2(r.finished && r.exitCode == exit, qPrintable(describe(r)));
+    if (exit == 0)
+        QCOMPARE(r.out, out);
+    else
+        QVERIFY2(r.out.isEmpty(), qPrintable(describe(r)));
+    QVERIFY2(err.isEmpty() || r.err.contains(err), qPrintable(describe(r)));
+    if (!verdicts.isEmpty())
+        QCOMPARE(traceVerdicts(trace), verdicts);
+}
+
+void TstLineFaults::outputsAgreeOnALateReply()
+{
+    // The first sensor's reply comes 400 ms late, after its query's wait and before the next
+    // query: no output takes it for a reading.
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0", "--address", "1,2"}));
+    QVERIFY(sim.command("fault delay-ms 400"));
+    QVERIFY(sim.command("fault delay-count 1"));
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.csv"));
+    const QString log = dir.filePath(QStringLiteral("log.csv"));
+    const CliRun r = runCli({"poll", "--address", "1,2", "--period", "500", "--count", "2",
+                             "--timeout", "300", "--device", sim.devicePath(), "--baud", "19200",
+                             "--line-timing", "on", "--trace", trace, "--csv", log});
+    // Address 1 never answered in time: the run says so.
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QCOMPARE(r.out, QStringLiteral("address=2 pH=7.00\n"));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 1 sound, 1 none")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("give a longer --timeout")), qPrintable(r.err));
+    QCOMPARE(traceVerdicts(trace), (QStringList{"none", "late", "ok"}));
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[1].contains(QLatin1String(",1,3,,,,,none,")), qPrintable(rows[1]));
+    QVERIFY2(rows[2].contains(QLatin1String(",2,3,7.00,,,,ok,")), qPrintable(rows[2]));
+}
+
+QTEST_GUILESS_MAIN(TstLineFaults)
+#include "tst_linefaults.moc"
