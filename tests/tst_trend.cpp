@@ -2,6 +2,7 @@
 // listener that fills it from the stream of exchanges.
 #include "features/form/measurement.h"
 #include "features/trend/trenddecimation.h"
+#include "features/trend/trendgaps.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendring.h"
 #include "features/trend/trendstats.h"
@@ -135,6 +136,8 @@ private slots:
     void recorder_data();
     void recorder();
     void sensorsKeyedByTheirLine();
+    void longGapsBreakTheLine_data();
+    void longGapsBreakTheLine();
 };
 
 void TstTrend::summariesAgreeWithTheRows_data()
@@ -571,6 +574,62 @@ void TstTrend::sensorsKeyedByTheirLine()
     QCOMPARE(rowsOf(*recorder.ring(sensors[0])), QStringLiteral("7 -, 7 -"));
     QCOMPARE(rowsOf(*recorder.ring(sensors[1])), QStringLiteral("7 -"));
     QCOMPARE(recorder.ring(SensorId{{9, 4800}, 1}), nullptr);
+}
+
+namespace {
+
+// "0 1000 | 5000": points at those times (ms) with a reading, | a break.
+QList<QPointF> pointsOf(const QString &text)
+{
+    QList<QPointF> points;
+    for (const QString &t : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        points << (t == QLatin1String("|") ? QPointF(0, std::nan("")) : QPointF(t.toDouble(), 7.0));
+    return points;
+}
+
+QString textOf(const QList<QPointF> &points)
+{
+    QStringList out;
+    for (const QPointF &p : points)
+        out << (std::isnan(p.y()) ? QStringLiteral("|") : QString::number(p.x()));
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void TstTrend::longGapsBreakTheLine_data()
+{
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("drawn");
+    // A few pixels' time: shorter gaps never break.
+    QTest::newRow("polled evenly") << "0 1000 2000 3000"
+                                   << "0 1000 2000 3000";
+    QTest::newRow("polling stopped for 70 s and started again")
+        << "0 1000 2000 72000 73000 74000"
+        << "0 1000 2000 | 72000 73000 74000";
+    QTest::newRow("two single reads, then polling a minute later")
+        << "0 40000 100000 101000 102000"
+        << "0 40000 | 100000 101000 102000";
+    QTest::newRow("a single read long before polling: a dot") << "0 70000 71000 72000"
+                                                              << "0 0 | 70000 71000 72000";
+    QTest::newRow("a single read between two polls: a dot")
+        << "0 1000 2000 60000 120000 121000"
+        << "0 1000 2000 | 60000 60000 | 120000 121000";
+    QTest::newRow("a slower period, evenly") << "0 10000 20000 30000"
+                                             << "0 10000 20000 30000";
+    QTest::newRow("a gap of a few pixels only") << "0 50 100 300 350"
+                                                << "0 50 100 300 350";
+    QTest::newRow("the breaks there are stay") << "0 1000 | 5000 6000 | 70000"
+                                               << "0 1000 | 5000 6000 | 70000";
+}
+
+void TstTrend::longGapsBreakTheLine()
+{
+    QFETCH(QString, points);
+    QFETCH(QString, drawn);
+    QList<QPointF> p = pointsOf(points);
+    TrendGaps::breakLongGaps(p, 500);
+    QCOMPARE(textOf(p), drawn);
 }
 
 QTEST_GUILESS_MAIN(TstTrend)

@@ -124,6 +124,7 @@ class TstTrendWindow : public QObject {
     Q_OBJECT
 private slots:
     void chartBreaksAtGapsAndNamesSeveralSensors();
+    void noLineAcrossAStretchWithoutQueries();
     void autoscale_data();
     void autoscale();
     void spanPauseAndZoom();
@@ -159,6 +160,30 @@ void TstTrendWindow::chartBreaksAtGapsAndNamesSeveralSensors()
     QVERIFY(w.chart()->legend()->isVisible());
     QVERIFY(seriesNamed(w.chart(), QStringLiteral("pH（地址 7）")));
     QVERIFY(seriesNamed(w.chart(), QStringLiteral("温度（地址 7）")));
+}
+
+void TstTrendWindow::noLineAcrossAStretchWithoutQueries()
+{
+    // Polled for 10 s, then no query at all for 70 s (polling stopped), then polled again.
+    TrendRecorder recorder;
+    for (int s = 0; s < 90; ++s)
+        if (s < 10 || s >= 80)
+            feed(recorder, kT0 + s * 1000, 7.00 + 0.01 * (s % 3));
+    TrendWindow w(recorder);
+    w.resize(900, 560);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setSpan(TrendWindow::TenMinutes);
+    QLineSeries *ph = seriesNamed(w.chart(), QStringLiteral("pH"));
+    QVERIFY(ph);
+    QVERIFY(drawnAt(w, ph, kT0 + 5 * 1000));
+    QVERIFY(drawnAt(w, ph, kT0 + 85 * 1000));
+    // The line breaks between the two stretches: no segment joins them.
+    const QList<QPointF> points = ph->points();
+    const auto last = std::find_if(points.begin(), points.end(),
+                                   [](QPointF p) { return p.x() >= double(kT0 + 80 * 1000); });
+    QVERIFY(last != points.begin() && last != points.end());
+    QVERIFY(std::isnan((last - 1)->y()));
 }
 
 void TstTrendWindow::autoscale_data()

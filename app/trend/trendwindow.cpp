@@ -5,6 +5,7 @@
 #include "features/stream/exchangecsv.h"
 #include "features/stream/wholefile.h"
 #include "features/trend/trenddecimation.h"
+#include "features/trend/trendgaps.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendstats.h"
 
@@ -31,6 +32,8 @@ namespace {
 constexpr qint64 kSpanMs[] = {60 * 1000, 10 * 60 * 1000, 3600 * 1000, 8 * 3600 * 1000, 0};
 // The narrowest time range the wheel zooms to.
 constexpr qint64 kMinRangeMs = 1000;
+// A gap in the queries breaks the line only when it is wider than this many pixels.
+constexpr int kGapPixels = 3;
 
 // pH in blues and greens, temperature in warm colours, one shade per sensor.
 const QColor kPhColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
@@ -312,8 +315,14 @@ void TrendWindow::redraw()
         const TrendRing *ring = m_recorder.ring(line.sensor);
         std::vector<QList<QPointF>> &points = m_points[line.sensor];
         // A sensor's lines come together, its pH first: decimated together.
-        if (line.quantity == 0)
+        if (line.quantity == 0) {
             m_decimators[line.sensor].decimate(*ring, from, to, width, points);
+            // Where no query was made for a while, no line is drawn either.
+            const double fewPixelsMs =
+                double(kGapPixels * TrendDecimation::columnMs(from, to, width));
+            for (QList<QPointF> &quantity : points)
+                TrendGaps::breakLongGaps(quantity, fewPixelsMs);
+        }
         // The points keep every pixel column's extremes: theirs are the span's (and those of
         // the readings just outside, which the line runs to).
         for (const QPointF &p : points[std::size_t(line.quantity)]) {
