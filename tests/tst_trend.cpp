@@ -6,6 +6,7 @@
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendring.h"
 #include "features/trend/trendstats.h"
+#include "features/trend/trendticks.h"
 #include "modbus/transaction.h"
 
 #include <QTest>
@@ -138,6 +139,10 @@ private slots:
     void sensorsKeyedByTheirLine();
     void longGapsBreakTheLine_data();
     void longGapsBreakTheLine();
+    void roundValueTicks_data();
+    void roundValueTicks();
+    void roundTimeTicks_data();
+    void roundTimeTicks();
 };
 
 void TstTrend::summariesAgreeWithTheRows_data()
@@ -630,6 +635,72 @@ void TstTrend::longGapsBreakTheLine()
     QList<QPointF> p = pointsOf(points);
     TrendGaps::breakLongGaps(p, 500);
     QCOMPARE(textOf(p), drawn);
+}
+
+void TstTrend::roundValueTicks_data()
+{
+    QTest::addColumn<double>("range");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("decimals");
+    // At most six ticks.
+    QTest::newRow("the narrowest pH range") << 0.1 << 0.02 << 2;
+    QTest::newRow("a little more") << 0.13 << 0.05 << 2;
+    QTest::newRow("a pH unit") << 1.0 << 0.2 << 1;
+    QTest::newRow("a settled temperature") << 0.5 << 0.1 << 1;
+    QTest::newRow("six units exactly") << 6.0 << 1.0 << 0;
+    QTest::newRow("thirty degrees") << 30.0 << 5.0 << 0;
+    QTest::newRow("thousandths") << 0.02 << 0.005 << 3;
+}
+
+void TstTrend::roundValueTicks()
+{
+    QFETCH(double, range);
+    QFETCH(double, step);
+    QFETCH(int, decimals);
+    QVERIFY(qFuzzyCompare(TrendTicks::valueStep(range, 6), step));
+    QCOMPARE(TrendTicks::decimalsOf(TrendTicks::valueStep(range, 6)), decimals);
+}
+
+void TstTrend::roundTimeTicks_data()
+{
+    QTest::addColumn<QString>("from"); // local time, ISO 8601 without a zone
+    QTest::addColumn<qint64>("rangeMs");
+    QTest::addColumn<int>("utcOffsetS");
+    QTest::addColumn<QStringList>("ticks"); // as labelled
+    QTest::newRow("a minute: every 10 s, on the 10 s")
+        << "2026-12-31T12:37:45.300" << qint64(60'000) << 0
+        << QStringList{"12:37:50", "12:38:00", "12:38:10", "12:38:20", "12:38:30", "12:38:40"};
+    QTest::newRow("ten minutes: every 2 min, on the even minute, a zone ahead of UTC")
+        << "2026-12-31T12:37:45.300" << qint64(600'000) << 3600
+        << QStringList{"12:38", "12:40", "12:42", "12:44", "12:46"};
+    QTest::newRow("an hour: every 10 min, a zone half an hour behind")
+        << "2026-12-31T12:37:45.300" << qint64(3'600'000) << -12600
+        << QStringList{"12:40", "12:50", "13:00", "13:10", "13:20", "13:30"};
+    QTest::newRow("eight hours: every 2 h, on the even hour")
+        << "2026-12-31T07:15:00.000" << qint64(8 * 3'600'000) << 0
+        << QStringList{"08:00", "10:00", "12:00", "14:00"};
+    QTest::newRow("two days: every 12 h, on midnight and noon, with the date")
+        << "2026-12-30T07:15:00.000" << qint64(48 * 3'600'000) << 0
+        << QStringList{"12-30 12:00", "12-31 00:00", "12-31 12:00", "01-01 00:00"};
+}
+
+void TstTrend::roundTimeTicks()
+{
+    QFETCH(QString, from);
+    QFETCH(qint64, rangeMs);
+    QFETCH(int, utcOffsetS);
+    QFETCH(QStringList, ticks);
+    // The local time given, as UTC moved by the zone's offset.
+    const QDateTime local = QDateTime::fromString(from, Qt::ISODateWithMs);
+    const qint64 offsetMs = qint64(utcOffsetS) * 1000;
+    const qint64 fromMs =
+        QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch() - offsetMs;
+    const qint64 step = TrendTicks::timeStep(rangeMs, 6);
+    const QString format = TrendTicks::timeFormat(step, rangeMs);
+    QStringList shown;
+    for (qint64 t : TrendTicks::timeTicks(fromMs, fromMs + rangeMs, step, offsetMs))
+        shown << QDateTime::fromMSecsSinceEpoch(t + offsetMs, Qt::UTC).toString(format);
+    QCOMPARE(shown, ticks);
 }
 
 QTEST_GUILESS_MAIN(TstTrend)

@@ -13,9 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QDateTimeAxis>
 #include <QFile>
 #include <QLegend>
 #include <QLineSeries>
@@ -125,6 +125,7 @@ class TstTrendWindow : public QObject {
 private slots:
     void chartBreaksAtGapsAndNamesSeveralSensors();
     void noLineAcrossAStretchWithoutQueries();
+    void axesTickAtRoundValues();
     void autoscale_data();
     void autoscale();
     void spanPauseAndZoom();
@@ -184,6 +185,47 @@ void TstTrendWindow::noLineAcrossAStretchWithoutQueries()
                                    [](QPointF p) { return p.x() >= double(kT0 + 80 * 1000); });
     QVERIFY(last != points.begin() && last != points.end());
     QVERIFY(std::isnan((last - 1)->y()));
+}
+
+void TstTrendWindow::axesTickAtRoundValues()
+{
+    TrendRecorder recorder;
+    for (int s = 0; s < 90; ++s)
+        feed(recorder, kT0 + 7345 + s * 1000, 7.0 + 0.001 * (s % 7), 25.0 + 0.01 * s);
+    TrendWindow w(recorder);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setSpan(TrendWindow::OneMinute);
+    // The time: a label on every whole 10 s of the minute shown.
+    auto *time = qobject_cast<QCategoryAxis *>(w.chart()->axes(Qt::Horizontal).first());
+    QVERIFY(time);
+    const QStringList labels = time->categoriesLabels();
+    QCOMPARE(labels.size(), 6);
+    for (const QString &label : labels) {
+        const qint64 at = qint64(time->endValue(label));
+        QCOMPARE(at % 10000, 0);
+        QCOMPARE(label, QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("HH:mm:ss")));
+    }
+    // The values: ticks on whole steps of 1, 2 or 5, labelled with the digits they need.
+    const QList<QAbstractAxis *> vertical = w.chart()->axes(Qt::Vertical);
+    QCOMPARE(vertical.size(), 2);
+    const struct {
+        double interval;
+        const char *format;
+    } want[] = {{0.02, "%.2f"}, {0.2, "%.1f"}}; // pH over 0.1, temperature over 0.66 degC
+    for (int i = 0; i < 2; ++i) {
+        auto *axis = qobject_cast<QValueAxis *>(vertical[i]);
+        QVERIFY(axis);
+        QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+        // On a whole step: the first tick is one.
+        const double steps = axis->tickAnchor() / want[i].interval;
+        QVERIFY2(qAbs(steps - std::round(steps)) < 1e-6, qPrintable(QString::number(steps)));
+        QVERIFY(axis->tickAnchor() >= axis->min() &&
+                axis->tickAnchor() < axis->min() + want[i].interval);
+        QVERIFY2(qFuzzyCompare(axis->tickInterval(), want[i].interval),
+                 qPrintable(QString::number(axis->tickInterval())));
+        QCOMPARE(axis->labelFormat(), QString::fromLatin1(want[i].format));
+    }
 }
 
 void TstTrendWindow::autoscale_data()
@@ -248,8 +290,7 @@ void TstTrendWindow::spanPauseAndZoom()
     const auto [zf, zt] = w.shownRange();
     QVERIFY(qAbs((zt - zf) - (to - from) / 2) <= 2);
     QVERIFY(qAbs((zf + zt) / 2 - (from + to) / 2) <= 2);
-    QCOMPARE(w.chart()->axes(Qt::Horizontal).first()->property("min").toDateTime(),
-             QDateTime::fromMSecsSinceEpoch(zf));
+    QCOMPARE(w.chart()->axes(Qt::Horizontal).first()->property("min").toDouble(), double(zf));
     // A drag zooms to the stretch it spans (the chart view's rubber band).
     auto *view = w.findChild<QChartView *>(QStringLiteral("chtTrend"));
     const auto inView = [&](double x) {
@@ -308,7 +349,19 @@ void TstTrendWindow::savesImageAndCsv()
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("trend.png"));
     QVERIFY(w.saveImage(png).ok());
-    QVERIFY(!QImage(png).isNull());
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    // The picture says what it shows: the date and times, the span, the sensor; above the chart.
+    const QString caption = image.text(QStringLiteral("Description"));
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const auto [from, to] = w.shownRange();
+    QCOMPARE(caption, QStringLiteral("%1 至 %2（60 秒）\npH（COM4，9600 波特，地址 1），"
+                                     "温度（COM4，9600 波特，地址 1）")
+                          .arg(QDateTime::fromMSecsSinceEpoch(from).toString(format),
+                               QDateTime::fromMSecsSinceEpoch(to).toString(format)));
+    auto *view = w.findChild<QChartView *>(QStringLiteral("chtTrend"));
+    QCOMPARE(image.width(), view->grab().width());
+    QVERIFY(image.height() > view->grab().height());
 
     const QString csv = dir.filePath(QStringLiteral("trend.csv"));
     QVERIFY(w.saveCsv(csv).ok());

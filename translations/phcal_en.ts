@@ -1223,6 +1223,26 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>温度（%1）</source>
         <translation>Temperature (%1)</translation>
     </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 分钟</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>%1 小时</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 至 %2（%3）</source>
+        <translation>%1 to %2 (%3)</translation>
+    </message>
+    <message>
+        <source>没有读数</source>
+        <translation>no readings</translation>
+    </message>
 </context>
 <context>
     <name>Vendor</name>

@@ -8,18 +8,21 @@
 #include "features/trend/trendgaps.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendstats.h"
+#include "features/trend/trendticks.h"
 
 #include <QBuffer>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,6 +37,9 @@ constexpr qint64 kSpanMs[] = {60 * 1000, 10 * 60 * 1000, 3600 * 1000, 8 * 3600 *
 constexpr qint64 kMinRangeMs = 1000;
 // A gap in the queries breaks the line only when it is wider than this many pixels.
 constexpr int kGapPixels = 3;
+// The most labels an axis gets.
+constexpr int kTimeTicks = 6;
+constexpr int kValueTicks = 6;
 
 // pH in blues and greens, temperature in warm colours, one shade per sensor.
 const QColor kPhColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
@@ -67,18 +73,20 @@ QString signedText(double v, int decimals)
 TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
     : QWidget(parent), m_recorder(recorder), m_chart(new QChart),
       m_view(named(new TrendChartView(m_chart, this), QStringLiteral("chtTrend"))),
-      m_timeAxis(new QDateTimeAxis), m_phAxis(new QValueAxis), m_temperatureAxis(new QValueAxis),
+      m_timeAxis(new QCategoryAxis), m_phAxis(new QValueAxis), m_temperatureAxis(new QValueAxis),
       m_span(named(new QComboBox(this), QStringLiteral("lstSpan"))),
       m_follow(named(new QPushButton(this), QStringLiteral("cmdFollow"))),
       m_stats(named(new QTableWidget(0, 7, this), QStringLiteral("lstStats")))
 {
     m_chart->legend()->setVisible(false);
     m_chart->setMargins(QMargins(4, 4, 4, 4));
-    m_timeAxis->setFormat(QStringLiteral("HH:mm:ss"));
-    m_timeAxis->setTickCount(7);
+    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_timeAxis->setStartValue(0);
     m_phAxis->setTitleText(QStringLiteral("pH"));
-    m_phAxis->setLabelFormat(QStringLiteral("%.2f"));
-    m_temperatureAxis->setLabelFormat(QStringLiteral("%.1f"));
+    for (QValueAxis *axis : {m_phAxis, m_temperatureAxis})
+        axis->setTickType(QValueAxis::TicksDynamic);
+    // One grid, the pH's: the temperature's ticks fall between its lines.
+    m_temperatureAxis->setGridLineVisible(false);
     m_phAxis->setLabelsColor(kPhColours[0]);
     m_phAxis->setTitleBrush(kPhColours[0]);
     m_temperatureAxis->setLabelsColor(kTemperatureColours[0]);
@@ -296,8 +304,8 @@ void TrendWindow::resetZoom()
 
 void TrendWindow::takeViewZoom()
 {
-    const std::pair range{m_timeAxis->min().toMSecsSinceEpoch(),
-                          m_timeAxis->max().toMSecsSinceEpoch()};
+    const std::pair range{qint64(std::llround(m_timeAxis->min())),
+                          qint64(std::llround(m_timeAxis->max()))};
     if (range == m_drawnRange || range.second - range.first < kMinRangeMs)
         return;
     m_zoom = range;
@@ -335,7 +343,7 @@ void TrendWindow::redraw()
         // first, and take their points once the axes are set.
         line.series->clear();
     }
-    m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(from), QDateTime::fromMSecsSinceEpoch(to));
+    setTimeAxis(from, to);
     m_drawnRange = {from, to};
     const double minimum[TrendRecorder::kQuantities] = {kMinPhRange, kMinTemperatureRange};
     QValueAxis *axes[TrendRecorder::kQuantities] = {m_phAxis, m_temperatureAxis};
@@ -343,7 +351,7 @@ void TrendWindow::redraw()
         if (lo[q] > hi[q])
             continue; // nothing shown: the axis stays as it was
         const auto [bottom, top] = padded(lo[q], hi[q], minimum[q]);
-        axes[q]->setRange(bottom, top);
+        setValueAxis(axes[q], bottom, top);
     }
     bool temperature = false;
     for (const Line &line : std::as_const(m_lines)) {
@@ -360,6 +368,35 @@ void TrendWindow::redraw()
     showStatistics(from, to);
     m_drawnRevision = m_recorder.revision();
     m_sinceDrawn.start();
+}
+
+void TrendWindow::setTimeAxis(qint64 from, qint64 to)
+{
+    m_timeAxis->setRange(double(from), double(to));
+    const qint64 step = TrendTicks::timeStep(to - from, kTimeTicks);
+    const qint64 offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(from).offsetFromUtc()) * 1000;
+    const QList<qint64> ticks = TrendTicks::timeTicks(from, to, step, offsetMs);
+    // A label is a category's end: made again only when the ticks move on.
+    if (ticks == m_timeTicks)
+        return;
+    m_timeTicks = ticks;
+    for (const QString &label : m_timeAxis->categoriesLabels())
+        m_timeAxis->remove(label);
+    const QString format = TrendTicks::timeFormat(step, to - from);
+    for (qint64 t : ticks)
+        m_timeAxis->append(QDateTime::fromMSecsSinceEpoch(t).toString(format), double(t));
+}
+
+void TrendWindow::setValueAxis(QValueAxis *axis, double bottom, double top)
+{
+    axis->setRange(bottom, top);
+    const double step = TrendTicks::valueStep(top - bottom, kValueTicks);
+    // Ticks on whole steps, counted from the first one in the range.
+    axis->setTickAnchor(std::ceil(bottom / step) * step);
+    if (axis->tickInterval() != step) {
+        axis->setTickInterval(step);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(TrendTicks::decimalsOf(step)));
+    }
 }
 
 void TrendWindow::showStatistics(qint64 from, qint64 to)
@@ -409,12 +446,57 @@ int TrendWindow::statsHeight(int rows) const
            rows * m_stats->verticalHeader()->defaultSectionSize() + 2 * m_stats->frameWidth();
 }
 
+QString TrendWindow::imageCaption() const
+{
+    const auto [from, to] = shownRange();
+    const qint64 ms = to - from;
+    const QString span = ms < 2 * 60 * 1000 ? tr("%1 秒").arg(ms / 1000)
+                         : ms < 2 * 3600 * 1000
+                             ? tr("%1 分钟").arg(QString::number(double(ms) / 60000.0, 'g', 3))
+                             : tr("%1 小时").arg(QString::number(double(ms) / 3600000.0, 'g', 3));
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    QStringList lines;
+    for (const Line &line : std::as_const(m_lines))
+        if (line.series->isVisible())
+            lines << line.series->name();
+    return tr("%1 至 %2（%3）")
+               .arg(QDateTime::fromMSecsSinceEpoch(from).toString(format),
+                    QDateTime::fromMSecsSinceEpoch(to).toString(format), span) +
+           QLatin1Char('\n') +
+           (lines.isEmpty() ? tr("没有读数") : lines.join(QStringLiteral("，")));
+}
+
 WriteError TrendWindow::saveImage(const QString &path) const
 {
+    // The chart under a caption of its date, span and sensors, so the picture says what it
+    // shows; the same words in the file's description.
+    const QString caption = imageCaption();
+    const QPixmap chart = m_view->grab();
+    const QFontMetrics metrics(font());
+    const int margin = metrics.height() / 2;
+    // Room for two lines of the tallest script in them.
+    const int captionHeight = 3 * metrics.lineSpacing() + 2 * margin;
+    const qreal ratio = chart.devicePixelRatio();
+    QImage image(chart.width(), chart.height() + qRound(captionHeight * ratio),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font());
+        painter.setPen(Qt::black);
+        const QRect text(margin, margin, int(chart.width() / ratio) - 2 * margin,
+                         captionHeight - 2 * margin);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+        painter.drawPixmap(0, captionHeight, chart);
+    }
+    image.setText(QStringLiteral("Title"), windowTitle());
+    image.setText(QStringLiteral("Description"), caption);
+    image.setText(QStringLiteral("Software"), QStringLiteral("phcal"));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    m_view->grab().save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return writeWholeFile(path, png);
 }
 

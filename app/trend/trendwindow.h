@@ -18,7 +18,7 @@ class TrendChartView;
 class TrendRecorder;
 class QChart;
 class QComboBox;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -58,7 +58,8 @@ public:
     // Back to the span, following if it did.
     void resetZoom();
 
-    // The chart as a picture, and the readings of the span as CSV: the whole file or nothing.
+    // The chart as a picture under its caption, and the readings of the span as CSV: the whole
+    // file or nothing.
     WriteError saveImage(const QString &path) const;
     WriteError saveCsv(const QString &path) const;
 
@@ -78,15 +79,21 @@ private:
     // The chart view's rubber band or right click zoomed the time axis itself.
     void takeViewZoom();
     void updateLegend();
+    // The time axis over [from, to) with its labels at round times; a value axis over
+    // [bottom, top] with its ticks at round values.
+    void setTimeAxis(qint64 from, qint64 to);
+    static void setValueAxis(QValueAxis *axis, double bottom, double top);
     void showStatistics(qint64 from, qint64 to);
     int statsHeight(int rows) const;
     void askSaveImage();
+    // The picture's caption: the times and span shown, the sensors drawn.
+    QString imageCaption() const;
     void askSaveCsv();
 
     TrendRecorder &m_recorder;
     QChart *m_chart;
     TrendChartView *m_view;
-    QDateTimeAxis *m_timeAxis;
+    QCategoryAxis *m_timeAxis; // labels at round times
     QValueAxis *m_phAxis;
     QValueAxis *m_temperatureAxis;
     QComboBox *m_span;
@@ -106,5 +113,6 @@ private:
     qint64 m_pausedEndMs = 0;
     std::optional<std::pair<qint64, qint64>> m_zoom; // the time range the operator zoomed to
     std::pair<qint64, qint64> m_drawnRange{0, 0};
+    QList<qint64> m_timeTicks; // the time axis's labels, as they stand
     quint64 m_drawnRevision = ~quint64(0);
 };
