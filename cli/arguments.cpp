@@ -379,6 +379,14 @@ QString setCertificate(Parse &p, const QString &value)
     return {};
 }
 
+QString setImport(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return Cli::tr("--import needs a file of records, or - for standard input");
+    p.args.import = value;
+    return {};
+}
+
 QString setOut(Parse &p, const QString &value)
 {
     if (value.isEmpty())
@@ -400,6 +408,10 @@ QString checkCalibrationOptions(Arguments &args, const QList<QPair<QString, QStr
             return Cli::tr("records: --json and --csv exclude each other");
         if (args.certificate.has_value() != !args.out.isEmpty())
             return Cli::tr("records: --certificate ID and --out FILE go together");
+        if (!args.import.isEmpty() &&
+            (args.csv || args.certificate || !args.tag.isEmpty() || args.addressGiven))
+            return Cli::tr("records: --import FILE takes no --csv, --certificate, --tag or "
+                           "--address");
     }
     return {};
 }
@@ -483,6 +495,10 @@ constexpr OptionSpec kOptions[] = {
     {"csv", nullptr, kRecords, setFlag<&Arguments::csv>, "the records as CSV with a header row"},
     {"certificate", "ID", kRecords, setCertificate, "write the certificate of record ID"},
     {"out", "FILE", kRecords, setOut, "the certificate's PDF file"},
+    {"import", "FILE", kRecords, setImport,
+     "store the records of FILE (CSV or JSON lines, as records or\n"
+     "calibrate print them; -: standard input), times and flags as\n"
+     "they are; one already stored is not stored twice"},
 };
 
 bool belongs(const OptionSpec &spec, Command c)
@@ -828,8 +844,9 @@ QString helpText()
                            "     or a file or standard output cannot be written\n"
                            "  5  the sensor answered with a Modbus exception\n"
                            "  6  calibrate: the record could not be stored (it goes to "
-                           "stdout as CSV);\n"
-                           "     records: the records database cannot be read\n"
+                           "stdout, for\n"
+                           "     records --import); records: the records database cannot "
+                           "be read\n"
                            "  7  calibrate: stopped by a question answered no, or Ctrl-C\n");
     return text;
 }

@@ -101,6 +101,7 @@ struct Arguments {
     bool csv = false;                              // records --csv
     std::optional<qint64> certificate;             // records --certificate ID
     QString out;                                   // records --out FILE
+    QString import;                                // records --import FILE ("-": stdin)
 
     // Whether the subcommand talks to the sensor (compute-coef does not).
     bool needsPort() const

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,10 +63,65 @@ int writeCertificate(const Arguments &args)
 
 } // namespace
 
+// The same calibration, whatever number the store gave it.
+bool sameRecord(const CalibrationRecord &a, const CalibrationRecord &b)
+{
+    return a.utcMs == b.utcMs && a.tag == b.tag && a.address == b.address && a.port == b.port &&
+           a.coefficient == b.coefficient && a.wordWritten == b.wordWritten &&
+           a.wordReadBack == b.wordReadBack && a.verified == b.verified;
+}
+
+// records --import: a record offered when the store could not take it, or an export, stored.
+int importRecords(const Arguments &args)
+{
+    QFile file;
+    const bool opened = args.import == QLatin1String("-")
+                            ? file.open(stdin, QIODevice::ReadOnly)
+                            : (file.setFileName(args.import), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        note(Cli::tr("cannot read %1: %2").arg(args.import, file.errorString()));
+        return ExitCode::PortFailed;
+    }
+    QList<CalibrationRecord> records;
+    if (const CalibrationRecordFile::ReadError e =
+            CalibrationRecordFile::read(file.readAll(), &records);
+        !e.ok()) {
+        note(Cli::tr("%1 is no file of records: %2").arg(args.import, e.describe()));
+        return ExitCode::Usage;
+    }
+    CalibrationStore store;
+    QList<CalibrationRecord> stored;
+    if (const CalibrationStore::Status s = store.list({}, &stored); !s.ok())
+        return unreadable(store, s);
+    for (CalibrationRecord &r : records) {
+        const auto already =
+            std::find_if(stored.cbegin(), stored.cend(),
+                         [&r](const CalibrationRecord &s) { return sameRecord(s, r); });
+        if (already != stored.cend()) {
+            note(Cli::tr("the record of %1 at %2 is stored already, as record %3")
+                     .arg(oneLine(r.tag), CalibrationRecordFile::utcText(r.utcMs))
+                     .arg(already->id));
+            continue;
+        }
+        if (const CalibrationStore::Status s = store.add(r, &r.id); !s.ok()) {
+            note(Cli::tr("the record was not stored in %1: %2").arg(store.path(), describe(s)));
+            return ExitCode::NotStored;
+        }
+        stored.append(r);
+        if (const int status =
+                reported(emitResult(args.json, CalibrationRecordFile::json(r), recordLine(r)));
+            status != ExitCode::Ok)
+            return status;
+    }
+    return ExitCode::Ok;
+}
+
 int runRecords(const Arguments &args)
 {
     if (args.certificate)
         return writeCertificate(args);
+    if (!args.import.isEmpty())
+        return importRecords(args);
     CalibrationStore store;
     RecordFilter filter;
     filter.tag = args.tag;

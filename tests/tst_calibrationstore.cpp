@@ -2,12 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +107,12 @@ private slots:
     void lockedFileRefusesTheRecordOnly();
     void readOnly_data();
     void readOnly();
+    void fullDiskRefusesTheRecordOnly_data();
+    void fullDiskRefusesTheRecordOnly();
+    void filesReadBack_data();
+    void filesReadBack();
+    void notAFileOfRecords_data();
+    void notAFileOfRecords();
 };
 
 void TstCalibrationStore::freshFileKeepsAndFilters()
@@ -382,4 +391,142 @@ void TstCalibrationStore::readOnly()
 }
 
 QTEST_GUILESS_MAIN(TstCalibrationStore)
+void TstCalibrationStore::fullDiskRefusesTheRecordOnly_data()
+{
+    QTest::addColumn<bool>("pageLimit"); // SQLite's own limit (SQLITE_FULL), else the system's
+    QTest::newRow("SQLite finds the database full") << true;
+    QTest::newRow("the system refuses the write (an I/O error)") << false;
+}
+
+void TstCalibrationStore::fullDiskRefusesTheRecordOnly()
+{
+    // Neither is damage: the file is as it was, and takes the record once there is room.
+    QFETCH(bool, pageLimit);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
+    {
+        CalibrationStore first(path);
+        QVERIFY(first.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+    }
+    const QByteArray before = digest(path);
+    CalibrationStore store(path);
+    QVERIFY(store.open().ok());
+    CalibrationStore::Status s;
+    if (pageLimit) {
+        // The store's own connection may grow by no page: what a full disk gives SQLite.
+        QString connection;
+        for (const QString &name : QSqlDatabase::connectionNames())
+            if (name.startsWith(QLatin1String("calibrationstore-")))
+                connection = name;
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+        const int pages = q.value(0).toInt();
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+        // A record that needs pages of its own: a long note.
+        CalibrationRecord big = sample("PH-102", 1, "2026-03-02T08:00:00.000Z", 2.1);
+        big.note = QString(20000, QLatin1Char('n'));
+        s = store.add(big);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit was{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
+        rlimit full = was;
+        full.rlim_cur = 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
+        s = store.add(sample("PH-102", 1, "2026-03-02T08:00:00.000Z", 2.1));
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+    }
+    QCOMPARE(int(s.problem), int(CalibrationStore::Problem::DiskFull));
+    QVERIFY(!describe(s).contains(QLatin1String("restore")));
+    QCOMPARE(digest(path), before);
+    QList<CalibrationRecord> all;
+    QVERIFY(store.list({}, &all).ok());
+    QCOMPARE(all.size(), 1);
+    QVERIFY(store.add(sample("PH-102", 1, "2026-03-02T08:00:00.000Z", 2.1)).ok());
+    QVERIFY(store.list({}, &all).ok());
+    QCOMPARE(all.size(), 2);
+}
+
+void TstCalibrationStore::filesReadBack_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("CSV") << false;
+    QTest::newRow("JSON lines") << true;
+}
+
+void TstCalibrationStore::filesReadBack()
+{
+    // What the files say is what is read back, field for field; only the number is the store's.
+    QFETCH(bool, json);
+    CalibrationRecord odd = sample("TANK-3, \"north\"", 7, "2026-03-02T08:00:00.250Z", 0.5);
+    odd.verified = false;
+    odd.wordReadBack = std::nullopt;
+    odd.outsideHint = true;
+    odd.alkaline.outOfTable = true;
+    odd.note = QStringLiteral("two\nlines");
+    odd.coefficient = QStringLiteral("1.234568e+07");
+    const QList<CalibrationRecord> records{
+        sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008), odd};
+    QByteArray file;
+    if (json) {
+        for (const CalibrationRecord &r : records)
+            file +=
+                QJsonDocument(CalibrationRecordFile::json(r)).toJson(QJsonDocument::Compact) + '\n';
+        file += "{\"error\":\"the record was not stored\",\"exit\":6}\n";
+    } else {
+        file = CalibrationRecordFile::csv(records).toUtf8();
+    }
+    QList<CalibrationRecord> read;
+    const CalibrationRecordFile::ReadError e = CalibrationRecordFile::read(file, &read);
+    QVERIFY2(e.ok(), qPrintable(e.describe()));
+    QCOMPARE(read, records);
+}
+
+void TstCalibrationStore::notAFileOfRecords_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("said");
+    const QByteArray header = CalibrationRecordFile::csvHeader().toUtf8() + '\n';
+    const QByteArray row =
+        CalibrationRecordFile::csvRow(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0))
+            .toUtf8() +
+        '\n';
+    QTest::newRow("empty") << QByteArray() << "holds no record";
+    QTest::newRow("the header alone") << header << "holds no record";
+    QTest::newRow("another CSV") << QByteArray("time,address\n1,2\n")
+                                 << "line 1: is not the header of the records' CSV";
+    QTest::newRow("a row short of fields") << header + row + "3,2026-03-01T08:00:00.000Z\n"
+                                           << "line 3: has 2 fields, not 33";
+    QTest::newRow("a raw reading that is no number")
+        << header + QByteArray(row).replace(",2000,", ",20x0,")
+        << "line 2: alkaline_raw is not a number";
+    QTest::newRow("a flag that is neither yes nor no")
+        << header + QByteArray(row).replace(",yes,no,", ",maybe,no,")
+        << "line 2: verified is not yes or no";
+    QTest::newRow("a time that is none")
+        << header + QByteArray(row).replace("2026-03-01T08:00:00.000+00:00", "yesterday")
+        << "line 2: utc is not an ISO 8601 time";
+    QTest::newRow("a quote left open") << header + "\"PH-101\n"
+                                       << "line 2: a quote is not closed";
+    QTest::newRow("JSON cut short")
+        << QByteArray("{\"tag\":\"PH-1\"") << "line 1: is not a JSON object";
+    QTest::newRow("JSON without a time")
+        << QByteArray("{\"tag\":\"PH-1\"}\n") << "line 1: utc is not an ISO 8601 time";
+    QTest::newRow("JSON of the wrong kinds")
+        << QByteArray("{\"utc\":\"2026-03-01T08:00:00.000Z\",\"baud\":\"fast\"}\n")
+        << "line 1: baud is not a number";
+}
+
+void TstCalibrationStore::notAFileOfRecords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, said);
+    QList<CalibrationRecord> read;
+    const CalibrationRecordFile::ReadError e = CalibrationRecordFile::read(file, &read);
+    QVERIFY(!e.ok());
+    QVERIFY2(e.describe().startsWith(said), qPrintable(e.describe()));
+    QVERIFY(read.isEmpty());
+}
+
 #include "tst_calibrationstore.moc"

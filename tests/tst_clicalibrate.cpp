@@ -1,7 +1,9 @@
 #include "cli/arguments.h"
+#include "features/calibration/calibrationstore.h"
 #include "fixtures/locale.h"
 #include "fixtures/simprocess.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/resource.h>
 
 // phcal-cli calibrate and records as whole processes against the simulator, the operator's
 // answers typed on standard input after the prompts they answer. The records go to a data
@@ -46,9 +49,20 @@ QProcessEnvironment environment(const QString &dataHome)
 // One phcal-cli process, its stderr read as it comes so the test answers each prompt.
 class Cli {
 public:
-    Cli(const QString &dataHome, const QStringList &args)
+    // fileLimit: the largest file it may write, as on a full disk; stdoutFile: its standard
+    // output, such as /dev/full, instead of a pipe.
+    Cli(const QString &dataHome, const QStringList &args, qint64 fileLimit = -1,
+        const QString &stdoutFile = {})
     {
         m_p.setProcessEnvironment(environment(dataHome));
+        if (!stdoutFile.isEmpty())
+            m_p.setStandardOutputFile(stdoutFile);
+        if (fileLimit >= 0)
+            m_p.setChildProcessModifier([fileLimit] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit small{rlim_t(fileLimit), rlim_t(fileLimit)};
+                setrlimit(RLIMIT_FSIZE, &small);
+            });
         m_p.start(QStringLiteral(PHCAL_CLI), args);
     }
     ~Cli()
@@ -124,6 +138,14 @@ int simCount(SimProcess &sim, const QString &key)
     return i >= 0 && i + 1 < words.size() ? words[i + 1].toInt() : -1;
 }
 
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
 QList<QJsonObject> jsonLines(const QString &out)
 {
     QList<QJsonObject> objects;
@@ -145,6 +167,8 @@ private slots:
     void interruptStopsWithoutARecord_data();
     void interruptStopsWithoutARecord();
     void unusableStoreGivesTheRecordAsCsv();
+    void storeThatCannotTakeTheRecord_data();
+    void storeThatCannotTakeTheRecord();
 };
 
 void TstCliCalibrate::options_data()
@@ -392,6 +416,122 @@ void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()
     QVERIFY(lines[1].contains(QLatin1String(",2.004008,200,200,yes,no,")));
     QCOMPARE(garbage.size(), 8192);
     QCOMPARE(run(data.path(), {"records"}).exitCode, ExitCode::NotStored);
+}
+
+void TstCliCalibrate::storeThatCannotTakeTheRecord_data()
+{
+    QTest::addColumn<QString>("store");   // "full": a disk that takes no more; "damaged"
+    QTest::addColumn<bool>("json");       // calibrate --json
+    QTest::addColumn<bool>("fullStdout"); // standard output refuses every write too
+    QTest::addColumn<QString>("said");    // why, on stderr
+
+    const QString full = QStringLiteral("the disk of the records database is full or failed a "
+                                        "write; the database is intact");
+    const QString damaged = QStringLiteral("damaged or not a database; it was left as it is, "
+                                           "restore it from a backup or move it away");
+    QTest::newRow("full disk, CSV") << "full" << false << false << full;
+    QTest::newRow("full disk, JSON") << "full" << true << false << full;
+    QTest::newRow("damaged, JSON") << "damaged" << true << false << damaged;
+    // The coefficient is in the sensor: the record must not vanish.
+    QTest::newRow("full disk and a full standard output") << "full" << false << true << full;
+}
+
+void TstCliCalibrate::storeThatCannotTakeTheRecord()
+{
+    QFETCH(QString, store);
+    QFETCH(bool, json);
+    QFETCH(bool, fullStdout);
+    QFETCH(QString, said);
+    QTemporaryDir data;
+    const QString path = data.filePath(QStringLiteral("phcal/calibration.sqlite"));
+    QVERIFY(QDir(data.path()).mkpath(QStringLiteral("phcal")));
+    const bool full = store == QLatin1String("full");
+    if (full) {
+        // A store with a record of its own; then the disk takes no more of any file.
+        CalibrationRecord before;
+        before.utcMs = 1798714188043;
+        before.tag = QStringLiteral("PH-100");
+        before.coefficient = QStringLiteral("1");
+        QVERIFY(CalibrationStore(path).add(before).ok());
+    } else {
+        QFile garbage(path);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray digest = digestOf(path);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    Ran r;
+    {
+        Cli cli(data.path(),
+                calibrateOn(sim, QStringList{"--no-wait", "--yes"} +
+                                     (json ? QStringList{"--json"} : QStringList{})),
+                full ? 1024 : -1, fullStdout ? QStringLiteral("/dev/full") : QString());
+        QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+        cli.type("");
+        QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+        QVERIFY(sim.command("raw 1000"));
+        cli.type("");
+        r = cli.finish();
+    }
+    QVERIFY2(r.exitCode == ExitCode::NotStored, qPrintable(r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    // Only real damage gets the advice to restore.
+    QCOMPARE(r.err.contains(QLatin1String("restore it from a backup")), !full);
+    QCOMPARE(digestOf(path), digest);
+
+    // The record, whole, where it can be taken from: stdout in the form asked for, else stderr.
+    QString offered = fullStdout ? r.err.mid(r.err.indexOf(QLatin1String("id,utc,"))) : r.out;
+    const QStringList lines = offered.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (json) {
+        QCOMPARE(lines.size(), 2);
+        const QJsonObject o = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+        QVERIFY(o.value("id").isNull());
+        QCOMPARE(o.value("tag").toString(), QStringLiteral("PH-101"));
+        QCOMPARE(o.value("coefficient").toDouble(), 2.004008);
+        QCOMPARE(o.value("verified").toBool(), true);
+        const QJsonObject failure = QJsonDocument::fromJson(lines[1].toUtf8()).object();
+        QCOMPARE(failure.value("exit").toInt(), ExitCode::NotStored);
+        QVERIFY2(failure.value("error").toString().contains(said), qPrintable(lines[1]));
+    } else {
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines[0], CalibrationRecordFile::csvHeader());
+        QVERIFY2(lines[1].startsWith(QLatin1String(",")), qPrintable(lines[1])); // no id
+        QVERIFY(lines[1].contains(QLatin1String(",PH-101,Li,9.18/4.01,")));
+        QVERIFY(lines[1].contains(QLatin1String(",2.004008,200,200,yes,no,")));
+        offered = lines[0] + QLatin1Char('\n') + lines[1] + QLatin1Char('\n');
+    }
+    if (!full)
+        return;
+
+    // Once there is room again, the store is as it was, and takes the record in.
+    const QString file = data.filePath(QStringLiteral("offered"));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write(offered.toUtf8());
+    saved.close();
+    const Ran imported = run(data.path(), {"records", "--import", file});
+    QVERIFY2(imported.exitCode == ExitCode::Ok, qPrintable(imported.err));
+    QCOMPARE(imported.out, QStringLiteral("record 2: PH-101 address 1, 9.18/4.01, raw 2000/1000, "
+                                          "coefficient 2.004008, word 200 read back 200, "
+                                          "verified\n"));
+    const QList<QJsonObject> all = jsonLines(run(data.path(), {"records", "--json"}).out);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].value("tag").toString(), QStringLiteral("PH-101"));
+    QCOMPARE(all[0].value("verified").toBool(), true);
+    QCOMPARE(all[0].value("alkaline_temperature").toDouble(), 25.0);
+    QCOMPARE(all[1].value("tag").toString(), QStringLiteral("PH-100"));
+    // Its time is the calibration's, not the import's.
+    const QJsonObject first = json ? QJsonDocument::fromJson(lines[0].toUtf8()).object()
+                                   : QJsonObject{{"utc", lines[1].section(',', 1, 1)}};
+    QCOMPARE(all[0].value("utc").toString(), first.value("utc").toString());
+    // And not twice.
+    const Ran again = run(data.path(), {"records", "--import", file});
+    QCOMPARE(again.exitCode, ExitCode::Ok);
+    QVERIFY2(again.err.contains(QLatin1String("is stored already, as record 2")),
+             qPrintable(again.err));
+    QCOMPARE(jsonLines(run(data.path(), {"records", "--json"}).out).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstCliCalibrate)

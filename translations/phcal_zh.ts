@@ -475,6 +475,26 @@
         <source>replies came after their wait (%1 late, %2 sensors heard once and not again); give a longer --allowance (now %3 ms)</source>
         <translation>有应答在等待结束后才到达（迟到 %1 个，%2 个传感器只应答一次、再探测时无应答）；请给出更长的 --allowance（现为 %3 ms）</translation>
     </message>
+    <message>
+        <source>--import needs a file of records, or - for standard input</source>
+        <translation>--import 需要一个记录文件，或用 - 表示标准输入</translation>
+    </message>
+    <message>
+        <source>records: --import FILE takes no --csv, --certificate, --tag or --address</source>
+        <translation>records：--import FILE 不能与 --csv、--certificate、--tag 或 --address 同用</translation>
+    </message>
+    <message>
+        <source>%1 is no file of records: %2</source>
+        <translation>%1 不是记录文件：%2</translation>
+    </message>
+    <message>
+        <source>the record of %1 at %2 is stored already, as record %3</source>
+        <translation>%1 在 %2 的记录已存入，编号 %3</translation>
+    </message>
+    <message>
+        <source>the record was not stored in %1: %2</source>
+        <translation>记录未能存入 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -655,6 +675,65 @@
     <message>
         <source>%1 (%2)</source>
         <translation>%1（%2）</translation>
+    </message>
+</context>
+<context>
+    <name>ReadText</name>
+    <message>
+        <source>is not a text</source>
+        <translation>不是文字</translation>
+    </message>
+    <message>
+        <source>is not a number</source>
+        <translation>不是数字</translation>
+    </message>
+    <message>
+        <source>is not a whole number</source>
+        <translation>不是整数</translation>
+    </message>
+    <message>
+        <source>is missing</source>
+        <translation>缺失</translation>
+    </message>
+    <message>
+        <source>is not true or false</source>
+        <translation>不是 true 或 false</translation>
+    </message>
+    <message>
+        <source>is not yes or no</source>
+        <translation>不是 yes 或 no</translation>
+    </message>
+    <message>
+        <source>is not an ISO 8601 time</source>
+        <translation>不是 ISO 8601 时间</translation>
+    </message>
+    <message>
+        <source>tag is missing</source>
+        <translation>缺少位号 tag</translation>
+    </message>
+    <message>
+        <source>holds no record</source>
+        <translation>不含任何记录</translation>
+    </message>
+    <message>
+        <source>is not a JSON object (%1)</source>
+        <translation>不是 JSON 对象（%1）</translation>
+    </message>
+    <message>
+        <source>a quote is not closed</source>
+        <translation>引号没有闭合</translation>
+    </message>
+    <message>
+        <source>is not the header of the records&apos; CSV (%1)</source>
+        <translation>不是校准记录 CSV 的表头（%1）</translation>
+    </message>
+    <message>
+        <source>has %1 fields, not %2</source>
+        <translation>有 %1 个字段，而不是 %2 个</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>第 %1 行：%2</translation>
     </message>
 </context>
 <context>

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
 # The few files of features/ whose texts are English: what the command-line tool says.
-english=(features/calibration/calibrationstore.cpp features/form/windowrequest.cpp
+english=(features/calibration/calibrationrecord.cpp features/calibration/calibrationstore.cpp
+         features/form/windowrequest.cpp
          features/calibration/recordtext.cpp features/stream/linefile.cpp
          features/stream/writeerror.cpp)
 # Documents written to files keep the reference language, as every stored file does.

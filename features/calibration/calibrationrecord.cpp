@@ -3,9 +3,15 @@
 #include "features/stream/exchangecsv.h"
 #include "text/fieldnumber.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QPair>
 #include <QStringList>
+
+#include <cmath>
 
 std::optional<double> CalibrationRecord::coefficientValue() const
 {
@@ -119,6 +125,218 @@ QJsonObject json(const CalibrationRecord &record)
     // A number like every other: the files keep the coefficient's text as it was computed.
     o.insert(QStringLiteral("coefficient"), opt(record.coefficientValue()));
     return o;
+}
+
+namespace {
+
+// What the reader's trouble is, in the locale's language.
+class ReadText {
+    Q_DECLARE_TR_FUNCTIONS(ReadText)
+};
+
+// One record's fields, from a CSV row under its header or from a JSON object, each taken as
+// its column's kind; the first that is not becomes the error.
+class Row {
+public:
+    Row(const QStringList &header, const QStringList &cells)
+    {
+        for (qsizetype i = 0; i < header.size(); ++i)
+            m_cells.insert(header[i], cells.value(i));
+    }
+    explicit Row(QJsonObject object) : m_json(std::move(object)), m_isJson(true) {}
+
+    QString error() const { return m_error; }
+
+    QString text(const QString &name)
+    {
+        if (!m_isJson)
+            return m_cells.value(name);
+        const QJsonValue v = m_json.value(name);
+        if (!v.isString() && !v.isNull() && !v.isUndefined())
+            fail(name, ReadText::tr("is not a text"));
+        return v.toString();
+    }
+    // None for an empty field, or null.
+    std::optional<double> number(const QString &name)
+    {
+        if (m_isJson) {
+            const QJsonValue v = m_json.value(name);
+            if (v.isDouble())
+                return v.toDouble();
+            if (!v.isNull() && !v.isUndefined())
+                fail(name, ReadText::tr("is not a number"));
+            return std::nullopt;
+        }
+        const QString cell = m_cells.value(name);
+        if (cell.isEmpty())
+            return std::nullopt;
+        const std::optional<double> v = fieldNumber(cell);
+        if (!v)
+            fail(name, ReadText::tr("is not a number"));
+        return v;
+    }
+    std::optional<int> whole(const QString &name)
+    {
+        const std::optional<double> v = number(name);
+        if (v && (*v != std::floor(*v) || std::abs(*v) > 2147483647.0)) {
+            fail(name, ReadText::tr("is not a whole number"));
+            return std::nullopt;
+        }
+        return v ? std::optional<int>(int(*v)) : std::nullopt;
+    }
+    int required(const QString &name)
+    {
+        const std::optional<int> v = whole(name);
+        if (!v)
+            fail(name, ReadText::tr("is missing"));
+        return v.value_or(0);
+    }
+    bool flag(const QString &name)
+    {
+        if (m_isJson) {
+            const QJsonValue v = m_json.value(name);
+            if (!v.isBool())
+                fail(name, ReadText::tr("is not true or false"));
+            return v.toBool();
+        }
+        const QString cell = m_cells.value(name);
+        if (cell != QLatin1String("yes") && cell != QLatin1String("no"))
+            fail(name, ReadText::tr("is not yes or no"));
+        return cell == QLatin1String("yes");
+    }
+    // As the computation wrote it (a float's 7 digits): in JSON it is its number.
+    QString coefficient()
+    {
+        const QString name = QStringLiteral("coefficient");
+        if (!m_isJson)
+            return text(name);
+        const std::optional<double> v = number(name);
+        return v ? QString::number(double(float(*v)), 'g', 7) : QString();
+    }
+    qint64 utc()
+    {
+        const QDateTime t = QDateTime::fromString(text(QStringLiteral("utc")), Qt::ISODateWithMs);
+        if (!t.isValid())
+            fail(QStringLiteral("utc"), ReadText::tr("is not an ISO 8601 time"));
+        return t.toMSecsSinceEpoch();
+    }
+
+private:
+    void fail(const QString &name, const QString &what)
+    {
+        if (m_error.isEmpty())
+            m_error = name + QLatin1Char(' ') + what;
+    }
+
+    QHash<QString, QString> m_cells;
+    QJsonObject m_json;
+    bool m_isJson = false;
+    QString m_error;
+};
+
+CalibrationPoint pointOf(Row &row, const QString &prefix)
+{
+    CalibrationPoint p;
+    p.nominal = row.number(prefix + QStringLiteral("nominal")).value_or(0);
+    p.valueAtTemperature = row.number(prefix + QStringLiteral("value_at_temperature"));
+    p.temperature = row.number(prefix + QStringLiteral("temperature"));
+    p.outOfTable = row.flag(prefix + QStringLiteral("out_of_table"));
+    p.raw = row.required(prefix + QStringLiteral("raw"));
+    p.settleSeconds = row.number(prefix + QStringLiteral("settle_s"));
+    p.spread = row.number(prefix + QStringLiteral("spread"));
+    p.slopePerMinute = row.number(prefix + QStringLiteral("slope_per_min"));
+    p.beforeStable = row.flag(prefix + QStringLiteral("before_stable"));
+    return p;
+}
+
+// The record of a row; the line's error when a field is not of its kind, or the tag is none.
+ReadError recordOf(Row &row, qsizetype line, QList<CalibrationRecord> *records)
+{
+    CalibrationRecord r;
+    r.utcMs = row.utc();
+    r.programVersion = row.text(QStringLiteral("program_version"));
+    r.port = row.text(QStringLiteral("port"));
+    r.baud = row.required(QStringLiteral("baud"));
+    r.address = row.required(QStringLiteral("address"));
+    r.tag = row.text(QStringLiteral("tag"));
+    r.operatorName = row.text(QStringLiteral("operator"));
+    r.bufferPair = row.text(QStringLiteral("buffer_pair"));
+    r.alkaline = pointOf(row, QStringLiteral("alkaline_"));
+    r.acid = pointOf(row, QStringLiteral("acid_"));
+    r.coefficient = row.coefficient();
+    r.wordWritten = row.whole(QStringLiteral("word_written"));
+    r.wordReadBack = row.whole(QStringLiteral("word_read_back"));
+    r.verified = row.flag(QStringLiteral("verified"));
+    r.outsideHint = row.flag(QStringLiteral("outside_hint"));
+    r.note = row.text(QStringLiteral("note"));
+    if (!row.error().isEmpty())
+        return {line, row.error()};
+    if (r.tag.isEmpty())
+        return {line, ReadText::tr("tag is missing")};
+    records->append(r);
+    return {};
+}
+
+ReadError readInto(const QByteArray &file, QList<CalibrationRecord> *records)
+{
+    const QString text = QString::fromUtf8(file);
+    if (text.trimmed().isEmpty())
+        return {0, ReadText::tr("holds no record")};
+    // JSON: one object a line, as records --json and calibrate --json give them.
+    if (text.trimmed().startsWith(QLatin1Char('{'))) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().isEmpty())
+                continue;
+            QJsonParseError parsed;
+            const QJsonDocument doc = QJsonDocument::fromJson(lines[i].toUtf8(), &parsed);
+            if (!doc.isObject())
+                return {i + 1, ReadText::tr("is not a JSON object (%1)").arg(parsed.errorString())};
+            // A failure's own line, {"error": ..., "exit": N}, is no record.
+            if (doc.object().contains(QStringLiteral("error")))
+                continue;
+            Row row(doc.object());
+            if (const ReadError e = recordOf(row, i + 1, records); !e.ok())
+                return e;
+        }
+    } else {
+        qsizetype open = 0;
+        const QList<ExchangeCsv::CsvRow> rows = ExchangeCsv::parseRows(text, &open);
+        if (open > 0)
+            return {open, ReadText::tr("a quote is not closed")};
+        const QStringList header = csvHeader().split(QLatin1Char(','));
+        if (rows.isEmpty() || rows.first().fields != header)
+            return {1, ReadText::tr("is not the header of the records' CSV (%1)").arg(csvHeader())};
+        for (const ExchangeCsv::CsvRow &csvRow : rows.mid(1)) {
+            if (csvRow.fields.size() != header.size())
+                return {csvRow.line, ReadText::tr("has %1 fields, not %2")
+                                         .arg(csvRow.fields.size())
+                                         .arg(header.size())};
+            Row row(header, csvRow.fields);
+            if (const ReadError e = recordOf(row, csvRow.line, records); !e.ok())
+                return e;
+        }
+    }
+    if (records->isEmpty())
+        return {0, ReadText::tr("holds no record")};
+    return {};
+}
+
+} // namespace
+
+QString ReadError::describe() const
+{
+    return line > 0 ? ReadText::tr("line %1: %2").arg(line).arg(what) : what;
+}
+
+ReadError read(const QByteArray &file, QList<CalibrationRecord> *records)
+{
+    records->clear();
+    const ReadError e = readInto(file, records);
+    // All or none: a file with a fault is not half taken in.
+    if (!e.ok())
+        records->clear();
+    return e;
 }
 
 } // namespace CalibrationRecordFile

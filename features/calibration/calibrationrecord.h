@@ -17,6 +17,8 @@ struct CalibrationPoint {
     std::optional<double> spread;             // counts, over the window when taken
     std::optional<double> slopePerMinute;     // counts a minute, likewise
     bool beforeStable = false;                // taken, after a confirmation, while still moving
+
+    bool operator==(const CalibrationPoint &other) const = default;
 };
 
 // One calibration of one sensor, as the records store and their files keep it.
@@ -41,6 +43,8 @@ struct CalibrationRecord {
 
     // The coefficient as a number; none for a text that is not one.
     std::optional<double> coefficientValue() const;
+
+    bool operator==(const CalibrationRecord &other) const = default;
 };
 
 namespace CalibrationRecordFile {
@@ -56,5 +60,19 @@ QString csv(const QList<CalibrationRecord> &records);
 // The record as a JSON object with the CSV's names, numbers as numbers (the coefficient too),
 // null for a value not known.
 QJsonObject json(const CalibrationRecord &record);
+
+// Why a file is not records as csv() or json() wrote them.
+struct ReadError {
+    qsizetype line = 0; // where, from 1; 0 for the file as a whole
+    QString what;       // in the interface's language; empty when it read
+
+    bool ok() const { return what.isEmpty(); }
+    // "line 3: alkaline_raw is not a whole number".
+    QString describe() const;
+};
+// Records back from a file of csv() (its header and rows) or of json() objects, a line each:
+// every field as it was written, the time and flags included; the id is the store's and is
+// not read.
+ReadError read(const QByteArray &file, QList<CalibrationRecord> *records);
 
 } // namespace CalibrationRecordFile

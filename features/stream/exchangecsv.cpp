@@ -34,6 +34,61 @@ QString field(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QList<CsvRow> parseRows(const QString &text, qsizetype *openQuote)
+{
+    QList<CsvRow> rows;
+    CsvRow row;
+    QString cell;
+    qsizetype line = 1;
+    qsizetype quoteLine = 0;
+    bool quoted = false;
+    bool any = false; // the row has begun
+    const auto endRow = [&] {
+        row.fields << cell;
+        rows << row;
+        row = CsvRow{};
+        cell.clear();
+        any = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!any) {
+            row.line = line;
+            any = true;
+        }
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                if (c == QLatin1Char('\n'))
+                    ++line;
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            quoteLine = line;
+        } else if (c == QLatin1Char(',')) {
+            row.fields << cell;
+            cell.clear();
+        } else if (c == QLatin1Char('\n')) {
+            if (cell.endsWith(QLatin1Char('\r')))
+                cell.chop(1);
+            endRow();
+            ++line;
+        } else {
+            cell += c;
+        }
+    }
+    if (any)
+        endRow();
+    if (openQuote)
+        *openQuote = quoted ? quoteLine : 0;
+    return rows;
+}
+
 QString trafficHeader()
 {
     return QStringLiteral("time,direction,latency_ms,bytes,verdict");

@@ -2,7 +2,9 @@
 
 #include "modbus/exchange.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 // The plain forms of exchanges in files: ISO 8601 times with milliseconds and UTC offset,
 // bytes in the window's hex form, verdicts as their machine words.
@@ -14,6 +16,14 @@ QString isoTime(qint64 wallMs, int utcOffsetS);
 QString hexBytes(const QByteArray &bytes);
 // A field quoted when it holds a comma, a quote or a line break.
 QString field(const QString &text);
+// CSV read back as field() writes it: the rows, each with the line it starts on (from 1) and
+// its fields; a quoted field may hold commas, doubled quotes and line breaks. A quote left
+// open is an error: its line in *openQuote (else 0).
+struct CsvRow {
+    qsizetype line = 0;
+    QStringList fields;
+};
+QList<CsvRow> parseRows(const QString &text, qsizetype *openQuote = nullptr);
 
 // The traffic history: time,direction,latency_ms,bytes,verdict (a request's verdict empty).
 QString trafficHeader();
