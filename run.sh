@@ -2,6 +2,8 @@
 # Installs what is missing, builds, and starts the window.
 #   ./run.sh                      against the built-in simulated sensor (COM4)
 #   ./run.sh --device /dev/ttyUSB0   COM4 on real hardware, no simulator
+#   ./run.sh --device tcp://HOST[:PORT]  COM4 on a Modbus TCP gateway (rtu+tcp://HOST:PORT: a
+#                                        serial device server)
 #   ./run.sh --port COM3=/dev/ttyUSB0  any port mapping, no simulator
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,7 +13,7 @@ phcal_build build
 
 app=(build/app/phcal)
 if [ "${1:-}" = "--device" ]; then
-    [ -n "${2:-}" ] || { echo "usage: ./run.sh --device /dev/ttyUSB0" >&2; exit 2; }
+    [ -n "${2:-}" ] || { echo "usage: ./run.sh --device /dev/ttyUSB0 (or tcp://HOST[:PORT], rtu+tcp://HOST:PORT)" >&2; exit 2; }
     exec env PHCAL_COM4="$2" "${app[@]}"
 fi
 if [ "${1:-}" = "--port" ]; then

@@ -148,6 +148,20 @@ QString unsoundText(const Exchange &reply)
         return Cli::tr("a reply of the wrong length (%1 bytes)").arg(b.size());
     case VerdictKind::Early:
         return Cli::tr("a reply sooner than the line can carry it (another request's, late)");
+    case VerdictKind::Exception: // the gateway's own: the sensor behind it did not answer
+        return Cli::tr("the gateway's exception %1 (%2)")
+            .arg(FormatHex(reply.verdict->exceptionCode),
+                 exceptionName(reply.verdict->exceptionCode));
+    case VerdictKind::MbapProtocol:
+        return Cli::tr("a Modbus TCP header with another protocol id (not Modbus)");
+    case VerdictKind::MbapLength:
+        return Cli::tr("a Modbus TCP header whose length the frame does not have");
+    case VerdictKind::OtherTransaction:
+        return Cli::tr("the reply to another transaction (an earlier request's, late)");
+    case VerdictKind::LinkUp:
+        return Cli::tr("the connection is up");
+    case VerdictKind::LinkDown:
+        return Cli::tr("the connection went down");
     default:
         return Cli::tr("stray bytes");
     }

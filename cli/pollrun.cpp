@@ -122,7 +122,10 @@ void PollRun::ended(const TransactionResult &result)
         return;
     }
     if (!result.sound()) {
-        if (m_args.verbose && !result.lost)
+        if (m_args.verbose && result.reply.verdict &&
+            result.reply.verdict->kind == VerdictKind::Exception) // the gateway's: no reply
+            note(Cli::tr("query %1: %2").arg(m_queries).arg(unsoundText(result.reply)));
+        else if (m_args.verbose && !result.lost)
             note(Cli::tr("query %1: no sound reply within %2 ms")
                      .arg(m_queries)
                      .arg(qRound(result.waitedMs)));

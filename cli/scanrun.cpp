@@ -60,6 +60,11 @@ int ScanRun::run()
     return m_status;
 }
 
+bool ScanRun::network() const
+{
+    return !m_controller.MSComm1().lineRate();
+}
+
 void ScanRun::clearProgress()
 {
     if (!m_progressShown)
@@ -75,10 +80,11 @@ void ScanRun::progressed(const ScanProgress &p)
         return;
     const QString where =
         p.address ? Cli::tr("address %1").arg(*p.address) : Cli::tr("address read");
+    // On a network port the rate is the device's own, not one the scan tries.
+    const QString rate = network() ? m_deviceLabel : Cli::tr("%1 baud").arg(p.baud);
     const QString line =
-        QStringLiteral("\r\033[K") + Cli::tr("scan: %1 baud, %2, %3 found, %4 s left")
-                                         .arg(p.baud)
-                                         .arg(where)
+        QStringLiteral("\r\033[K") + Cli::tr("scan: %1, %2, %3 found, %4 s left")
+                                         .arg(rate, where)
                                          .arg(p.found)
                                          .arg(double(p.left.count()) / 1000.0, 0, 'f', 1);
     std::fputs(qUtf8Printable(line), stderr);
@@ -94,14 +100,17 @@ void ScanRun::found(const ScanFind &f)
         if (r)
             values.append(*r);
     // A find is a sound reply: its time and verdict as every reading has them.
-    QJsonObject json{{QStringLiteral("baud"), f.baud},
-                     {QStringLiteral("address"), f.address},
+    QJsonObject json{{QStringLiteral("address"), f.address},
                      {QStringLiteral("time"), ExchangeCsv::isoTime(f.wallMs, f.utcOffsetS)},
                      {QStringLiteral("verdict"), Verdict{VerdictKind::Sound}.word()},
                      {QStringLiteral("values"), valuesObject(values)}};
+    if (!network())
+        json.insert(QStringLiteral("baud"), f.baud);
     if (f.replyMs)
         json.insert(QStringLiteral("reply_ms"), *f.replyMs);
-    QString plain = QStringLiteral("baud=%1 address=%2").arg(f.baud).arg(f.address);
+    QString plain = QStringLiteral("address=%1").arg(f.address);
+    if (!network())
+        plain = QStringLiteral("baud=%1 ").arg(f.baud) + plain;
     if (!values.isEmpty())
         plain += QLatin1Char(' ') + valuesLine(values);
     if (const int status = reported(emitResult(m_args.json, json, plain)); status != ExitCode::Ok) {
@@ -127,7 +136,13 @@ void ScanRun::finished(BusScan::End end)
         // A find that could not be written has set the status already.
         if (m_status == ExitCode::Ok)
             m_status = any ? ExitCode::Ok : ExitCode::NoReply;
-        if (!any)
+        if (!any && network())
+            note(Cli::tr("no sensor answered at addresses %1 to %2 on %3%4")
+                     .arg(m_args.scanFrom)
+                     .arg(m_args.scanTo)
+                     .arg(m_deviceLabel)
+                     .arg(end == BusScan::End::Cancelled ? Cli::tr(" (scan stopped)") : QString()));
+        else if (!any)
             note(Cli::tr("no sensor answered at %1 baud, addresses %2 to %3, on %4%5")
                      .arg(rateList(m_args.scanRates))
                      .arg(m_args.scanFrom)

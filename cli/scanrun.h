@@ -26,6 +26,8 @@ private:
     void found(const ScanFind &find);
     void finished(BusScan::End end);
     void clearProgress();
+    // The port is a network one: its rate is the device's own.
+    bool network() const;
 
     const Arguments &m_args;
     Controller &m_controller;

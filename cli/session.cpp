@@ -218,8 +218,8 @@ Session::Wait Session::waitForReply()
             result = r.sound() ? Wait::Reply : Wait::Exception;
         if (r.answered())
             m_reply = r.reply;
-        else if (r.outcome == TransactionResult::Outcome::Unsound)
-            m_unsound = r.reply;
+        else if (r.outcome == TransactionResult::Outcome::Unsound || r.reply.verdict)
+            m_unsound = r.reply; // unsound, or a gateway's word that the sensor gave nothing
         loop.quit();
     });
     if (m_args.verbose)
@@ -286,6 +286,13 @@ int Session::emitExchange(const QString &key, const QString &shown) const
 
 void Session::reportNoReply() const
 {
+    if (m_unsound && m_unsound->verdict && m_unsound->verdict->kind == VerdictKind::Exception) {
+        note(Cli::tr("no reply from the sensor on %1: %2")
+                 .arg(m_deviceLabel, unsoundText(*m_unsound)));
+        writeLine(stderr, QStringLiteral("hint: check --address (the unit id the gateway passes "
+                                         "on) and the sensor's line behind the gateway"));
+        return;
+    }
     // Say what came instead, when something did: a corrupt or foreign reply is no reading.
     note((m_unsound ? Cli::tr("no sound reply within %1 ms on %2%3%4")
                     : Cli::tr("no reply within %1 ms on %2%3%4"))

@@ -9,9 +9,10 @@
 #include <optional>
 
 // One frame on the line, as the stream of exchanges publishes it: every request written and
-// every reply received.
+// every reply received; on a network port also the connection's ups and downs (Link: no
+// bytes, the verdict link-up or link-down).
 struct Exchange {
-    enum class Direction { Tx, Rx };
+    enum class Direction { Tx, Rx, Link };
 
     Direction direction = Direction::Tx;
     qint64 steadyNs = 0; // monotonic clock, for intervals
@@ -29,6 +30,7 @@ struct Exchange {
     Readings readings;
 
     bool isTx() const { return direction == Direction::Tx; }
+    bool isLink() const { return direction == Direction::Link; }
     // The end mark of a request that got no sound reply.
     bool isNoReplyMark() const { return verdict && verdict->kind == VerdictKind::NoReply; }
     // Whether this record ends its request's transaction: its sound reply, an exception, or

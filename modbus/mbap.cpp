@@ -161,3 +161,21 @@ std::optional<MbapFrame> MbapReader::take()
     m_buffer.remove(0, whole);
     return f;
 }
+
+std::optional<MbapFrame> MbapReader::takeRest()
+{
+    if (m_buffer.isEmpty())
+        return std::nullopt;
+    if (m_buffer.size() < Mbap::kHeaderLength) {
+        MbapFrame f;
+        f.fault = MbapFrame::Fault::Length;
+        f.bytes = m_buffer;
+        m_buffer.clear();
+        return f;
+    }
+    MbapFrame f = refuse(MbapFrame::Fault::None, m_buffer.size());
+    f.pdu = f.bytes.mid(Mbap::kHeaderLength);
+    if (f.protocolId != 0)
+        f.fault = MbapFrame::Fault::ProtocolId;
+    return f;
+}

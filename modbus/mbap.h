@@ -60,6 +60,9 @@ public:
     std::optional<MbapFrame> take();
     qsizetype buffered() const { return m_buffer.size(); }
     void clear() { m_buffer.clear(); }
+    // The stream ended: what it held of a frame, its header's fields when they came (bytes
+    // shorter than a header are refused as Length) and the PDU so far.
+    std::optional<MbapFrame> takeRest();
 
 private:
     MbapFrame refuse(MbapFrame::Fault fault, qsizetype count);

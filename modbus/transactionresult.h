@@ -17,7 +17,7 @@ struct TransactionResult {
     SendBuf request{}; // as written, CRC included
     qint16 cmdType = 0;
     // Sound and Exception: the reply; Unsound: the last frame that came and its verdict;
-    // NoReply: empty.
+    // NoReply: empty, or the gateway's exception (0A, 0B) that said the sensor gave nothing.
     Exchange reply;
     double waitedMs = 0; // from the write to the end
     // The wait ended before its deadline: the window's next request went out, the caller

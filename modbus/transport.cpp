@@ -30,6 +30,13 @@ Transport::Transport(LinePort &port, LinkView &view, QObject *parent)
 {
     connect(&m_port, &LinePort::bytesArrived, this, &Transport::onBytesArrived);
     connect(&m_port, &LinePort::lost, this, &Transport::onLost);
+    connect(&m_port, &LinePort::refused, this, &Transport::onRefused);
+    connect(&m_port, &LinePort::linkChanged, this, &Transport::onLinkChanged);
+    // What came of the reply is all that will come: judged now, as at the deadline.
+    connect(&m_port, &LinePort::interrupted, this, [this] {
+        if (m_flight)
+            look(LineTransaction::Look::Deadline);
+    });
     connect(&m_silence, &SilenceWatch::silent, this, &Transport::onSilent);
     m_deadline.setSingleShot(true);
     // A coarse timer may fire 5 % late; the deadline is the line's time, to the millisecond.
@@ -324,7 +331,11 @@ void Transport::finish(bool cutShort, bool lost)
         result.outcome = TransactionResult::Outcome::Sound;
         break;
     case LineTransaction::End::Exception:
-        result.outcome = TransactionResult::Outcome::Exception;
+        // A gateway's own exception: the sensor behind it did not answer.
+        result.outcome = flight.lastFrame && flight.lastFrame->verdict &&
+                                 isGatewayException(flight.lastFrame->verdict->exceptionCode)
+                             ? TransactionResult::Outcome::NoReply
+                             : TransactionResult::Outcome::Exception;
         break;
     case LineTransaction::End::Unsound:
         result.outcome = TransactionResult::Outcome::Unsound;
@@ -333,7 +344,8 @@ void Transport::finish(bool cutShort, bool lost)
         result.outcome = TransactionResult::Outcome::NoReply;
         break;
     }
-    if (flight.lastFrame && result.outcome != TransactionResult::Outcome::NoReply)
+    if (flight.lastFrame && (result.outcome != TransactionResult::Outcome::NoReply ||
+                             flight.txn.end() == LineTransaction::End::Exception))
         result.reply = *flight.lastFrame;
     if (!flight.probe)
         m_state.awaitedRequest.reset();
@@ -374,6 +386,34 @@ void Transport::publishStray()
     emit exchanged(rx);
     if (m_strayToWindow)
         emit eventHandled(CommEvent::kReceive, bytes);
+}
+
+void Transport::onRefused(const QByteArray &bytes, LinePort::Refusal why)
+{
+    // Kept in the stream with why; never a reply, so the transaction's wait goes on.
+    Exchange rx = record(Exchange::Direction::Rx, bytes, steadyNowNs());
+    switch (why) {
+    case LinePort::Refusal::ProtocolId:
+        rx.verdict = Verdict{VerdictKind::MbapProtocol};
+        break;
+    case LinePort::Refusal::Length:
+        rx.verdict = Verdict{VerdictKind::MbapLength};
+        break;
+    case LinePort::Refusal::OtherTransaction:
+        rx.verdict = Verdict{VerdictKind::OtherTransaction};
+        break;
+    }
+    if (m_flight)
+        rx.latencyMs = double(rx.steadyNs - m_flight->writtenNs) / 1e6;
+    emit exchanged(rx);
+}
+
+void Transport::onLinkChanged(LinePort::Link link)
+{
+    Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
+    const bool up = link == LinePort::Link::Connected || link == LinePort::Link::Reconnected;
+    e.verdict = Verdict{up ? VerdictKind::LinkUp : VerdictKind::LinkDown};
+    emit exchanged(e);
 }
 
 void Transport::onLost()

@@ -2,6 +2,7 @@
 
 #include "modbus/crc16.h"
 #include "modbus/exchange.h"
+#include "modbus/lineport.h"
 #include "modbus/linerules.h"
 #include "modbus/linetransaction.h"
 #include "modbus/linkview.h"
@@ -19,8 +20,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-
-class LinePort;
 
 // A request as its command built it, once, from the window's fields.
 struct Request {
@@ -132,6 +131,8 @@ private:
     void onSilent();
     void onDeadline();
     void onLost();
+    void onRefused(const QByteArray &bytes, LinePort::Refusal why);
+    void onLinkChanged(LinePort::Link link);
     // The transaction's look at what came.
     void look(LineTransaction::Look why);
     void publish(const LineTransaction::Piece &piece, qint64 ns);

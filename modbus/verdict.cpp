@@ -59,6 +59,16 @@ QString Verdict::word() const
         return QStringLiteral("late");
     case VerdictKind::NoReply:
         return QStringLiteral("none");
+    case VerdictKind::MbapProtocol:
+        return QStringLiteral("mbap-protocol");
+    case VerdictKind::MbapLength:
+        return QStringLiteral("mbap-length");
+    case VerdictKind::OtherTransaction:
+        return QStringLiteral("transaction");
+    case VerdictKind::LinkUp:
+        return QStringLiteral("link-up");
+    case VerdictKind::LinkDown:
+        return QStringLiteral("link-down");
     case VerdictKind::Unexpected:
         break;
     }
@@ -81,9 +91,18 @@ QString exceptionName(quint8 code)
         return ExceptionName::tr("illegal data value");
     case 0x04:
         return ExceptionName::tr("device failure");
+    case 0x0A:
+        return ExceptionName::tr("gateway path unavailable");
+    case 0x0B:
+        return ExceptionName::tr("gateway target device failed to respond");
     default:
         return ExceptionName::tr("code %1").arg(code);
     }
+}
+
+bool isGatewayException(quint8 code)
+{
+    return code == 0x0A || code == 0x0B;
 }
 
 ReplyShape replyShape(const SendBuf &request)

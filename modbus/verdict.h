@@ -20,6 +20,13 @@ enum class VerdictKind {
     Early,   // a whole frame sooner than the request and a reply can cross the line
     Late,    // the sound reply to the last request, after its wait had ended
     NoReply, // no bytes: the request's wait ended without a sound reply
+    // A network port's own, never handed on as a reply:
+    MbapProtocol,     // a Modbus TCP header whose protocol id is not 0
+    MbapLength,       // a Modbus TCP header whose length the frame does not have
+    OtherTransaction, // a Modbus TCP reply to another request (an earlier one's, late)
+    // The connection's ups and downs (no bytes):
+    LinkUp,
+    LinkDown,
 };
 
 struct Verdict {
@@ -28,13 +35,17 @@ struct Verdict {
 
     bool sound() const { return kind == VerdictKind::Sound; }
     // The machine word of files and scripts: ok, crc, address, function, length,
-    // exception:02, unexpected, echo, noise, early, late, none.
+    // exception:02, unexpected, echo, noise, early, late, none, mbap-protocol, mbap-length,
+    // transaction, link-up, link-down.
     QString word() const;
     bool operator==(const Verdict &other) const = default;
 };
 
 // The Modbus name of an exception code, in English ("illegal data address"); others by number.
 QString exceptionName(quint8 code);
+// Whether an exception is a gateway's own (0A path unavailable, 0B target device failed to
+// respond): the sensor behind it gave no answer.
+bool isGatewayException(quint8 code);
 
 // What the request awaits of its reply, by its function code: a register read (2 N + 5 bytes),
 // the address read (6 bytes, from any address when sent to FA hex), or the echo of a write.

@@ -56,10 +56,7 @@ CommError NetPort::open(const PortDevice &device)
     if (error != CommError::None)
         return error;
     m_open = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_connected)
-            emit linkChanged(Link::Connected, {});
-    });
+    emit linkChanged(Link::Connected, {});
     return CommError::None;
 }
 
@@ -93,10 +90,8 @@ bool NetPort::writeFrame(const QByteArray &frame)
             goLost(commErrorText(error, m_device.endpoint()));
             return false;
         }
-        QTimer::singleShot(0, this, [this] {
-            if (m_connected)
-                emit linkChanged(Link::Reconnected, {});
-        });
+        // Before the request's own record, as it happened.
+        emit linkChanged(Link::Reconnected, {});
     }
     QByteArray bytes = frame;
     if (m_device.kind == PortDevice::Kind::ModbusTcp) {
@@ -198,6 +193,19 @@ void NetPort::onDisconnected()
                 m_socket.error() == QAbstractSocket::UnknownSocketError
             ? tr("the connection was closed by %1").arg(m_device.endpoint())
             : tr("the connection to %1 broke: %2").arg(m_device.endpoint(), m_socket.errorString());
+    // A Modbus TCP reply cut short: the part of it that came is handed on to be judged.
+    if (const auto rest = m_mbap.takeRest()) {
+        if (rest->fault == MbapFrame::Fault::None && m_awaiting &&
+            rest->transactionId == m_lastTransaction) {
+            m_awaiting = false;
+            m_received += char(rest->unitId) + rest->pdu;
+        } else {
+            emit refused(rest->bytes,
+                         rest->fault == MbapFrame::Fault::ProtocolId ? Refusal::ProtocolId
+                         : rest->fault == MbapFrame::Fault::Length   ? Refusal::Length
+                                                                     : Refusal::OtherTransaction);
+        }
+    }
     emit linkChanged(Link::ClosedByPeer, reason);
     emit interrupted(reason);
 }

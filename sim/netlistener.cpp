@@ -274,8 +274,11 @@ void NetListener::send(Connection &c, const QByteArray &bytes, std::optional<Fau
         return;
     }
     if (fault == Faults::Kind::Close) {
-        // A part of the reply, then the end of the connection.
-        writeAll(c.fd, bytes.constData(), std::max<qsizetype>(1, bytes.size() / 2));
+        // A part of the reply, then the end of the connection: half of its frame, behind the
+        // whole MBAP header on Modbus TCP.
+        const qsizetype header = c.kind == PortDevice::Kind::ModbusTcp ? Mbap::kHeaderLength : 0;
+        writeAll(c.fd, bytes.constData(),
+                 header + std::max<qsizetype>(1, (bytes.size() - header) / 2));
         c.closed = true;
         return;
     }

@@ -301,31 +301,36 @@ void TestNetPort::exceptionComesAsAWholeFrame()
 
 void TestNetPort::peerClosesThenOneReconnect_data()
 {
+    QTest::addColumn<bool>("modbusTcp");
     QTest::addColumn<bool>("peerStays"); // the peer listens again for the reconnect
-    QTest::newRow("the reconnect is taken") << true;
-    QTest::newRow("nobody takes the reconnect") << false;
+    QTest::newRow("device server, the reconnect taken") << false << true;
+    QTest::newRow("device server, nobody takes the reconnect") << false << false;
+    QTest::newRow("gateway, the reconnect taken") << true << true;
 }
 
 void TestNetPort::peerClosesThenOneReconnect()
 {
+    QFETCH(bool, modbusTcp);
     QFETCH(bool, peerStays);
     Peer peer;
     QVERIFY(peer.listen());
     NetPort port;
-    QCOMPARE(port.open(device(PortDevice::Kind::RtuOverTcp, peer.port())), CommError::None);
+    const auto kind = modbusTcp ? PortDevice::Kind::ModbusTcp : PortDevice::Kind::RtuOverTcp;
+    QCOMPARE(port.open(device(kind, peer.port())), CommError::None);
     QSignalSpy interrupted(&port, &LinePort::interrupted);
     QSignalSpy links(&port, &LinePort::linkChanged);
     QSignalSpy lost(&port, &LinePort::lost);
     QSignalSpy arrived(&port, &LinePort::bytesArrived);
     port.setBytesOwed(9);
     QVERIFY(port.writeFrame(kRead));
-    QCOMPARE(peer.read(8), kRead);
+    const QByteArray request = peer.read(modbusTcp ? 12 : 8);
     // Three bytes of the reply, then the peer closes.
-    peer.send(hex("01 03 04"));
+    peer.send(modbusTcp ? request.left(2) + hex("00 00 00 07 01 03 04") : hex("01 03 04"));
     peer.conn->disconnectFromHost();
     QVERIFY(interrupted.wait(5000));
-    QCOMPARE(port.available(), 3); // what came is there to be judged, and nothing more comes
-    QVERIFY(port.isOpen());        // open still: the next transaction reconnects
+    // What came is there to be judged, in RTU form, and nothing more comes.
+    QCOMPARE(spaced(port.peekReceived()), QStringLiteral("01 03 04"));
+    QVERIFY(port.isOpen()); // open still: the next transaction reconnects
     QCOMPARE(links.last().at(0).value<LinePort::Link>(), LinePort::Link::ClosedByPeer);
     QVERIFY(interrupted.at(0).at(0).toString().contains(QStringLiteral("127.0.0.1")));
 
@@ -343,8 +348,9 @@ void TestNetPort::peerClosesThenOneReconnect()
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(peer.accepted, 2, 5000);
-    QCOMPARE(peer.read(8), kRead);
-    peer.send(SensorModel::withCrc(hex("01 03 04 02 BC 05 14")));
+    const QByteArray again = peer.read(modbusTcp ? 12 : 8);
+    peer.send(modbusTcp ? again.left(2) + hex("00 00 00 07 01 03 04 02 BC 05 14")
+                        : SensorModel::withCrc(hex("01 03 04 02 BC 05 14")));
     QVERIFY(arrived.wait(5000));
     QCOMPARE(port.available(), 9);
     QTRY_COMPARE_WITH_TIMEOUT(links.last().at(0).value<LinePort::Link>(),

@@ -103,7 +103,10 @@ void TstVerdict::exceptionBySilence()
 void TstVerdict::exceptionNames()
 {
     QCOMPARE(exceptionName(0x02), QStringLiteral("illegal data address"));
-    QCOMPARE(exceptionName(0x0B), QStringLiteral("code 11"));
+    // A gateway's own codes are named, and said to be no answer of the sensor behind it.
+    QCOMPARE(exceptionName(0x0B), QStringLiteral("gateway target device failed to respond"));
+    QVERIFY(isGatewayException(0x0A) && isGatewayException(0x0B) && !isGatewayException(0x04));
+    QCOMPARE(exceptionName(0x0C), QStringLiteral("code 12"));
 }
 
 QTEST_GUILESS_MAIN(TstVerdict)

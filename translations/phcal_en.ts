@@ -1567,6 +1567,34 @@ Check that the folder is writable and the disk is not full.</translation>
         <source>无响应</source>
         <translation>no reply</translation>
     </message>
+    <message>
+        <source>MBAP 协议标识不符</source>
+        <translation>MBAP protocol id wrong</translation>
+    </message>
+    <message>
+        <source>MBAP 长度不符</source>
+        <translation>MBAP length wrong</translation>
+    </message>
+    <message>
+        <source>事务号不符</source>
+        <translation>other transaction</translation>
+    </message>
+    <message>
+        <source>网络连接已建立</source>
+        <translation>connected</translation>
+    </message>
+    <message>
+        <source>网络连接已断开</source>
+        <translation>disconnected</translation>
+    </message>
+    <message>
+        <source>网关路径不可用</source>
+        <translation>gateway path unavailable</translation>
+    </message>
+    <message>
+        <source>网关目标设备无响应</source>
+        <translation>gateway target failed to respond</translation>
+    </message>
 </context>
 <context>
     <name>WritePage</name>

@@ -16,8 +16,8 @@
 
 namespace {
 
-// Rows in colour by verdict: requests plain, sound replies green, exceptions orange, the rest
-// (corrupt, foreign, stray) red.
+// Rows in colour by verdict: requests plain, sound replies green, exceptions and a network
+// connection lost orange, a connection made blue, the rest (corrupt, foreign, stray) red.
 class VerdictColours : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -33,7 +33,10 @@ public:
         case VerdictKind::Sound:
             return QColor(214, 245, 214);
         case VerdictKind::Exception:
+        case VerdictKind::LinkDown:
             return QColor(255, 228, 196);
+        case VerdictKind::LinkUp: // a network port's connection: news, not a fault
+            return QColor(214, 230, 245);
         default:
             return QColor(255, 205, 205);
         }

@@ -62,6 +62,13 @@ bool BusScan::start(const ScanOptions &options)
     if (m_running || !options.valid() || !m_port.portOpen())
         return false;
     m_options = options;
+    // On a network port the rate is the device server's own: one pass, and every address
+    // probed (a gateway may answer the address read for no sensor behind it, or for several
+    // with one exception).
+    if (!m_port.lineRate()) {
+        m_options.rates = {m_port.baudRate()};
+        m_options.thorough = true;
+    }
     m_running = true;
     ++m_run;
     m_savedSettings = m_port.settings();
@@ -128,6 +135,14 @@ microseconds BusScan::wait(quint8 count) const
 {
     const SendBuf frame = count == 0 ? SensorProbe::addressRead().frame
                                      : SensorProbe::measurementRead(1, count, 0).frame;
+    return probeWait(frame);
+}
+
+microseconds BusScan::probeWait(const SendBuf &frame) const
+{
+    // No line behind a network port to time: the allowance and the network's.
+    if (!m_port.lineRate())
+        return m_options.allowance + m_port.addedLatency();
     return SensorProbe::lineWait(frame, baud(), m_options.allowance);
 }
 
@@ -137,7 +152,7 @@ void BusScan::send(const Probe &probe)
     m_waiting = true;
     if (!m_port.portOpen() || !m_transport.sendProbe(probe, m_options.allowance))
         return finish(End::PortClosed);
-    m_spent += SensorProbe::lineWait(probe.frame, baud(), m_options.allowance);
+    m_spent += probeWait(probe.frame);
     reportProgress(m_stage == Stage::AddressRead ? std::nullopt
                                                  : std::optional<int>(probe.frame[0]));
 }

@@ -57,7 +57,8 @@ struct ScanProgress {
 // temperature, and listed only when that second probe at its rate has a sound reply. Every probe's
 // transaction waits no longer than the line needs and the allowance (plus the port's latency); a
 // sound reply ends its wait at once. The port's settings are the window's again when the scan ends,
-// whatever ends it.
+// whatever ends it. On a network port, whose rate is the device server's, the scan tries
+// addresses, not rates: one pass, every address probed.
 class BusScan : public QObject {
     Q_OBJECT
 public:
@@ -108,6 +109,7 @@ private:
     void note(int address, const Exchange &reply);
     void finish(End end);
     std::chrono::microseconds wait(quint8 count) const;
+    std::chrono::microseconds probeWait(const SendBuf &frame) const;
     std::chrono::microseconds timeLeft() const;
     void reportProgress(std::optional<int> address);
 

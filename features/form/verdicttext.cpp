@@ -16,6 +16,10 @@ QString exceptionText(quint8 code)
         return WindowTexts::kExceptionIllegalValue();
     case 0x04:
         return WindowTexts::kExceptionDeviceFailure();
+    case 0x0A:
+        return WindowTexts::kExceptionGatewayPath();
+    case 0x0B:
+        return WindowTexts::kExceptionGatewayTarget();
     default:
         return WindowTexts::kExceptionOther().arg(code);
     }
@@ -49,6 +53,16 @@ QString verdictText(const Verdict &verdict)
         return WindowTexts::kVerdictLate();
     case VerdictKind::NoReply:
         return WindowTexts::kVerdictNoReply();
+    case VerdictKind::MbapProtocol:
+        return WindowTexts::kVerdictMbapProtocol();
+    case VerdictKind::MbapLength:
+        return WindowTexts::kVerdictMbapLength();
+    case VerdictKind::OtherTransaction:
+        return WindowTexts::kVerdictOtherTransaction();
+    case VerdictKind::LinkUp:
+        return WindowTexts::kVerdictLinkUp();
+    case VerdictKind::LinkDown:
+        return WindowTexts::kVerdictLinkDown();
     case VerdictKind::Unexpected:
         break;
     }

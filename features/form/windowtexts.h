@@ -74,10 +74,18 @@ inline constexpr Text kVerdictNoise{QT_TRANSLATE_NOOP("WindowTexts", "线路噪�
 inline constexpr Text kVerdictEarly{QT_TRANSLATE_NOOP("WindowTexts", "早于线路时间")};
 inline constexpr Text kVerdictLate{QT_TRANSLATE_NOOP("WindowTexts", "超时后到达")};
 inline constexpr Text kVerdictNoReply{QT_TRANSLATE_NOOP("WindowTexts", "无响应")};
+inline constexpr Text kVerdictMbapProtocol{QT_TRANSLATE_NOOP("WindowTexts", "MBAP 协议标识不符")};
+inline constexpr Text kVerdictMbapLength{QT_TRANSLATE_NOOP("WindowTexts", "MBAP 长度不符")};
+inline constexpr Text kVerdictOtherTransaction{QT_TRANSLATE_NOOP("WindowTexts", "事务号不符")};
+inline constexpr Text kVerdictLinkUp{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已建立")};
+inline constexpr Text kVerdictLinkDown{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已断开")};
 inline constexpr Text kExceptionIllegalFunction{QT_TRANSLATE_NOOP("WindowTexts", "非法功能")};
 inline constexpr Text kExceptionIllegalAddress{QT_TRANSLATE_NOOP("WindowTexts", "非法数据地址")};
 inline constexpr Text kExceptionIllegalValue{QT_TRANSLATE_NOOP("WindowTexts", "非法数据值")};
 inline constexpr Text kExceptionDeviceFailure{QT_TRANSLATE_NOOP("WindowTexts", "从站设备故障")};
+inline constexpr Text kExceptionGatewayPath{QT_TRANSLATE_NOOP("WindowTexts", "网关路径不可用")};
+inline constexpr Text kExceptionGatewayTarget{
+    QT_TRANSLATE_NOOP("WindowTexts", "网关目标设备无响应")};
 // %1: the code in decimal.
 inline constexpr Text kExceptionOther{QT_TRANSLATE_NOOP("WindowTexts", "代码 %1")};
 
@@ -116,10 +124,17 @@ inline constexpr Text kAll[] = {
     kVerdictEarly,
     kVerdictLate,
     kVerdictNoReply,
+    kVerdictMbapProtocol,
+    kVerdictMbapLength,
+    kVerdictOtherTransaction,
+    kVerdictLinkUp,
+    kVerdictLinkDown,
     kExceptionIllegalFunction,
     kExceptionIllegalAddress,
     kExceptionIllegalValue,
     kExceptionDeviceFailure,
+    kExceptionGatewayPath,
+    kExceptionGatewayTarget,
     kExceptionOther,
 };
 

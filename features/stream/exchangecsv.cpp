@@ -89,6 +89,19 @@ QList<CsvRow> parseRows(const QString &text, qsizetype *openQuote)
     return rows;
 }
 
+QString direction(const Exchange &e)
+{
+    switch (e.direction) {
+    case Exchange::Direction::Tx:
+        return QStringLiteral("TX");
+    case Exchange::Direction::Rx:
+        return QStringLiteral("RX");
+    case Exchange::Direction::Link:
+        break;
+    }
+    return QStringLiteral("LINK");
+}
+
 QString trafficHeader()
 {
     return QStringLiteral("time,direction,latency_ms,bytes,verdict");
@@ -98,9 +111,8 @@ QString trafficRow(const Exchange &e)
 {
     const QString latency = e.latencyMs ? QString::number(*e.latencyMs, 'f', 1) : QString();
     const QString verdict = e.verdict ? e.verdict->word() : QString();
-    return isoTime(e.wallMs, e.utcOffsetS) + QLatin1Char(',') +
-           (e.isTx() ? QStringLiteral("TX") : QStringLiteral("RX")) + QLatin1Char(',') + latency +
-           QLatin1Char(',') + hexBytes(e.bytes) + QLatin1Char(',') + verdict;
+    return isoTime(e.wallMs, e.utcOffsetS) + QLatin1Char(',') + direction(e) + QLatin1Char(',') +
+           latency + QLatin1Char(',') + hexBytes(e.bytes) + QLatin1Char(',') + verdict;
 }
 
 } // namespace ExchangeCsv

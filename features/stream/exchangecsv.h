@@ -25,6 +25,9 @@ struct CsvRow {
 };
 QList<CsvRow> parseRows(const QString &text, qsizetype *openQuote = nullptr);
 
+// TX, RX, or LINK for a connection's up or down.
+QString direction(const Exchange &e);
+
 // The traffic history: time,direction,latency_ms,bytes,verdict (a request's verdict empty).
 QString trafficHeader();
 QString trafficRow(const Exchange &e);

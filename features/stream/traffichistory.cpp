@@ -67,7 +67,7 @@ QVariant TrafficHistory::data(const QModelIndex &index, int role) const
     case Latency:
         return e.latencyMs ? QString::number(*e.latencyMs, 'f', 1) : QString();
     case Direction:
-        return e.isTx() ? QStringLiteral("TX") : QStringLiteral("RX");
+        return ExchangeCsv::direction(e);
     case Bytes:
         return ExchangeCsv::hexBytes(e.bytes);
     case VerdictColumn:

@@ -1,0 +1,250 @@
+// phcal-cli on a sensor behind a serial device server (rtu+tcp://) and a Modbus TCP gateway
+// (tcp://): the same results as on the pseudo-terminal, and the faults of the network, each
+// with its outcome. Loopback only, free ports.
+#include "fixtures/clirun.h"
+#include "fixtures/simprocess.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kListen{"--listen", "tcp://127.0.0.1:0", "--listen", "rtu+tcp://127.0.0.1:0"};
+
+// The device of each form the simulator serves.
+QString deviceOf(const SimProcess &sim, const QString &form)
+{
+    if (form == QLatin1String("pty"))
+        return sim.devicePath();
+    return QStringLiteral("%1://127.0.0.1:%2").arg(form).arg(sim.listeningPort(form));
+}
+
+QString withoutTime(QString out)
+{
+    static const QRegularExpression time(QStringLiteral("\"time\":\"[^\"]*\","));
+    return out.remove(time);
+}
+
+// A loopback port whose backlog is full: a connect to it is never answered.
+struct Unanswering {
+    int listener = -1;
+    int filler = -1;
+    quint16 port = 0;
+    Unanswering()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listener, 0) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~Unanswering()
+    {
+        ::close(filler);
+        ::close(listener);
+    }
+};
+
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+} // namespace
+
+class TstNetCli : public QObject {
+    Q_OBJECT
+private slots:
+    void sameAsThePty_data();
+    void sameAsThePty();
+    void faults_data();
+    void faults();
+    void pollGoesOnAcrossAReconnect();
+    void scanTriesAddresses_data();
+    void scanTriesAddresses();
+};
+
+void TstNetCli::sameAsThePty_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("measure, 7 registers") << QStringList{"measure", "--registers", "7", "--json"};
+    QTest::newRow("read-coef") << QStringList{"read-coef"};
+    QTest::newRow("read-point 1") << QStringList{"read-point", "1"};
+    QTest::newRow("read-address") << QStringList{"read-address", "--json"};
+    QTest::newRow("write-coef, read back") << QStringList{"write-coef", "1.25"};
+    QTest::newRow("an exception of the sensor")
+        << QStringList{"measure", "--start", "250", "--registers", "7"};
+    QTest::newRow("poll") << QStringList{"poll", "--count", "3", "--period", "50"};
+}
+
+void TstNetCli::sameAsThePty()
+{
+    QFETCH(QStringList, command);
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0"} + kListen));
+    QString reference;
+    for (const QString &form :
+         {QStringLiteral("pty"), QStringLiteral("rtu+tcp"), QStringLiteral("tcp")}) {
+        QVERIFY(sim.command("coef 1.00"));
+        const CliRun r = runCli(command + QStringList{"--device", deviceOf(sim, form)});
+        QVERIFY2(r.finished, qPrintable(describe(r)));
+        // Exit status and every result line; the messages name the device, which differs.
+        const QString seen = QString::number(r.exitCode) + '\n' + withoutTime(r.out);
+        if (form == QLatin1String("pty"))
+            reference = seen;
+        else
+            QVERIFY2(seen == reference, qPrintable(form + ":\n" + seen + "\npty:\n" + reference));
+    }
+    QVERIFY(!reference.isEmpty());
+}
+
+void TstNetCli::faults_data()
+{
+    QTest::addColumn<QString>("form");      // tcp, rtu+tcp; refused, unanswered: no simulator
+    QTest::addColumn<QStringList>("setup"); // simulator options
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("err");   // a part of stderr
+    QTest::addColumn<QString>("trace"); // a row the trace holds (direction,...,verdict); or empty
+
+    QTest::newRow("connection refused")
+        << "refused" << QStringList{} << 4 << "refused the connection"
+        << "";
+    QTest::newRow("the host does not answer the connect")
+        << "unanswered" << QStringList{} << 4 << "did not answer the connection in time"
+        << "";
+    QTest::newRow("gateway closes mid-reply: unsound, as far as it came")
+        << "tcp" << QStringList{"--close-count", "1"} << 3 << "only 4 bytes came: 01 03 04 02"
+        << "LINK,,,link-down";
+    QTest::newRow("device server closes mid-reply")
+        << "rtu+tcp" << QStringList{"--close-count", "1"} << 3 << "only 4 bytes came: 01 03 04 02"
+        << "LINK,,,link-down";
+    QTest::newRow("half-open: no reply")
+        << "tcp" << QStringList{"--half-open-count", "1"} << 3 << "no reply within 300 ms"
+        << "RX,*,,none";
+    QTest::newRow("gateway: path unavailable")
+        << "tcp" << QStringList{"--gateway-0a-count", "1"} << 3
+        << "no reply from the sensor on COM4 (tcp://127.0.0.1:"
+        << "RX,*,01 83 0A C1 37,exception:0A";
+    QTest::newRow("gateway: target failed to respond")
+        << "tcp" << QStringList{"--gateway-0b-count", "1"} << 3
+        << "the gateway's exception 0B (gateway target device failed to respond)"
+        << "RX,*,01 83 0B 00 F7,exception:0B";
+    QTest::newRow("gateway: a sensor absent behind it")
+        << "tcp" << QStringList{"--address", "7"} << 3 << "the gateway's exception 0B"
+        << "RX,*,01 83 0B 00 F7,exception:0B";
+    QTest::newRow("MBAP protocol id not 0: refused, kept")
+        << "tcp" << QStringList{"--mbap-protocol-count", "1"} << 3 << "no reply within 300 ms"
+        << "RX,*,00 01 00 01 00 07 01 03 04 02 BC 05 14,mbap-protocol";
+    QTest::newRow("MBAP length wrong: refused, kept")
+        << "tcp" << QStringList{"--mbap-length-count", "1"} << 3 << "no reply within 300 ms"
+        << "RX,*,00 01 00 00 00 08 01 03 04 02 BC 05 14,mbap-length";
+}
+
+void TstNetCli::faults()
+{
+    QFETCH(QString, form);
+    QFETCH(QStringList, setup);
+    QFETCH(int, exit);
+    QFETCH(QString, err);
+    QFETCH(QString, trace);
+    SimProcess sim;
+    Unanswering unanswering;
+    QString device;
+    if (form == QLatin1String("refused")) {
+        device = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());
+    } else if (form == QLatin1String("unanswered")) {
+        QVERIFY(unanswering.port != 0);
+        device = QStringLiteral("tcp://127.0.0.1:%1").arg(unanswering.port);
+    } else {
+        QVERIFY(sim.start(QStringList{"--noise", "0"} + setup + kListen));
+        device = deviceOf(sim, form);
+    }
+    QTemporaryDir dir;
+    const QString traceFile = dir.filePath("trace.csv");
+    const CliRun r =
+        runCli({"measure", "--device", device, "--timeout", "300", "--trace", traceFile});
+    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QCOMPARE(r.exitCode, exit);
+    QVERIFY2(r.err.contains(err), qPrintable(describe(r)));
+    // A failure to connect names the host and the port.
+    if (exit == 4)
+        QVERIFY2(r.err.contains(device.mid(device.indexOf("//") + 2)), qPrintable(r.err));
+    QVERIFY2(r.out.isEmpty(), qPrintable(describe(r))); // nothing unsound is believed
+    if (trace.isEmpty())
+        return;
+    QFile f(traceFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString rows = QString::fromUtf8(f.readAll());
+    // time,direction,latency_ms,bytes,verdict: the latency (*) varies.
+    QStringList parts = trace.split(',');
+    QString pattern = QStringLiteral("\\n[^,]+");
+    for (const QString &p : parts)
+        pattern += ',' + (p == "*" ? QStringLiteral("[0-9.]+") : QRegularExpression::escape(p));
+    QVERIFY2(QRegularExpression(pattern + "\\n").match(rows).hasMatch(), qPrintable(rows));
+}
+
+void TstNetCli::pollGoesOnAcrossAReconnect()
+{
+    // The gateway closes the connection in the middle of the first reply: that query fails,
+    // the next one reconnects, and the poll goes on.
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0"} + kListen));
+    QTemporaryDir dir;
+    const QString traceFile = dir.filePath("trace.csv");
+    QVERIFY(sim.command("fault close-count 1"));
+    const CliRun r = runCli({"poll", "--device", deviceOf(sim, "tcp"), "--count", "4", "--period",
+                             "100", "--timeout", "300", "--trace", traceFile});
+    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\npH=7.00\n"));
+    QVERIFY2(r.err.contains("poll: 4 queries, 3 replies, 1 timeouts"), qPrintable(r.err));
+    QFile f(traceFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList links;
+    for (const QString &row : QString::fromUtf8(f.readAll()).split('\n'))
+        if (row.contains(",LINK,"))
+            links << row.section(',', -1);
+    QCOMPARE(links, (QStringList{"link-up", "link-down", "link-up"}));
+    sim.command("stats");
+    QVERIFY2(sim.lastAnswer().contains("connections 2"), qPrintable(sim.lastAnswer()));
+}
+
+void TstNetCli::scanTriesAddresses_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("device server") << "rtu+tcp";
+    QTest::newRow("gateway") << "tcp";
+}
+
+void TstNetCli::scanTriesAddresses()
+{
+    // Two sensors behind one line: each found by its address, once, at no rate of ours.
+    QFETCH(QString, form);
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0", "--address", "3,12"} + kListen));
+    const CliRun r = runCli({"scan", "--device", deviceOf(sim, form), "--to", "20"});
+    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00 temperature=25.00\n"
+                                   "address=12 pH=7.00 temperature=25.00\n"));
+}
+
+QTEST_GUILESS_MAIN(TstNetCli)
+#include "tst_netcli.moc"
