@@ -214,7 +214,7 @@ void TstNetCli::pollGoesOnAcrossAReconnect()
     QVERIFY2(r.finished, qPrintable(describe(r)));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\npH=7.00\n"));
-    QVERIFY2(r.err.contains("poll: 4 queries, 3 replies, 1 timeouts"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("poll: 4 queries: 3 sound, 1 length"), qPrintable(r.err));
     QFile f(traceFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QStringList links;

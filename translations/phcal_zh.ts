@@ -60,10 +60,6 @@
         <translation>地址读取</translation>
     </message>
     <message>
-        <source>scan: %1 baud, %2, %3 found, %4 s left</source>
-        <translation>扫描：%1 波特，%2，已找到 %3 个，剩余 %4 秒</translation>
-    </message>
-    <message>
         <source>no sensor answered at %1 baud, addresses %2 to %3, on %4%5</source>
         <translation>在 %4 上以 %1 波特扫描地址 %2 到 %3，没有传感器应答%5</translation>
     </message>
@@ -495,6 +491,46 @@
         <source>the record was not stored in %1: %2</source>
         <translation>记录未能存入 %1：%2</translation>
     </message>
+    <message>
+        <source>the gateway&apos;s exception %1 (%2)</source>
+        <translation>网关的异常应答 %1（%2）</translation>
+    </message>
+    <message>
+        <source>a Modbus TCP header with another protocol id (not Modbus)</source>
+        <translation>协议标识不是 0 的 Modbus TCP 报文头（不是 Modbus）</translation>
+    </message>
+    <message>
+        <source>a Modbus TCP header whose length the frame does not have</source>
+        <translation>长度与报文不符的 Modbus TCP 报文头</translation>
+    </message>
+    <message>
+        <source>the reply to another transaction (an earlier request&apos;s, late)</source>
+        <translation>另一事务的应答（之前请求的迟到应答）</translation>
+    </message>
+    <message>
+        <source>the connection is up</source>
+        <translation>连接已建立</translation>
+    </message>
+    <message>
+        <source>the connection went down</source>
+        <translation>连接已断开</translation>
+    </message>
+    <message>
+        <source>%1 baud</source>
+        <translation>%1 波特</translation>
+    </message>
+    <message>
+        <source>scan: %1, %2, %3 found, %4 s left</source>
+        <translation>扫描：%1，%2，已找到 %3 个，剩余 %4 秒</translation>
+    </message>
+    <message>
+        <source>no sensor answered at addresses %1 to %2 on %3%4</source>
+        <translation>%3 上地址 %1 到 %2 没有传感器应答%4</translation>
+    </message>
+    <message>
+        <source>no reply from the sensor on %1: %2</source>
+        <translation>%1 上的传感器无应答：%2</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -591,6 +627,14 @@
     <message>
         <source>code %1</source>
         <translation>代码 %1</translation>
+    </message>
+    <message>
+        <source>gateway path unavailable</source>
+        <translation>网关路径不可用</translation>
+    </message>
+    <message>
+        <source>gateway target device failed to respond</source>
+        <translation>网关目标设备无响应</translation>
     </message>
 </context>
 <context>
