@@ -237,6 +237,17 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>DeviceTip</name>
+    <message>
+        <source>%1（网络上的串口服务器，RTU over TCP）</source>
+        <translation>%1 (a serial device server on the network, RTU over TCP)</translation>
+    </message>
+    <message>
+        <source>%1（网络上的 Modbus TCP 网关）</source>
+        <translation>%1 (a Modbus TCP gateway on the network)</translation>
+    </message>
+</context>
+<context>
     <name>FormLayout</name>
     <message>
         <source>设备地址</source>
@@ -535,6 +546,10 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>COM%1，%2 波特</source>
         <translation>COM%1, %2 baud</translation>
+    </message>
+    <message>
+        <source>COM%1 是网络设备 %2：线路的速率由串口服务器或网关设定，这里的波特率不用于线路。</source>
+        <translation>COM%1 is the network device %2: the line&apos;s rate is set at the device server or gateway; the rate chosen here is not used on the line.</translation>
     </message>
 </context>
 <context>

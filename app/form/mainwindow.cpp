@@ -7,6 +7,7 @@
 #include "app/form/linewidget.h"
 #include "app/languagechoice.h"
 #include "app/named.h"
+#include "features/form/devicetip.h"
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
 #include "features/form/linesettings.h"
@@ -140,7 +141,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     // Each port entry tells which device of this machine it opens.
     const PortNames &devices = m_controller->MSComm1().portNames();
     for (int i = 0; i < m_fields->listCount("Combo1"); ++i)
-        m_fields->setEntryToolTip("Combo1", i, devices.device(i + 1));
+        m_fields->setEntryToolTip("Combo1", i, DeviceTip::of(devices.device(i + 1)));
 
     connectEvents();
     showLineRate();

@@ -8,6 +8,14 @@
 LineRate::Mark LineRate::mark(const WindowFields &fields, const CommPort &port)
 {
     Mark m;
+    if (port.mapsToNetwork()) {
+        // The line is behind a device server or a gateway: its rate is set there.
+        m.toolTip = tr("COM%1 是网络设备 %2：线路的速率由串口服务器或网关设定，这里的波特率不用于"
+                       "线路。")
+                        .arg(port.commPort())
+                        .arg(port.deviceName());
+        return m;
+    }
     const QString shown = fields.text(Controls::Combo2).trimmed();
     const auto boxRate = fieldNumber(shown);
     m.differs = !boxRate || *boxRate != port.baudRate();

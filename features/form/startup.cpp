@@ -1,5 +1,6 @@
 #include "features/form/startup.h"
 
+#include "features/form/devicetip.h"
 #include "features/form/formlayout.h"
 #include "features/form/windowtexts.h"
 #include "serial/commport.h"
@@ -95,7 +96,7 @@ bool Startup::openPort()
     const int entry = m_fields.listIndex(Controls::Combo1);
     const QString device = m_port.deviceName();
     QString tip = FormLayout::indicatorTip();
-    QString entryTip = device;
+    QString entryTip = DeviceTip::of(device);
     if (error != CommError::None && error != CommError::PortAlreadyOpen) {
         const QString why = commErrorText(error, device);
         tip += QLatin1Char('\n') + why;
