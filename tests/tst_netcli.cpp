@@ -5,6 +5,7 @@
 #include "fixtures/simprocess.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ class TstNetCli : public QObject {
 private slots:
     void sameAsThePty_data();
     void sameAsThePty();
+    void independentPeers_data();
+    void independentPeers();
     void faults_data();
     void faults();
     void pollGoesOnAcrossAReconnect();
@@ -113,6 +116,61 @@ void TstNetCli::sameAsThePty()
             QVERIFY2(seen == reference, qPrintable(form + ":\n" + seen + "\npty:\n" + reference));
     }
     QVERIFY(!reference.isEmpty());
+}
+
+void TstNetCli::independentPeers_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::newRow("socat: TCP to the simulator's pty, a device server in raw mode") << "socat";
+    QTest::newRow("pymodbus: a Modbus TCP server") << "pymodbus";
+}
+
+void TstNetCli::independentPeers()
+{
+    QFETCH(QString, peer);
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0"}));
+    const QStringList command{"measure", "--registers", "7", "--json"};
+    const CliRun onPty = runCli(command + QStringList{"--device", sim.devicePath()});
+    QCOMPARE(onPty.exitCode, 0);
+
+    QProcess p;
+    QString device;
+    if (peer == QLatin1String("socat")) {
+        // socat names the port it listens at when it logs (-d -d).
+        p.start(QStringLiteral("socat"),
+                {"-d", "-d", "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr",
+                 QStringLiteral("OPEN:%1,raw,echo=0").arg(sim.devicePath())});
+        const QRegularExpression listening(QStringLiteral("listening on [^\\n]*:(\\d+)"));
+        QString log;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         log += QString::fromUtf8(p.readAllStandardError());
+                         return listening.match(log).hasMatch();
+                     },
+                     10000),
+                 qPrintable("socat (scripts/deps.sh installs it): " + log));
+        device = QStringLiteral("rtu+tcp://127.0.0.1:") + listening.match(log).captured(1);
+    } else {
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral(PHCAL_PEERS "/modbustcpserver.py")});
+        QVERIFY2(p.waitForReadyRead(20000),
+                 qPrintable("python3-pymodbus (scripts/deps.sh installs it): " +
+                            QString::fromUtf8(p.readAllStandardError())));
+        device = QStringLiteral("tcp://127.0.0.1:") + QString::fromUtf8(p.readLine()).trimmed();
+    }
+    CliRun r;
+    // The server may take a moment to listen after it named its port.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        r = runCli(command + QStringList{"--device", device});
+        if (r.exitCode != 4)
+            break;
+        QTest::qWait(100);
+    }
+    p.kill();
+    p.waitForFinished();
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(withoutTime(r.out), withoutTime(onPty.out));
 }
 
 void TstNetCli::faults_data()
