@@ -155,6 +155,8 @@ void CalibrateRun::showLive()
     const Assistant::Live &live = m_assistant->live();
     if (live.taken)
         return;
+    if (live.samples < m_samplesShown) // a new point
+        m_samplesShown = 0;
     QString line =
         Cli::tr("raw %1").arg(live.raw ? QString::number(*live.raw) : QStringLiteral("-"));
     line += live.temperature ? Cli::tr("  %1 degC").arg(*live.temperature, 0, 'f', 2)
@@ -182,7 +184,9 @@ void CalibrateRun::showLive()
         std::fputs(qUtf8Printable(QStringLiteral("\r") + line + QStringLiteral("\x1b[K")), stderr);
         std::fflush(stderr);
         m_liveShown = true;
-    } else {
+    } else if (live.samples > m_samplesShown) {
+        // A line a reading, once its raw value and its temperature are both in.
+        m_samplesShown = live.samples;
         writeLine(stderr, line);
     }
 }

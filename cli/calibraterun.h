@@ -59,4 +59,5 @@ private:
     bool m_stopped = false;
     bool m_terminal = false;  // stderr is a terminal: the live line updates in place
     bool m_liveShown = false; // the live line is on the terminal, without its line end
+    int m_samplesShown = 0;   // not a terminal: the readings of the point shown, a line each
 };

@@ -137,11 +137,14 @@ void PollRun::ended(const TransactionResult &result)
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
     json.insert(QStringLiteral("values"), valuesObject(record.readings));
-    // The data log's fields too, as its rows hold them.
+    // The data log's fields too, as numbers like every value: none where the reply did not
+    // reach the slot.
     json.insert(QStringLiteral("address"), record.request[0]);
     json.insert(QStringLiteral("function"), record.request[1]);
-    for (const Reading::Quantity q : Reading::kMeasured)
-        json.insert(valueKey(q), textOf(record.reading(q)));
+    for (const Reading::Quantity q : Reading::kMeasured) {
+        const std::optional<Reading> r = record.reading(q);
+        json.insert(valueKey(q), r ? QJsonValue(r->value()) : QJsonValue());
+    }
     QString plain = valuesLine(record.readings);
     if (!m_args.addresses.isEmpty()) // which of the sensors polled in turn it is
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;

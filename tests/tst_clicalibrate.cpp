@@ -265,6 +265,14 @@ void TstCliCalibrate::calibrate()
         QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
         // No question was asked: none of these needed one.
         QVERIFY(!r.err.contains(QLatin1String("[y/N]")));
+        // Not a terminal: a line a reading, once its raw value and its temperature are in.
+        int readings = 0;
+        for (const QString &line : r.err.split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("raw "))) {
+                ++readings;
+                QVERIFY2(line.contains(QLatin1String(" degC ")), qPrintable(line));
+            }
+        QVERIFY(readings >= 2);
         QCOMPARE(r.out,
                  QStringLiteral("record 1: PH-101 address 1, 9.18/4.01, raw 2000/1000, coefficient "
                                 "2.004008, word 200 read back %1, %2\n")

@@ -142,10 +142,10 @@ void TstCliLog::jsonLinesCarryTheLogsFields()
     const QJsonObject o = QJsonDocument::fromJson(lines[1].toUtf8()).object();
     QCOMPARE(o.value("address").toInt(), 1);
     QCOMPARE(o.value("function").toInt(), 3);
-    QCOMPARE(o.value("ph").toString(), QStringLiteral("7.00"));
-    QCOMPARE(o.value("temperature").toString(), QStringLiteral("25.00"));
-    QCOMPARE(o.value("humidity").toString(), QString());
-    QCOMPARE(o.value("pressure").toString(), QString());
+    QCOMPARE(o.value("ph").toDouble(), 7.0);
+    QCOMPARE(o.value("temperature").toDouble(), 25.0);
+    QVERIFY(o.value("humidity").isNull());
+    QVERIFY(o.value("pressure").isNull());
     QCOMPARE(o.value("verdict").toString(), QStringLiteral("ok"));
     QVERIFY(o.value("reply").toString().contains(QStringLiteral("01 03 08 02 BC")));
     QVERIFY(QDateTime::fromString(o.value("time").toString(), Qt::ISODateWithMs).isValid());

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +97,8 @@ private slots:
     void recordTexts();
     void summaries_data();
     void summaries();
+    void jsonShape_data();
+    void jsonShape();
 };
 
 void TstCliOutputs::fullOutputs_data()
@@ -453,6 +456,154 @@ void TstCliOutputs::summaries()
     QVERIFY2(!o.value("error").toString().isEmpty(), qPrintable(json.out));
     if (!said.isEmpty())
         QVERIFY2(o.value("error").toString().startsWith(said), qPrintable(json.out));
+}
+
+namespace {
+
+const QStringList kReadings{"measure",    "poll",       "scan",         "read-coef",
+                            "read-point", "write-coef", "read-address", "change-address"};
+
+// A field of the README's table of JSON lines: its kind, the subcommands it comes in, and
+// whether a failure's object has it.
+struct JsonField {
+    QString kind;
+    QStringList in;
+    bool failure = false;
+};
+
+// The table under "| Field | Kind | In |" in the README.
+QHash<QString, JsonField> jsonSchema()
+{
+    QFile readme(QStringLiteral(PHCAL_SOURCE_DIR "/README.md"));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    QHash<QString, JsonField> schema;
+    bool inTable = false;
+    static const QRegularExpression quoted(QStringLiteral("`([^`]+)`"));
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("| Field | Kind | In |"))) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.startsWith(QLatin1String("|---")))
+            continue;
+        if (!line.startsWith(QLatin1Char('|')))
+            break;
+        const QStringList cells = line.split(QLatin1Char('|'));
+        JsonField field;
+        field.kind = cells.value(2).trimmed();
+        const QString in = cells.value(3);
+        field.failure = in.contains(QLatin1String("a failure"));
+        if (in.contains(QLatin1String("every reading")))
+            field.in = kReadings;
+        for (auto m = quoted.globalMatch(in); m.hasNext();)
+            field.in << m.next().captured(1);
+        for (auto m = quoted.globalMatch(cells.value(1)); m.hasNext();)
+            schema.insert(m.next().captured(1), field);
+    }
+    return schema;
+}
+
+bool ofKind(const QJsonValue &v, const QString &kind)
+{
+    if (kind == QLatin1String("string"))
+        return v.isString();
+    if (kind == QLatin1String("number"))
+        return v.isDouble();
+    if (kind == QLatin1String("number or null"))
+        return v.isDouble() || v.isNull();
+    if (kind == QLatin1String("boolean"))
+        return v.isBool();
+    if (kind == QLatin1String("object of numbers")) {
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!it.value().isDouble())
+                return false;
+        return v.isObject();
+    }
+    return false;
+}
+
+} // namespace
+
+void TstCliOutputs::jsonShape_data()
+{
+    // %sim: the simulator's line; records and calibrate use a store of their own.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    const auto row = [](const char *name, const QStringList &args, int exitCode = 0) {
+        QTest::newRow(name) << args << exitCode;
+    };
+    row("measure", {"measure", "--registers", "7", "%sim"});
+    row("poll", {"poll", "--count", "2", "--period", "50", "--registers", "4", "%sim"});
+    row("poll of an absent address",
+        {"poll", "--address", "1,9", "--count", "2", "--period", "50", "--timeout", "40", "%sim"},
+        3);
+    row("read-coef", {"read-coef", "%sim"});
+    row("read-point", {"read-point", "2", "%sim"});
+    row("write-coef", {"write-coef", "2.004008", "%sim"});
+    row("read-address", {"read-address", "%sim"});
+    row("change-address", {"change-address", "1", "7", "%sim"});
+    row("scan", {"scan", "--baud", "19200", "--to", "3", "%sim"});
+    row("compute-coef", {"compute-coef", "2000", "1000"});
+    row("records", {"records"});
+    row("records --import", {"records", "--import", "%dir/offered.csv"});
+    row("calibrate", {"calibrate", "--tag", "PH-1", "--no-wait", "--yes", "--sample-ms", "20",
+                      "--stable-window", "0.2", "%sim"});
+    row("a failure", {"measure", "--address", "9", "--timeout", "100", "%sim"}, 3);
+}
+
+void TstCliOutputs::jsonShape()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    const QHash<QString, JsonField> schema = jsonSchema();
+    QVERIFY(schema.contains(QStringLiteral("time")) && schema.contains(QStringLiteral("exit")));
+    QTemporaryDir dir;
+    storeARecord(dir.path());
+    // A record as calibrate offers one the store refused.
+    CalibrationRecord offered;
+    offered.utcMs = 1798714188043;
+    offered.tag = QStringLiteral("PH-102");
+    offered.coefficient = QStringLiteral("2.004008");
+    put(dir.filePath(QStringLiteral("offered.csv")),
+        CalibrationRecordFile::csv({offered}).toUtf8());
+    SimProcess sim;
+    if (args.removeAll(QStringLiteral("%sim")) > 0) {
+        QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+        args << "--device" << sim.devicePath() << "--baud"
+             << "19200";
+    }
+    for (QString &a : args)
+        a.replace(QLatin1String("%dir"), dir.path());
+    CliOptions options;
+    options.dataHome = dir.path();
+    const CliRun r = runCli(args + QStringList{"--json"}, options);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+    const QString subcommand = args.first();
+    const QStringList lines = wholeLines(r.out);
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines) {
+        QJsonParseError parsed;
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8(), &parsed).object();
+        QVERIFY2(parsed.error == QJsonParseError::NoError, qPrintable(line));
+        const bool failure = o.contains(QStringLiteral("error"));
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const JsonField field = schema.value(it.key());
+            QVERIFY2(failure ? field.failure : field.in.contains(subcommand),
+                     qPrintable(it.key() + QStringLiteral(" is not in the README for ") +
+                                subcommand + QStringLiteral(": ") + line));
+            QVERIFY2(ofKind(it.value(), field.kind),
+                     qPrintable(it.key() + QStringLiteral(" is not ") + field.kind + ": " + line));
+        }
+        if (failure) {
+            QVERIFY2(!o.value("error").toString().isEmpty(), qPrintable(line));
+            QCOMPARE(o.value("exit").toInt(), exitCode);
+        } else if (kReadings.contains(subcommand)) {
+            QVERIFY2(o.contains(QStringLiteral("time")) && o.contains(QStringLiteral("verdict")),
+                     qPrintable(line));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstCliOutputs)

@@ -312,6 +312,7 @@ void CalibrationAssistant::onTemperature(WindowRequest::Result result, const Exc
     if (!m_sampling)
         return;
     m_live.lastTemperature = result;
+    ++m_live.samples;
     const auto t = temperatureOf(reply.reading(Reading::Quantity::Temperature));
     if (result == WindowRequest::Result::Sound && t) {
         m_live.temperature = t;

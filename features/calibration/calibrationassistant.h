@@ -89,6 +89,7 @@ public:
         WindowRequest::Result lastRead = WindowRequest::Result::Sound;
         WindowRequest::Result lastTemperature = WindowRequest::Result::Sound;
         QList<TrendSample> trend; // the raw readings of the trend span, oldest first
+        int samples = 0;          // readings done, each its raw reading and then its temperature
         bool taken = false;
     };
 
