@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
+
+constexpr int kSettleMs = 500;
 
 QString geometryKey(const QString &windowName)
 {
@@ -47,6 +51,46 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     for (QAction *a : std::as_const(m_actions))
         a->setEnabled(false);
     retranslate();
+    // A window dragged about is written once it rests a moment, not at every step.
+    m_saveMoved.setSingleShot(true);
+    m_saveMoved.setInterval(kSettleMs);
+    connect(&m_saveMoved, &QTimer::timeout, this, [this] {
+        QList<QWidget *> moved;
+        for (const QPointer<QWidget> &w : std::as_const(m_moved))
+            if (w)
+                moved << w;
+        m_moved.clear();
+        savePlaces(moved);
+    });
+    // Before the windows go: the program ends with them open.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        QList<QWidget *> open;
+        for (const QPointer<QWidget> &w : std::as_const(m_windows))
+            if (w && w->isVisible())
+                open << w;
+        savePlaces(open);
+    });
+}
+
+WindowMenu::~WindowMenu()
+{
+    // The main window goes without the program ending (or before it): its windows' places stay.
+    QList<QWidget *> open;
+    for (const QPointer<QWidget> &w : std::as_const(m_windows))
+        if (w && w->isVisible())
+            open << w;
+    savePlaces(open);
+}
+
+void WindowMenu::savePlaces(const QList<QWidget *> &windows)
+{
+    if (windows.isEmpty())
+        return;
+    QSettings settings;
+    for (QWidget *w : windows)
+        if (m_windows.value(w->objectName()) == w)
+            settings.setValue(geometryKey(w->objectName()), w->saveGeometry());
+    settings.sync();
 }
 
 QMenu *WindowMenu::addMenu(QWidget *on, const QString &name, const char *title)
@@ -114,6 +158,9 @@ QWidget *WindowMenu::open(const QString &windowName)
         describe(w, windowName);
         w->restoreGeometry(QSettings().value(geometryKey(windowName)).toByteArray());
         w->installEventFilter(this);
+        // Escape closes a window of the menu, as it closes a dialog.
+        auto *escape = new QShortcut(QKeySequence::Cancel, w, w, &QWidget::close);
+        escape->setContext(Qt::WindowShortcut);
         m_windows.insert(windowName, w);
     }
     w->show();
@@ -124,9 +171,24 @@ QWidget *WindowMenu::open(const QString &windowName)
 
 bool WindowMenu::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Hide) {
-        if (auto *w = qobject_cast<QWidget *>(watched))
-            QSettings().setValue(geometryKey(w->objectName()), w->saveGeometry());
+    auto *w = qobject_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::Hide:
+        if (w) {
+            m_moved.removeAll(w);
+            savePlaces({w});
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (w && w->isVisible()) {
+            if (!m_moved.contains(w))
+                m_moved << w;
+            m_saveMoved.start();
+        }
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -14,7 +15,8 @@ class QWidget;
 
 // The menu bar above the form and the windows it opens: one window per capability, created
 // the first time it is opened (start-up does not pay for it), closed and reopened at will, its
-// size and place remembered.
+// size and place remembered: written to the settings file soon after it moves, so that a crash
+// keeps it too, and when it is closed or the program ends.
 class WindowMenu : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +24,7 @@ public:
     using Factory = std::function<QWidget *(QWidget *parent)>;
 
     explicit WindowMenu(QWidget *mainWindow);
+    ~WindowMenu() override;
 
     QWidget *mainWindow() const { return m_main; }
     QMenuBar *menuBar() const { return m_bar; }
@@ -55,6 +58,8 @@ private:
     // title and text: the reference text, translated when shown; null for one never translated.
     QMenu *addMenu(QWidget *on, const QString &name, const char *title);
     QAction *addAction(QMenu *menu, const QString &name, const char *text);
+    // The places of these windows into the settings file, at once.
+    void savePlaces(const QList<QWidget *> &windows);
 
     QWidget *m_main;
     QMenuBar *m_bar;
@@ -63,4 +68,6 @@ private:
     QHash<QObject *, const char *> m_sources; // menu or entry: its reference text
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
+    QList<QPointer<QWidget>> m_moved; // since their places were last written
+    QTimer m_saveMoved;
 };

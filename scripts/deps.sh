@@ -5,6 +5,8 @@ phcal_install_deps() {
     local pkgs=(cmake ninja-build g++ pkg-config
                 qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-qpa-plugins libgl-dev
                 libqt6sql6-sqlite qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
+                # Qt's own words in Chinese (message box buttons, file dialogs): qtbase_zh_CN.
+                qt6-translations-l10n
                 # Qt Charts draws the trend; its CMake package needs Qt OpenGL's.
                 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
                 # The tests read a calibration certificate's text back (pdftotext).

@@ -172,7 +172,8 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QCOMPARE(pages->currentIndex(), 0);
     find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-101"));
     find<QLineEdit>(w, "txtOperator")->setText(QStringLiteral("王工"));
-    QVERIFY(click(w, "cmdNext"));
+    // Enter in a box goes on, as 下一步 does.
+    QTest::keyClick(find<QLineEdit>(w, "txtOperator"), Qt::Key_Return);
     QCOMPARE(pages->currentIndex(), 1);
     QVERIFY(textOf(w, "lblInstructionAlkaline").contains(QLatin1String("9.18")));
     QVERIFY(!find<QPushButton>(w, "cmdNext")->isEnabled()); // not before the point is taken

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -146,6 +147,8 @@ private slots:
     void startLanguage();
     void aboutBox_data();
     void aboutBox();
+    void qtsOwnWordsFollow_data();
+    void qtsOwnWordsFollow();
 
 private:
     QTemporaryDir m_settings;
@@ -351,6 +354,31 @@ void TstLanguage::startLanguage()
     if (!remembered.isEmpty())
         QSettings().setValue(QStringLiteral("language"), remembered);
     QCOMPARE(int(::startLanguage(InterfaceLanguage::fromCode(option))), expected);
+}
+
+void TstLanguage::qtsOwnWordsFollow_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("yes"); // a message box's button
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Chinese") << int(Language::Chinese) << QStringLiteral("是(&Y)")
+                             << QStringLiteral("取消");
+    QTest::newRow("English") << int(Language::English) << QStringLiteral("&Yes")
+                             << QStringLiteral("Cancel");
+}
+
+void TstLanguage::qtsOwnWordsFollow()
+{
+    QFETCH(int, language);
+    QFETCH(QString, yes);
+    QFETCH(QString, cancel);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    QCOMPARE(InterfaceLanguage::qtTranslated(), Language(language) == Language::Chinese);
+    // The buttons the message seam's boxes and the file dialogs show.
+    QMessageBox box(QMessageBox::Question, QString(), QString(),
+                    QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), cancel);
 }
 
 void TstLanguage::aboutBox_data()

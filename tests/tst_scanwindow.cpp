@@ -113,7 +113,8 @@ void TstScanWindow::scanThenUse()
     SensorBus &bus = qobject_cast<ScanWindow *>(scan)->bus();
     QSignalSpy finished(&bus.scan(), &BusScan::finished);
 
-    QVERIFY(rig.click(scan, "cmdScan"));
+    // Enter in the scan's boxes starts it.
+    QTest::keyClick(rig.find<QSpinBox>(scan, "txtFrom"), Qt::Key_Return);
     QVERIFY(finished.wait(30000));
 
     QCOMPARE(rows(table, 4), QStringList{"9600 17 7.00 25.00"});
@@ -211,8 +212,11 @@ void TstScanWindow::watchAddsAnAddressAtItsRate()
     auto *baud = rig.find<QComboBox>(w, "lstBaud");
     QCOMPARE(baud->currentText(), QStringLiteral("19200"));
     baud->setCurrentIndex(baud->findText(QStringLiteral("9600")));
-    rig.find<QSpinBox>(w, "txtAddress")->setValue(9);
-    QVERIFY(rig.click(w, "cmdAdd"));
+    auto *address = rig.find<QSpinBox>(w, "txtAddress");
+    address->setValue(9);
+    // Enter in the address adds it, as 添加 does.
+    QTest::keyClick(address, Qt::Key_Return);
+    QTRY_COMPARE(qobject_cast<WatchWindow *>(w)->bus().watch().sensors().size(), 1);
     QVERIFY(rig.click(w, "cmdStart"));
     const Watch &watch = qobject_cast<WatchWindow *>(w)->bus().watch();
     QVERIFY(QTest::qWaitFor(

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +137,9 @@ private slots:
     void typingIntoAListDeselectsIt();
     void selectEntryRunsNoHandler();
     void operatorSelectionOpensThePort();
+    void windowPlacesSurviveACrashAndARestart();
+    void escapeClosesAWindowOfTheMenu_data();
+    void escapeClosesAWindowOfTheMenu();
     void rateOnTheLineBesideTheBox();
     void clickReachesTheController_data();
     void clickReachesTheController();
@@ -152,6 +157,10 @@ private slots:
 void TstWindow::initTestCase()
 {
     installFontSubstitutions();
+    // The windows' places and stores stay in the test's folder.
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
 }
 
 void TstWindow::window()
@@ -623,6 +632,59 @@ void TstWindow::operatorSelectionOpensThePort()
     QCOMPARE(rates->currentText(), QStringLiteral("9600"));
     QVERIFY(port.portOpen());
     QCOMPARE(port.commPort(), 3);
+}
+
+void TstWindow::windowPlacesSurviveACrashAndARestart()
+{
+    // What the settings file holds on disk, not what this process has cached of it.
+    const auto onDisk = [](const QString &key) {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+        if (!QFile::copy(QSettings().fileName(), copy))
+            return QByteArray();
+        return QSettings(copy, QSettings::IniFormat).value(key).toByteArray();
+    };
+    const QString key = QStringLiteral("windows/frmTrend/geometry");
+    const QRect moved(130, 140, 640, 420);
+    {
+        Rig rig;
+        rig.open();
+        QWidget *trend = rig.window->menu().open(QStringLiteral("frmTrend"));
+        QVERIFY(QTest::qWaitForWindowExposed(trend));
+        trend->setGeometry(moved);
+        // Moved and left open: on disk soon, so a crash now keeps it.
+        QTRY_VERIFY_WITH_TIMEOUT(onDisk(key) == trend->saveGeometry(), 10000);
+        trend->setGeometry(moved.translated(40, 30));
+        // The program ends with the window open.
+    }
+    Rig again;
+    again.open();
+    QWidget *trend = again.window->menu().open(QStringLiteral("frmTrend"));
+    QVERIFY(QTest::qWaitForWindowExposed(trend));
+    QCOMPARE(trend->geometry(), moved.translated(40, 30));
+    QCOMPARE(onDisk(key), trend->saveGeometry());
+}
+
+void TstWindow::escapeClosesAWindowOfTheMenu_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *name :
+         {"frmTraffic", "frmTrend", "frmWatch", "frmScan", "frmCalibration", "frmRecords"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TstWindow::escapeClosesAWindowOfTheMenu()
+{
+    QFETCH(QString, window);
+    Rig rig;
+    rig.open();
+    QWidget *w = rig.window->menu().open(window);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWidget *focus = w->focusWidget() ? w->focusWidget() : w;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(rig.window->isVisible());
 }
 
 void TstWindow::rateOnTheLineBesideTheBox()

@@ -1,12 +1,22 @@
 #include "translations/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
 
 namespace {
 
 QPointer<QTranslator> &installed()
+{
+    static QPointer<QTranslator> t;
+    return t;
+}
+
+// Qt's own words (the buttons of a message box, the file dialog's Look in and File name) in
+// Chinese, from Qt's translations on this machine (Debian: qt6-translations-l10n); English is
+// Qt's own language.
+QPointer<QTranslator> &installedQt()
 {
     static QPointer<QTranslator> t;
     return t;
@@ -61,8 +71,19 @@ bool apply(Language language)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return false;
-    // The old one goes first: of two installed translators the newer one wins.
+    // The old ones go first: of two installed translators the newer one wins.
     delete installed().data();
+    delete installedQt().data();
+    if (language == Language::Chinese) {
+        auto *qt = new QTranslator(app);
+        if (qt->load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(qt);
+            installedQt() = qt;
+        } else {
+            delete qt;
+        }
+    }
     auto *translator = new QTranslator(app);
     const bool loaded = translator->load(fileOf(language));
     if (loaded) {
@@ -78,6 +99,11 @@ bool apply(Language language)
 Language current()
 {
     return applied();
+}
+
+bool qtTranslated()
+{
+    return !installedQt().isNull();
 }
 
 } // namespace InterfaceLanguage

@@ -18,10 +18,13 @@ std::optional<Language> fromCode(const QString &code);
 QString code(Language language);
 
 // Installs the language's translations, embedded in the program, on the application in place
-// of those installed before; Qt then sends every widget a QEvent::LanguageChange. Needs a
-// QCoreApplication. False if they could not be loaded: the texts then stay as written.
+// of those installed before, and for Chinese Qt's own (qtbase_zh_CN, where the machine has it);
+// Qt then sends every widget a QEvent::LanguageChange. Needs a QCoreApplication. False if the
+// program's could not be loaded: the texts then stay as written.
 bool apply(Language language);
 // The language applied last; Chinese before any.
 Language current();
+// Whether Qt's own words are translated now (Chinese, and Qt's translations found).
+bool qtTranslated();
 
 } // namespace InterfaceLanguage

@@ -7,11 +7,13 @@
 #include "features/form/controller.h"
 #include "features/form/linerate.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -133,6 +135,17 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     connect(&scan, &BusScan::sensorFound, this, &ScanWindow::onFound);
     connect(&scan, &BusScan::finished, this, &ScanWindow::onFinished);
     updateButtons();
+}
+
+void ScanWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the scan's boxes starts it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_start->isEnabled() &&
+        !qobject_cast<QAbstractButton *>(focusWidget()) && focusWidget() != m_table) {
+        startScan();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ScanWindow::changeEvent(QEvent *event)

@@ -11,11 +11,13 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +65,8 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
         m_baud->addItem(QString::number(baud), baud);
     const int lineRate = m_baud->findData(m_bus.controller().MSComm1().baudRate());
     m_baud->setCurrentIndex(qMax(0, lineRate));
+    m_address->installEventFilter(this);
+    m_baud->installEventFilter(this);
     m_add = named(new QPushButton(this), QStringLiteral("cmdAdd"));
     m_remove = named(new QPushButton(this), QStringLiteral("cmdRemove"));
     m_period = named(new QSpinBox(this), QStringLiteral("txtPeriod"));
@@ -106,6 +110,17 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     connect(&m_bus.pollingPause(), &PollingPause::changed, this, &WatchWindow::showState);
     watch.setPeriod(std::chrono::milliseconds(m_period->value()));
     rebuild();
+}
+
+bool WatchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the address or its rate adds the sensor, once the box has taken what was typed.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            QTimer::singleShot(0, this, &WatchWindow::addTyped);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WatchWindow::changeEvent(QEvent *event)

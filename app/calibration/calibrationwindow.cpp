@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -124,6 +125,19 @@ void CalibrationWindow::closeEvent(QCloseEvent *event)
     // Closing ends the assistant; nothing that is not on the record page is kept.
     m_assistant->cancel();
     QWidget::closeEvent(event);
+}
+
+void CalibrationWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus, or else 下一步, as in a dialog.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *target = focused ? focused : m_next;
+        if (target->isEnabled() && target->isVisible())
+            target->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CalibrationWindow::startAssistant()
