@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(onlyFaults);
     QGuiApplication app(argc, argv);
-    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale(QLocale::system(), Language::English));
     const QStringList args = QGuiApplication::arguments();
     bool whole = false;
     const qint64 id = args.size() == 3 ? args[1].toLongLong(&whole) : 0;

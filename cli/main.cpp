@@ -13,8 +13,9 @@ int main(int argc, char *argv[])
 {
     // No GUI: the tool starts in a few milliseconds and runs where there is no display.
     QCoreApplication app(argc, argv);
-    // Its own notes in the locale's language; the hints stay English.
-    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
+    // Its own notes in the locale's language (English, its own, under C or POSIX); the hints
+    // stay English.
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale(QLocale::system(), Language::English));
     QList<QByteArray> bytes;
     for (int i = 1; i < argc; ++i)
         bytes << QByteArray(argv[i]);

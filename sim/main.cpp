@@ -277,7 +277,7 @@ int main(int argc, char **argv)
 {
     // Its messages in the locale's language.
     QCoreApplication app(argc, argv);
-    InterfaceLanguage::apply(InterfaceLanguage::ofLocale());
+    InterfaceLanguage::apply(InterfaceLanguage::ofLocale(QLocale::system(), Language::English));
     Options options;
     if (const auto status = parseArguments(argc, argv, options))
         return *status;

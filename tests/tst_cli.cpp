@@ -976,13 +976,19 @@ void TstCli::speaksTheLocale_data()
         << QStringList{QStringLiteral("phcal-cli: --baud “1”：应为 4800、9600、14400 或 19200")};
     QTest::newRow("Taiwan: Chinese")
         << "cli" << QStringList{"LANG=zh_TW.UTF-8"} << open << 4 << QStringList{zh};
-    QTest::newRow("C: Chinese") << "cli" << QStringList{"LANG=C"} << open << 4 << QStringList{zh};
-    QTest::newRow("C.UTF-8: Chinese")
-        << "cli" << QStringList{"LANG=C.UTF-8"} << open << 4 << QStringList{zh};
-    QTest::newRow("POSIX: Chinese")
-        << "cli" << QStringList{"LANG=POSIX"} << open << 4 << QStringList{zh};
-    QTest::newRow("no locale at all: Chinese")
-        << "cli" << QStringList{} << open << 4 << QStringList{zh};
+    // C and POSIX ask for a program's own, untranslated texts: the tool's are English.
+    QTest::newRow("C: English") << "cli" << QStringList{"LANG=C"} << open << 4 << QStringList{en};
+    QTest::newRow("C.UTF-8: English")
+        << "cli" << QStringList{"LANG=C.UTF-8"} << open << 4 << QStringList{en};
+    QTest::newRow("POSIX: English")
+        << "cli" << QStringList{"LANG=POSIX"} << open << 4 << QStringList{en};
+    QTest::newRow("no locale at all: English")
+        << "cli" << QStringList{} << open << 4 << QStringList{en};
+    QTest::newRow("LC_ALL=C over a Chinese LANG: English")
+        << "cli" << QStringList{"LANG=zh_CN.UTF-8", "LC_ALL=C"} << open << 4 << QStringList{en};
+    QTest::newRow("C: the window's text in English too")
+        << "cli" << QStringList{"LC_ALL=C"} << badValue << 2
+        << QStringList{"phcal-cli: The value you entered is not valid!\n" + hint};
     QTest::newRow("German: English")
         << "cli" << QStringList{"LANG=de_DE.UTF-8"} << open << 4 << QStringList{en};
     QTest::newRow("LC_ALL over LANG")
@@ -997,6 +1003,9 @@ void TstCli::speaksTheLocale_data()
     QTest::newRow("simulator, Chinese, its usage as written")
         << "sim" << QStringList{"LANG=zh_CN.UTF-8"} << QStringList{"--bogus"} << 2
         << QStringList{QStringLiteral("phcal-sim: 未知选项 --bogus\nusage: phcal-sim ")};
+    QTest::newRow("simulator under C: English")
+        << "sim" << QStringList{"LC_ALL=C"} << QStringList{"--bogus"} << 2
+        << QStringList{"phcal-sim: unknown option --bogus\nusage: phcal-sim "};
     QTest::newRow("simulator, Chinese value")
         << "sim" << QStringList{"LANG=zh_CN.UTF-8"} << QStringList{"--baud", "1"} << 2
         << QStringList{QStringLiteral("phcal-sim: --baud 的值“1”无效")};

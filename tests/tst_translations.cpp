@@ -66,23 +66,33 @@ void TstTranslations::cleanup()
 void TstTranslations::languageOfLocale_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<Language>("written"); // the language of the program's own texts
     QTest::addColumn<Language>("language");
-    QTest::newRow("zh_CN") << QLocale(QStringLiteral("zh_CN")) << Language::Chinese;
-    QTest::newRow("zh_TW") << QLocale(QStringLiteral("zh_TW")) << Language::Chinese;
-    QTest::newRow("zh_HK") << QLocale(QStringLiteral("zh_HK")) << Language::Chinese;
-    QTest::newRow("C") << QLocale::c() << Language::Chinese;
-    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << Language::Chinese;
-    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << Language::English;
-    QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << Language::English;
-    QTest::newRow("de_DE") << QLocale(QStringLiteral("de_DE")) << Language::English;
-    QTest::newRow("ja_JP") << QLocale(QStringLiteral("ja_JP")) << Language::English;
+    const Language zh = Language::Chinese;
+    const Language en = Language::English;
+    QTest::newRow("zh_CN") << QLocale(QStringLiteral("zh_CN")) << zh << zh;
+    QTest::newRow("zh_TW") << QLocale(QStringLiteral("zh_TW")) << zh << zh;
+    QTest::newRow("zh_HK") << QLocale(QStringLiteral("zh_HK")) << zh << zh;
+    // C and POSIX: the texts as written, Chinese for the window, English for the tool.
+    QTest::newRow("C") << QLocale::c() << zh << zh;
+    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << zh << zh;
+    QTest::newRow("C, a program written in English") << QLocale::c() << en << en;
+    QTest::newRow("POSIX, a program written in English")
+        << QLocale(QStringLiteral("POSIX")) << en << en;
+    QTest::newRow("zh_CN, a program written in English")
+        << QLocale(QStringLiteral("zh_CN")) << en << zh;
+    QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")) << zh << en;
+    QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")) << zh << en;
+    QTest::newRow("de_DE") << QLocale(QStringLiteral("de_DE")) << zh << en;
+    QTest::newRow("ja_JP") << QLocale(QStringLiteral("ja_JP")) << zh << en;
 }
 
 void TstTranslations::languageOfLocale()
 {
     QFETCH(QLocale, locale);
+    QFETCH(Language, written);
     QFETCH(Language, language);
-    QCOMPARE(InterfaceLanguage::ofLocale(locale), language);
+    QCOMPARE(InterfaceLanguage::ofLocale(locale, written), language);
 }
 
 void TstTranslations::codes()

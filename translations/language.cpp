@@ -40,13 +40,14 @@ QString fileOf(Language language)
 
 namespace InterfaceLanguage {
 
-Language ofLocale(const QLocale &locale)
+Language ofLocale(const QLocale &locale, Language written)
 {
     // QLocale reads the environment itself, so this holds where no locale is generated.
     switch (locale.language()) {
     case QLocale::Chinese:
-    case QLocale::C:
         return Language::Chinese;
+    case QLocale::C:
+        return written;
     default:
         return Language::English;
     }

@@ -10,9 +10,12 @@ enum class Language { Chinese, English };
 
 namespace InterfaceLanguage {
 
-// zh*, C and POSIX give Chinese; any other language English. The locale is the one of
-// messages (LC_ALL, then LC_MESSAGES, then LANG), as QLocale::system() reads it.
-Language ofLocale(const QLocale &locale = QLocale::system());
+// zh* gives Chinese, any other language English; the plain C and POSIX locales, with which a
+// script asks a program for its untranslated messages, give the language its own texts are
+// written in: Chinese for the window, English for the command-line tool and the simulator.
+// The locale is the one of messages (LC_ALL, then LC_MESSAGES, then LANG), as
+// QLocale::system() reads it.
+Language ofLocale(const QLocale &locale = QLocale::system(), Language written = Language::Chinese);
 // "zh" and "en", as --lang and the settings spell them.
 std::optional<Language> fromCode(const QString &code);
 QString code(Language language);
