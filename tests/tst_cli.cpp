@@ -1,4 +1,3 @@
-#include "fixtures/clirun.h"
 #include "fixtures/locale.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
@@ -68,6 +67,56 @@ private slots:
 };
 
 namespace {
+
+struct CliRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// lang: the locale of messages; English unless a test says otherwise.
+QProcessEnvironment cliEnvironment(const QString &lang = QStringLiteral("en_US.UTF-8"))
+{
+    // Mappings of the developer's shell must not redirect the ports under test, nor its locale
+    // the language of what the tool says.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        if (key.startsWith(QLatin1String("PHCAL_COM")))
+            env.remove(key);
+    return withLocale(env, lang);
+}
+
+// runAs: a command that runs the tool under another user ({"setpriv", ...}), or empty.
+CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList &runAs = {},
+              const QProcessEnvironment &env = cliEnvironment())
+{
+    QProcess p;
+    if (runAs.isEmpty()) {
+        p.setProgram(QStringLiteral(PHCAL_CLI));
+        p.setArguments(args);
+    } else {
+        p.setProgram(runAs[0]);
+        p.setArguments(runAs.mid(1) + QStringList{QStringLiteral(PHCAL_CLI)} + args);
+    }
+    p.setProcessEnvironment(env);
+    p.start();
+    CliRun run;
+    run.finished = p.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+QString describe(const CliRun &r)
+{
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+}
 
 // A JSON result's "time" changes from run to run: checked for its form (ISO 8601 with ms and
 // UTC offset) and taken out, so the rest compares as a whole.

@@ -2,7 +2,7 @@
 // each: an adapter's echo, a noise byte before the reply, a CRC late and wrong, a stale reply,
 // a reply cut short, an adapter that holds bytes back. The simulator paces its bytes as a line
 // at its rate does, so line timing is on for every case.
-#include "fixtures/clirun.h"
+#include "fixtures/cliprocess.h"
 #include "fixtures/simprocess.h"
 
 #include <QDir>
@@ -122,23 +122,23 @@ void TstLineFaults::cases()
     for (const QString &c : std::as_const(simCommands))
         QVERIFY2(sim.command(c), qPrintable(c + QStringLiteral(": ") + sim.lastAnswer()));
     QTemporaryDir dir;
-    QProcessEnvironment env = cliEnvironment();
+    CliOptions options;
     if (latencyMs > 0) {
         QVERIFY(layOutLatencyTimer(dir, sim.devicePath(), latencyMs));
-        env.insert(QStringLiteral("PHCAL_SYSFS_ROOT"), dir.path());
+        options.environment.insert(QStringLiteral("PHCAL_SYSFS_ROOT"), dir.path());
     }
     const QString trace = dir.filePath(QStringLiteral("trace.csv"));
     QStringList line{"--device", sim.devicePath(), "--line-timing", "on", "--trace", trace};
     if (!args.contains(QLatin1String("--baud")))
         line << QStringLiteral("--baud") << QStringLiteral("19200");
 
-    const CliRun r = runCli(args + line, 30000, {}, env);
-    QVERIFY2(r.finished && r.exitCode == exit, qPrintable(describe(r)));
+    const CliRun r = runCli(args + line, options);
+    QVERIFY2(r.finished && r.exitCode == exit, qPrintable(r.describe()));
     if (exit == 0)
         QCOMPARE(r.out, out);
     else
-        QVERIFY2(r.out.isEmpty(), qPrintable(describe(r)));
-    QVERIFY2(err.isEmpty() || r.err.contains(err), qPrintable(describe(r)));
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));
+    QVERIFY2(err.isEmpty() || r.err.contains(err), qPrintable(r.describe()));
     if (!verdicts.isEmpty())
         QCOMPARE(traceVerdicts(trace), verdicts);
 }
@@ -158,7 +158,7 @@ void TstLineFaults::outputsAgreeOnALateReply()
                              "--timeout", "300", "--device", sim.devicePath(), "--baud", "19200",
                              "--line-timing", "on", "--trace", trace, "--csv", log});
     // Address 1 never answered in time: the run says so.
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("address=2 pH=7.00\n"));
     QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 1 sound, 1 none")), qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("give a longer --timeout")), qPrintable(r.err));
