@@ -2,6 +2,7 @@
 
 #include "modbus/linerules.h"
 #include "modbus/sendbuf.h"
+#include "modbus/transactionresult.h"
 #include "modbus/verdict.h"
 
 #include <QByteArray>
@@ -25,7 +26,8 @@ public:
     // Why the bytes are looked at: the owed count came in, the line fell silent, or the
     // deadline passed (the last look).
     enum class Look { Count, Silence, Deadline };
-    enum class End { Sound, Exception, NoReply, Unsound };
+    // How it ended, as its result says.
+    using End = TransactionResult::Outcome;
     // A stretch of the bytes that came, and what it is.
     struct Piece {
         QByteArray bytes;

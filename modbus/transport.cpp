@@ -326,26 +326,15 @@ void Transport::finish(bool cutShort, bool lost)
     result.waitedMs = double(now - flight.writtenNs) / 1e6;
     result.cutShort = cutShort;
     result.lost = lost;
-    switch (flight.txn.end().value_or(LineTransaction::End::NoReply)) {
-    case LineTransaction::End::Sound:
-        result.outcome = TransactionResult::Outcome::Sound;
-        break;
-    case LineTransaction::End::Exception:
-        // A gateway's own exception: the sensor behind it did not answer.
-        result.outcome = flight.lastFrame && flight.lastFrame->verdict &&
-                                 isGatewayException(flight.lastFrame->verdict->exceptionCode)
-                             ? TransactionResult::Outcome::NoReply
-                             : TransactionResult::Outcome::Exception;
-        break;
-    case LineTransaction::End::Unsound:
-        result.outcome = TransactionResult::Outcome::Unsound;
-        break;
-    case LineTransaction::End::NoReply:
+    result.outcome = flight.txn.end().value_or(TransactionResult::Outcome::NoReply);
+    // A gateway's own exception: the sensor behind it did not answer.
+    const bool gatewayException = result.outcome == TransactionResult::Outcome::Exception &&
+                                  flight.lastFrame && flight.lastFrame->verdict &&
+                                  isGatewayException(flight.lastFrame->verdict->exceptionCode);
+    if (gatewayException)
         result.outcome = TransactionResult::Outcome::NoReply;
-        break;
-    }
-    if (flight.lastFrame && (result.outcome != TransactionResult::Outcome::NoReply ||
-                             flight.txn.end() == LineTransaction::End::Exception))
+    if (flight.lastFrame &&
+        (result.outcome != TransactionResult::Outcome::NoReply || gatewayException))
         result.reply = *flight.lastFrame;
     if (!flight.probe)
         m_state.awaitedRequest.reset();
