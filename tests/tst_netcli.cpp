@@ -1,7 +1,7 @@
 // phcal-cli on a sensor behind a serial device server (rtu+tcp://) and a Modbus TCP gateway
 // (tcp://): the same results as on the pseudo-terminal, and the faults of the network, each
 // with its outcome. Loopback only, free ports.
-#include "fixtures/clirun.h"
+#include "fixtures/cliprocess.h"
 #include "fixtures/simprocess.h"
 
 #include <QFile>
@@ -107,7 +107,7 @@ void TstNetCli::sameAsThePty()
          {QStringLiteral("pty"), QStringLiteral("rtu+tcp"), QStringLiteral("tcp")}) {
         QVERIFY(sim.command("coef 1.00"));
         const CliRun r = runCli(command + QStringList{"--device", deviceOf(sim, form)});
-        QVERIFY2(r.finished, qPrintable(describe(r)));
+        QVERIFY2(r.finished, qPrintable(r.describe()));
         // Exit status and every result line; the messages name the device, which differs.
         const QString seen = QString::number(r.exitCode) + '\n' + withoutTime(r.out);
         if (form == QLatin1String("pty"))
@@ -238,13 +238,13 @@ void TstNetCli::faults()
     const QString traceFile = dir.filePath("trace.csv");
     const CliRun r =
         runCli({"measure", "--device", device, "--timeout", "300", "--trace", traceFile});
-    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QVERIFY2(r.finished, qPrintable(r.describe()));
     QCOMPARE(r.exitCode, exit);
-    QVERIFY2(r.err.contains(err), qPrintable(describe(r)));
+    QVERIFY2(r.err.contains(err), qPrintable(r.describe()));
     // A failure to connect names the host and the port.
     if (exit == 4)
         QVERIFY2(r.err.contains(device.mid(device.indexOf("//") + 2)), qPrintable(r.err));
-    QVERIFY2(r.out.isEmpty(), qPrintable(describe(r))); // nothing unsound is believed
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.describe())); // nothing unsound is believed
     if (trace.isEmpty())
         return;
     QFile f(traceFile);
@@ -269,7 +269,7 @@ void TstNetCli::pollGoesOnAcrossAReconnect()
     QVERIFY(sim.command("fault close-count 1"));
     const CliRun r = runCli({"poll", "--device", deviceOf(sim, "tcp"), "--count", "4", "--period",
                              "100", "--timeout", "300", "--trace", traceFile});
-    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QVERIFY2(r.finished, qPrintable(r.describe()));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\npH=7.00\n"));
     QVERIFY2(r.err.contains("poll: 4 queries: 3 sound, 1 length"), qPrintable(r.err));
@@ -298,7 +298,7 @@ void TstNetCli::scanTriesAddresses()
     SimProcess sim;
     QVERIFY(sim.start(QStringList{"--noise", "0", "--address", "3,12"} + kListen));
     const CliRun r = runCli({"scan", "--device", deviceOf(sim, form), "--to", "20"});
-    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QVERIFY2(r.finished, qPrintable(r.describe()));
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00 temperature=25.00\n"
                                    "address=12 pH=7.00 temperature=25.00\n"));
