@@ -1,11 +1,41 @@
 #include "serial/commerror.h"
 
 #include <QCoreApplication>
+#include <QFile>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 // What went wrong, said to the operator in the locale's language.
 class CommErrorText {
     Q_DECLARE_TR_FUNCTIONS(CommErrorText)
 };
+
+namespace {
+
+// Joining the device's group helps only where its group may read and write it: a device of
+// root's alone (mode 0600, 0000) is opened by no group, and saying "dialout" would mislead.
+QString permissionText(const QString &device)
+{
+    struct stat st {};
+    if (device.isEmpty() || ::stat(QFile::encodeName(device).constData(), &st) != 0 ||
+        (st.st_mode & 060) == 060) {
+        const group *g = device.isEmpty() ? nullptr : ::getgrgid(st.st_gid);
+        const QString name = g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("dialout");
+        return CommErrorText::tr("no permission to open %1; add the user to the %2 group "
+                                 "(sudo usermod -aG %2 $USER) and log in again")
+            .arg(device.isEmpty() ? CommErrorText::tr("the serial device") : device, name);
+    }
+    const passwd *owner = ::getpwuid(st.st_uid);
+    return CommErrorText::tr("no permission to open %1: its mode %2 (owner %3) lets no group "
+                             "open it, so no group membership helps; have its permissions set "
+                             "(a udev rule giving it a group such as dialout, mode 0660)")
+        .arg(device, QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0')),
+             owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(st.st_uid));
+}
+
+} // namespace
 
 QString commErrorText(CommError error, const QString &device)
 {
@@ -27,9 +57,7 @@ QString commErrorText(CommError error, const QString &device)
         return CommErrorText::tr("%1 is in use by another program; close it and try again")
             .arg(dev);
     case CommError::PermissionDenied:
-        return CommErrorText::tr("no permission to open %1; add the user to the dialout group "
-                                 "(sudo usermod -aG dialout $USER) and log in again")
-            .arg(dev);
+        return permissionText(device);
     case CommError::Io:
         return CommErrorText::tr("input/output error on %1").arg(dev);
     case CommError::BadDevice:

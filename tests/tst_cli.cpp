@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <grp.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -950,8 +952,13 @@ void TstCli::portCannotOpen_data()
                              << "does not exist";
     QTest::newRow("busy") << "busy"
                           << "in use by another program";
-    QTest::newRow("no permission") << "permission"
-                                   << "dialout";
+    // Only its owner may open it: no group helps, so none is advised.
+    QTest::newRow("no permission, the owner's alone")
+        << "permission"
+        << "lets no group open it, so no group membership helps";
+    QTest::newRow("no permission, the dialout group's")
+        << "dialout"
+        << "add the user to the dialout group (sudo usermod -aG dialout $USER)";
 }
 
 void TstCli::portCannotOpen()
@@ -970,6 +977,16 @@ void TstCli::portCannotOpen()
         device = pty.slavePath();
         holder.setPortName(device);
         QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else if (kind == QLatin1String("dialout")) {
+        // A terminal of the dialout group, as udev gives a USB adapter: only root can make one.
+        const group *dialout = ::getgrnam("dialout");
+        if (::geteuid() != 0 || !dialout ||
+            QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("needs root, the dialout group and setpriv to give a device to the group");
+        device = pty.slavePath();
+        QCOMPARE(::chown(QFile::encodeName(device).constData(), 0, dialout->gr_gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0660), 0);
+        runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     } else {
         if (::geteuid() == 0) {
             // Root opens anything: run the tool as nobody on a terminal only root may open.

@@ -567,10 +567,6 @@
         <translation>%1 正被其他程序使用；请关闭该程序后重试</translation>
     </message>
     <message>
-        <source>no permission to open %1; add the user to the dialout group (sudo usermod -aG dialout $USER) and log in again</source>
-        <translation>没有打开 %1 的权限；请把用户加入 dialout 组（sudo usermod -aG dialout $USER）后重新登录</translation>
-    </message>
-    <message>
         <source>input/output error on %1</source>
         <translation>%1 输入/输出错误</translation>
     </message>
@@ -597,6 +593,14 @@
     <message>
         <source>cannot reach %1; check the network</source>
         <translation>无法连接到 %1；请检查网络</translation>
+    </message>
+    <message>
+        <source>no permission to open %1; add the user to the %2 group (sudo usermod -aG %2 $USER) and log in again</source>
+        <translation>没有打开 %1 的权限；请把用户加入 %2 组（sudo usermod -aG %2 $USER）后重新登录</translation>
+    </message>
+    <message>
+        <source>no permission to open %1: its mode %2 (owner %3) lets no group open it, so no group membership helps; have its permissions set (a udev rule giving it a group such as dialout, mode 0660)</source>
+        <translation>没有打开 %1 的权限：其权限 %2（属主 %3）不允许任何组打开，加入哪个组都无济于事；请为它设置权限（用 udev 规则给它一个组，如 dialout，权限 0660）</translation>
     </message>
 </context>
 <context>
