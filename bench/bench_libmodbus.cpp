@@ -1,6 +1,8 @@
 // The field's reference master: libmodbus reading the same two holding registers back to
-// back, each read timed from the call to its return.
+// back, each read timed from the call to its return. A device tcp://HOST:PORT is a Modbus TCP
+// server, read with libmodbus's TCP master.
 //   bench_libmodbus --device PATH --baud 19200 [--count 500] [--warmup 10]
+//   bench_libmodbus --device tcp://127.0.0.1:PORT [--count 500]
 #include "benchstats.h"
 #include "peeroptions.h"
 
@@ -19,7 +21,16 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_libmodbus --device PATH [--baud B] [--count N]\n");
         return 2;
     }
-    modbus_t *ctx = modbus_new_rtu(device.c_str(), baud, 'N', 8, 1);
+    const std::string tcp = "tcp://";
+    modbus_t *ctx = nullptr;
+    if (device.rfind(tcp, 0) == 0) {
+        const std::size_t colon = device.rfind(':');
+        const std::string host = device.substr(tcp.size(), colon - tcp.size());
+        // libmodbus sets TCP_NODELAY on its connection, as ours is set.
+        ctx = modbus_new_tcp(host.c_str(), std::atoi(device.c_str() + colon + 1));
+    } else {
+        ctx = modbus_new_rtu(device.c_str(), baud, 'N', 8, 1);
+    }
     if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "bench_libmodbus: %s: %s\n", device.c_str(), modbus_strerror(errno));
         return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks: one table of figures, each beside what it is measured against, all taken in
 # this one run (the simulator, libmodbus and mbpoll on the same machine at the same time).
-#   bench/run.sh           the full run (about 4 minutes after the build)
+#   bench/run.sh           the full run (about 6 minutes after the build)
 #   bench/run.sh --quick   10 s polls and fewer round trips, to try it out
 # It builds in build-bench-run, or in PHCAL_BENCH_BUILD when set. Every numbered row has a goal
 # and says met or NOT MET; figures of peers and of the machine follow unnumbered, as reference.
@@ -56,6 +56,21 @@ start_sim() {
     done
     sim_dev=$(head -n 1 "$work/$name.out")
     [ -n "$sim_dev" ] || { echo "simulator $name did not start: $(cat "$work/$name.err")" >&2; exit 1; }
+}
+
+# start_netsim NAME [OPTIONS]: a simulator as a Modbus TCP gateway on a free loopback port, and
+# as a serial device server (RTU over TCP) on another. Sets sim_tcp and sim_rtutcp.
+start_netsim() {
+    local name=$1
+    start_sim "$name" 19200 --listen tcp://127.0.0.1:0 --listen rtu+tcp://127.0.0.1:0 "${@:2}"
+    local i
+    for i in $(seq 100); do
+        [ "$(wc -l <"$work/$name.out")" -ge 3 ] && break
+        sleep 0.05
+    done
+    sim_tcp=$(sed -n 2p "$work/$name.out")
+    sim_rtutcp=$(sed -n 3p "$work/$name.out")
+    [ -n "$sim_rtutcp" ] || { echo "simulator $name did not listen: $(cat "$work/$name.err")" >&2; exit 1; }
 }
 
 # sim_stats NAME: the simulator's answer to `stats` (its counters and pacing error).
@@ -263,6 +278,47 @@ row 8 "  mbpoll sweep, a process a probe, -o 0.01" "$(get "$work/mbmin" mbpoll_m
 row 8 "  mbpoll sweep, -o long enough for the line" "$(get "$work/mbline" mbpoll_ms)" ms \
     "line floor $fl ms" "$fl" - -
 note "mbpoll heard the sensor at 9600 in $(count "$work/mbmin" mbpoll_answered) of $(count "$work/mbmin" mbpoll_runs) probes with -o 0.01 (its reply takes longer), in $(count "$work/mbline" mbpoll_answered) with the longer timeouts (libmodbus has no 14400: it runs that rate at 9600)"
+
+# 9: on the network, Modbus TCP on loopback: round trips back to back against libmodbus's TCP
+# master on the same simulator (its turnaround 0, so that the masters' own time shows), one-shot
+# reads as whole processes against mbpoll -m tcp -1, and the CPU of a 50 ms poll against mbpoll
+# -m tcp -l 50, the two polling at once, each on a simulator of its own.
+echo "Modbus TCP on loopback ..." >&2
+start_netsim nettrip --turnaround 0
+"$bin/bench_roundtrip" --device "$sim_tcp" --count "$trips" >"$work/tcpours" 2>>"$work/log"
+"$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/tcplmb" 2>>"$work/log"
+"$bin/bench_roundtrip" --device "$sim_rtutcp" --count "$trips" >"$work/rtutcpours" 2>>"$work/log"
+tm=$(us_ms "$work/tcplmb" median_us) tp=$(us_ms "$work/tcplmb" p99_us)
+row 9 "round trip Modbus TCP, median" "$(us_ms "$work/tcpours" median_us)" ms \
+    "libmodbus TCP $tm ms" "$tm" le 1.0
+row 9 "round trip Modbus TCP, p99" "$(us_ms "$work/tcpours" p99_us)" ms \
+    "libmodbus TCP p99 $tp ms" "$tp" le 1.0
+row 9 "  round trip RTU over TCP, median" "$(us_ms "$work/rtutcpours" median_us)" ms \
+    "libmodbus TCP $tm ms" "$tm" - -
+note "lost: ours $(count "$work/tcpours" lost), libmodbus $(count "$work/tcplmb" lost), ours over RTU over TCP $(count "$work/rtutcpours" lost); ours from the click to the written request: median $(get "$work/tcpours" before_write_median_us) us, from the reply's record to the end: median $(get "$work/tcpours" after_event_median_us) us"
+start_netsim netonce
+tcpport=${sim_tcp##*:}
+"$bin/bench_spawn" --runs "$spawns" -- \
+    "$dir/cli/phcal-cli" measure --device "$sim_tcp" --address 1 :: \
+    mbpoll -m tcp -p "$tcpport" -a 1 -r 1 -c 2 -1 127.0.0.1 >"$work/tcponce" 2>>"$work/log"
+mo=$(get "$work/tcponce" c2_median_ms)
+row 9 "phcal-cli measure over Modbus TCP, whole process" "$(get "$work/tcponce" c1_median_ms)" ms \
+    "mbpoll -m tcp -1 $mo ms" "$mo" le 1.0
+note "failed runs: phcal-cli $(count "$work/tcponce" c1_failed), mbpoll $(count "$work/tcponce" c2_failed) of $spawns"
+start_netsim netpollh
+"$bin/bench_poll" --device "$sim_tcp" --period 50 --seconds "$seconds" >"$work/tcppollh" 2>>"$work/log" &
+ph=$!
+start_netsim netpollm
+"$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m tcp -p "${sim_tcp##*:}" -a 1 -r 1 -c 2 -l 50 \
+    -o 1 127.0.0.1 >"$work/tcppollm" 2>>"$work/log" &
+pm=$!
+wait $ph $pm || echo "a poll over TCP failed: see below" >&2
+mb=$(get "$work/tcppollm" cpu_us_per_query)
+row 9 "CPU per polled query over Modbus TCP" "$(get "$work/tcppollh" cpu_us_per_query)" us \
+    "mbpoll -m tcp $mb us" "$mb" le 1.0
+row 9 "  poll over Modbus TCP 50 ms: replies / queries" "$(get "$work/tcppollh" replies_per_query)" \
+    "" "1" 1 eq 1.000
+note "queries over TCP: ours $(count "$work/tcppollh" queries), mbpoll $(count "$work/tcppollm" queries) in $seconds s; wake-ups per query: ours $(get "$work/tcppollh" wakeups_per_query), mbpoll $(get "$work/tcppollm" wakeups_per_query)"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"

@@ -1,5 +1,7 @@
 #include "net/netport.h"
 
+#include <sys/socket.h>
+
 NetPort::NetPort(QObject *parent) : LinePort(parent)
 {
     connect(&m_socket, &QTcpSocket::readyRead, this, &NetPort::onReadyRead);
@@ -98,9 +100,21 @@ bool NetPort::writeFrame(const QByteArray &frame)
         bytes = Mbap::encode(++m_lastTransaction, frame);
         m_awaiting = true;
     }
-    if (m_socket.write(bytes) != bytes.size())
+    // Straight to the descriptor when nothing waits before it: on its way now, and without
+    // the flush Qt would queue for the event loop's next pass (a wake-up of its own).
+    qsizetype done = 0;
+    if (m_socket.bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(m_socket.socketDescriptor()), bytes.constData(),
+                                 size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == bytes.size())
+            return true;
+        done = n > 0 ? n : 0;
+    }
+    // The rest (a full send buffer, or an error for Qt to report) goes Qt's way, in order.
+    const qsizetype rest = bytes.size() - done;
+    if (m_socket.write(bytes.constData() + done, rest) != rest)
         return false;
-    m_socket.flush(); // on its way now, not at the event loop's next pass
+    m_socket.flush();
     return true;
 }
 
