@@ -23,8 +23,8 @@ int main(int argc, char **argv)
     parser.process(app);
 
     HeadlessRig rig;
-    QString error;
-    if (!rig.open(parser.value("device"), parser.value("baud").toInt(), &error)) {
+    if (const QString error = rig.open(parser.value("device"), parser.value("baud").toInt());
+        !error.isEmpty()) {
         std::fprintf(stderr, "bench_poll: %s\n", qPrintable(error));
         return 1;
     }

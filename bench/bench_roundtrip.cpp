@@ -24,8 +24,8 @@ int main(int argc, char **argv)
     const int warmup = parser.value("warmup").toInt();
 
     HeadlessRig rig;
-    QString error;
-    if (!rig.open(parser.value("device"), parser.value("baud").toInt(), &error)) {
+    if (const QString error = rig.open(parser.value("device"), parser.value("baud").toInt());
+        !error.isEmpty()) {
         std::fprintf(stderr, "bench_roundtrip: %s\n", qPrintable(error));
         return 1;
     }

@@ -70,8 +70,7 @@ int main(int argc, char **argv)
                                parser.value("timeout") == QLatin1String("line"));
 
     HeadlessRig rig;
-    QString error;
-    if (!rig.open(parser.value("device"), 19200, &error)) {
+    if (const QString error = rig.open(parser.value("device"), 19200); !error.isEmpty()) {
         std::fprintf(stderr, "bench_scan: %s\n", qPrintable(error));
         return 1;
     }

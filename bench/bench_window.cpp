@@ -14,8 +14,8 @@ int main(int argc, char **argv)
         {{"device", "serial device", "path"}, {"baud", "line rate", "baud", "19200"}});
     parser.process(app);
     WindowRig rig;
-    QString error;
-    if (!rig.create(parser.value("device"), parser.value("baud").toInt(), &error)) {
+    if (const QString error = rig.create(parser.value("device"), parser.value("baud").toInt());
+        !error.isEmpty()) {
         std::fprintf(stderr, "bench_window: %s\n", qPrintable(error));
         return 1;
     }

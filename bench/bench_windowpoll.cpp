@@ -58,8 +58,8 @@ int main(int argc, char **argv)
     parser.process(app);
 
     WindowRig rig;
-    QString error;
-    if (!rig.create(parser.value("device"), parser.value("baud").toInt(), &error)) {
+    if (const QString error = rig.create(parser.value("device"), parser.value("baud").toInt());
+        !error.isEmpty()) {
         std::fprintf(stderr, "bench_windowpoll: %s\n", qPrintable(error));
         return 1;
     }

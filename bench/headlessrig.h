@@ -9,9 +9,11 @@
 #include <memory>
 #include <optional>
 
-// A comm.set in dir naming COM4 and the rate, as an operator would have saved it; PortNames
-// mapping COM4 onto the device.
-std::optional<SettingsFile> comm4Settings(const QTemporaryDir &dir, int baud, QString *error);
+// The comm.set of dir, naming COM4 and the rate as an operator would have saved it; what
+// failed, or empty when it is written.
+QString writeComm4(const QTemporaryDir &dir, int baud);
+SettingsFile comm4Settings(const QTemporaryDir &dir);
+// PortNames mapping COM4 onto the device.
 PortNames comm4Names(const QString &device);
 
 // The window's logic on the headless form, with COM4 opened on a device by the window's own
@@ -20,8 +22,8 @@ class HeadlessRig {
 public:
     static constexpr int kComNumber = 4;
 
-    // False, with the reason in *error, when the port did not open.
-    bool open(const QString &device, int baud, QString *error);
+    // What failed when the port did not open; empty when it did.
+    QString open(const QString &device, int baud);
 
     HeadlessForm &form() { return m_form; }
     Controller &controller() { return *m_controller; }

@@ -77,20 +77,17 @@ bool crcHolds(const QByteArray &frame)
 // The simulator as a child process: its device path first, then one answer line a command.
 class Sim {
 public:
-    bool start(const QString &program, const QStringList &args, QString *error)
+    // What failed, or empty once it printed its device.
+    QString start(const QString &program, const QStringList &args)
     {
         m_process.setProgram(program);
         m_process.setArguments(args);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(5000)) {
-            *error = QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
-            return false;
-        }
+        if (!m_process.waitForStarted(5000))
+            return QStringLiteral("cannot start %1: %2").arg(program, m_process.errorString());
         m_device = readLine(5000);
-        if (m_device.isEmpty())
-            *error = QStringLiteral("%1 printed no device").arg(program);
-        return !m_device.isEmpty();
+        return m_device.isEmpty() ? QStringLiteral("%1 printed no device").arg(program) : QString();
     }
     QString device() const { return m_device; }
     bool running() const { return m_process.state() == QProcess::Running; }
@@ -436,13 +433,12 @@ int main(int argc, char **argv)
     if (!options)
         return 2;
     Sim sim;
-    QString error;
-    if (!sim.start(options->sim, options->simArgs, &error)) {
+    if (const QString error = sim.start(options->sim, options->simArgs); !error.isEmpty()) {
         std::fprintf(stderr, "soak: %s\n", qPrintable(error));
         return 1;
     }
     HeadlessRig rig;
-    if (!rig.open(sim.device(), options->baud, &error)) {
+    if (const QString error = rig.open(sim.device(), options->baud); !error.isEmpty()) {
         std::fprintf(stderr, "soak: %s\n", qPrintable(error));
         return 1;
     }

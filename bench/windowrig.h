@@ -13,16 +13,15 @@
 // a device through a comm.set of its own.
 class WindowRig {
 public:
-    // False, with the reason in *error, when the settings cannot be written.
-    bool create(const QString &device, int baud, QString *error)
+    // What failed when the settings cannot be written; empty when the window is made.
+    QString create(const QString &device, int baud)
     {
-        const auto settings = comm4Settings(m_dir, baud, error);
-        if (!settings)
-            return false;
+        if (const QString failed = writeComm4(m_dir, baud); !failed.isEmpty())
+            return failed;
         applyApplicationLook();
-        m_window = std::make_unique<MainWindow>(*settings, comm4Names(device));
+        m_window = std::make_unique<MainWindow>(comm4Settings(m_dir), comm4Names(device));
         m_window->centre();
-        return true;
+        return {};
     }
 
     MainWindow &window() { return *m_window; }

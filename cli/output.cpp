@@ -84,10 +84,12 @@ int reported(const WriteError &error)
 
 void emitFailure(bool json, int status)
 {
+    // Every failure notes why; should one not, the object still says that it failed.
+    const QString error =
+        g_lastNote.isEmpty() ? Cli::tr("failed with exit status %1").arg(status) : g_lastNote;
     if (json && status != 0)
         (void)emitResult(
-            true,
-            QJsonObject{{QStringLiteral("error"), g_lastNote}, {QStringLiteral("exit"), status}},
+            true, QJsonObject{{QStringLiteral("error"), error}, {QStringLiteral("exit"), status}},
             {});
 }
 

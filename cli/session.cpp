@@ -129,8 +129,8 @@ int Session::openPort()
     SettingsFile settings = SettingsFile::forApplication();
     const CommSettingsRead saved = settings.read();
     const CommSettings defaults = portDefaults(saved);
-    if (!saved.ok && m_args.verbose && foundFile(settings))
-        note(saved.error +
+    if (!saved.ok() && m_args.verbose && foundFile(settings))
+        note(saved.error.describe() +
              Cli::tr("; using COM%1 at %2 baud").arg(defaults.CommNum).arg(defaults.CommRate));
     const int commNum = m_args.port.value_or(defaults.CommNum);
     const int commRate = m_args.baud.value_or(defaults.CommRate);

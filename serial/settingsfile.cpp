@@ -64,21 +64,20 @@ CommSettingsRead SettingsFile::parse(const QByteArray &content)
     qint16 *targets[2] = {&result.values.CommNum, &result.values.CommRate};
     for (int i = 0; i < 2; ++i) {
         if (i >= fields.size()) {
-            result.error = i == 0 ? SettingsFileText::tr("comm.set ends before its port field")
-                                  : SettingsFileText::tr("comm.set ends before its rate field");
+            result.error.kind =
+                i == 0 ? SettingsError::Kind::NoPortField : SettingsError::Kind::NoRateField;
             return result;
         }
         const auto v = fieldNumber(QString::fromLatin1(fields[i]));
         const double whole = v ? roundHalfEven(*v) : 0.0;
         if (!v || whole < -32768.0 || whole > 32767.0) {
-            result.error =
-                SettingsFileText::tr("comm.set field \"%1\" is not a number from -32768 to 32767")
-                    .arg(QString::fromLatin1(fields[i].left(40)));
+            result.error = {
+                SettingsError::Kind::NotANumber, {}, QString::fromLatin1(fields[i].left(40))};
             return result;
         }
         *targets[i] = qint16(whole);
     }
-    result.ok = true;
+    result.error = {};
     return result;
 }
 
@@ -96,28 +95,50 @@ CommSettingsRead SettingsFile::read() const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         CommSettingsRead result;
-        result.error = SettingsFileText::tr("cannot read %1: %2").arg(path, file.errorString());
+        result.error = {SettingsError::Kind::CannotRead, path, file.errorString()};
         return result;
     }
     // The file is one short line; refuse to slurp something huge put in its place.
     return parse(file.read(4096));
 }
 
-QString SettingsFile::write(const CommSettings &settings) const
+SettingsError SettingsFile::write(const CommSettings &settings) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     // Unbuffered, so a full disk fails this write: a write error met only when commit()
     // flushes its buffer is ignored (Qt 6.4), and an empty file replaces the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return SettingsFileText::tr("cannot write %1: %2").arg(m_path, file.errorString());
+        return {SettingsError::Kind::CannotWrite, m_path, file.errorString()};
     const QByteArray line = format(settings);
     if (file.write(line) != line.size()) {
         const QString why = qt_error_string(errno);
         file.cancelWriting();
-        return SettingsFileText::tr("cannot write %1: %2").arg(m_path, why);
+        return {SettingsError::Kind::CannotWrite, m_path, why};
     }
     if (!file.commit())
-        return SettingsFileText::tr("cannot save %1: %2").arg(m_path, file.errorString());
+        return {SettingsError::Kind::NotSaved, m_path, file.errorString()};
+    return {};
+}
+
+QString SettingsError::describe() const
+{
+    switch (kind) {
+    case Kind::None:
+        return {};
+    case Kind::CannotRead:
+        return SettingsFileText::tr("cannot read %1: %2").arg(path, detail);
+    case Kind::NoPortField:
+        return SettingsFileText::tr("comm.set ends before its port field");
+    case Kind::NoRateField:
+        return SettingsFileText::tr("comm.set ends before its rate field");
+    case Kind::NotANumber:
+        return SettingsFileText::tr("comm.set field \"%1\" is not a number from -32768 to 32767")
+            .arg(detail);
+    case Kind::CannotWrite:
+        return SettingsFileText::tr("cannot write %1: %2").arg(path, detail);
+    case Kind::NotSaved:
+        return SettingsFileText::tr("cannot save %1: %2").arg(path, detail);
+    }
     return {};
 }

@@ -10,11 +10,31 @@ struct CommSettings {
     qint16 CommRate = 0;
 };
 
-// Result of a read: the values read so far, and whether the whole line parsed.
+// What went wrong with comm.set: the one error value of its reads and writes.
+struct SettingsError {
+    enum class Kind {
+        None,
+        CannotRead,  // the file cannot be opened
+        NoPortField, // it ends before its port field
+        NoRateField, // or before its rate field
+        NotANumber,  // a field that is no number from -32768 to 32767
+        CannotWrite, // the new file cannot be made or written
+        NotSaved,    // the new file cannot take the old one's place
+    };
+    Kind kind = Kind::None;
+    QString path;   // the file, where it matters
+    QString detail; // the system's words, or the start of the field that is no number
+
+    bool ok() const { return kind == Kind::None; }
+    // What failed, in the locale's language: "comm.set ends before its rate field".
+    QString describe() const;
+};
+
+// Result of a read: the values read so far, and why the whole line did not parse.
 struct CommSettingsRead {
     CommSettings values;
-    bool ok = false;
-    QString error; // what failed, in English, when !ok
+    SettingsError error{SettingsError::Kind::CannotRead, {}, {}}; // none read yet
+    bool ok() const { return error.ok(); }
 };
 
 // The settings file comm.set: one line "port,rate" ended by CR LF, e.g. "4,19200".
@@ -39,8 +59,7 @@ public:
 
     CommSettingsRead read() const;
     // Written whole and atomically: the old file stays intact if anything fails.
-    // Returns an English text of what failed, or empty on success.
-    QString write(const CommSettings &settings) const;
+    SettingsError write(const CommSettings &settings) const;
 
     // Parses the text of the file (also used by the fuzzer).
     static CommSettingsRead parse(const QByteArray &content);

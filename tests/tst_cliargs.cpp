@@ -529,7 +529,6 @@ void TstCliArgs::portDefaults()
     QFETCH(int, port);
     QFETCH(int, baud);
     CommSettingsRead saved; // as a read of a missing file gives it
-    saved.error = QStringLiteral("cannot read comm.set");
     if (!file.isEmpty())
         saved = SettingsFile::parse(file);
     const CommSettings line = ::portDefaults(saved);

@@ -37,7 +37,7 @@ struct WindowRig {
         if (!sim.start(simOptions))
             return false;
         const QString path = dir.filePath(QStringLiteral("comm.set"));
-        if (!SettingsFile(path).write(CommSettings{4, 19200}).isEmpty())
+        if (!SettingsFile(path).write(CommSettings{4, 19200}).ok())
             return false;
         names.setDevice(4, sim.devicePath());
         window = std::make_unique<MainWindow>(SettingsFile(path), names);

@@ -531,6 +531,10 @@
         <source>no reply from the sensor on %1: %2</source>
         <translation>%1 上的传感器无应答：%2</translation>
     </message>
+    <message>
+        <source>failed with exit status %1</source>
+        <translation>以退出状态 %1 失败</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>

@@ -19,7 +19,7 @@ qint16 lineRate(qint16 savedRate)
 CommSettings portDefaults(const CommSettingsRead &saved)
 {
     CommSettings line = kDefaultLine;
-    if (!saved.ok)
+    if (!saved.ok())
         return line;
     if (saved.values.CommNum >= 1 && saved.values.CommNum <= PortNames::kListedPorts)
         line.CommNum = saved.values.CommNum;
@@ -58,7 +58,7 @@ void Startup::load()
     const CommSettingsRead read = m_settings.read();
     CommNum = read.values.CommNum;
     CommRate = read.values.CommRate;
-    if (!read.ok)
+    if (!read.ok())
         return startupFailed();
     m_fields.setText(Controls::txtStationID, QStringLiteral("1"));
     if (m_port.setCommPort(CommNum) != CommError::None)
@@ -153,12 +153,12 @@ void Startup::saveSettings()
     const bool opened = openPort();
     m_state.CommReady = opened;
     // The operator's choice is kept even when the port is busy now.
-    const QString failure = m_settings.write(CommSettings{CommNum, CommRate});
-    if (!failure.isEmpty())
-        m_fields.messageBox(WindowTexts::kSettingsNotSaved, {failure},
+    const SettingsError failure = m_settings.write(CommSettings{CommNum, CommRate});
+    if (!failure.ok())
+        m_fields.messageBox(WindowTexts::kSettingsNotSaved, {failure.describe()},
                             &WindowTexts::kSystemInfoTitle, true);
     if (!opened)
         m_fields.messageBox(WindowTexts::kPortInUse, {}, &WindowTexts::kSystemInfoTitle, true);
-    else if (failure.isEmpty())
+    else if (failure.ok())
         m_fields.messageBox(WindowTexts::kSettingsSaved, {}, &WindowTexts::kSystemNoticeTitle);
 }
