@@ -12,6 +12,8 @@
 #include "features/form/controller.h"
 #include "features/trend/trendrecorder.h"
 
+#include <QDateTime>
+
 void addCapabilities(WindowMenu &menu, Controller &c)
 {
     menu.addWindow(QStringLiteral("actTraffic"), QStringLiteral("frmTraffic"),
@@ -21,6 +23,8 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, menu.mainWindow());
     trend->listen(c.transport());
     trend->setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
+    QObject::connect(&c.MSComm1(), &LinePort::lost, trend,
+                     [trend] { trend->lineGone(QDateTime::currentMSecsSinceEpoch()); });
     menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
                    [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
     new DataLogAction(menu, c);

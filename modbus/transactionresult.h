@@ -24,6 +24,8 @@ struct TransactionResult {
     // gave it up, or the port went away (lost).
     bool cutShort = false;
     bool lost = false;
+    // A probe's (the bus scan's, the watch's), not a request of the window's buttons.
+    bool probe = false;
 
     bool sound() const { return outcome == Outcome::Sound; }
     // A reply the sensor meant for it: sound, or an exception.

@@ -326,6 +326,7 @@ void Transport::finish(bool cutShort, bool lost)
     result.waitedMs = double(now - flight.writtenNs) / 1e6;
     result.cutShort = cutShort;
     result.lost = lost;
+    result.probe = flight.probe.has_value();
     result.outcome = flight.txn.end().value_or(TransactionResult::Outcome::NoReply);
     // A gateway's own exception: the sensor behind it did not answer.
     const bool gatewayException = result.outcome == TransactionResult::Outcome::Exception &&

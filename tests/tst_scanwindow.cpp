@@ -223,6 +223,15 @@ void TstScanWindow::watchAddsAnAddressAtItsRate()
         [&] { return !watch.sensors().isEmpty() && watch.sensors().first().replies > 0; }, 10000));
     auto *table = rig.find<QTableWidget>(w, "lstWatch");
     QTRY_VERIFY(rows(table, 3) == QStringList{"COM4 9600 9"});
+    QCOMPARE(table->item(0, 4)->toolTip(), QString());
+    // The sensor falls silent: its last values stay, marked as stale.
+    QVERIFY(rig.sim.command("silent on"));
+    const quint64 failures = watch.sensors().first().failures;
+    QVERIFY(QTest::qWaitFor([&] { return watch.sensors().first().failures > failures; }, 10000));
+    QTRY_VERIFY(table->item(0, 4)->toolTip().startsWith(QStringLiteral("读数已过时")) ||
+                table->item(0, 4)->toolTip().startsWith(QStringLiteral("The reading")));
+    QCOMPARE(table->item(0, 4)->text(), QStringLiteral("7.00"));
+    QVERIFY(!table->item(0, 4)->icon().isNull());
     QVERIFY(rig.click(w, "cmdStop"));
 
     // Every heading shows whole.

@@ -126,6 +126,7 @@ private slots:
     void chartBreaksAtGapsAndNamesSeveralSensors();
     void noLineAcrossAStretchWithoutQueries();
     void axesTickAtRoundValues();
+    void staleCurrentIsMarked();
     void autoscale_data();
     void autoscale();
     void spanPauseAndZoom();
@@ -226,6 +227,50 @@ void TstTrendWindow::axesTickAtRoundValues()
                  qPrintable(QString::number(axis->tickInterval())));
         QCOMPARE(axis->labelFormat(), QString::fromLatin1(want[i].format));
     }
+}
+
+void TstTrendWindow::staleCurrentIsMarked()
+{
+    TrendRecorder recorder;
+    for (int s = 0; s < 10; ++s)
+        feed(recorder, kT0 + s * 1000, 7.0);
+    TrendWindow w(recorder);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setSpan(TrendWindow::OneMinute);
+    auto *stats = w.findChild<QTableWidget *>(QStringLiteral("lstStats"));
+    QTableWidgetItem *current = stats->item(0, 1);
+    QVERIFY(current);
+    QCOMPARE(current->toolTip(), QString());
+    QVERIFY(current->icon().isNull());
+
+    // A query without a sound reply after the last reading (its wait's end mark): the figure
+    // stays, marked.
+    feed(recorder, kT0 + 10 * 1000, NAN);
+    Exchange ended;
+    ended.direction = Exchange::Direction::Rx;
+    ended.cmdType = ReplyKind::Measurement;
+    ended.request[0] = 1;
+    ended.wallMs = kT0 + 10 * 1000 + 200;
+    ended.verdict = Verdict{VerdictKind::NoReply};
+    recorder.take(ended);
+    w.redraw();
+    QCOMPARE(current->text(), QStringLiteral("7.00"));
+    QCOMPARE(current->toolTip(),
+             QStringLiteral("读数已过时：之后的查询没有得到正常回复。最后一次正常回复：%1")
+                 .arg(QDateTime::fromMSecsSinceEpoch(kT0 + 9 * 1000 + 10)
+                          .toString(QStringLiteral("HH:mm:ss"))));
+    QVERIFY(!current->icon().isNull());
+    // Answered again: current.
+    feed(recorder, kT0 + 11 * 1000, 7.01);
+    w.redraw();
+    QCOMPARE(current->toolTip(), QString());
+    QVERIFY(current->icon().isNull());
+    // The line gone: stale again, and the line breaks there.
+    recorder.lineGone(kT0 + 12 * 1000);
+    w.redraw();
+    QVERIFY(current->toolTip().startsWith(QStringLiteral("读数已过时")));
+    QVERIFY(recorder.stale(recorder.sensors().first()));
 }
 
 void TstTrendWindow::autoscale_data()

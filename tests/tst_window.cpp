@@ -3,6 +3,7 @@
 #include "app/form/mainwindow.h"
 #include "features/form/vendor.h"
 #include "fixtures/pty.h"
+#include "fixtures/simprocess.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -144,6 +145,7 @@ private slots:
     void clickReachesTheController_data();
     void clickReachesTheController();
     void measurementRoundTrip();
+    void staleReadingsMarkedBesideTheBox();
     void messageBox_data();
     void messageBox();
     void defaultMessageBoxIsModalAndReturnsWhenClosed();
@@ -803,6 +805,54 @@ void TstWindow::measurementRoundTrip()
              QStringLiteral(" 01 03 04 02 BC 00 01 FB AF"));
     QCOMPARE(rig.as<QPlainTextEdit>("txtState")->toolTip(), QStringLiteral("正常"));
     QCOMPARE(rig.as<QLabel>("lblErrCounter")->text(), QStringLiteral("1"));
+}
+
+void TstWindow::staleReadingsMarkedBesideTheBox()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
+    Rig rig;
+    rig.names.setDevice(4, sim.devicePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    auto *ph = rig.as<QLineEdit>("txtValue(0)");
+    QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblStaleMark"));
+    QVERIFY(mark);
+    const auto query = [&] { QTest::mouseClick(rig.as<QPushButton>("comDoOnce"), Qt::LeftButton); };
+
+    query();
+    QTRY_COMPARE_WITH_TIMEOUT(ph->text(), QStringLiteral("7.00"), 10000);
+    QVERIFY(!mark->isVisibleTo(rig.window.get()));
+    QCOMPARE(ph->toolTip(), QString());
+    // The reply came within the second before now.
+    const QTime now = QTime::currentTime();
+    const QStringList answeredAt{now.toString(QStringLiteral("HH:mm:ss")),
+                                 now.addSecs(-1).toString(QStringLiteral("HH:mm:ss"))};
+
+    // The sensor falls silent: once the query's wait ends, the last value is marked stale.
+    QVERIFY(sim.command("silent on"));
+    query();
+    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisibleTo(rig.window.get()), 10000);
+    QCOMPARE(ph->text(), QStringLiteral("7.00")); // the box as the window always left it
+    QVERIFY2(ph->toolTip().startsWith(QStringLiteral("读数已过时：最近一次测量没有得到正常回复。"
+                                                     "最后一次正常回复：")),
+             qPrintable(ph->toolTip()));
+    QVERIFY2(ph->toolTip().endsWith(answeredAt[0]) || ph->toolTip().endsWith(answeredAt[1]),
+             qPrintable(ph->toolTip()));
+    QCOMPARE(mark->toolTip(), ph->toolTip());
+
+    // Answered again: current.
+    QVERIFY(sim.command("silent off"));
+    query();
+    QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisibleTo(rig.window.get()), 10000);
+    QCOMPARE(ph->toolTip(), QString());
+
+    // The device goes away: stale, and why.
+    sim.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisibleTo(rig.window.get()), 10000);
+    QVERIFY2(ph->toolTip().startsWith(QStringLiteral("读数已过时：串口已断开（")),
+             qPrintable(ph->toolTip()));
 }
 
 void TstWindow::messageBox_data()

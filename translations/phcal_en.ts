@@ -643,6 +643,21 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>ReadingFreshness</name>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>读数已过时：最近一次测量没有得到正常回复。最后一次正常回复：%1</source>
+        <translation>The reading is stale: the last measurement got no sound reply. Last sound reply: %1</translation>
+    </message>
+    <message>
+        <source>读数已过时：串口已断开（%1）。最后一次正常回复：%2</source>
+        <translation>The reading is stale: the port went away (%1). Last sound reply: %2</translation>
+    </message>
+</context>
+<context>
     <name>RecordPage</name>
     <message>
         <source>生成校准证书 (PDF)…</source>
@@ -1258,6 +1273,14 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>没有读数</source>
         <translation>no readings</translation>
     </message>
+    <message>
+        <source>读数已过时：之后的查询没有得到正常回复。最后一次正常回复：%1</source>
+        <translation>The reading is stale: the queries since got no sound reply. Last sound reply: %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
 </context>
 <context>
     <name>Vendor</name>
@@ -1367,6 +1390,14 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>监视中：每 %1 ms 依次读取 COM%2 上的每个传感器。</source>
         <translation>Watching: every %1 ms each sensor on COM%2 is read in turn.</translation>
+    </message>
+    <message>
+        <source>读数已过时：最近一次读取没有得到正常回复。最后一次正常回复：%1</source>
+        <translation>The reading is stale: the last read got no sound reply. Last sound reply: %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
     </message>
 </context>
 <context>

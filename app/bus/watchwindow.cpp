@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -178,6 +179,21 @@ void WatchWindow::showRow(int row)
         put(m_table, row, LastSound,
             s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss.zzz"))
                                   : QString());
+    // A read that got no sound reply leaves the last values shown, marked as stale.
+    const QString tip =
+        s.stale ? tr("读数已过时：最近一次读取没有得到正常回复。最后一次正常回复：%1")
+                      .arg(s.lastSound.isValid() ? s.lastSound.toString(QStringLiteral("HH:mm:ss"))
+                                                 : tr("无"))
+                : QString();
+    for (int column : {Ph, Temperature}) {
+        QTableWidgetItem *item = m_table->item(row, column);
+        if (item->toolTip() == tip)
+            continue;
+        item->setToolTip(tip);
+        item->setIcon(s.stale ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+        item->setForeground(s.stale ? palette().brush(QPalette::Disabled, QPalette::Text)
+                                    : palette().brush(QPalette::Active, QPalette::Text));
+    }
     put(m_table, row, Replies, QString::number(s.replies));
     put(m_table, row, Failures, QString::number(s.failures));
 }

@@ -11,6 +11,7 @@
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
 #include "features/form/linesettings.h"
+#include "features/form/readingfreshness.h"
 #include "features/form/vendor.h"
 
 #include <QComboBox>
@@ -127,6 +128,13 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     m_rateMark->setScaledContents(true);
     m_rateMark->setGeometry(px(3765), px(270), px(240), px(240));
     m_rateMark->hide();
+    // And the stale mark right of the pH's unit.
+    m_staleMark =
+        named(new QLabel(control(QStringLiteral("PictureShow"))), QStringLiteral("lblStaleMark"));
+    m_staleMark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    m_staleMark->setScaledContents(true);
+    m_staleMark->setGeometry(px(5460), px(1800), px(240), px(240));
+    m_staleMark->hide();
     // An input sits in the gaps of a label's text (Label2(7)); it must be drawn over it.
     for (QWidget *w : std::as_const(m_controls))
         if (qobject_cast<QLineEdit *>(w))
@@ -143,6 +151,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     for (int i = 0; i < m_fields->listCount("Combo1"); ++i)
         m_fields->setEntryToolTip("Combo1", i, DeviceTip::of(devices.device(i + 1)));
 
+    m_freshness = new ReadingFreshness(m_controller->transport(), m_controller->MSComm1(), this);
     connectEvents();
     showLineRate();
     addCapabilities(*m_menu, *m_controller);
@@ -280,8 +289,10 @@ void MainWindow::retranslate()
     }
     m_indicatorTip = indicatorTip;
     nameInputsAfterLabels();
-    if (m_controller)
+    if (m_controller) {
         showLineRate();
+        showFreshness();
+    }
     // Last: it tells the capabilities that the window's texts are in the new language.
     m_menu->retranslate();
 }
@@ -326,6 +337,18 @@ void MainWindow::connectEvents()
         connect(rates, &QComboBox::currentTextChanged, this, &MainWindow::showLineRate);
     connect(m_controller.get(), &Controller::portActionDone, this, &MainWindow::showLineRate);
     connect(&m_controller->MSComm1(), &LinePort::lost, this, &MainWindow::showLineRate);
+    connect(m_freshness, &ReadingFreshness::changed, this, &MainWindow::showFreshness);
+}
+
+void MainWindow::showFreshness()
+{
+    // The boxes keep their texts and colours; the mark and the tooltips say how old they are.
+    const QString tip = m_freshness->describe();
+    for (int slot = 0; slot < 4; ++slot)
+        m_fields->setToolTip(Control("txtValue", slot), tip);
+    m_staleMark->setToolTip(tip);
+    m_staleMark->setAccessibleName(tip);
+    m_staleMark->setVisible(m_freshness->stale() != ReadingFreshness::Stale::No);
 }
 
 void MainWindow::showLineRate()

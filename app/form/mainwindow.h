@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class ReadingFreshness;
 struct ControlSpec;
 
 // frmMain: every control of the form layout as a Qt widget named as the form names it
@@ -49,10 +50,14 @@ private:
     // Combo2's tooltip and the mark beside it: the rate on the line, and whether the box shows
     // another.
     void showLineRate();
+    // The display slots' tooltips and the mark beside the pH: whether the readings are stale.
+    void showFreshness();
 
     WindowMenu *m_menu = nullptr;
-    QLabel *m_rateMark = nullptr; // lblRateMark, beside Combo2 while it shows another rate
-    QString m_indicatorTip;       // as last shown
+    QLabel *m_rateMark = nullptr;  // lblRateMark, beside Combo2 while it shows another rate
+    QLabel *m_staleMark = nullptr; // lblStaleMark, beside the pH while the readings are stale
+    ReadingFreshness *m_freshness = nullptr;
+    QString m_indicatorTip; // as last shown
     QHash<QString, QWidget *> m_controls;
     std::unique_ptr<QtWindowFields> m_fields;
     std::unique_ptr<Controller> m_controller;

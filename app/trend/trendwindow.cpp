@@ -24,6 +24,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -431,6 +432,7 @@ void TrendWindow::showStatistics(qint64 from, qint64 to)
             if (item->text() != cells[c])
                 item->setText(cells[c]);
         }
+        showStale(m_stats->item(row, 1), line);
         ++row;
     }
     if (m_stats->rowCount() != row || m_stats->height() != statsHeight(row)) {
@@ -438,6 +440,28 @@ void TrendWindow::showStatistics(qint64 from, qint64 to)
         m_stats->setRowCount(row);
         m_stats->setFixedHeight(statsHeight(row));
     }
+}
+
+void TrendWindow::showStale(QTableWidgetItem *current, const Line &line)
+{
+    // Stale while following: a query after the last reading got no sound reply, or the line
+    // went away. The figure stays; a mark and its tooltip say since when.
+    const TrendRing &ring = *m_recorder.ring(line.sensor);
+    const bool stale = m_following && !m_zoom && m_recorder.stale(line.sensor);
+    QString tip;
+    if (stale) {
+        const qint64 last = ring.lastReading(ring.begin(), ring.end(), line.quantity);
+        tip = tr("读数已过时：之后的查询没有得到正常回复。最后一次正常回复：%1")
+                  .arg(last < 0 ? tr("无")
+                                : QDateTime::fromMSecsSinceEpoch(ring.time(last))
+                                      .toString(QStringLiteral("HH:mm:ss")));
+    }
+    if (current->toolTip() == tip)
+        return;
+    current->setToolTip(tip);
+    current->setIcon(stale ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    current->setForeground(stale ? palette().brush(QPalette::Disabled, QPalette::Text)
+                                 : palette().brush(QPalette::Active, QPalette::Text));
 }
 
 int TrendWindow::statsHeight(int rows) const

@@ -23,6 +23,7 @@ class QLabel;
 class QLineSeries;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 class QValueAxis;
 
 // frmTrend: pH (left axis) and temperature (right axis) of every sensor against local time,
@@ -85,6 +86,8 @@ private:
     static void setValueAxis(QValueAxis *axis, double bottom, double top);
     void showStatistics(qint64 from, qint64 to);
     int statsHeight(int rows) const;
+    // The mark on a line's current figure while it is stale.
+    void showStale(QTableWidgetItem *current, const Line &line);
     void askSaveImage();
     // The picture's caption: the times and span shown, the sensors drawn.
     QString imageCaption() const;

@@ -182,8 +182,10 @@ void Watch::endRead(const Exchange *sound)
                 s.temperature = temperature;
             s.lastSound = QDateTime::fromMSecsSinceEpoch(sound->wallMs);
             s.replyMs = sound->latencyMs;
+            s.stale = false;
         } else {
             ++s.failures;
+            s.stale = true;
         }
         emit sensorUpdated(row);
     }

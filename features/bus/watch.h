@@ -25,6 +25,7 @@ struct WatchedSensor {
     QDateTime lastSound;           // the time of its last sound reply; invalid before the first
     quint64 replies = 0;           // sound replies
     quint64 failures = 0;          // reads without a sound reply in time
+    bool stale = false;            // the last read got none: pH and temperature are older
     std::optional<double> replyMs; // the time its last sound reply took
 };
 

@@ -96,3 +96,18 @@ std::optional<qint64> TrendRecorder::newestMs() const
             t = qMax(t.value_or(ring->time(ring->end() - 1)), ring->time(ring->end() - 1));
     return t;
 }
+
+void TrendRecorder::lineGone(qint64 wallMs)
+{
+    m_waiting.reset();
+    for (auto &[sensor, ring] : m_rings)
+        if (!ring->empty() && !ring->isGap(ring->end() - 1))
+            ring->appendGap(wallMs);
+    ++m_revision;
+}
+
+bool TrendRecorder::stale(const SensorId &sensor) const
+{
+    const TrendRing *r = ring(sensor);
+    return r && !r->empty() && r->isGap(r->end() - 1);
+}

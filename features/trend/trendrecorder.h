@@ -33,6 +33,11 @@ public:
 
     // Takes one record of the stream.
     void take(const Exchange &record);
+    // The line went away at wallMs: every sensor's line breaks, and its last reading is stale.
+    void lineGone(qint64 wallMs);
+    // Whether the newest row of the sensor is no reading: a query without a sound reply, or
+    // the line gone, came after its last reading.
+    bool stale(const SensorId &sensor) const;
 
     // The sensors that answered, in the order they first did.
     QList<SensorId> sensors() const { return m_order; }
