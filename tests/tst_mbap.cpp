@@ -1,6 +1,6 @@
 // Modbus TCP framing: requests as libmodbus's TCP master writes them, and frames taken off the
 // stream however TCP cuts them, with unsound headers refused.
-#include "modbus/hex.h"
+#include "fixtures/hexbytes.h"
 #include "modbus/mbap.h"
 
 #include <QtTest>
@@ -13,16 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-QString spaced(const QByteArray &b)
-{
-    return dumpText(b).trimmed();
-}
 
 // What libmodbus's TCP master writes for one request: a listening socket on loopback takes
 // the connection (the kernel completes it before any accept) and the bytes it sends.

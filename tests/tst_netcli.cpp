@@ -2,6 +2,7 @@
 // (tcp://): the same results as on the pseudo-terminal, and the faults of the network, each
 // with its outcome. Loopback only, free ports.
 #include "fixtures/cliprocess.h"
+#include "fixtures/loopback.h"
 #include "fixtures/simprocess.h"
 
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,40 +28,6 @@ QString withoutTime(QString out)
 {
     static const QRegularExpression time(QStringLiteral("\"time\":\"[^\"]*\","));
     return out.remove(time);
-}
-
-// A loopback port whose backlog is full: a connect to it is never answered.
-struct Unanswering {
-    int listener = -1;
-    int filler = -1;
-    quint16 port = 0;
-    Unanswering()
-    {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-            ::listen(listener, 0) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
-            port = ntohs(a.sin_port);
-    }
-    ~Unanswering()
-    {
-        ::close(filler);
-        ::close(listener);
-    }
-};
-
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 } // namespace
@@ -223,7 +185,7 @@ void TstNetCli::faults()
     QFETCH(QString, err);
     QFETCH(QString, trace);
     SimProcess sim;
-    Unanswering unanswering;
+    UnansweringPort unanswering;
     QString device;
     if (form == QLatin1String("refused")) {
         device = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());

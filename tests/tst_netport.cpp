@@ -1,8 +1,9 @@
 // The network port: replies through a device server and a Modbus TCP gateway (the
 // simulator's listeners), and against a peer the test plays: transaction ids, unsound
 // headers, the connection's faults. Loopback only, free ports.
+#include "fixtures/hexbytes.h"
+#include "fixtures/loopback.h"
 #include "fixtures/simprocess.h"
-#include "modbus/hex.h"
 #include "net/netport.h"
 #include "sim/sensormodel.h"
 
@@ -11,26 +12,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(LinePort::Refusal)
 Q_DECLARE_METATYPE(LinePort::Link)
 Q_DECLARE_METATYPE(CommError)
 
 namespace {
-
-QByteArray hex(const QString &text)
-{
-    return QByteArray::fromHex(text.toLatin1().replace(' ', ""));
-}
-
-QString spaced(const QByteArray &b)
-{
-    return dumpText(b).trimmed();
-}
 
 PortDevice device(PortDevice::Kind kind, quint16 port)
 {
@@ -78,46 +64,31 @@ struct Peer {
     }
 };
 
-// A port that takes no connection: its backlog is full, so a connect is never answered.
-struct Unanswering {
-    int listener = -1;
-    int filler = -1;
-    quint16 port = 0;
-    Unanswering()
+const QByteArray kRead = hex("01 03 00 00 00 02 C4 0B");
+
+// A network port on a Modbus TCP gateway the test plays, a read written and awaited (9 bytes):
+// the test answers it behind the read's transaction id.
+struct GatewayRead {
+    Peer peer;
+    NetPort port;
+    std::unique_ptr<QSignalSpy> arrived;
+    std::unique_ptr<QSignalSpy> refused;
+    QByteArray id; // the read's transaction id as the gateway got it
+
+    bool start()
     {
-        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-            ::listen(listener, 0) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len) != 0)
-            return;
-        port = ntohs(a.sin_port);
-        // The one connection a backlog of 0 takes; nothing accepts it.
-        filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
-            port = 0;
-    }
-    ~Unanswering()
-    {
-        ::close(filler);
-        ::close(listener);
+        if (!peer.listen() ||
+            port.open(device(PortDevice::Kind::ModbusTcp, peer.port())) != CommError::None)
+            return false;
+        arrived = std::make_unique<QSignalSpy>(&port, &LinePort::bytesArrived);
+        refused = std::make_unique<QSignalSpy>(&port, &LinePort::refused);
+        port.setBytesOwed(9);
+        if (!port.writeFrame(kRead))
+            return false;
+        id = peer.read(12).left(2);
+        return id.size() == 2;
     }
 };
-
-// A port nothing listens at: bound once, then let go.
-quint16 closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
-const QByteArray kRead = hex("01 03 00 00 00 02 C4 0B");
 
 } // namespace
 
@@ -202,7 +173,7 @@ void TestNetPort::openFails()
 {
     QFETCH(int, what);
     QFETCH(CommError, error);
-    Unanswering unanswering;
+    UnansweringPort unanswering;
     const quint16 port = what == 0 ? closedPort() : unanswering.port;
     QVERIFY(port != 0);
     NetPort net;
@@ -217,31 +188,25 @@ void TestNetPort::openFails()
 
 void TestNetPort::lateReplyIsNeverTheNextRequests()
 {
-    Peer peer;
-    QVERIFY(peer.listen());
-    NetPort port;
-    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
-    QSignalSpy arrived(&port, &LinePort::bytesArrived);
-    QSignalSpy refused(&port, &LinePort::refused);
-    port.setBytesOwed(9);
-    QVERIFY(port.writeFrame(kRead));
-    const QByteArray first = peer.read(12);
-    QVERIFY(port.writeFrame(kRead)); // the first got no answer in time; the same read again
-    const QByteArray second = peer.read(12);
-    const auto id = [](const QByteArray &adu) { return adu.left(2); };
-    QVERIFY(id(first) != id(second));
+    GatewayRead g;
+    QVERIFY(g.start());
+    QVERIFY(g.port.writeFrame(kRead)); // the first got no answer in time; the same read again
+    const QByteArray second = g.peer.read(12).left(2);
+    QVERIFY(g.id != second);
     // The answer to the first comes now, late, then the second's, then the second's again.
     const QByteArray pdu = hex("00 00 00 07 01 03 04 02 BC 05 14");
-    peer.send(id(first) + pdu);
-    peer.send(id(second) + pdu);
-    peer.send(id(second) + pdu);
-    QVERIFY(arrived.wait(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(refused.size(), 2, 5000);
-    QCOMPARE(spaced(refused.at(0).at(0).toByteArray()), spaced(id(first) + pdu));
-    QCOMPARE(refused.at(0).at(1).value<LinePort::Refusal>(), LinePort::Refusal::OtherTransaction);
-    QCOMPARE(refused.at(1).at(1).value<LinePort::Refusal>(), LinePort::Refusal::OtherTransaction);
+    g.peer.send(g.id + pdu);
+    g.peer.send(second + pdu);
+    g.peer.send(second + pdu);
+    QVERIFY(g.arrived->wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(g.refused->size(), 2, 5000);
+    QCOMPARE(spaced(g.refused->at(0).at(0).toByteArray()), spaced(g.id + pdu));
+    QCOMPARE(g.refused->at(0).at(1).value<LinePort::Refusal>(),
+             LinePort::Refusal::OtherTransaction);
+    QCOMPARE(g.refused->at(1).at(1).value<LinePort::Refusal>(),
+             LinePort::Refusal::OtherTransaction);
     // Only the second's answer, once.
-    QCOMPARE(spaced(port.takeReceived()),
+    QCOMPARE(spaced(g.port.takeReceived()),
              spaced(SensorModel::withCrc(hex("01 03 04 02 BC 05 14"))));
 }
 
@@ -263,40 +228,28 @@ void TestNetPort::unsoundHeadersRefused()
     QFETCH(QString, reply);
     QFETCH(LinePort::Refusal, why);
     QFETCH(bool, inStep);
-    Peer peer;
-    QVERIFY(peer.listen());
-    NetPort port;
-    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
-    QSignalSpy arrived(&port, &LinePort::bytesArrived);
-    QSignalSpy refused(&port, &LinePort::refused);
-    port.setBytesOwed(9);
-    QVERIFY(port.writeFrame(kRead));
-    const QByteArray id = peer.read(12).left(2);
-    peer.send(id + hex(reply));
-    QVERIFY(refused.wait(5000));
-    QCOMPARE(refused.at(0).at(1).value<LinePort::Refusal>(), why);
-    QCOMPARE(spaced(refused.at(0).at(0).toByteArray()), spaced(id + hex(reply)));
-    QCOMPARE(port.available(), 0);
+    GatewayRead g;
+    QVERIFY(g.start());
+    g.peer.send(g.id + hex(reply));
+    QVERIFY(g.refused->wait(5000));
+    QCOMPARE(g.refused->at(0).at(1).value<LinePort::Refusal>(), why);
+    QCOMPARE(spaced(g.refused->at(0).at(0).toByteArray()), spaced(g.id + hex(reply)));
+    QCOMPARE(g.port.available(), 0);
     if (!inStep)
         return;
-    peer.send(id + hex("00 00 00 07 01 03 04 02 BC 05 14"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(port.available(), 9);
+    g.peer.send(g.id + hex("00 00 00 07 01 03 04 02 BC 05 14"));
+    QVERIFY(g.arrived->wait(5000));
+    QCOMPARE(g.port.available(), 9);
 }
 
 void TestNetPort::exceptionComesAsAWholeFrame()
 {
     // Shorter than the read's 9 bytes, and all that will come: no wait for more.
-    Peer peer;
-    QVERIFY(peer.listen());
-    NetPort port;
-    QCOMPARE(port.open(device(PortDevice::Kind::ModbusTcp, peer.port())), CommError::None);
-    QSignalSpy arrived(&port, &LinePort::bytesArrived);
-    port.setBytesOwed(9);
-    QVERIFY(port.writeFrame(kRead));
-    peer.send(peer.read(12).left(2) + hex("00 00 00 03 01 83 0B"));
-    QVERIFY(arrived.wait(5000));
-    QCOMPARE(spaced(port.takeReceived()), spaced(SensorModel::withCrc(hex("01 83 0B"))));
+    GatewayRead g;
+    QVERIFY(g.start());
+    g.peer.send(g.id + hex("00 00 00 03 01 83 0B"));
+    QVERIFY(g.arrived->wait(5000));
+    QCOMPARE(spaced(g.port.takeReceived()), spaced(SensorModel::withCrc(hex("01 83 0B"))));
 }
 
 void TestNetPort::peerClosesThenOneReconnect_data()

@@ -1,8 +1,8 @@
 // The simulator on the network: as a serial device server (RTU over TCP) and as a Modbus TCP
 // gateway, read by independent masters (libmodbus, mbpoll, pymodbus), and its faults of the
 // connection as they come on the wire. Loopback only, free ports.
+#include "fixtures/hexbytes.h"
 #include "fixtures/simprocess.h"
-#include "modbus/hex.h"
 #include "sim/faults.h"
 #include "sim/sensormodel.h"
 
@@ -15,16 +15,6 @@
 #include <cerrno>
 
 namespace {
-
-QByteArray hex(const QString &text)
-{
-    return QByteArray::fromHex(text.toLatin1().replace(' ', ""));
-}
-
-QString spaced(const QByteArray &b)
-{
-    return dumpText(b).trimmed();
-}
 
 // Registers 0 to 2 of the simulator with --noise 0: pH 7.00, raw 1300, 25.00 degC.
 const QList<int> kRegisters{700, 1300, 2500};
