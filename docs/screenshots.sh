@@ -65,8 +65,13 @@ shot() {
 shot main-zh "QK4470N" zh
 shot main-en "QK4470N pH Sensor" en
 shot traffic "通信记录" zh frmTraffic
+# The windows this guide shows in both languages: Chinese, the reference, and English.
 shot trend "趋势图" zh frmTrend 20
+shot trend-en "Trend" en frmTrend 20
 shot scan "总线扫描" zh frmScan
+shot scan-en "Bus Scan" en frmScan
 shot watch "多传感器监视" zh frmWatch
+shot watch-en "Sensor Watch" en frmWatch
 shot calibration "校准向导" zh frmCalibration
+shot calibration-en "Calibration Assistant" en frmCalibration
 shot records "校准记录" zh frmRecords

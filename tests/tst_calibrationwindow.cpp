@@ -271,8 +271,7 @@ void TstCalibrationWindow::unusableStoreOffersTheRecordAsCsv()
     CalibrationWindow w(rig.c(), nullptr, fastAssistant(), store);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // The address typed, then a tag of the operator's own: the remembered one does not
-    // replace it when the address box loses the focus.
+    // The address typed, then a tag of the operator's own.
     auto *address = find<QLineEdit>(w, "txtAddress");
     address->setFocus();
     address->setText(QStringLiteral("1"));

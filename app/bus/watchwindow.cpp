@@ -59,6 +59,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
 
     m_addressLabel = new QLabel(this);
     m_periodLabel = new QLabel(this);
+    m_baudLabel = new QLabel(this);
     m_address = named(new QSpinBox(this), QStringLiteral("txtAddress"));
     m_address->setRange(ScanOptions::kLowestAddress, ScanOptions::kHighestAddress);
     m_baud = named(new QComboBox(this), QStringLiteral("lstBaud"));
@@ -81,6 +82,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     auto *controls = new QHBoxLayout;
     controls->addWidget(m_addressLabel);
     controls->addWidget(m_address);
+    controls->addWidget(m_baudLabel);
     controls->addWidget(m_baud);
     controls->addWidget(m_add);
     controls->addWidget(m_remove);
@@ -140,7 +142,8 @@ void WatchWindow::retranslate()
                                         tr("失败")});
     m_addressLabel->setText(tr("地址"));
     m_address->setAccessibleName(m_addressLabel->text());
-    m_baud->setAccessibleName(tr("波特率"));
+    m_baudLabel->setText(tr("波特率"));
+    m_baud->setAccessibleName(m_baudLabel->text());
     m_periodLabel->setText(tr("周期 (ms)"));
     m_period->setAccessibleName(m_periodLabel->text());
     m_add->setText(tr("添加"));

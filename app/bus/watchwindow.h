@@ -39,6 +39,7 @@ private:
     QLabel *m_state;
     QLabel *m_addressLabel;
     QLabel *m_periodLabel;
+    QLabel *m_baudLabel;
     QSpinBox *m_address;
     QComboBox *m_baud;
     QSpinBox *m_period;

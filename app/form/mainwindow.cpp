@@ -58,6 +58,17 @@ Indicator indicatorOf(const QString &objectName)
     return Indicator::NotConnected;
 }
 
+// A warning mark of 16 pixels at left, top twips in parent, hidden.
+QLabel *markAt(QWidget *parent, const QString &name, int left, int top)
+{
+    auto *mark = named(new QLabel(parent), name);
+    mark->setPixmap(parent->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+    mark->setScaledContents(true);
+    mark->setGeometry(px(left), px(top), px(240), px(240));
+    mark->hide();
+    return mark;
+}
+
 void setColour(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 {
     QPalette pal = w->palette();
@@ -121,20 +132,12 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         w->setAccessibleDescription(spec.objectName);
         m_controls.insert(spec.objectName, w);
     }
-    // The mark sits in the gap between Combo2 and cmdCom.
+    // The marks, hidden until they tell something: the rate's in the gap between Combo2 and
+    // cmdCom, the readings' right of the pH's unit.
     m_rateMark =
-        named(new QLabel(control(QStringLiteral("Frame5"))), QStringLiteral("lblRateMark"));
-    m_rateMark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    m_rateMark->setScaledContents(true);
-    m_rateMark->setGeometry(px(3765), px(270), px(240), px(240));
-    m_rateMark->hide();
-    // And the stale mark right of the pH's unit.
+        markAt(control(QStringLiteral("Frame5")), QStringLiteral("lblRateMark"), 3765, 270);
     m_staleMark =
-        named(new QLabel(control(QStringLiteral("PictureShow"))), QStringLiteral("lblStaleMark"));
-    m_staleMark->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-    m_staleMark->setScaledContents(true);
-    m_staleMark->setGeometry(px(5460), px(1800), px(240), px(240));
-    m_staleMark->hide();
+        markAt(control(QStringLiteral("PictureShow")), QStringLiteral("lblStaleMark"), 5460, 1800);
     // An input sits in the gaps of a label's text (Label2(7)); it must be drawn over it.
     for (QWidget *w : std::as_const(m_controls))
         if (qobject_cast<QLineEdit *>(w))

@@ -115,7 +115,10 @@ TrendWindow::TrendWindow(TrendRecorder &recorder, QWidget *parent)
 
     m_stats->verticalHeader()->setVisible(false);
     m_stats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The figures share the width; the line's name (its sensor's port, rate and address) is
+    // as wide as it needs.
     m_stats->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_stats->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_stats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_stats->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
