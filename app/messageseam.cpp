@@ -59,11 +59,13 @@ QString suggestedPath(const QString &what, const QString &suffix)
 }
 
 QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
-                    const QString &filter)
+                    const QString &filter, bool appends)
 {
     if (handler())
         return handler()(parent, Seam::Asked{Seam::Asked::Kind::SaveFile, Message{QString(), title},
                                              suggested, filter})
             .path;
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
+                                        appends ? QFileDialog::DontConfirmOverwrite
+                                                : QFileDialog::Options());
 }

@@ -39,6 +39,7 @@ QString inDocuments(const QString &fileName);
 // inDocuments("phcal-<what>-<YYYYMMDD-HHMMSS>.<suffix>"): the default name of a file saved now.
 QString suggestedPath(const QString &what, const QString &suffix);
 
-// The path to save to, empty when the operator cancelled.
+// The path to save to, empty when the operator cancelled. appends: the file is a log that an
+// existing one is continued in, so the dialog does not ask whether to replace it.
 QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
-                    const QString &filter);
+                    const QString &filter, bool appends = false);

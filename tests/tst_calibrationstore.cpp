@@ -1,4 +1,5 @@
 #include "features/calibration/calibrationstore.h"
+#include "fixtures/filesizelimit.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,14 +427,9 @@ void TstCalibrationStore::fullDiskRefusesTheRecordOnly()
         s = store.add(big);
         QVERIFY(q.exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
     } else {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit was{};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
-        rlimit full = was;
-        full.rlim_cur = 1024;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
+        const FileSizeLimit full(1024);
+        QVERIFY(full.set());
         s = store.add(sample("PH-102", 1, "2026-03-02T08:00:00.000Z", 2.1));
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
     }
     QCOMPARE(int(s.problem), int(CalibrationStore::Problem::DiskFull));
     QVERIFY(!describe(s).contains(QLatin1String("restore")));

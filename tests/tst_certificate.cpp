@@ -1,6 +1,8 @@
 // The calibration certificate as a file: every text of the record whole on the page, however
 // long, and a disk that fills up while it is written leaves the file as it was.
 #include "features/calibration/certificate.h"
+#include "fixtures/filesizelimit.h"
+#include "fixtures/samplerecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,32 +14,14 @@
 #include <QTest>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
 CalibrationRecord record(const QString &tag, const QString &operatorName)
 {
-    CalibrationRecord r;
+    CalibrationRecord r = sampleRecord(tag, operatorName);
     r.id = 7;
-    r.utcMs = 1798714188043;
-    r.programVersion = QStringLiteral("0.1.0");
-    r.port = QStringLiteral("COM4");
-    r.baud = 19200;
-    r.address = 1;
-    r.tag = tag;
-    r.operatorName = operatorName;
-    r.bufferPair = QStringLiteral("9.18/4.01");
-    r.alkaline.nominal = 9.18;
-    r.alkaline.raw = 2000;
-    r.acid.nominal = 4.01;
-    r.acid.raw = 1000;
-    r.coefficient = QStringLiteral("2.004008");
-    r.wordWritten = 200;
-    r.wordReadBack = 200;
-    r.verified = true;
     return r;
 }
 
@@ -113,16 +97,13 @@ void TstCertificate::fullDiskLeavesTheOldFile()
     const QByteArray before = bytesOf(path);
     QVERIFY(before.startsWith("%PDF"));
 
-    // The disk takes no more than a few kilobytes of a new file.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit was{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
-    rlimit full = was;
-    full.rlim_cur = 4096;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
-    const WriteError e =
-        Certificate::write(record(QStringLiteral("PH-102"), QStringLiteral("Li")), path);
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
+    WriteError e;
+    {
+        // The disk takes no more than a few kilobytes of a new file.
+        const FileSizeLimit full(4096);
+        QVERIFY(full.set());
+        e = Certificate::write(record(QStringLiteral("PH-102"), QStringLiteral("Li")), path);
+    }
 
     QCOMPARE(e.kind, WriteError::Kind::Write);
     QCOMPARE(e.path, path);

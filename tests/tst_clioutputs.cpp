@@ -3,6 +3,7 @@
 // re-runs, and one file never given to two outputs. Whole processes against the simulator.
 #include "features/calibration/calibrationstore.h"
 #include "fixtures/cliprocess.h"
+#include "fixtures/samplerecord.h"
 #include "fixtures/simprocess.h"
 
 #include <QDir>
@@ -44,24 +45,8 @@ QString strerrorOf(int e)
 // A record in the store of dataHome, so that records has something to print.
 void storeARecord(const QString &dataHome, const QString &tag = QStringLiteral("PH-101"))
 {
-    CalibrationRecord r;
-    r.utcMs = 1798714188043; // 2026-12-31T10:49:48.043Z
-    r.programVersion = QStringLiteral("0.1.0");
-    r.port = QStringLiteral("COM4");
-    r.baud = 19200;
-    r.address = 1;
-    r.tag = tag;
-    r.bufferPair = QStringLiteral("9.18/4.01");
-    r.alkaline.nominal = 9.18;
-    r.alkaline.raw = 2000;
-    r.acid.nominal = 4.01;
-    r.acid.raw = 1000;
-    r.coefficient = QStringLiteral("2.004008");
-    r.wordWritten = 200;
-    r.wordReadBack = 200;
-    r.verified = true;
     CalibrationStore store(dataHome + QStringLiteral("/phcal/calibration.sqlite"));
-    QVERIFY(store.add(r).ok());
+    QVERIFY(store.add(sampleRecord(tag)).ok());
 }
 
 // Every line of stderr is the tool's own: a note, a hint or a summary; no library's warning.

@@ -42,7 +42,7 @@ void DataLogAction::toggle()
         return;
     }
     const QString path =
-        askSaveFile(&m_window, tr("开始记录"), suggestedPath(), tr("CSV 文件 (*.csv)"));
+        askSaveFile(&m_window, tr("开始记录"), suggestedPath(), tr("CSV 文件 (*.csv)"), true);
     if (path.isEmpty())
         return;
     if (const WriteError e = m_log.start(path); !e.ok())
