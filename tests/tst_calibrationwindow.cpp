@@ -109,6 +109,8 @@ private slots:
     void recordsWindowListsMarksAndExports();
     void everyTextFollowsTheLanguage();
     void sensorPageOpensTheSensorsLine();
+    void addressBoxTakesWholeNumbersOnly_data();
+    void addressBoxTakesWholeNumbersOnly();
     void notStableNamesTheCriteria_data();
     void notStableNamesTheCriteria();
 
@@ -437,6 +439,43 @@ void TstCalibrationWindow::sensorPageOpensTheSensorsLine()
     QVERIFY(QTest::qWaitFor([&] { return textOf(w, "lblRawAlkaline") == QLatin1String("2000"); },
                             5000));
     QCOMPARE(rig.form.takeMessages(), QStringList()); // the line was open: nothing asked again
+    w.close();
+}
+
+void TstCalibrationWindow::addressBoxTakesWholeNumbersOnly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("blanks") << QStringLiteral("  ") << false;
+    QTest::newRow("letters") << QStringLiteral("abc") << false;
+    QTest::newRow("a fraction") << QStringLiteral("1.5") << false;
+    QTest::newRow("the broadcast address") << QStringLiteral("0") << false;
+    QTest::newRow("past the last address") << QStringLiteral("248") << false;
+    QTest::newRow("with blanks around") << QStringLiteral(" 1 ") << true;
+}
+
+void TstCalibrationWindow::addressBoxTakesWholeNumbersOnly()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(),
+                        m_dir.filePath(QStringLiteral("nums.sqlite")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    find<QLineEdit>(w, "txtAddress")->setText(typed);
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-1"));
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(find<QStackedWidget>(w, "stkSteps")->currentIndex(), taken ? 1 : 0);
+    if (!taken)
+        QCOMPARE(m_answers.asked.last().message.text,
+                 CalibrationTexts::refusal(CalibrationAssistant::Refusal::BadAddress));
+    else
+        QCOMPARE(rig.text("txtStationID"), QStringLiteral("1"));
     w.close();
 }
 
