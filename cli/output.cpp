@@ -146,7 +146,7 @@ QString unsoundText(const Exchange &reply)
     case VerdictKind::Length:
         // Cut short: what came is all there is to go on.
         if (b.size() < awaitedLength(reply.request))
-            return Cli::tr("only %1 bytes came:%2").arg(b.size()).arg(dumpText(b));
+            return Cli::tr("%1 bytes came:%2").arg(b.size()).arg(dumpText(b));
         return Cli::tr("a reply of the wrong length (%1 bytes)").arg(b.size());
     case VerdictKind::Early:
         return Cli::tr("a reply sooner than the line can carry it (another request's, late)");

@@ -150,10 +150,10 @@ void TstNetCli::faults_data()
         << "unanswered" << QStringList{} << 4 << "did not answer the connection in time"
         << "";
     QTest::newRow("gateway closes mid-reply: unsound, as far as it came")
-        << "tcp" << QStringList{"--close-count", "1"} << 3 << "only 4 bytes came: 01 03 04 02"
+        << "tcp" << QStringList{"--close-count", "1"} << 3 << ", only 4 bytes came: 01 03 04 02"
         << "LINK,,,link-down";
     QTest::newRow("device server closes mid-reply")
-        << "rtu+tcp" << QStringList{"--close-count", "1"} << 3 << "only 4 bytes came: 01 03 04 02"
+        << "rtu+tcp" << QStringList{"--close-count", "1"} << 3 << ", only 4 bytes came: 01 03 04 02"
         << "LINK,,,link-down";
     QTest::newRow("half-open: no reply")
         << "tcp" << QStringList{"--half-open-count", "1"} << 3 << "no reply within 300 ms"

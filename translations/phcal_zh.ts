@@ -384,10 +384,6 @@
         <translation>无法读取 %1：%2</translation>
     </message>
     <message>
-        <source>only %1 bytes came:%2</source>
-        <translation>只收到 %1 个字节：%2</translation>
-    </message>
-    <message>
         <source>a reply sooner than the line can carry it (another request&apos;s, late)</source>
         <translation>应答早于线路所能传送的时间（是另一请求迟到的应答）</translation>
     </message>
@@ -534,6 +530,10 @@
     <message>
         <source>failed with exit status %1</source>
         <translation>以退出状态 %1 失败</translation>
+    </message>
+    <message>
+        <source>%1 bytes came:%2</source>
+        <translation>%1 个字节：%2</translation>
     </message>
 </context>
 <context>
