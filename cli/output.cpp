@@ -216,14 +216,12 @@ QString recordLine(const CalibrationRecord &r)
     const auto word = [](const std::optional<int> &w) {
         return w ? QString::number(*w) : QStringLiteral("-");
     };
-    return QStringLiteral("record %1: %2 address %3, %4, raw %5/%6, coefficient %7, word %8 read "
-                          "back %9, %10")
-        .arg(r.id)
-        .arg(oneLine(r.tag))
-        .arg(r.address)
-        .arg(r.bufferPair)
-        .arg(r.alkaline.raw)
-        .arg(r.acid.raw)
-        .arg(r.coefficient, word(r.wordWritten), word(r.wordReadBack),
-             r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified"));
+    // Each text in one arg(): a tag that holds "%2" is shown as it is.
+    return QStringLiteral("record %1: %2 address %3, %4, ")
+               .arg(QString::number(r.id), oneLine(r.tag), QString::number(r.address),
+                    oneLine(r.bufferPair)) +
+           QStringLiteral("raw %1/%2, coefficient %3, word %4 read back %5, %6")
+               .arg(QString::number(r.alkaline.raw), QString::number(r.acid.raw), r.coefficient,
+                    word(r.wordWritten), word(r.wordReadBack),
+                    r.verified ? QStringLiteral("verified") : QStringLiteral("NOT verified"));
 }

@@ -99,8 +99,8 @@ int importRecords(const Arguments &args)
                          [&r](const CalibrationRecord &s) { return sameRecord(s, r); });
         if (already != stored.cend()) {
             note(Cli::tr("the record of %1 at %2 is stored already, as record %3")
-                     .arg(oneLine(r.tag), CalibrationRecordFile::utcText(r.utcMs))
-                     .arg(already->id));
+                     .arg(oneLine(r.tag), CalibrationRecordFile::utcText(r.utcMs),
+                          QString::number(already->id)));
             continue;
         }
         if (const CalibrationStore::Status s = store.add(r, &r.id); !s.ok()) {

@@ -324,6 +324,9 @@ void TstCliOutputs::recordTexts_data()
     QTest::newRow("an overlong form is no UTF-8")
         << "calibrate --tag \"$(printf 'A\\300\\257')\"" + open << QString() << 2
         << "is not UTF-8 from byte 1 (0xC0) on" << QString();
+    QTest::newRow("a stored tag with a percent sign, listed")
+        << "records"
+        << "PH%2-1" << 0 << QString() << "record 1: PH%2-1 address 1, 9.18/4.01";
     // A record stored before these rules: its line stays one line.
     QTest::newRow("a stored tag with a line break, listed")
         << "records"
