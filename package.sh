@@ -15,6 +15,7 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+      -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
       ${PHCAL_MAINTAINER:+"-DPHCAL_MAINTAINER=$PHCAL_MAINTAINER"} >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 (cd "$dir" && cpack -G DEB >/dev/null)
@@ -41,6 +42,22 @@ for prog in phcal phcal-cli phcal-sim; do
         { echo "unpacked $prog --version printed '$got', expected '$prog $version'" >&2; exit 1; }
 done
 "$scratch/usr/bin/phcal-cli" --help >/dev/null
+# The window opens every window of its menu from its library, on the unpacked simulator's line,
+# and is still up a few seconds later; its settings go to the scratch folder.
+exec {sim}< <(exec "$scratch/usr/bin/phcal-sim")
+simpid=$!
+read -r -u "$sim" simdev
+status=0
+XDG_CONFIG_HOME=$scratch/config QT_QPA_PLATFORM=offscreen timeout 5 "$scratch/usr/bin/phcal" \
+    --port "COM4=$simdev" --open frmTraffic,frmTrend,frmCalibration,frmRecords,frmScan,frmWatch \
+    2>"$scratch/phcal.err" || status=$?
+kill "$simpid" 2>/dev/null || true
+exec {sim}<&-
+if [ $status -ne 124 ] || grep -q phcal-windows "$scratch/phcal.err"; then
+    echo "unpacked phcal did not open its windows (exit $status):" >&2
+    cat "$scratch/phcal.err" >&2
+    exit 1
+fi
 coef=$("$scratch/usr/bin/phcal-cli" compute-coef 2000 1000)
 [ "$coef" = "2.004008" ] || { echo "unpacked phcal-cli computed '$coef', expected 2.004008" >&2; exit 1; }
 

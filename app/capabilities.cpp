@@ -1,23 +1,20 @@
 #include "app/capabilities.h"
 
-#include "app/bus/scanwindow.h"
-#include "app/bus/watchwindow.h"
-#include "app/calibration/calibrationwindow.h"
-#include "app/calibration/recordswindow.h"
+#include "app/capabilitywindows.h"
+#include "app/messageseam.h"
 #include "app/stream/datalogaction.h"
-#include "app/stream/trafficwindow.h"
-#include "app/trend/trendwindow.h"
 #include "app/windowmenu.h"
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
 #include "features/trend/trendrecorder.h"
 
 #include <QDateTime>
+#include <QWidget>
+
+#include <cstdio>
 
 void addCapabilities(WindowMenu &menu, Controller &c)
 {
-    menu.addWindow(QStringLiteral("actTraffic"), QStringLiteral("frmTraffic"),
-                   [&c](QWidget *parent) { return new TrafficWindow(c.transport(), parent); });
     // The trend records from start-up, so it shows what came before it was opened; its rings
     // take memory only as readings come.
     auto *trend = new TrendRecorder(TrendRing::kDefaultCapacity, menu.mainWindow());
@@ -25,17 +22,30 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     trend->setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
     QObject::connect(&c.MSComm1(), &LinePort::lost, trend,
                      [trend] { trend->lineGone(QDateTime::currentMSecsSinceEpoch()); });
-    menu.addWindow(QStringLiteral("actTrend"), QStringLiteral("frmTrend"),
-                   [trend](QWidget *parent) { return new TrendWindow(*trend, parent); });
     new DataLogAction(menu, c);
-    menu.addWindow(QStringLiteral("actCalibrate"), QStringLiteral("frmCalibration"),
-                   [&c](QWidget *parent) { return new CalibrationWindow(c, parent); });
-    menu.addWindow(QStringLiteral("actRecords"), QStringLiteral("frmRecords"),
-                   [](QWidget *parent) { return new RecordsWindow(parent); });
     // The scan and the watch share the line, and one bus keeps them apart.
     auto *bus = new SensorBus(c);
-    menu.addWindow(QStringLiteral("actScan"), QStringLiteral("frmScan"),
-                   [bus, &menu](QWidget *p) { return new ScanWindow(*bus, menu, p); });
-    menu.addWindow(QStringLiteral("actWatch"), QStringLiteral("frmWatch"),
-                   [bus](QWidget *p) { return new WatchWindow(*bus, p); });
+    const CapabilityParts parts{c, menu, *trend, *bus};
+    const auto factory = [parts](const QString &windowName) {
+        return [parts, windowName](QWidget *parent) -> QWidget * {
+            QString error;
+            const CapabilityMaker make = capabilityMaker(&error);
+            if (!make) {
+                std::fprintf(stderr, "phcal: %s\n", qPrintable(error));
+                showMessage(parent, Message{error, QString(), true});
+                return nullptr;
+            }
+            return make(windowName, parts, parent);
+        };
+    };
+    const struct {
+        const char *action;
+        const char *window;
+    } entries[] = {
+        {"actTraffic", "frmTraffic"}, {"actTrend", "frmTrend"}, {"actCalibrate", "frmCalibration"},
+        {"actRecords", "frmRecords"}, {"actScan", "frmScan"},   {"actWatch", "frmWatch"}};
+    for (const auto &entry : entries) {
+        const QString window = QString::fromLatin1(entry.window);
+        menu.addWindow(QString::fromLatin1(entry.action), window, factory(window));
+    }
 }

@@ -154,6 +154,8 @@ QWidget *WindowMenu::open(const QString &windowName)
         if (factory == m_factories.end())
             return nullptr;
         w = (*factory)(m_main);
+        if (!w)
+            return nullptr; // the factory said why
         w->setWindowFlag(Qt::Window);
         describe(w, windowName);
         w->restoreGeometry(QSettings().value(geometryKey(windowName)).toByteArray());

@@ -21,6 +21,7 @@ class WindowMenu : public QObject {
     Q_OBJECT
 public:
     // Makes a capability's window; parent is the main window, which the new one stays above.
+    // Null when it cannot, having told the operator why.
     using Factory = std::function<QWidget *(QWidget *parent)>;
 
     explicit WindowMenu(QWidget *mainWindow);
@@ -36,7 +37,8 @@ public:
     void addWindow(const QString &actionName, const QString &windowName, Factory factory);
     // Whether a window of that name is behind an entry.
     bool offers(const QString &windowName) const { return m_factories.contains(windowName); }
-    // Shows the window behind an entry, making it first if need be.
+    // Shows the window behind an entry, making it first if need be; null when it is not
+    // offered or could not be made.
     QWidget *open(const QString &windowName);
     // The window if it was made, else null.
     QWidget *window(const QString &windowName) const { return m_windows.value(windowName); }

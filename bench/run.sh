@@ -227,10 +227,17 @@ row 4 "phcal-cli measure, whole process, median" "$(get "$work/once" c1_median_m
 note "failed runs: phcal-cli $(count "$work/once" c1_failed), mbpoll $(count "$work/once" c2_failed) of $spawns"
 
 "$bin/bench_spawn" --runs "$spawns" -- "$bin/bench_window" --device "$sim_dev" --baud 19200 :: \
-    "$bin/bench_minimalwindow" >"$work/start" 2>>"$work/log"
+    "$bin/bench_minimalwindow" :: "$bin/bench_minimalwindow" --window-fonts \
+    >"$work/start" 2>>"$work/log"
 mt=$(get "$work/start" c2_median_ms) mr=$(get "$work/start" c2_rss_kb)
+ft=$(get "$work/start" c3_median_ms) fr=$(get "$work/start" c3_rss_kb)
 row 5 "window start-up to first paint, median" "$(get "$work/start" c1_median_ms)" ms "minimal window $mt ms" "$mt" le 1.5
 row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal window $mr KB" "$mr" le 1.5
+# What the window's CJK faces alone cost: the minimal window drawn in them.
+row 5 "  minimal window in the window's fonts" "$ft" ms "minimal window $mt ms" "$mt" - -
+row 5 "  the same, RSS" "$fr" KB "minimal window $mr KB" "$mr" - -
+row 5 "  ours against it, start-up" "$(get "$work/start" c1_median_ms)" ms "in the window's fonts" "$ft" - -
+row 5 "  ours against it, RSS" "$(get "$work/start" c1_rss_kb)" KB "in the window's fonts" "$fr" - -
 
 echo "round trips at 4800 baud ..." >&2
 round_trips 4800 6 "$slowtrips"

@@ -1643,6 +1643,17 @@ Check that the folder is writable and the disk is not full.</translation>
     </message>
 </context>
 <context>
+    <name>WindowsLibrary</name>
+    <message>
+        <source>找不到 %1（查找了 %2）</source>
+        <translation>%1 not found (looked in %2)</translation>
+    </message>
+    <message>
+        <source>此窗口无法打开：窗口程序库无法加载（%1）。请重新安装 phcal。</source>
+        <translation>This window cannot open: the library of the windows could not be loaded (%1). Reinstall phcal.</translation>
+    </message>
+</context>
+<context>
     <name>WritePage</name>
     <message>
         <source>重试</source>

@@ -1,0 +1,6 @@
+#include "app/capabilitywindows.h"
+
+CapabilityMaker capabilityMaker(QString *)
+{
+    return &makeCapabilityWindow;
+}
