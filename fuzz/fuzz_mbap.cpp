@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!f->bytes.isEmpty());
             out += f->bytes;
             if (f->fault != MbapFrame::Fault::None) {
-                FUZZ_CHECK(f->rtuFrame().isEmpty() && !f->faultText().isEmpty());
+                FUZZ_CHECK(f->rtuFrame().isEmpty());
                 continue;
             }
             FUZZ_CHECK(f->protocolId == 0);

@@ -78,12 +78,6 @@ QByteArray Mbap::encode(quint16 transactionId, QByteArrayView rtuFrame)
     return adu;
 }
 
-QByteArray Mbap::encodeRequest(quint16 transactionId, const SendBuf &frame)
-{
-    return encode(transactionId,
-                  QByteArrayView(reinterpret_cast<const char *>(frame.data()), frame.size()));
-}
-
 QByteArray MbapFrame::rtuFrame() const
 {
     if (fault != Fault::None)
@@ -97,20 +91,6 @@ QByteArray MbapFrame::rtuFrame() const
     rtu.append(char(crc & 0xFF));
     rtu.append(char(crc >> 8));
     return rtu;
-}
-
-QString MbapFrame::faultText() const
-{
-    switch (fault) {
-    case Fault::None:
-        return {};
-    case Fault::ProtocolId:
-        return QStringLiteral("MBAP protocol id %1, not 0")
-            .arg(protocolId, 4, 16, QLatin1Char('0'));
-    case Fault::Length:
-        return QStringLiteral("MBAP length %1 does not fit the frame").arg(length);
-    }
-    return {};
 }
 
 MbapFrame MbapReader::refuse(MbapFrame::Fault fault, qsizetype count)

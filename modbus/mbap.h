@@ -1,10 +1,7 @@
 #pragma once
 
-#include "modbus/sendbuf.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -19,7 +16,6 @@ constexpr int kMaxPduLength = 253;
 
 // The Modbus TCP form of an RTU frame (address first, CRC last, which is left out).
 QByteArray encode(quint16 transactionId, QByteArrayView rtuFrame);
-QByteArray encodeRequest(quint16 transactionId, const SendBuf &frame);
 } // namespace Mbap
 
 // One frame taken off the stream, or bytes refused: a header that is not Modbus (protocol id
@@ -39,8 +35,6 @@ struct MbapFrame {
     // The RTU form a serial line would have carried: unit id, PDU and its CRC (low byte first),
     // so that the frame is judged as every reply is. Empty for refused bytes.
     QByteArray rtuFrame() const;
-    // Why the bytes were refused, in English for files and scripts ("protocol id 0001").
-    QString faultText() const;
 };
 
 // Takes frames off a TCP stream as its bytes come, however TCP cuts them. A header whose

@@ -36,9 +36,7 @@ public:
     // time, an unknown host).
     CommError open(const PortDevice &device);
     void close();
-    const PortDevice &device() const { return m_device; }
     void setConnectTimeout(std::chrono::milliseconds timeout) { m_connectTimeout = timeout; }
-    void setNetworkAllowance(std::chrono::milliseconds allowance) { m_allowance = allowance; }
 
     bool isOpen() const override { return m_open; }
     bool writeFrame(const QByteArray &frame) override;
@@ -49,7 +47,7 @@ public:
     void setBytesOwed(int count) override;
     std::optional<qint32> lineRate() const override { return std::nullopt; }
     bool hasLineTiming() const override { return false; }
-    std::chrono::microseconds addedLatency() const override { return m_allowance; }
+    std::chrono::microseconds addedLatency() const override { return kNetworkAllowance; }
     QString description() const override { return m_device.text(); }
 
 private:
@@ -64,7 +62,6 @@ private:
     QTcpSocket m_socket;
     PortDevice m_device;
     std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
-    std::chrono::microseconds m_allowance = kNetworkAllowance;
     bool m_open = false;
     bool m_connected = false; // false while open: the peer closed, the next write reconnects
     QByteArray m_received;    // RTU bytes (or frames in RTU form) not yet taken

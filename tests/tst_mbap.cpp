@@ -91,9 +91,7 @@ void TstMbap::requestAsLibmodbusWritesIt()
     QVERIFY2(written.size() == 12, qPrintable(spaced(written)));
     // Its transaction id is its own count; the rest must be ours byte for byte.
     const quint16 id = quint16((quint8(written[0]) << 8) | quint8(written[1]));
-    SendBuf request{};
-    std::copy(frame.begin(), frame.end(), request.begin());
-    QCOMPARE(spaced(Mbap::encodeRequest(id, request)), spaced(written));
+    QCOMPARE(spaced(Mbap::encode(id, frame)), spaced(written));
 }
 
 void TstMbap::rtuForm()
@@ -199,11 +197,9 @@ void TstMbap::reader()
                            .arg(spaced(f->pdu));
                 break;
             case MbapFrame::Fault::ProtocolId:
-                QVERIFY(f->faultText().contains("protocol id"));
                 got << "protocol " + spaced(f->bytes);
                 break;
             case MbapFrame::Fault::Length:
-                QVERIFY(f->faultText().contains("length"));
                 got << "length " + spaced(f->bytes);
                 break;
             }
