@@ -164,6 +164,8 @@ QString unsoundText(const Exchange &reply)
         return Cli::tr("the connection is up");
     case VerdictKind::LinkDown:
         return Cli::tr("the connection went down");
+    case VerdictKind::DeviceLost:
+        return Cli::tr("the device went away");
     default:
         return Cli::tr("stray bytes");
     }

@@ -9,8 +9,8 @@
 #include <optional>
 
 // One frame on the line, as the stream of exchanges publishes it: every request written and
-// every reply received; on a network port also the connection's ups and downs (Link: no
-// bytes, the verdict link-up or link-down).
+// every reply received; also the line's own events (Link: no bytes, the verdict link-up or
+// link-down for a network port's connection, lost when the device or connection went away).
 struct Exchange {
     enum class Direction { Tx, Rx, Link };
 
@@ -28,6 +28,8 @@ struct Exchange {
     std::optional<Verdict> verdict;
     std::optional<double> latencyMs;
     Readings readings;
+    // Link: why the line went down, as the port said ("the device went away ...").
+    QString note;
 
     bool isTx() const { return direction == Direction::Tx; }
     bool isLink() const { return direction == Direction::Link; }

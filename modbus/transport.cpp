@@ -398,16 +398,25 @@ void Transport::onRefused(const QByteArray &bytes, LinePort::Refusal why)
     emit exchanged(rx);
 }
 
-void Transport::onLinkChanged(LinePort::Link link)
+void Transport::onLinkChanged(LinePort::Link link, const QString &reason)
 {
+    if (link == LinePort::Link::Lost)
+        return; // the port closed: lost() comes next and is recorded with its reason
     Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
     const bool up = link == LinePort::Link::Connected || link == LinePort::Link::Reconnected;
     e.verdict = Verdict{up ? VerdictKind::LinkUp : VerdictKind::LinkDown};
+    if (!up)
+        e.note = reason;
     emit exchanged(e);
 }
 
-void Transport::onLost()
+void Transport::onLost(const QString &reason)
 {
+    // The history says why the line ended, before the requests it cut short.
+    Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
+    e.verdict = Verdict{VerdictKind::DeviceLost};
+    e.note = reason;
+    emit exchanged(e);
     m_receiver.handle(CommEvent::kDeviceLost, QByteArray());
     emit eventHandled(CommEvent::kDeviceLost, QByteArray());
     m_queued.clear();

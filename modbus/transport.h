@@ -130,9 +130,9 @@ private:
     void onBytesArrived();
     void onSilent();
     void onDeadline();
-    void onLost();
+    void onLost(const QString &reason);
     void onRefused(const QByteArray &bytes, LinePort::Refusal why);
-    void onLinkChanged(LinePort::Link link);
+    void onLinkChanged(LinePort::Link link, const QString &reason);
     // The transaction's look at what came.
     void look(LineTransaction::Look why);
     void publish(const LineTransaction::Piece &piece, qint64 ns);

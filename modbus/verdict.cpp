@@ -69,6 +69,8 @@ QString Verdict::word() const
         return QStringLiteral("link-up");
     case VerdictKind::LinkDown:
         return QStringLiteral("link-down");
+    case VerdictKind::DeviceLost:
+        return QStringLiteral("lost");
     case VerdictKind::Unexpected:
         break;
     }

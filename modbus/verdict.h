@@ -27,6 +27,8 @@ enum class VerdictKind {
     // The connection's ups and downs (no bytes):
     LinkUp,
     LinkDown,
+    // The device or connection went away and the port closed (no bytes).
+    DeviceLost,
 };
 
 struct Verdict {

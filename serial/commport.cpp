@@ -377,13 +377,15 @@ void CommPort::onError(QSerialPort::SerialPortError error)
     // only a hang-up on the descriptor counts as the device gone.
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
+    // What the system said, for the history: "Input/output error", "No such device".
+    const QString said = m_serial.errorString();
     m_serial.clearError();
     if (!m_serial.isOpen() || !lineHungUp())
         return;
     closePort();
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, said] {
         raise(kEvDeviceLost);
-        emit lost(tr("the device went away (unplugged, or its far end closed)"));
+        emit lost(tr("the line hung up (unplugged, or its far end closed): %1").arg(said));
     });
 }
 

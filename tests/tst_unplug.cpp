@@ -3,6 +3,7 @@
 
 #include "features/form/controller.h"
 #include "features/form/headlessform.h"
+#include "features/stream/traffichistory.h"
 #include "fixtures/pty.h"
 
 #include <QDir>
@@ -79,6 +80,7 @@ struct Rig {
     std::unique_ptr<Controller> controller;
     int replies = 0; // receive events that brought bytes
     int lost = 0;    // events of a vanished device
+    TrafficHistory history;
 
     bool pointAt(const QString &device)
     {
@@ -102,6 +104,8 @@ struct Rig {
                              else if (event == CommPort::kEvDeviceLost)
                                  ++lost;
                          });
+        QObject::connect(&controller->transport(), &Transport::exchanged,
+                         [this](const Exchange &record) { history.add(record); });
         controller->load();
         return controller->MSComm1().portOpen() && form.messages().isEmpty();
     }
@@ -144,6 +148,19 @@ void TstUnplug::unplugWhilePolling()
     QVERIFY(!rig.controller->MSComm1().portOpen());
     QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
     QCOMPARE(rig.lost, 1);
+    // The history says the line ended and why, once, before the query it cut short.
+    QList<int> lostRows;
+    for (int row = 0; row < rig.history.rowCount(); ++row)
+        if (rig.history.at(row).verdict == Verdict{VerdictKind::DeviceLost})
+            lostRows << row;
+    QCOMPARE(lostRows.size(), 1);
+    const Exchange &gone = rig.history.at(lostRows[0]);
+    QVERIFY(gone.isLink());
+    QVERIFY(!gone.note.isEmpty());
+    const QString shown =
+        rig.history.index(lostRows[0], TrafficHistory::VerdictColumn).data().toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("设备已断开")) && shown.endsWith(gone.note),
+             qPrintable(shown));
 
     // Gone: the ticks go on and do nothing; no second box, no spinning.
     QSignalSpy ticks(&rig.controller->polling().Timer2(), &QTimer::timeout);

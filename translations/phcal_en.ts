@@ -1089,6 +1089,10 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>判定</source>
         <translation>Verdict</translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TrafficWindow</name>
@@ -1640,6 +1644,10 @@ Check that the folder is writable and the disk is not full.</translation>
     <message>
         <source>网关目标设备无响应</source>
         <translation>gateway target failed to respond</translation>
+    </message>
+    <message>
+        <source>设备已断开</source>
+        <translation>device gone</translation>
     </message>
 </context>
 <context>

@@ -535,6 +535,10 @@
         <source>%1 bytes came:%2</source>
         <translation>%1 个字节：%2</translation>
     </message>
+    <message>
+        <source>the device went away</source>
+        <translation>设备已断开</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -610,8 +614,8 @@
 <context>
     <name>CommPort</name>
     <message>
-        <source>the device went away (unplugged, or its far end closed)</source>
-        <translation>设备已断开（已拔出，或对端已关闭）</translation>
+        <source>the line hung up (unplugged, or its far end closed): %1</source>
+        <translation>线路已挂断（已拔出，或对端已关闭）：%1</translation>
     </message>
 </context>
 <context>

@@ -34,6 +34,7 @@ public:
             return QColor(214, 245, 214);
         case VerdictKind::Exception:
         case VerdictKind::LinkDown:
+        case VerdictKind::DeviceLost:
             return QColor(255, 228, 196);
         case VerdictKind::LinkUp: // a network port's connection: news, not a fault
             return QColor(214, 230, 245);

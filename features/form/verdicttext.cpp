@@ -63,6 +63,8 @@ QString verdictText(const Verdict &verdict)
         return WindowTexts::kVerdictLinkUp();
     case VerdictKind::LinkDown:
         return WindowTexts::kVerdictLinkDown();
+    case VerdictKind::DeviceLost:
+        return WindowTexts::kVerdictDeviceLost();
     case VerdictKind::Unexpected:
         break;
     }

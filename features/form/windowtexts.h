@@ -79,6 +79,7 @@ inline constexpr Text kVerdictMbapLength{QT_TRANSLATE_NOOP("WindowTexts", "MBAP 
 inline constexpr Text kVerdictOtherTransaction{QT_TRANSLATE_NOOP("WindowTexts", "事务号不符")};
 inline constexpr Text kVerdictLinkUp{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已建立")};
 inline constexpr Text kVerdictLinkDown{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已断开")};
+inline constexpr Text kVerdictDeviceLost{QT_TRANSLATE_NOOP("WindowTexts", "设备已断开")};
 inline constexpr Text kExceptionIllegalFunction{QT_TRANSLATE_NOOP("WindowTexts", "非法功能")};
 inline constexpr Text kExceptionIllegalAddress{QT_TRANSLATE_NOOP("WindowTexts", "非法数据地址")};
 inline constexpr Text kExceptionIllegalValue{QT_TRANSLATE_NOOP("WindowTexts", "非法数据值")};
@@ -129,6 +130,7 @@ inline constexpr Text kAll[] = {
     kVerdictOtherTransaction,
     kVerdictLinkUp,
     kVerdictLinkDown,
+    kVerdictDeviceLost,
     kExceptionIllegalFunction,
     kExceptionIllegalAddress,
     kExceptionIllegalValue,

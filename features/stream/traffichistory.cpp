@@ -71,7 +71,11 @@ QVariant TrafficHistory::data(const QModelIndex &index, int role) const
     case Bytes:
         return ExchangeCsv::hexBytes(e.bytes);
     case VerdictColumn:
-        return e.verdict ? verdictText(*e.verdict) : QString();
+        if (!e.verdict)
+            return QString();
+        if (e.note.isEmpty())
+            return verdictText(*e.verdict);
+        return tr("%1：%2").arg(verdictText(*e.verdict), e.note);
     default:
         return {};
     }
