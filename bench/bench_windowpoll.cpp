@@ -1,9 +1,11 @@
 // Cyclic polling in the real window (offscreen): the period typed into txtTimerSet, the
 // buttons cmdOneM and cmdStopOnce pressed, every reply drawn; with --open, windows of the menu
 // bar open beside it (frmTraffic, frmTrend, ...), drawing every exchange too; with --log, the
-// data log on (数据 → 开始记录…), and how many rows it holds at the end.
+// data log on (数据 → 开始记录…), and how many rows it holds at the end. The paint events a
+// query costs are counted; with --paints, widget by widget on stderr.
 //   bench_windowpoll --device PATH --baud 19200 [--period 50] [--seconds 60] [--registers 2]
-//                    [--open frmTraffic,frmTrend] [--log [--log-file FILE]]
+//                    [--open frmTraffic,frmTrend] [--log [--log-file FILE]] [--paints]
+#include "paintcount.h"
 #include "pollprobe.h"
 #include "windowrig.h"
 
@@ -54,7 +56,8 @@ int main(int argc, char **argv)
          {"registers", "register count typed into txtDataLength (4: pH and temperature)", "n", "2"},
          {"open", "windows to open beside the form, comma separated", "names"},
          {"log", "the data log on while polling"},
-         {"log-file", "the data log's file (default: a scratch file)", "path"}});
+         {"log-file", "the data log's file (default: a scratch file)", "path"},
+         {"paints", "the paint events of each widget, per query, on stderr"}});
     parser.process(app);
 
     WindowRig rig;
@@ -101,10 +104,23 @@ int main(int argc, char **argv)
     }
 
     Controller &c = window.controller();
+    PaintCount paints;
     PollProbe probe(
-        c.polling(), c.transport(), [&] { press(window, "cmdOneM"); },
-        [&] { press(window, "cmdStopOnce"); });
+        c.polling(), c.transport(),
+        [&] {
+            paints.start();
+            press(window, "cmdOneM");
+        },
+        [&] {
+            press(window, "cmdStopOnce");
+            paints.stop();
+        });
     probe.run(parser.value("seconds").toInt());
+    const double queries = std::max<double>(1, double(c.polling().queriesSent()));
+    bench::figure("paints_per_query", double(paints.paints()) / queries);
+    bench::figure("painted_px_per_query", double(paints.pixels()) / queries);
+    if (parser.isSet("paints"))
+        paints.print(stderr, queries);
     if (parser.isSet("log")) {
         logAction->trigger();
         const auto [whole, cut] = lines(log);

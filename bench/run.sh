@@ -214,6 +214,7 @@ row 3 "CPU per polled query, window + trend + log" "$(get "$work/pollg" cpu_us_p
     "window $wcpu us" "$wcpu" le 1.3
 row 3 "data log rows / polled queries" "$(get "$work/pollg" log_rows)" "" \
     "$(count "$work/pollg" queries) queries" "$(get "$work/pollg" queries)" eq 1.000
+note "paint events per query (pixels): window $(get "$work/pollw" paints_per_query) ($(count "$work/pollw" painted_px_per_query) px), history open $(get "$work/pollt" paints_per_query) ($(count "$work/pollt" painted_px_per_query) px), trend + log $(get "$work/pollg" paints_per_query) ($(count "$work/pollg" painted_px_per_query) px)"
 note "wake-ups (context switches) per query while polling: headless $(get "$work/pollh" wakeups_per_query), window $(get "$work/pollw" wakeups_per_query), mbpoll $(get "$work/pollm" wakeups_per_query)"
 note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
 

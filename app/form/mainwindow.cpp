@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/capabilities.h"
 #include "app/form/formframe.h"
+#include "app/form/framepacer.h"
 #include "app/form/indicatorimages.h"
 #include "app/form/linewidget.h"
 #include "app/languagechoice.h"
@@ -157,6 +158,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     m_freshness = new ReadingFreshness(m_controller->transport(), m_controller->MSComm1(), this);
     connectEvents();
     showLineRate();
+    new FramePacer(this);
     addCapabilities(*m_menu, *m_controller);
     connectLanguageChoice(*m_menu);
     AboutBox::addTo(*m_menu, this);
@@ -223,6 +225,10 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
         auto *image = new QLabel(parent);
         image->setPixmap(indicatorPixmap(indicatorOf(spec.objectName)));
         image->setScaledContents(true);
+        // Opaque on the form's colour, as it looks: the lamp brought to the front is then
+        // painted alone, not the two behind it and their frame as well.
+        image->setAutoFillBackground(true);
+        setColour(image, QPalette::Window, QColor::fromRgba(FormLayout::kBackColour));
         w = image;
         break;
     }

@@ -232,7 +232,10 @@ void QtWindowFields::selectEntry(const Control &c, int i)
 
 void QtWindowFields::setToolTip(const Control &c, const QString &tip)
 {
-    if (QWidget *w = widget(c))
+    // Every reply sets the tooltips it already set; Qt tells the widget and its accessible
+    // interface anew each time.
+    QWidget *w = widget(c);
+    if (w && w->toolTip() != tip)
         w->setToolTip(tip);
 }
 
