@@ -32,10 +32,11 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/sim" ] && break; sleep 0.05; done
 export PHCAL_COM4=$(head -n 1 "$work/sim")
 
-# shot NAME TITLE LANG [WINDOW] [SECONDS]: starts the window (opening WINDOW beside it), polls
-# for a while, and captures the window whose title is TITLE.
+# shot NAME TITLE LANG [WINDOW] [SECONDS] [CLICKS]: starts the window (opening WINDOW beside it),
+# polls for a while, clicks the opened window at each "X,Y" of CLICKS, and captures the window
+# whose title is TITLE.
 shot() {
-    local name=$1 title=$2 lang=$3 window=${4:-} seconds=${5:-3}
+    local name=$1 title=$2 lang=$3 window=${4:-} seconds=${5:-3} clicks=${6:-}
     local args=(--lang "$lang")
     [ -n "$window" ] && args+=(--open "$window")
     build/app/phcal "${args[@]}" >/dev/null 2>&1 &
@@ -55,6 +56,11 @@ shot() {
     local bar
     bar=$(( $(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: [0-9]*x//p') - 653 ))
     xdotool mousemove --window "$main" $(((120 + 7080 + 960) / 15)) $(((6360 + 360 + 300) / 15 + bar)) click 1
+    local at
+    for at in $clicks; do
+        sleep 0.5
+        xdotool mousemove --window "$id" "${at%,*}" "${at#*,}" click 1
+    done
     sleep "$seconds"
     import -window "$id" "$out/$name.png"
     echo "wrote $out/$name.png"
@@ -62,6 +68,7 @@ shot() {
     wait "$app" 2>/dev/null || true
 }
 
+exit_after_watch=1
 shot main-zh "QK4470N" zh
 shot main-en "QK4470N pH Sensor" en
 shot traffic "通信记录" zh frmTraffic
@@ -70,8 +77,9 @@ shot trend "趋势图" zh frmTrend 20
 shot trend-en "Trend" en frmTrend 20
 shot scan "总线扫描" zh frmScan
 shot scan-en "Bus Scan" en frmScan
-shot watch "多传感器监视" zh frmWatch
-shot watch-en "Sensor Watch" en frmWatch
+# The watch with the simulated sensor added (添加) and watched (开始).
+shot watch "多传感器监视" zh frmWatch 4 "246,296 723,296"
+shot watch-en "Sensor Watch" en frmWatch 4 "246,296 723,296"
 shot calibration "校准向导" zh frmCalibration
 shot calibration-en "Calibration Assistant" en frmCalibration
 shot records "校准记录" zh frmRecords
