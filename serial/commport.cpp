@@ -168,6 +168,8 @@ CommError CommPort::setPortOpen(bool open)
     m_wakeCount.forget();
     updateWakeCount();
     m_latency = usbLatencyTimer(device);
+    // Looked up once: the device's kind takes the file system's links to find.
+    m_uart = isUartDevice(device);
     return CommError::None;
 }
 
@@ -430,7 +432,9 @@ std::optional<qint32> CommPort::lineRate() const
 
 bool CommPort::hasLineTiming() const
 {
-    return !m_onNetwork && isUartDevice(deviceName());
+    if (m_onNetwork)
+        return false;
+    return m_serial.isOpen() ? m_uart : isUartDevice(deviceName());
 }
 
 std::chrono::microseconds CommPort::addedLatency() const

@@ -127,4 +127,5 @@ private:
     WakeCount m_wakeCount;
     CommError m_lastOpenError = CommError::None;
     std::chrono::microseconds m_latency{0};
+    bool m_uart = false; // the open device is a UART (line timing)
 };

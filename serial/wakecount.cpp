@@ -1,15 +1,17 @@
 #include "serial/wakecount.h"
 
-#include <termios.h>
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
 
 void WakeCount::set(int fd, int wanted)
 {
+    static_assert(sizeof(termios) <= sizeof(m_settings));
     if (wanted == m_count)
         return;
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0)
+    auto *settings = reinterpret_cast<termios *>(m_settings);
+    if (m_count < 0 && ::ioctl(fd, TCGETS, settings) != 0)
         return;
-    t.c_cc[VMIN] = cc_t(wanted);
-    t.c_cc[VTIME] = 0;
-    m_count = ::tcsetattr(fd, TCSANOW, &t) == 0 ? wanted : -1;
+    settings->c_cc[VMIN] = cc_t(wanted);
+    settings->c_cc[VTIME] = 0;
+    m_count = ::ioctl(fd, TCSETS, settings) == 0 ? wanted : -1;
 }
