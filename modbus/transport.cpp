@@ -243,23 +243,37 @@ void Transport::onBytesArrived()
 void Transport::onSilent()
 {
     if (m_flight)
-        return look(LineTransaction::Look::Silence);
+        return look(m_flight->pastDeadline ? LineTransaction::Look::Deadline
+                                           : LineTransaction::Look::Silence);
     publishStray();
 }
 
 void Transport::onDeadline()
 {
-    if (m_flight)
-        look(LineTransaction::Look::Deadline);
+    if (!m_flight)
+        return;
+    // A frame still coming is not cut in two at the deadline, the rest of it taken for the
+    // start of the next request's reply: the line's silence after it ends it, as it ends every
+    // frame, and the whole is judged (another request's reply, late, is told as such). A line
+    // that never falls silent is cut once the longest frame could have crossed it.
+    if (!m_flight->pastDeadline && (m_port.available() > 0 || m_flight->txn.held() > 0)) {
+        constexpr int kLongestFrame = 256;
+        m_flight->pastDeadline = true;
+        const auto frameLimit =
+            lineTime(kLongestFrame, m_port.lineRate()) + 2 * SilenceWatch::frameGap(m_port);
+        m_deadline.start(int(std::chrono::ceil<std::chrono::milliseconds>(frameLimit).count()));
+        m_silence.start(0, m_flight->txn.held(), false);
+        return;
+    }
+    look(LineTransaction::Look::Deadline);
 }
 
 void Transport::look(LineTransaction::Look why)
 {
-    // Every byte buffered now; a byte that arrives between the read and the discard is lost,
-    // as the window's receive handler always lost it.
+    // Every byte buffered now. Nothing is discarded after the read: a byte that comes
+    // meanwhile is the reply's next one (a loaded machine may take the read well before the
+    // reply's end), taken at the next look.
     const QByteArray bytes = m_port.takeReceived();
-    if (why == LineTransaction::Look::Count)
-        m_port.discardInput();
     const qint64 now = steadyNowNs();
     const auto pieces =
         m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs), why);

@@ -43,7 +43,8 @@ struct Probe {
 //
 // One transaction at a time (LineTransaction): from the write to a sound reply, an exception or
 // the deadline (the request and its longest reply on the line, an allowance for the sensor,
-// the port's latency), the bytes that come are judged as that request's; its end is published
+// the port's latency; a frame still coming then ends first, at the line's silence after it),
+// the bytes that come are judged as that request's; its end is published
 // once, as ended(). A request of the window's buttons goes at once, as the window always did:
 // the transaction on the line ends there (cut short). A probe waits until the line is free.
 // While no transaction runs, stray bytes are published once the line falls silent, a burst
@@ -110,6 +111,7 @@ private:
         qint16 cmdType = 0;
         qint64 writtenNs = 0;
         std::optional<Exchange> lastFrame;
+        bool pastDeadline = false; // the deadline came while a frame was still coming
     };
     struct Queued {
         Probe probe;

@@ -202,33 +202,42 @@ void TstReplyTrust::pausesWithinAFrame_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("word");
     QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("allowanceMs");
+    const QByteArray seven = hex("01030E02BC7896000000000000000000000000");
+    const int sound = int(TransactionResult::Outcome::Sound);
+    // Found by the line falling silent, long before the request's own deadline.
     QTest::newRow("exception") << "2"
                                << "cmdREADS" << hex("018302C0F1") << "exception:02"
-                               << int(TransactionResult::Outcome::Exception);
+                               << int(TransactionResult::Outcome::Exception) << 60000;
     // From its seventh byte on, every stretch of it from the front ends in its own CRC: cut
     // anywhere there, it would give a frame of its own.
     QTest::newRow("seven registers") << "7"
-                                     << "comDoOnce" << hex("01030E02BC7896000000000000000000000000")
-                                     << "ok" << int(TransactionResult::Outcome::Sound);
+                                     << "comDoOnce" << seven << "ok" << sound << 60000;
+    // No allowance: the deadline, the line's time of the request and the reply, comes while
+    // its tenth byte does. The frame still coming then is not cut: it ends at its silence.
+    QTest::newRow("seven registers, the deadline amid them")
+        << "7"
+        << "comDoOnce" << seven << "ok" << sound << 0;
 }
 
 void TstReplyTrust::pausesWithinAFrame()
 {
-    // At 1200 baud a character is 8.3 ms. A frame that comes a byte at a time, 3 characters
-    // apart, is one frame: only 3.5 characters of silence end it.
+    // At 300 baud a character is 33 ms, so a pause a loaded machine stretches by a few
+    // milliseconds stays short of 3.5 characters. A frame that comes a byte at a time,
+    // 3 characters apart, is one frame: only 3.5 characters of silence end it.
     QFETCH(QString, registers);
     QFETCH(QString, button);
     QFETCH(QByteArray, reply);
     QFETCH(QString, word);
     QFETCH(int, outcome);
-    constexpr qint16 kRate = 1200;
+    QFETCH(int, allowanceMs);
+    constexpr qint16 kRate = 300;
     const std::chrono::microseconds character(10'000'000 / kRate);
     for (int attempt = 1;; ++attempt) {
         LinkRig rig;
         QVERIFY(rig.load({}, kRate));
         rig.form.setText("txtDataLength", registers);
-        // Found by the line falling silent, long before the request's own deadline.
-        rig.c().transport().setAllowance(std::chrono::seconds(60));
+        rig.c().transport().setAllowance(std::chrono::milliseconds(allowanceMs));
         StreamLog stream;
         stream.attach(rig.c().transport());
         QSignalSpy ended(&rig.c().transport(), &Transport::ended);

@@ -1,7 +1,12 @@
+#include "features/form/fieldslinkview.h"
 #include "fixtures/linkrig.h"
 #include "modbus/hex.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <unistd.h>
+#include <utility>
 
 namespace {
 const QString kPortClosed = QStringLiteral("打开串口出错，请确定串口是否已被占用");
@@ -25,6 +30,41 @@ QStringList decodedFields(const HeadlessForm &form)
         texts << form.text(c);
     return texts;
 }
+
+// COM4 on a pseudo-terminal where the next bytes of a reply reach the driver right after a
+// read took the first ones, as they do when a loaded machine reads late in the reply.
+class ReadRacingPort : public CommPort {
+public:
+    Pty pty;
+    QByteArray arrivingAfterRead; // written to the line once, after the next read that took any
+
+    bool open()
+    {
+        PortNames names;
+        names.setDevice(4, pty.slavePath());
+        setPortNames(names);
+        return setCommPort(4) == CommError::None &&
+               setSettings(QStringLiteral("19200,N,8,1")) == CommError::None &&
+               setPortOpen(true) == CommError::None;
+    }
+
+    QByteArray takeReceived() override
+    {
+        QByteArray taken = CommPort::takeReceived();
+        if (taken.isEmpty() || arrivingAfterRead.isEmpty())
+            return taken;
+        const QByteArray late = std::exchange(arrivingAfterRead, QByteArray());
+        // Not the event loop: the read has not returned yet. The driver takes the bytes from
+        // the master end on a kernel worker of its own.
+        if (pty.write(late)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (available() < late.size() && waited.elapsed() < 10000)
+                ::usleep(1000);
+        }
+        return taken;
+    }
+};
 } // namespace
 
 class TstTransport : public QObject {
@@ -40,6 +80,7 @@ private slots:
     void thresholds_data();
     void thresholds();
     void readAddressWhileMeasurementReplyOnItsWay();
+    void bytesArrivingRightAfterTheReadAreTheReplys();
 };
 
 void TstTransport::sequences_data()
@@ -339,6 +380,34 @@ void TstTransport::readAddressWhileMeasurementReplyOnItsWay()
     QCOMPARE(rig.text(Control("txtSetID", 0)), QStringLiteral("1"));
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("-"));
     QCOMPARE(rig.form.indicator(), Indicator::Yellow);
+}
+
+void TstTransport::bytesArrivingRightAfterTheReadAreTheReplys()
+{
+    // A write's echo: the receive event comes at its sixth byte, and its CRC reaches the
+    // driver while that event still reads. The echo is whole all the same, and confirmed.
+    ReadRacingPort port;
+    QVERIFY(port.open());
+    HeadlessForm form;
+    FieldsLinkView view(form);
+    Transport transport(port, view);
+    std::optional<TransactionResult> ended;
+    QObject::connect(&transport, &Transport::ended, &transport,
+                     [&](const TransactionResult &r) { ended = r; });
+    Request write;
+    write.cmdType = ReplyKind::ParameterWrite;
+    write.frame = {0x01, 0x06, 0x0A, 0x04, 0x00, 0xC8};
+    transport.echoThenSendIfOpen(write);
+    const QByteArray echo = port.pty.read(8);
+    QCOMPARE(echo, QByteArray::fromHex("01060A0400C8CA45"));
+
+    port.arrivingAfterRead = echo.mid(6);
+    QVERIFY(port.pty.write(echo.left(6)));
+    QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), 10000);
+    QVERIFY(port.arrivingAfterRead.isEmpty()); // the race was played
+    QCOMPARE(ended->outcome, TransactionResult::Outcome::Sound);
+    QCOMPARE(ended->reply.bytes, echo);
+    QCOMPARE(port.available(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstTransport)
