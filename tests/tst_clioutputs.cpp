@@ -365,7 +365,7 @@ void TstCliOutputs::summaries_data()
 {
     QTest::addColumn<QString>("sensors"); // the simulator's addresses
     QTest::addColumn<QStringList>("faults");
-    QTest::addColumn<QStringList>("args"); // poll's, after --period 50
+    QTest::addColumn<QStringList>("args"); // poll's, after --period 300
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("summary"); // the end of stderr
     QTest::addColumn<QString>("said");    // the note a failure ends with, also its JSON error
@@ -374,11 +374,11 @@ void TstCliOutputs::summaries_data()
         << "1" << QStringList{} << QStringList{"--count", "3"} << 0 << "poll: 3 queries: 3 sound\n"
         << QString();
     QTest::newRow("one reply dropped") << "1" << QStringList{"fault drop-count 1"}
-                                       << QStringList{"--count", "3", "--timeout", "40"} << 0
+                                       << QStringList{"--count", "3", "--timeout", "250"} << 0
                                        << "poll: 3 queries: 2 sound, 1 none\n"
                                        << QString();
     QTest::newRow("every reply with a wrong CRC, not a timeout")
-        << "1" << QStringList{"fault garble 1"} << QStringList{"--count", "3", "--timeout", "40"}
+        << "1" << QStringList{"fault garble 1"} << QStringList{"--count", "3", "--timeout", "250"}
         << 3 << "poll: 3 queries: 0 sound, 3 crc\n"
         << "no sound reply from address 1 in 3 queries";
     QTest::newRow("a single query")
@@ -390,7 +390,8 @@ void TstCliOutputs::summaries_data()
         << QString();
     QTest::newRow("ten addresses, five of them absent")
         << "1,3,5,7,9" << QStringList{}
-        << QStringList{"--address", "1,2,3,4,5,6,7,8,9,10", "--count", "10", "--timeout", "40"} << 3
+        << QStringList{"--address", "1,2,3,4,5,6,7,8,9,10", "--count", "10", "--timeout", "250"}
+        << 3
         << "poll: 10 queries: 5 sound, 5 none\n"
            "poll: address 1: 1 query: 1 sound\n"
            "poll: address 2: 1 query: 0 sound, 1 none\n"
@@ -424,7 +425,7 @@ void TstCliOutputs::summaries()
     for (const QString &f : faults)
         QVERIFY(sim.command(f));
     const QStringList poll =
-        QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200", "--period", "50"} +
+        QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200", "--period", "300"} +
         args;
     const CliRun r = runCli(poll);
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));

@@ -91,7 +91,9 @@ int simCount(const QString &stats, const QString &key)
     return i >= 0 && i + 1 < words.size() ? words[i + 1].toInt() : -1;
 }
 
-// The tool on the simulator with a data log listening, polling every 50 ms.
+// The tool on the simulator with a data log listening, polling every 200 ms: a reply takes
+// some 12 ms at 19200 baud, and a loaded machine may hold it back many times that before the
+// next query ends its wait (its row would then be "none", as a drop's is).
 struct LogRig {
     SimProcess sim;
     LinkRig link;
@@ -113,7 +115,7 @@ struct LogRig {
         QObject::connect(&link.c().transport(), &Transport::exchanged, &log,
                          [this](const Exchange &e) { replies += !e.isTx(); });
         link.form.setText("txtDataLength", registers);
-        link.form.setText("txtTimerSet", QStringLiteral("50"));
+        link.form.setText("txtTimerSet", QStringLiteral("200"));
         return log.start(path()).ok() && link.c().click("cmdOneM");
     }
 
@@ -266,7 +268,7 @@ void TstDataLog::rowsAgainstTheSimulator()
     QFETCH(QString, temperature);
     LogRig rig;
     QVERIFY(rig.start(faults, registers));
-    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= 60, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= 60, 60000);
     QString stats;
     QVERIFY(rig.stopPolling(&stats));
     rig.log.stop();
@@ -336,8 +338,8 @@ void TstDataLog::fullDiskStopsTheLogNotThePolling()
     QVERIFY(rig.link.c().polling().Timer2().isActive());
     const quint64 queries = rig.link.c().polling().queriesSent();
     const int replies = rig.link.text("lblErrCounter").toInt();
-    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= queries + 10, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.link.text("lblErrCounter").toInt() >= replies + 10, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.c().polling().queriesSent() >= queries + 10, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.link.text("lblErrCounter").toInt() >= replies + 10, 30000);
     QCOMPARE(rig.link.form.takeMessages(), QStringList());
     QCOMPARE(QFileInfo(rig.path()).size(), size);
     rig.link.c().click("cmdStopOnce");

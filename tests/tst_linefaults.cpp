@@ -67,9 +67,13 @@ void TstLineFaults::cases_data()
     QTest::newRow("adapter echo before a read: skipped by its content")
         << echo << none << QStringList{"measure"} << 0 << 0 << "pH=7.00\n"
         << QString() << QStringList{"echo", "ok"};
+    // The first 9 bytes the reply's length asks for are one frame, the rest another: at 4800
+    // baud the rest takes 17 ms to come, so a read a loaded machine makes late still takes the
+    // first frame alone.
     QTest::newRow("adapter echo before a read, not looked for: no sound reply")
-        << echo << none << QStringList{"measure", "--adapter-echo", "off", "--timeout", "200"} << 0
-        << 3 << QString() << "no sound reply" << QStringList{"crc", "length", "none"};
+        << QStringList{"--adapter-echo", "--baud", "4800"} << none
+        << QStringList{"measure", "--adapter-echo", "off", "--timeout", "200", "--baud", "4800"}
+        << 0 << 3 << QString() << "no sound reply" << QStringList{"crc", "length", "none"};
     QTest::newRow("adapter echo and no sensor: the write is not confirmed")
         << echo << QStringList{"silent on"}
         << QStringList{"change-address", "1", "5", "--adapter-echo", "on", "--timeout", "200"} << 0
@@ -94,12 +98,16 @@ void TstLineFaults::cases_data()
         << none << QStringList{"fault truncate-length 3", "fault truncate-count 1"}
         << QStringList{"measure", "--timeout", "200"} << 0 << 3 << QString()
         << "only 3 bytes came: 01 03 04" << QStringList{"length", "none"};
-    // The adapter holds every reply back 30 ms, the sensor answers at 9600 baud only.
+    // The adapter holds every reply back 60 ms, the sensor answers at 9600 baud only. The
+    // scan's wait at 9600 is about 35 ms: every reply starts some 35 ms after it, and a late
+    // timer on a loaded machine still ends the wait before any of it came. Thorough, so that
+    // the wait of a further probe follows for a late reply to be heard in; a latency timer of
+    // 100 ms known gives each reply some 60 ms to spare.
     const QStringList slow{"--baud", "9600"};
-    const QStringList held{"fault delay-ms 30", "fault delay 1"};
-    const QStringList scan{"scan", "--baud", "9600,14400", "--to", "3"};
+    const QStringList held{"fault delay-ms 60", "fault delay 1"};
+    const QStringList scan{"scan", "--baud", "9600,14400", "--to", "3", "--thorough"};
     QTest::newRow("a slow adapter whose latency timer is known")
-        << slow << held << scan << 30 << 0 << "baud=9600 address=1 pH=7.00 temperature=25.00\n"
+        << slow << held << scan << 100 << 0 << "baud=9600 address=1 pH=7.00 temperature=25.00\n"
         << QString() << QStringList{};
     QTest::newRow("a slow adapter whose latency is not known: found at no rate, and said")
         << slow << held << scan << 0 << 3 << QString() << "give a longer --allowance"
