@@ -98,14 +98,14 @@ void TstLineFaults::cases_data()
         << none << QStringList{"fault truncate-length 3", "fault truncate-count 1"}
         << QStringList{"measure", "--timeout", "200"} << 0 << 3 << QString()
         << "only 3 bytes came: 01 03 04" << QStringList{"length", "none"};
-    // The adapter holds every reply back 60 ms, the sensor answers at 9600 baud only. The
-    // scan's wait at 9600 is about 35 ms: every reply starts some 35 ms after it, and a late
-    // timer on a loaded machine still ends the wait before any of it came. Thorough, so that
-    // the wait of a further probe follows for a late reply to be heard in; a latency timer of
-    // 100 ms known gives each reply some 60 ms to spare.
+    // The adapter holds every reply back 100 ms, the sensor answers at 9600 baud only. With an
+    // allowance of 60 ms the address read's wait at 9600 is some 75 ms, the next probe's some
+    // 70 ms more: the reply comes in the middle of the next wait, well clear of both ends when
+    // a loaded machine's timer or simulator runs late. A latency timer of 100 ms known gives
+    // the reply some 55 ms to spare in its own wait.
     const QStringList slow{"--baud", "9600"};
-    const QStringList held{"fault delay-ms 60", "fault delay 1"};
-    const QStringList scan{"scan", "--baud", "9600,14400", "--to", "3", "--thorough"};
+    const QStringList held{"fault delay-ms 100", "fault delay 1"};
+    const QStringList scan{"scan", "--baud", "9600,14400", "--to", "3", "--allowance", "60"};
     QTest::newRow("a slow adapter whose latency timer is known")
         << slow << held << scan << 100 << 0 << "baud=9600 address=1 pH=7.00 temperature=25.00\n"
         << QString() << QStringList{};
