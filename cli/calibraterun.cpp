@@ -1,6 +1,7 @@
 #include "cli/calibraterun.h"
 
 #include "cli/output.h"
+#include "features/calibration/stabilitytext.h"
 #include "features/form/controller.h"
 
 #include <QJsonDocument>
@@ -115,14 +116,10 @@ bool CalibrateRun::confirm(const QList<Assistant::Question> &questions)
     for (const Assistant::Question q : questions) {
         QString text;
         switch (q) {
-        case Assistant::Question::StillMoving: {
-            const StabilityVerdict &v = m_assistant->live().stability;
-            text = Cli::tr("the reading is still moving (spread %1, slope %2/min); "
-                           "take it anyway?")
-                       .arg(v.spread)
-                       .arg(v.slopePerMinute, 0, 'f', 2);
+        case Assistant::Question::StillMoving:
+            text = Cli::tr("the reading is not stable yet: %1; take it anyway?")
+                       .arg(StabilityText::notStable(m_assistant->live(), m_assistant->settings()));
             break;
-        }
         case Assistant::Question::PointsClose:
             text = Cli::tr("the two raw readings are only %1 apart (less than %2): the "
                            "probe may not have moved, or the same buffer was used twice; "
@@ -212,8 +209,10 @@ int CalibrateRun::takePoint()
                 return (live.raw && (live.stable || once)) || !m_lines.isEmpty();
             }))
             return ExitCode::Stopped;
-        // Enter while it settles: take it now, after the question.
+        // Enter while it settles: take it now, after the question. That Enter is taken here,
+        // not as the question's answer.
         const bool early = !m_lines.isEmpty();
+        m_lines.clear();
         const Assistant::Advance a = m_assistant->take();
         if (a.done || a.ask.isEmpty())
             continue; // taken, or no reading yet
@@ -290,8 +289,13 @@ int CalibrateRun::run()
     // The write and its read-back; --retries more attempts when the sensor did not confirm.
     const auto written = [this] { return m_assistant->write().outcome != Outcome::Pending; };
     for (int attempt = 0;; ++attempt) {
-        if (!waitUntil(written))
+        if (!waitUntil(written)) {
+            // The request may have left: the sensor may hold the new coefficient now.
+            note(Cli::tr("calibration stopped during the write: the coefficient %1 may have "
+                         "reached the sensor; read it back with read-coef. Nothing was recorded")
+                     .arg(m_assistant->coefficient()));
             return ExitCode::Stopped;
+        }
         const Assistant::WriteState &w = m_assistant->write();
         if (w.outcome == Outcome::Verified) {
             note(Cli::tr("verified: word %1 written, %2 read back")

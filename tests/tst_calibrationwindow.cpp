@@ -3,6 +3,7 @@
 #include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
 #include "features/calibration/recordstable.h"
+#include "features/calibration/stabilitytext.h"
 #include "fixtures/assistantsettings.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
@@ -200,7 +201,7 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
         QCOMPARE(
             m_answers.asked.last().message.text,
             QStringLiteral("读数尚未稳定：%1。仍要取这个点吗？")
-                .arg(CalibrationTexts::notStable(w.assistant().live(), w.assistant().settings())));
+                .arg(StabilityText::notStable(w.assistant().live(), w.assistant().settings())));
         QVERIFY(!w.assistant().live().taken);
     }
     m_answers.yes = true;
@@ -524,7 +525,7 @@ void TstCalibrationWindow::notStableNamesTheCriteria()
     CalibrationAssistant::Live live;
     live.lastRead = WindowRequest::Result(lastRead);
     live.stability = v;
-    QCOMPARE(CalibrationTexts::notStable(live, settings), text);
+    QCOMPARE(StabilityText::notStable(live, settings), text);
 }
 
 QTEST_MAIN(TstCalibrationWindow)

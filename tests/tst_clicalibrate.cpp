@@ -166,6 +166,8 @@ private slots:
     void declinedQuestionStopsWithoutARecord();
     void interruptStopsWithoutARecord_data();
     void interruptStopsWithoutARecord();
+    void earlyTakeNamesTheUnmetCriteria_data();
+    void earlyTakeNamesTheUnmetCriteria();
     void unusableStoreGivesTheRecordAsCsv();
     void storeThatCannotTakeTheRecord_data();
     void storeThatCannotTakeTheRecord();
@@ -358,13 +360,19 @@ void TstCliCalibrate::declinedQuestionStopsWithoutARecord()
 void TstCliCalibrate::interruptStopsWithoutARecord_data()
 {
     QTest::addColumn<bool>("writing"); // interrupted during the write, or on the first point
-    QTest::newRow("while the reading settles") << false;
-    QTest::newRow("while the coefficient is written") << true;
+    QTest::addColumn<QString>("said");
+    QTest::newRow("while the reading settles")
+        << false << "phcal-cli: calibration stopped; nothing was written or recorded\n";
+    QTest::newRow("while the coefficient is written")
+        << true
+        << "phcal-cli: calibration stopped during the write: the coefficient 6.012024 may have "
+           "reached the sensor; read it back with read-coef. Nothing was recorded\n";
 }
 
 void TstCliCalibrate::interruptStopsWithoutARecord()
 {
     QFETCH(bool, writing);
+    QFETCH(QString, said);
     QTemporaryDir data;
     SimProcess sim;
     QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
@@ -393,8 +401,75 @@ void TstCliCalibrate::interruptStopsWithoutARecord()
     const Ran r = cli.finish();
     QCOMPARE(r.exitCode, ExitCode::Stopped);
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    // The note that ends the run says what the stop left, and only that.
+    QVERIFY2(r.err.endsWith(said), qPrintable(r.err));
+    QCOMPARE(r.err.count(QLatin1String("calibration stopped")), 1);
     QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
             run(data.path(), {"records"}).out.isEmpty());
+}
+
+void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reading"); // the simulator's reading
+    QTest::addColumn<QString>("then");    // a simulator command once a reading is in
+    QTest::addColumn<QString>("shown");   // the live line shows it before Enter is pressed
+    QTest::addColumn<QString>("unmet");   // a pattern of what the question names, whole
+
+    const QString figure = QStringLiteral("-?\\d+(\\.\\d+)?");
+    QTest::newRow("not watched long enough")
+        << QStringList{"--stable-window", "60"} << "raw 2000" << QString() << "watching (spread 0"
+        << "not watched long enough \\(60 s needed, \\d+\\.\\d s so far\\)";
+    QTest::newRow("a noisy reading")
+        << QStringList{} << "noise 50" << QString() << "moving (spread"
+        << QStringLiteral(
+               "(a spread of %1 above the 3 allowed)(; a slope of %1/min above the 2/min "
+               "allowed)?")
+               .arg(figure);
+    QTest::newRow("the last read failed") << QStringList{"--timeout", "200"} << "raw 2000"
+                                          << "silent on"
+                                          << "read failed: "
+                                          << "the last read failed \\([^)]+\\)(; .+)?";
+}
+
+void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria()
+{
+    // Enter before the point is stable: the question names each criterion the reading does
+    // not meet, with its figures, as the window's assistant does; no takes nothing.
+    QFETCH(QStringList, options);
+    QFETCH(QString, reading);
+    QFETCH(QString, then);
+    QFETCH(QString, shown);
+    QFETCH(QString, unmet);
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command(reading));
+    Cli cli(data.path(), calibrateOn(sim, options));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    QVERIFY(cli.shows("raw "));
+    if (!then.isEmpty())
+        QVERIFY(sim.command(then));
+    QVERIFY(cli.shows(shown));
+    cli.type("");
+    QVERIFY(cli.shows(" take it anyway? [y/N] "));
+    cli.type("n");
+    QVERIFY(cli.interrupt());
+    const Ran r = cli.finish();
+    QCOMPARE(r.exitCode, ExitCode::Stopped);
+    QVERIFY2(!r.err.contains(QLatin1String("taken: ")), qPrintable(r.err));
+    const QRegularExpression question(
+        QStringLiteral("^the reading is not stable yet: (.*?); take it anyway\\? \\[y/N\\] "),
+        QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = question.match(r.err);
+    QVERIFY2(m.hasMatch(), qPrintable(r.err));
+    // Asked once: the Enter that asked for the point is not the question's answer.
+    QCOMPARE(r.err.count(QLatin1String("take it anyway?")), 1);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(unmet))
+                 .match(m.captured(1))
+                 .hasMatch(),
+             qPrintable(m.captured(1)));
 }
 
 void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()

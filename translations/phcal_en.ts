@@ -67,26 +67,6 @@
         <translation>The port did not open: check the port and the rate chosen, and whether another program holds the port.</translation>
     </message>
     <message>
-        <source>最近一次读数失败（%1）</source>
-        <translation>the last read failed (%1)</translation>
-    </message>
-    <message>
-        <source>观察时间不足（需 %1 s，已 %2 s）</source>
-        <translation>not watched long enough (%1 s needed, %2 s so far)</translation>
-    </message>
-    <message>
-        <source>波动 %1 超过允许的 %2</source>
-        <translation>a spread of %1 above the %2 allowed</translation>
-    </message>
-    <message>
-        <source>斜率 %1/分 超过允许的 %2/分</source>
-        <translation>a slope of %1/min above the %2/min allowed</translation>
-    </message>
-    <message>
-        <source>；</source>
-        <translation>; </translation>
-    </message>
-    <message>
         <source>位号和操作员只能是一行文字，不含控制字符，最多 %1 个字符。</source>
         <translation>The tag and the operator must each be one line without control characters, at most %1 characters.</translation>
     </message>
@@ -1065,6 +1045,29 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>主窗口的线路：%1，未打开</source>
         <translation>The main window&apos;s line: %1, not open</translation>
+    </message>
+</context>
+<context>
+    <name>StabilityText</name>
+    <message>
+        <source>最近一次读数失败（%1）</source>
+        <translation>the last read failed (%1)</translation>
+    </message>
+    <message>
+        <source>观察时间不足（需 %1 s，已 %2 s）</source>
+        <translation>not watched long enough (%1 s needed, %2 s so far)</translation>
+    </message>
+    <message>
+        <source>波动 %1 超过允许的 %2</source>
+        <translation>a spread of %1 above the %2 allowed</translation>
+    </message>
+    <message>
+        <source>斜率 %1/分 超过允许的 %2/分</source>
+        <translation>a slope of %1/min above the %2/min allowed</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>

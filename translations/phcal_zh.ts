@@ -124,10 +124,6 @@
         <translation>（没有回答：否）</translation>
     </message>
     <message>
-        <source>the reading is still moving (spread %1, slope %2/min); take it anyway?</source>
-        <translation>读数仍在变化（波动 %1，斜率 %2/分）；仍要取这个点吗？</translation>
-    </message>
-    <message>
         <source>the two raw readings are only %1 apart (less than %2): the probe may not have moved, or the same buffer was used twice; take it anyway?</source>
         <translation>两个原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，或两次用了同一种缓冲液；仍要取这个点吗？</translation>
     </message>
@@ -538,6 +534,14 @@
     <message>
         <source>the device went away</source>
         <translation>设备已断开</translation>
+    </message>
+    <message>
+        <source>the reading is not stable yet: %1; take it anyway?</source>
+        <translation>读数尚未稳定：%1；仍要取这个点吗？</translation>
+    </message>
+    <message>
+        <source>calibration stopped during the write: the coefficient %1 may have reached the sensor; read it back with read-coef. Nothing was recorded</source>
+        <translation>写入时校准被中止：系数 %1 可能已写入传感器，请用 read-coef 读回查看。没有保存记录</translation>
     </message>
 </context>
 <context>

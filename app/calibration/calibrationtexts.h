@@ -13,7 +13,4 @@ class CalibrationTexts {
 public:
     static QString bufferName(BufferTable::Buffer buffer);
     static QString refusal(CalibrationAssistant::Refusal refusal);
-    // Why a point is not stable yet: each criterion not met, with its figures.
-    static QString notStable(const CalibrationAssistant::Live &live,
-                             const AssistantSettings &settings);
 };

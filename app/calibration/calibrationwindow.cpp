@@ -10,6 +10,7 @@
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "features/bus/recordtags.h"
+#include "features/calibration/stabilitytext.h"
 #include "features/form/controller.h"
 #include "features/form/linerate.h"
 
@@ -156,9 +157,8 @@ bool CalibrationWindow::confirm(const QList<Assistant::Question> &questions)
         QString text;
         switch (q) {
         case Assistant::Question::StillMoving:
-            text =
-                tr("读数尚未稳定：%1。仍要取这个点吗？")
-                    .arg(CalibrationTexts::notStable(m_assistant->live(), m_assistant->settings()));
+            text = tr("读数尚未稳定：%1。仍要取这个点吗？")
+                       .arg(StabilityText::notStable(m_assistant->live(), m_assistant->settings()));
             break;
         case Assistant::Question::PointsClose:
             text = tr("两个点的原始读数只相差 %1（少于 %2）：探头可能没有换到另一种缓冲液，"

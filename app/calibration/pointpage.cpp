@@ -3,6 +3,7 @@
 #include "app/calibration/calibrationtexts.h"
 #include "app/calibration/rawtrend.h"
 #include "app/named.h"
+#include "features/calibration/stabilitytext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +98,7 @@ void PointPage::showLive()
                                       "#007a2a"));
     else
         m_stability->setText(coloured(tr("尚未稳定：%1。当前 %2 s 内波动 %3，斜率 %4/分。")
-                                          .arg(CalibrationTexts::notStable(live, settings))
+                                          .arg(StabilityText::notStable(live, settings))
                                           .arg(windowS)
                                           .arg(v.spread)
                                           .arg(v.slopePerMinute, 0, 'f', 2),
