@@ -369,7 +369,7 @@ void TstCli::simulator_data()
            "\n"
         << 0;
     // The write, then its proof: the coefficient read back is the word written. The echo is
-    // taken at its sixth byte, as the window shows it.
+    // the whole frame, CRC included: only that confirms the write.
     QTest::newRow("write-coef")
         << none << QStringList{"write-coef", "2.004008", "--json"}
         << R"({"coefficient":2,"read_back":200,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":true,"word":200})"

@@ -12,8 +12,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -92,6 +94,8 @@ private slots:
     void twoSensorsScannedAndWatched();
     void watchAddsAnAddressAtItsRate_data();
     void watchAddsAnAddressAtItsRate();
+    void lateRepliesAskForALongerAllowance_data();
+    void lateRepliesAskForALongerAllowance();
 };
 
 void TstScanWindow::initTestCase()
@@ -121,6 +125,8 @@ void TstScanWindow::scanThenUse()
     QVERIFY(!table->item(0, 4)->text().isEmpty()); // the reply time
     QCOMPARE(rig.find<QWidget>(scan, "prgScan")->property("value").toInt(), 1000);
     QCOMPARE(rig.messages, QStringList());
+    // Every reply in its wait: no hint under the scan's end.
+    QVERIFY(!rig.find<QLabel>(scan, "lblScan")->text().contains(QLatin1Char('\n')));
     CommPort &port = rig.window->controller().MSComm1();
     QCOMPARE(port.baudRate(), 19200);
 
@@ -242,6 +248,50 @@ void TstScanWindow::watchAddsAnAddressAtItsRate()
                  qPrintable(text));
     }
     QVERIFY(header->length() <= table->viewport()->width() + 1);
+    InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstScanWindow::lateRepliesAskForALongerAllowance_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("end");  // the status of a scan that found nothing
+    QTest::addColumn<QString>("hint"); // the line under it: late replies, sensors heard once
+    QTest::newRow("Chinese") << int(Language::Chinese) << "扫描完成：没有传感器应答。"
+                             << "有应答在等待结束后才到（%1 个迟到，%2 "
+                                "个传感器只应答了一次）：请加大应答余量（现为 60 ms）后重新扫描。";
+    QTest::newRow("English") << int(Language::English) << "Scan done: no sensor answered."
+                             << "Replies came after their wait (%1 late, %2 sensors heard once "
+                                "and not again): give a longer reply allowance (now 60 ms) and "
+                                "scan again.";
+}
+
+void TstScanWindow::lateRepliesAskForALongerAllowance()
+{
+    // The sensor answers at 9600 baud, 100 ms after each request: after the wait of the
+    // address read at 9600 (some 75 ms with an allowance of 60 ms), in that of the next probe.
+    QFETCH(int, language);
+    QFETCH(QString, end);
+    QFETCH(QString, hint);
+    InterfaceLanguage::apply(Language(language));
+    WindowRig rig;
+    QVERIFY(rig.open({"--baud", "9600", "--noise", "0"}));
+    QVERIFY(rig.sim.command("fault delay-ms 100") && rig.sim.command("fault delay 1"));
+    QWidget *scan = rig.open("frmScan");
+    QVERIFY(scan);
+    for (const int baud : {4800, 9600, 14400, 19200})
+        rig.find<QCheckBox>(scan, qPrintable(QStringLiteral("chkBaud%1").arg(baud)))
+            ->setChecked(baud == 9600 || baud == 14400);
+    rig.find<QSpinBox>(scan, "txtTo")->setValue(3);
+    rig.find<QSpinBox>(scan, "txtAllowance")->setValue(60);
+    const BusScan &busScan = qobject_cast<ScanWindow *>(scan)->bus().scan();
+    QSignalSpy finished(&busScan, &BusScan::finished);
+    QVERIFY(rig.click(scan, "cmdScan"));
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(rig.find<QTableWidget>(scan, "lstScan")->rowCount(), 0);
+    QVERIFY(busScan.lateReplies() + busScan.unconfirmed() > 0);
+    QCOMPARE(rig.find<QLabel>(scan, "lblScan")->text(),
+             end + QLatin1Char('\n') + hint.arg(busScan.lateReplies()).arg(busScan.unconfirmed()));
     InterfaceLanguage::apply(Language::Chinese);
 }
 

@@ -980,6 +980,10 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>全部监视（%1 个）</source>
         <translation>Watch all (%1)</translation>
     </message>
+    <message>
+        <source>有应答在等待结束后才到（%1 个迟到，%2 个传感器只应答了一次）：请加大应答余量（现为 %3 ms）后重新扫描。</source>
+        <translation>Replies came after their wait (%1 late, %2 sensors heard once and not again): give a longer reply allowance (now %3 ms) and scan again.</translation>
+    </message>
 </context>
 <context>
     <name>SensorNames</name>

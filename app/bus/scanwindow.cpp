@@ -98,6 +98,7 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     m_progress->setRange(0, kProgressSteps);
     m_progress->setValue(0);
     m_status = named(new QLabel(this), QStringLiteral("lblScan"));
+    m_status->setWordWrap(true);
 
     m_table = named(new QTableWidget(0, kColumns, this), QStringLiteral("lstScan"));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -263,16 +264,34 @@ void ScanWindow::onFound(const ScanFind &find)
 void ScanWindow::onFinished(BusScan::End end)
 {
     const int found = int(m_finds.size());
+    // Replies that came after their wait: a longer allowance would have heard them.
+    const BusScan &scan = m_bus.scan();
+    const int late = scan.lateReplies();
+    const int once = scan.unconfirmed();
+    const auto allowanceMs = scan.options().allowance.count();
+    // On a line of its own under the scan's end.
+    const auto lateHint = [late, once, allowanceMs] {
+        return late > 0 || once > 0
+                   ? QLatin1Char('\n') +
+                         tr("有应答在等待结束后才到（%1 个迟到，%2 个传感器只应答了一次）：请加大"
+                            "应答余量（现为 %3 ms）后重新扫描。")
+                             .arg(late)
+                             .arg(once)
+                             .arg(allowanceMs)
+                   : QString();
+    };
     switch (end) {
     case BusScan::End::Done:
         m_progress->setValue(kProgressSteps);
-        showStatus([found] {
-            return found ? tr("扫描完成：找到 %1 个传感器。").arg(found)
-                         : tr("扫描完成：没有传感器应答。");
+        showStatus([found, lateHint] {
+            return (found ? tr("扫描完成：找到 %1 个传感器。").arg(found)
+                          : tr("扫描完成：没有传感器应答。")) +
+                   lateHint();
         });
         break;
     case BusScan::End::Cancelled:
-        showStatus([found] { return tr("扫描已取消，已找到 %1 个。").arg(found); });
+        showStatus(
+            [found, lateHint] { return tr("扫描已取消，已找到 %1 个。").arg(found) + lateHint(); });
         break;
     case BusScan::End::PortClosed:
         showStatus([] { return tr("扫描中断：串口已关闭。"); });
