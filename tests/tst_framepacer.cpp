@@ -67,9 +67,13 @@ private:
     }
     // Lets every pending paint happen, and a frame more for any that should not.
     void settle() { QTest::qWait(1000); }
+    // Until the frame of the changes so far is painted, however late a loaded machine's
+    // timer fires.
+    void framePainted() const { QTRY_VERIFY_WITH_TIMEOUT(!m_pacer->holding(), 10000); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<MainWindow> m_window;
+    FramePacer *m_pacer = nullptr;
     Paints m_paints;
 };
 
@@ -79,14 +83,15 @@ void TstFramePacer::init()
         SettingsFile(m_dir.filePath(QStringLiteral("comm.set"))), PortNames());
     m_window->fields().setMessageShower([](const Message &) {});
     // A frame long enough that nothing of this test's own lasts longer.
-    FramePacer *pacer = m_window->findChild<FramePacer *>();
-    QVERIFY(pacer);
-    pacer->setFrame(std::chrono::milliseconds(500));
+    m_pacer = m_window->findChild<FramePacer *>();
+    QVERIFY(m_pacer);
+    m_pacer->setFrame(std::chrono::milliseconds(500));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->fields().setText("txtState", kDump);
     m_window->fields().showIndicator(Indicator::Connected);
     settle();
+    framePainted();
     qApp->installEventFilter(&m_paints);
     m_paints.clear();
 }

@@ -22,6 +22,8 @@ public:
 
     // How long a change waits for the next (a test's longer frame; kFrame by default).
     void setFrame(std::chrono::milliseconds frame) { m_frame.setInterval(frame); }
+    // Whether a change waits for its frame.
+    bool holding() const { return m_frame.isActive(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
