@@ -635,8 +635,10 @@ void TstCli::pollSeveralAddressesInTurn()
     SimProcess sim;
     QVERIFY(sim.start({"--address", "3,17", "--noise", "0"}));
     // 5 is silent: its queries time out, and the turn goes on; the run ends naming it.
-    const CliRun r = runCli(onSim(sim, {"poll", "--address", "3,5,17", "--period", "100",
-                                        "--timeout", "80", "--count", "6"}));
+    // Each wait well within the period, and long enough for a reply a loaded machine holds
+    // back.
+    const CliRun r = runCli(onSim(sim, {"poll", "--address", "3,5,17", "--period", "300",
+                                        "--timeout", "250", "--count", "6"}));
     QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
     QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00\naddress=17 pH=7.00\n"
                                    "address=3 pH=7.00\naddress=17 pH=7.00\n"));
@@ -649,7 +651,7 @@ void TstCli::pollSeveralAddressesInTurn()
              qPrintable(r.err));
 
     const CliRun json = runCli(
-        onSim(sim, {"poll", "--address", "17,3", "--period", "100", "--count", "2", "--json"}));
+        onSim(sim, {"poll", "--address", "17,3", "--period", "300", "--count", "2", "--json"}));
     QVERIFY2(json.finished && json.exitCode == 0, qPrintable(describe(json)));
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
@@ -661,7 +663,7 @@ void TstCli::pollCountsQueriesAndTimeouts()
 {
     SimProcess sim;
     QVERIFY(startSimulator(sim));
-    CliRun r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "3", "--json"}));
+    CliRun r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--json"}));
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);

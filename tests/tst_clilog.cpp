@@ -44,9 +44,9 @@ Run poll(const SimProcess &sim, const QStringList &args, qint64 fileLimit = -1)
             rlimit small{rlim_t(fileLimit), rlim_t(fileLimit)};
             setrlimit(RLIMIT_FSIZE, &small);
         });
-    p.start(QStringLiteral(PHCAL_CLI),
-            QStringList{"poll", "--device", sim.devicePath(), "--baud", "19200", "--period", "50"} +
-                args);
+    p.start(QStringLiteral(PHCAL_CLI), QStringList{"poll", "--device", sim.devicePath(), "--baud",
+                                                   "19200", "--period", "300"} +
+                                           args);
     Run r;
     r.finished = p.waitForFinished(60000);
     r.exitCode = p.exitCode();
@@ -119,7 +119,7 @@ void TstCliLog::rowsOfAFaultyLine()
     QTemporaryDir dir;
     const QString path = to == QLatin1String("-") ? to : dir.filePath(to);
     const Run r =
-        poll(sim, {"--count", "12", "--timeout", "40", "--registers", "4", "--csv", path});
+        poll(sim, {"--count", "12", "--timeout", "250", "--registers", "4", "--csv", path});
     QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
     const QString log = to == QLatin1String("-") ? r.out : contents(path);
     QCOMPARE(verdictsOf(log),

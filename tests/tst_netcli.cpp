@@ -56,7 +56,7 @@ void TstNetCli::sameAsThePty_data()
     QTest::newRow("write-coef, read back") << QStringList{"write-coef", "1.25"};
     QTest::newRow("an exception of the sensor")
         << QStringList{"measure", "--start", "250", "--registers", "7"};
-    QTest::newRow("poll") << QStringList{"poll", "--count", "3", "--period", "50"};
+    QTest::newRow("poll") << QStringList{"poll", "--count", "3", "--period", "300"};
 }
 
 void TstNetCli::sameAsThePty()

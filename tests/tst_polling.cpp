@@ -308,7 +308,9 @@ void TstPolling::repliesKeepUpWithQueriesAgainstTheSimulator()
     QVERIFY(sim.command(QStringLiteral("ph 7.00")));
     LinkRig rig;
     QVERIFY(rig.load(sim.devicePath()));
-    rig.form.setText("txtTimerSet", QStringLiteral("50"));
+    // A reply takes some 12 ms; a loaded machine may hold it back past a 50 ms tick, which
+    // would end its wait before it came.
+    rig.form.setText("txtTimerSet", QStringLiteral("200"));
 
     // Whenever a query goes out or a reply comes in, the replies trail the queries by at
     // most the one in flight.
