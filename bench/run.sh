@@ -25,7 +25,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow bench_scan bench_trend >/dev/null
+    bench_window bench_minimalwindow bench_scan bench_trend bench_watch >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -196,7 +196,7 @@ for form in h:headless w:window "t:window, history open" "g:window, trend + log"
     fi
 done
 note "queries: headless $(count "$work/pollh" queries), window $(count "$work/pollw" queries), mbpoll $(count "$work/pollm" queries) in $seconds s"
-mb=$(get "$work/pollm" cpu_us_per_query)
+mb=$(get "$work/pollm" cpu_us_per_query) mb_rtu=$mb
 row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
 # The receive event against the simulator's stamp of the reply's last byte, on one clock. The
 # goal keeps the p99 within half a millisecond of the full run that first measured it.
@@ -327,6 +327,31 @@ row 9 "CPU per polled query over Modbus TCP" "$(get "$work/tcppollh" cpu_us_per_
 row 9 "  poll over Modbus TCP 50 ms: replies / queries" "$(get "$work/tcppollh" replies_per_query)" \
     "" "1" 1 eq 1.000
 note "queries over TCP: ours $(count "$work/tcppollh" queries), mbpoll $(count "$work/tcppollm" queries) in $seconds s; wake-ups per query: ours $(get "$work/tcppollh" wakeups_per_query), mbpoll $(get "$work/tcppollm" wakeups_per_query)"
+
+# 10: a line full of sensors. The watch of 16 sensors on one simulator, as fast as the line
+# allows, against the line's transaction limit: request (8 bytes) + reply (13) at 10 bits a byte
+# + the simulator's 2 ms turnaround; its CPU a read against goal 3's headless figure, 0.5 x
+# mbpoll's. Then over Modbus TCP on loopback, against the gateway's transaction limit as
+# libmodbus's TCP master finds it, back to back on the same simulator.
+echo "a line full of sensors ..." >&2
+watch_s=$((seconds / 2))
+start_netsim watch16 --address "$(seq -s, 1 16)"
+"$bin/bench_watch" --device "$sim_dev" --baud 19200 --sensors 16 --seconds "$watch_s" \
+    >"$work/watch" 2>>"$work/log"
+"$bin/bench_watch" --device "$sim_tcp" --sensors 16 --seconds "$watch_s" >"$work/watchtcp" 2>>"$work/log"
+"$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/watchlmb" 2>>"$work/log"
+wl=$(awk 'BEGIN { printf "%.2f", 1000 / (21 * 10 * 1000 / 19200 + 2) }')
+tl=$(awk -v m="$(get "$work/watchlmb" median_us)" 'BEGIN { printf "%.2f", (m > 0) ? 1e6 / m : 0 }')
+row 10 "watch of 16 sensors, 19200: reads per second" "$(get "$work/watch" per_second)" /s \
+    "line limit $wl per second" "$wl" ge 0.97
+row 10 "  reads that failed" "$(count "$work/watch" failures)" "" "none" 0 atmost 0
+row 10 "  CPU a read" "$(get "$work/watch" cpu_us_per_read)" us "mbpoll $mb_rtu us" "$mb_rtu" le 0.5
+row 10 "watch of 16 sensors, Modbus TCP: reads per second" "$(get "$work/watchtcp" per_second)" /s \
+    "libmodbus TCP limit $tl per second" "$tl" ge 0.97
+row 10 "  reads that failed" "$(count "$work/watchtcp" failures)" "" "none" 0 atmost 0
+mb=$(get "$work/tcppollm" cpu_us_per_query)
+row 10 "  CPU a read" "$(get "$work/watchtcp" cpu_us_per_read)" us "mbpoll -m tcp $mb us" "$mb" le 0.5
+note "reads in $watch_s s: $(count "$work/watch" reads) at 19200, $(count "$work/watchtcp" reads) over TCP; wake-ups a read: $(get "$work/watch" wakeups_per_read) at 19200, $(get "$work/watchtcp" wakeups_per_read) over TCP"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"

@@ -2,20 +2,26 @@
 // sensor misbehaving on purpose, for a long time.
 //   soak [--minutes 30] [--seed 1] [--period 50] [--drop 0.02] [--truncate 0.02]
 //        [--garble 0.02] [--extra 0.02] [--delay 0.01] [--silent 0.002] [--silent-length 10]
-// Prints queries, events, decoded replies, RSS and CPU, and what the simulator counted; exits
+// Prints queries, transactions, replies, RSS and CPU, and what the simulator counted; exits
 // non-zero when polling stopped, memory grew by more than 5 % after the warm-up, or a counter
-// disagrees with what the simulator sent. The checks:
+// disagrees with what the simulator sent. The line's bytes end a frame at the awaited length,
+// or by the line's silence (a reply cut short, bytes after a reply), or at the deadline. The
+// checks:
 //  - every query the window counted was written, and the simulator took exactly that many
 //    requests off the line, none of them malformed;
 //  - the simulator's own books balance: requests = replies + drops + silenced requests;
-//  - every receive event read at least the armed threshold (2 x count + 5 bytes), and the
-//    event bytes add up to no more than the simulator put on the line (9 bytes a reply, at
-//    most 8 for a truncated one, at most 13 with extra bytes), so no byte is seen twice;
-//  - no whole reply is lost: events >= replies - truncated ones, less an allowance of 2 for
-//    each delayed reply and each stall of either side (a late reply can share one event with
-//    the next reply); replies cut short never reach the threshold, so they raise nothing;
-//  - every event is decoded, lblErrCounter shows every event and lblCounter every query;
-//  - a reply whose CRC holds shows its pH register in txtValue(0).
+//  - every request's transaction ended, once;
+//  - the bytes of every frame and burst received add up to no more than the simulator put on
+//    the line (9 bytes a reply, at most 8 for a truncated one, at most 13 with extra bytes),
+//    so no byte is seen twice;
+//  - no whole reply is lost: transactions ended by a sound reply >= replies neither truncated
+//    nor garbled, less an allowance of 2 for each delayed reply and each stall of either side
+//    (a late reply is the late one of its request, not the next one's); and no more of them
+//    than such replies;
+//  - every sound reply is decoded, and shows its pH register in txtValue(0), checked by this
+//    program's own CRC and arithmetic; no more frames with a holding CRC than replies sent
+//    with one;
+//  - lblErrCounter shows every receive event and lblCounter every query.
 #include "headlessrig.h"
 
 #include "modbus/hex.h"
@@ -132,16 +138,18 @@ private:
 // What the soak counted of the window's side.
 struct Tally {
     qint64 written = 0;       // requestWritten
+    qint64 ended = 0;         // transactions of the window's requests that ended
+    qint64 soundEnds = 0;     // of those, ended by a sound reply
     qint64 receiveEvents = 0; // events of kind 2
     qint64 otherEvents = 0;   // any other kind (a lost device, ...)
-    qint64 eventBytes = 0;
-    qint64 shortEvents = 0; // fewer bytes than the threshold
-    qint64 emptyEvents = 0;
-    qint64 crcGood = 0;      // the first 9 bytes form a frame whose CRC holds
-    qint64 wrongValue = 0;   // such a frame whose pH txtValue(0) does not show
-    qint64 ourStalls = 0;    // ticks later than the period + kStallMs
-    double longestGapMs = 0; // between two queries
+    qint64 rxBytes = 0;       // every frame, burst and piece received
+    qint64 soundFrames = 0;   // frames judged sound
+    qint64 crcGood = 0;       // frames of the reply's length whose CRC holds (our own CRC)
+    qint64 wrongValue = 0;    // sound frames whose pH txtValue(0) does not show
+    qint64 ourStalls = 0;     // ticks later than the period + kStallMs
+    double longestGapMs = 0;  // between two queries
     QElapsedTimer sinceQuery;
+    bool lastSound = false; // the last frame received was judged sound
 
     // Counts what the controller writes, receives and shows from now on.
     void attach(Controller &c, const HeadlessForm &form, int period)
@@ -157,6 +165,23 @@ struct Tally {
                              }
                              sinceQuery.start();
                          });
+        QObject::connect(&c.transport(), &Transport::exchanged, [this](const Exchange &e) {
+            if (e.isTx() || e.isLink())
+                return;
+            rxBytes += e.bytes.size();
+            lastSound = e.verdict && e.verdict->sound();
+            if (lastSound)
+                ++soundFrames;
+            if (e.bytes.size() == kThreshold && crcHolds(e.bytes))
+                ++crcGood;
+        });
+        QObject::connect(&c.transport(), &Transport::ended, [this](const TransactionResult &r) {
+            if (r.probe)
+                return;
+            ++ended;
+            if (r.sound())
+                ++soundEnds;
+        });
         QObject::connect(
             &c.transport(), &Transport::eventHandled,
             [this, &form](int event, const QByteArray &bytes) { received(form, event, bytes); });
@@ -169,20 +194,14 @@ struct Tally {
             return;
         }
         ++receiveEvents;
-        eventBytes += bytes.size();
-        if (bytes.isEmpty())
-            ++emptyEvents;
-        if (bytes.size() < kThreshold)
-            ++shortEvents;
-        const QByteArray frame = bytes.left(kThreshold);
-        if (frame.size() == kThreshold && crcHolds(frame)) {
-            ++crcGood;
-            const quint16 ph = quint16(quint8(frame[3]) << 8 | quint8(frame[4]));
-            const QString shown =
-                QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
-            if (form.text(Controls::txtValue(0)) != shown)
-                ++wrongValue;
-        }
+        // The frame the event showed, when it was judged sound: its pH must be shown.
+        if (!lastSound || bytes.size() != kThreshold || !crcHolds(bytes))
+            return;
+        const quint16 ph = quint16(quint8(bytes[3]) << 8 | quint8(bytes[4]));
+        const QString shown =
+            QStringLiteral("%1.%2").arg(ph / 100).arg(ph % 100, 2, 10, QLatin1Char('0'));
+        if (form.text(Controls::txtValue(0)) != shown)
+            ++wrongValue;
     }
 };
 
@@ -318,8 +337,9 @@ QMap<QString, qint64> drainedStats(Sim &sim, qint64 written)
 struct Expected {
     qint64 replies, truncated, extra, delayed, garbled;
     double simLateMs;
-    qint64 maxBytes;  // the bytes the simulator put on the line, at most
-    qint64 minEvents; // the receive events no fewer than
+    qint64 maxBytes;     // the bytes the simulator put on the line, at most
+    qint64 goodReplies;  // replies sent whole with a holding CRC
+    qint64 minSoundEnds; // the transactions ended by a sound reply, no fewer than
 };
 
 Expected expectedOf(const QMap<QString, qint64> &s, const Tally &t)
@@ -333,7 +353,8 @@ Expected expectedOf(const QMap<QString, qint64> &s, const Tally &t)
     e.simLateMs = double(s.value("late-max-us")) / 1000;
     const qint64 simLateAllowance = e.simLateMs > kStallMs ? e.replies / 50 + 1 : 0;
     e.maxBytes = kThreshold * e.replies - e.truncated + 4 * e.extra;
-    e.minEvents = e.replies - e.truncated - 2 * (e.delayed + t.ourStalls) - simLateAllowance;
+    e.goodReplies = e.replies - e.truncated - e.garbled;
+    e.minSoundEnds = e.goodReplies - 2 * (e.delayed + t.ourStalls) - simLateAllowance;
     return e;
 }
 
@@ -344,13 +365,15 @@ void printFigures(const Run &run, const Tally &t, const QMap<QString, qint64> &s
     std::printf("minutes %.2f\n", wall / 60);
     std::printf("queries %lld (written %lld, per second %.2f, longest gap %.1f ms, stalls %lld)\n",
                 queries, t.written, double(queries) / wall, t.longestGapMs, t.ourStalls);
-    std::printf("events %lld receive + %lld other; bytes %lld; decoded %lld; CRC good %lld\n",
-                t.receiveEvents, t.otherEvents, t.eventBytes, decoded, t.crcGood);
+    std::printf("transactions %lld ended, %lld by a sound reply; events %lld receive + %lld "
+                "other; bytes %lld; sound frames %lld, decoded %lld; CRC good %lld\n",
+                t.ended, t.soundEnds, t.receiveEvents, t.otherEvents, t.rxBytes, t.soundFrames,
+                decoded, t.crcGood);
     std::printf("simulator: requests %lld replies %lld ignored %lld drop %lld truncate %lld "
                 "garble %lld extra %lld delay %lld silent %lld late-max %.1f ms\n",
                 s.value("requests"), e.replies, s.value("ignored"), s.value("drop"), e.truncated,
                 e.garbled, e.extra, e.delayed, s.value("silent"), e.simLateMs);
-    std::printf("events expected from %lld to %lld\n", e.minEvents, e.maxBytes / kThreshold);
+    std::printf("sound replies expected from %lld to %lld\n", e.minSoundEnds, e.goodReplies);
     std::printf("RSS KiB start %lld after warm-up %lld end %lld peak %lld\n", run.rssStart,
                 run.rssWarm, run.rssEnd, run.rssPeak);
     std::printf("CPU %.1f %% of one core (%.1f s in %.1f s; after warm-up %.1f %%)\n",
@@ -379,28 +402,30 @@ QStringList failedChecks(const Run &run, const Tally &t, const QMap<QString, qin
         bad << QStringLiteral("the simulator ignored %1 requests").arg(s.value("ignored"));
     if (s.value("requests") != e.replies + s.value("drop") + s.value("silent"))
         bad << QStringLiteral("the simulator's requests are not replies + drops + silences");
-    if (t.shortEvents != 0)
-        bad << QStringLiteral("%1 events read fewer than %2 bytes")
-                   .arg(t.shortEvents)
-                   .arg(kThreshold);
-    if (t.eventBytes > e.maxBytes)
-        bad << QStringLiteral("events read %1 bytes, the simulator sent at most %2")
-                   .arg(t.eventBytes)
+    // The last request may still wait for its deadline when polling stopped.
+    if (t.ended < t.written - 1 || t.ended > t.written)
+        bad << QStringLiteral("%1 requests written, %2 transactions ended")
+                   .arg(t.written)
+                   .arg(t.ended);
+    if (t.rxBytes > e.maxBytes)
+        bad << QStringLiteral("%1 bytes received, the simulator sent at most %2")
+                   .arg(t.rxBytes)
                    .arg(e.maxBytes);
-    if (t.receiveEvents < e.minEvents)
-        bad << QStringLiteral("%1 events, at least %2 expected")
-                   .arg(t.receiveEvents)
-                   .arg(e.minEvents);
+    if (t.soundEnds < e.minSoundEnds || t.soundEnds > e.goodReplies)
+        bad << QStringLiteral("%1 transactions ended by a sound reply, from %2 to %3 expected")
+                   .arg(t.soundEnds)
+                   .arg(e.minSoundEnds)
+                   .arg(e.goodReplies);
     if (t.otherEvents != 0)
         bad << QStringLiteral("%1 events other than receive").arg(t.otherEvents);
-    if (decoded != t.receiveEvents - t.emptyEvents)
-        bad << QStringLiteral("%1 events, %2 decoded").arg(t.receiveEvents).arg(decoded);
+    if (decoded != t.soundFrames)
+        bad << QStringLiteral("%1 sound frames, %2 decoded").arg(t.soundFrames).arg(decoded);
     if (t.wrongValue != 0)
-        bad << QStringLiteral("%1 good replies not shown in txtValue(0)").arg(t.wrongValue);
-    if (t.crcGood > e.replies - e.truncated - e.garbled)
-        bad << QStringLiteral("%1 replies with a good CRC, the simulator sent %2")
+        bad << QStringLiteral("%1 sound replies not shown in txtValue(0)").arg(t.wrongValue);
+    if (t.crcGood > e.goodReplies)
+        bad << QStringLiteral("%1 frames with a good CRC, the simulator sent %2")
                    .arg(t.crcGood)
-                   .arg(e.replies - e.truncated - e.garbled);
+                   .arg(e.goodReplies);
     const QString events = form.text(Controls::lblErrCounter);
     if (events != QString::number(1 + t.receiveEvents + t.otherEvents))
         bad << QStringLiteral("lblErrCounter shows %1").arg(events);

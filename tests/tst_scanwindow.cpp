@@ -1,6 +1,7 @@
 // The scan and watch windows on the main window, against the simulator: a sensor at 9600 baud
 // found from the window and "used" (the window's rate and address follow, as its own 保存设置
-// would set them), and two sensors on one bus found, watched and recorded as two series.
+// would set them), two sensors on one bus found, watched and recorded as two series, and the
+// watch as fast as the line allows.
 #include "app/bus/scanwindow.h"
 #include "app/bus/watchwindow.h"
 #include "app/form/mainwindow.h"
@@ -94,6 +95,7 @@ private slots:
     void twoSensorsScannedAndWatched();
     void watchAddsAnAddressAtItsRate_data();
     void watchAddsAnAddressAtItsRate();
+    void watchAsFastAsTheLineAllows();
     void lateRepliesAskForALongerAllowance_data();
     void lateRepliesAskForALongerAllowance();
 };
@@ -249,6 +251,34 @@ void TstScanWindow::watchAddsAnAddressAtItsRate()
     }
     QVERIFY(header->length() <= table->viewport()->width() + 1);
     InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstScanWindow::watchAsFastAsTheLineAllows()
+{
+    // Ticked, the period box is set aside and the watch reads as fast as the line allows; the
+    // choice is kept for the next time; unticked, the period in the box holds again.
+    QSettings().remove(QStringLiteral("watch/asFastAsTheLineAllows"));
+    for (bool asFast : {true, false}) {
+        WindowRig rig;
+        QVERIFY(rig.open({"--baud", "19200", "--address", "1", "--noise", "0"}));
+        QWidget *w = rig.open("frmWatch");
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto *box = rig.find<QCheckBox>(w, "chkAsFast");
+        auto *period = rig.find<QSpinBox>(w, "txtPeriod");
+        const Watch &watch = qobject_cast<WatchWindow *>(w)->bus().watch();
+        // Remembered from the last round of this loop: unticked the first time.
+        QCOMPARE(box->isChecked(), !asFast);
+        box->setChecked(asFast);
+        QCOMPARE(period->isEnabled(), !asFast);
+        QCOMPARE(watch.period(), asFast ? Watch::kAsFastAsTheLineAllows
+                                        : std::chrono::milliseconds(period->value()));
+        QVERIFY(rig.click(w, "cmdAdd"));
+        QVERIFY(rig.click(w, "cmdStart"));
+        QVERIFY(QTest::qWaitFor([&] { return watch.sensors().first().replies > 0; }, 10000));
+        const QString state = rig.find<QLabel>(w, "lblWatch")->text();
+        QVERIFY2(state.contains(QStringLiteral("线路允许的最快速度")) == asFast, qPrintable(state));
+        QVERIFY(rig.click(w, "cmdStop"));
+    }
 }
 
 void TstScanWindow::lateRepliesAskForALongerAllowance_data()

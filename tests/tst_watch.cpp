@@ -1,30 +1,45 @@
 // The watch of several sensors against the simulator playing two on one bus: each read in
 // turn, its values in the stream as a measurement of its address, a silent address counted as
-// failing; a sensor at another rate than the port's read at its own; and the window's polling
-// held off while the watch or a scan has the line, and running again after.
+// failing; a sensor at another rate than the port's read at its own; as fast as the line
+// allows, each round begun as the last ends; and the window's polling held off while the watch
+// or a scan has the line, and running again after.
 #include "features/bus/recordtags.h"
 #include "features/bus/sensorbus.h"
 #include "features/bus/sensorprobe.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
-// Waits until every watched sensor has at least n sound replies or failures in all.
+// Waits until every watched sensor has at least n sound replies or failures in all. In an event
+// loop of its own, woken by the watch: QTest::qWaitFor sleeps 10 ms between its passes, which
+// would hold back a watch as fast as the line allows.
 bool waitReads(const Watch &watch, quint64 n)
 {
-    return QTest::qWaitFor(
-        [&] {
-            for (const WatchedSensor &s : watch.sensors())
-                if (s.replies + s.failures < n)
-                    return false;
-            return true;
-        },
-        30000);
+    const auto done = [&] {
+        for (const WatchedSensor &s : watch.sensors())
+            if (s.replies + s.failures < n)
+                return false;
+        return true;
+    };
+    QEventLoop loop;
+    QObject::connect(&watch, &Watch::sensorUpdated, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 } // namespace
@@ -34,6 +49,8 @@ class TstWatch : public QObject {
 private slots:
     void sensorsReadInTurn_data();
     void sensorsReadInTurn();
+    void asFastAsTheLineAllows_data();
+    void asFastAsTheLineAllows();
     void windowPollingHeldOff_data();
     void windowPollingHeldOff();
     void tagsFromTheRecords();
@@ -109,6 +126,58 @@ void TstWatch::sensorsReadInTurn()
     QCOMPARE(addresses, (QSet<int>{3, 17}));
     QCOMPARE(rig.text(Control("txtValue", 0)), valueBefore);
     QCOMPARE(rig.port().settings(), portSettings);
+}
+
+void TstWatch::asFastAsTheLineAllows_data()
+{
+    QTest::addColumn<int>("sensors"); // on the line, addresses 1 up
+    QTest::newRow("one sensor: a round a read") << 1;
+    QTest::newRow("three sensors") << 3;
+}
+
+void TstWatch::asFastAsTheLineAllows()
+{
+    // Each round begins as the one before it ends, not at the next tick of a period: the gap
+    // between a round's last reply and the next round's request is far shorter than the
+    // shortest period leaves (50 ms less the 13 ms a read takes at 19200, for one sensor). The
+    // median, so that a loaded machine's stall here and there does not count.
+    QFETCH(int, sensors);
+    QStringList addresses;
+    for (int a = 1; a <= sensors; ++a)
+        addresses << QString::number(a);
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "19200", "--address", addresses.join(','), "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    QCOMPARE(rig.port().setSettings(QStringLiteral("19200,N,8,1")), CommError::None);
+    Watch watch(rig.c().transport(), rig.port());
+    watch.setPeriod(Watch::kAsFastAsTheLineAllows);
+    QCOMPARE(watch.period(), Watch::kAsFastAsTheLineAllows);
+    for (int a = 1; a <= sensors; ++a)
+        watch.add(SensorId{SensorLine{4, 19200}, quint8(a)});
+    QList<double> gapsMs; // from the last reply of a round to the next round's request
+    qint64 lastReplyNs = 0;
+    bool roundStarted = false;
+    connect(&watch, &Watch::roundStarting, this, [&] { roundStarted = true; });
+    connect(&rig.c().transport(), &Transport::exchanged, this, [&](const Exchange &e) {
+        if (e.isTx() && roundStarted && lastReplyNs != 0)
+            gapsMs.append(double(e.steadyNs - lastReplyNs) / 1e6);
+        if (e.isTx())
+            roundStarted = false;
+        lastReplyNs = !e.isTx() && e.verdict && e.verdict->sound() ? e.steadyNs : 0;
+    });
+    QVERIFY(watch.start());
+    QVERIFY(waitReads(watch, 12));
+    watch.stop();
+    for (const WatchedSensor &s : watch.sensors())
+        QCOMPARE(s.failures, quint64(0));
+    QVERIFY(gapsMs.size() >= 10);
+    std::sort(gapsMs.begin(), gapsMs.end());
+    const double median = gapsMs[gapsMs.size() / 2];
+    QVERIFY2(median < 20, qPrintable(QStringLiteral("median gap %1 ms").arg(median)));
+    // A period is still no shorter than the shortest.
+    watch.setPeriod(std::chrono::milliseconds(1));
+    QCOMPARE(watch.period(), Watch::kShortestPeriod);
 }
 
 void TstWatch::windowPollingHeldOff_data()

@@ -1410,6 +1410,18 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>无</source>
         <translation>none</translation>
     </message>
+    <message>
+        <source>线路允许的最快速度</source>
+        <translation>As fast as the line allows</translation>
+    </message>
+    <message>
+        <source>每次读取一结束就读取下一个传感器，不等周期</source>
+        <translation>Reads the next sensor as soon as each read ends, without waiting for the period</translation>
+    </message>
+    <message>
+        <source>监视中：以线路允许的最快速度依次读取 COM%1 上的每个传感器。</source>
+        <translation>Watching: each sensor on COM%1 is read in turn, as fast as the line allows.</translation>
+    </message>
 </context>
 <context>
     <name>WindowMenu</name>

@@ -7,6 +7,7 @@
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -76,6 +77,8 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     m_period->setSingleStep(100);
     m_period->setValue(
         QSettings().value(QStringLiteral("watch/periodMs"), int(watch.period().count())).toInt());
+    m_asFast = named(new QCheckBox(this), QStringLiteral("chkAsFast"));
+    m_asFast->setChecked(QSettings().value(QStringLiteral("watch/asFastAsTheLineAllows")).toBool());
     m_start = named(new QPushButton(this), QStringLiteral("cmdStart"));
     m_stop = named(new QPushButton(this), QStringLiteral("cmdStop"));
 
@@ -89,6 +92,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     controls->addStretch();
     controls->addWidget(m_periodLabel);
     controls->addWidget(m_period);
+    controls->addWidget(m_asFast);
     controls->addWidget(m_start);
     controls->addWidget(m_stop);
     auto *layout = new QVBoxLayout(this);
@@ -103,16 +107,28 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     connect(m_start, &QPushButton::clicked, this, &WatchWindow::start);
     connect(m_stop, &QPushButton::clicked, &watch, &Watch::stop);
     connect(m_period, &QSpinBox::valueChanged, this, [this](int ms) {
-        m_bus.watch().setPeriod(std::chrono::milliseconds(ms));
+        applyPeriod();
         QSettings().setValue(QStringLiteral("watch/periodMs"), ms);
+    });
+    connect(m_asFast, &QCheckBox::toggled, this, [this](bool on) {
+        applyPeriod();
+        QSettings().setValue(QStringLiteral("watch/asFastAsTheLineAllows"), on);
     });
     connect(&watch, &Watch::sensorsChanged, this, &WatchWindow::rebuild);
     connect(&watch, &Watch::sensorUpdated, this, &WatchWindow::showRow);
     for (auto signal : {&Watch::started, &Watch::stopped, &Watch::suspendedChanged})
         connect(&watch, signal, this, &WatchWindow::showState);
     connect(&m_bus.pollingPause(), &PollingPause::changed, this, &WatchWindow::showState);
-    watch.setPeriod(std::chrono::milliseconds(m_period->value()));
+    applyPeriod();
     rebuild();
+}
+
+void WatchWindow::applyPeriod()
+{
+    m_period->setEnabled(!m_asFast->isChecked());
+    m_bus.watch().setPeriod(m_asFast->isChecked() ? Watch::kAsFastAsTheLineAllows
+                                                  : std::chrono::milliseconds(m_period->value()));
+    showState();
 }
 
 bool WatchWindow::eventFilter(QObject *watched, QEvent *event)
@@ -146,6 +162,8 @@ void WatchWindow::retranslate()
     m_baud->setAccessibleName(m_baudLabel->text());
     m_periodLabel->setText(tr("周期 (ms)"));
     m_period->setAccessibleName(m_periodLabel->text());
+    m_asFast->setText(tr("线路允许的最快速度"));
+    m_asFast->setToolTip(tr("每次读取一结束就读取下一个传感器，不等周期"));
     m_add->setText(tr("添加"));
     m_add->setToolTip(tr("在主窗口的串口上按所选的波特率监视此地址"));
     m_remove->setText(tr("移除"));
@@ -209,6 +227,9 @@ void WatchWindow::showState()
         words << tr("监视已停止。");
     else if (watch.suspended())
         words << tr("总线扫描进行中，监视暂停，扫描结束后继续。");
+    else if (watch.period() == Watch::kAsFastAsTheLineAllows)
+        words << tr("监视中：以线路允许的最快速度依次读取 COM%1 上的每个传感器。")
+                     .arg(m_bus.controller().MSComm1().commPort());
     else
         words << tr("监视中：每 %1 ms 依次读取 COM%2 上的每个传感器。")
                      .arg(watch.period().count())

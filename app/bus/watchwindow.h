@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -26,6 +27,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The period chosen, or as fast as the line allows, to the watch.
+    void applyPeriod();
     void retranslate();
     void rebuild();
     void showRow(int row);
@@ -43,6 +46,7 @@ private:
     QSpinBox *m_address;
     QComboBox *m_baud;
     QSpinBox *m_period;
+    QCheckBox *m_asFast; // as fast as the line allows, in place of the period
     QPushButton *m_add;
     QPushButton *m_remove;
     QPushButton *m_start;

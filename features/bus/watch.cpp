@@ -9,7 +9,7 @@ Watch::Watch(Transport &transport, CommPort &port, QObject *parent)
     : QObject(parent), m_transport(transport), m_port(port)
 {
     m_rounds.setTimerType(Qt::PreciseTimer);
-    m_rounds.setInterval(m_period);
+    m_rounds.setInterval(roundTimer());
     connect(&m_rounds, &QTimer::timeout, this, &Watch::beginRound);
     connect(&m_transport, &Transport::ended, this, &Watch::onEnded);
 }
@@ -63,8 +63,15 @@ void Watch::setTagLookup(TagLookup lookup)
 
 void Watch::setPeriod(std::chrono::milliseconds period)
 {
-    m_period = std::max(period, kShortestPeriod);
-    m_rounds.setInterval(m_period);
+    m_period = period == kAsFastAsTheLineAllows ? period : std::max(period, kShortestPeriod);
+    m_rounds.setInterval(roundTimer());
+}
+
+std::chrono::milliseconds Watch::roundTimer() const
+{
+    // As fast as the line allows, the timer only begins a round when none could go on from the
+    // last (no sensor on the port, the port refusing): it never spins.
+    return m_period == kAsFastAsTheLineAllows ? kShortestPeriod : m_period;
 }
 
 bool Watch::start()
@@ -138,8 +145,14 @@ void Watch::readNext()
     // A sensor removed during the round is passed over.
     while (m_next < m_roundSensors.size() && rowOf(m_roundSensors[m_next]) < 0)
         ++m_next;
-    if (m_next >= m_roundSensors.size())
-        return endRound();
+    if (m_next >= m_roundSensors.size()) {
+        const bool read = !m_roundSensors.isEmpty();
+        endRound();
+        // The next round at once, from the event loop, once this one read something.
+        if (read && m_period == kAsFastAsTheLineAllows)
+            QTimer::singleShot(0, this, &Watch::beginRound);
+        return;
+    }
     const SensorId &s = m_roundSensors[m_next];
     const QString settings = QString::number(s.line.baud) + QStringLiteral(",N,8,1");
     const bool rateSet =
@@ -160,13 +173,10 @@ void Watch::onEnded(const TransactionResult &result)
     if (!m_waiting || !std::equal(m_probe.begin(), m_probe.begin() + 6, result.request.begin()))
         return;
     m_waiting = false;
-    const Exchange taken = result.reply;
-    const bool sound = result.sound();
-    // The next read goes from the event loop, not from inside the port's receive event.
-    QTimer::singleShot(0, this, [this, taken, sound, round = m_round] {
-        if (m_inRound && round == m_round)
-            endRead(sound ? &taken : nullptr);
-    });
+    // The next read is queued at once: the transport writes it from the event loop, once the
+    // transaction that ended has settled (a pass of the event loop a read, not two).
+    if (m_inRound)
+        endRead(result.sound() ? &result.reply : nullptr);
 }
 
 void Watch::endRead(const Exchange *sound)

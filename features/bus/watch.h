@@ -32,14 +32,17 @@ struct WatchedSensor {
 // The watch of several sensors on the window's port: every period, one round reads each
 // sensor on that port in turn (function 3, registers 0 to 3: pH and temperature), each waiting
 // no longer than the line needs; a sensor on another port waits until the window is on it
-// again. A sensor at another rate than the port's is read at its own, and the port is back at
-// its settings after every round. Each read is a measurement exchange of
-// the stream with its sensor's address, so the trend and the data log take it as any reading.
+// again. As fast as the line allows, a round begins as soon as the last one ends, and each read
+// as soon as the last one ended. A sensor at another rate than the port's is read at its own, and
+// the port is back at its settings after every round. Each read is a measurement exchange of the
+// stream with its sensor's address, so the trend and the data log take it as any reading.
 class Watch : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultPeriod{1000};
     static constexpr std::chrono::milliseconds kShortestPeriod{50};
+    // The period of a watch as fast as the line allows: each round begins as the last ends.
+    static constexpr std::chrono::milliseconds kAsFastAsTheLineAllows{0};
     static constexpr std::chrono::milliseconds kDefaultAllowance{20};
     // The tag of a sensor, from the calibration records.
     using TagLookup = std::function<QString(const SensorId &sensor)>;
@@ -55,6 +58,7 @@ public:
     void setTagLookup(TagLookup lookup);
     bool hasTagLookup() const { return bool(m_tagLookup); }
 
+    // From kShortestPeriod, or kAsFastAsTheLineAllows.
     void setPeriod(std::chrono::milliseconds period);
     std::chrono::milliseconds period() const { return m_period; }
     void setAllowance(std::chrono::milliseconds allowance) { m_allowance = allowance; }
@@ -78,6 +82,8 @@ signals:
     void roundStarting();
 
 private:
+    // The interval of the timer that begins the rounds.
+    std::chrono::milliseconds roundTimer() const;
     void beginRound();
     void readNext();
     void onEnded(const TransactionResult &result);
