@@ -1,3 +1,4 @@
+#include "fixtures/cliprocess.h"
 #include "fixtures/locale.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
@@ -70,54 +71,11 @@ private slots:
 
 namespace {
 
-struct CliRun {
-    bool finished = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// lang: the locale of messages; English unless a test says otherwise.
-QProcessEnvironment cliEnvironment(const QString &lang = QStringLiteral("en_US.UTF-8"))
+CliOptions inChinese()
 {
-    // Mappings of the developer's shell must not redirect the ports under test, nor its locale
-    // the language of what the tool says.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString &key : env.keys())
-        if (key.startsWith(QLatin1String("PHCAL_COM")))
-            env.remove(key);
-    return withLocale(env, lang);
-}
-
-// runAs: a command that runs the tool under another user ({"setpriv", ...}), or empty.
-CliRun runCli(const QStringList &args, int timeoutMs = 30000, const QStringList &runAs = {},
-              const QProcessEnvironment &env = cliEnvironment())
-{
-    QProcess p;
-    if (runAs.isEmpty()) {
-        p.setProgram(QStringLiteral(PHCAL_CLI));
-        p.setArguments(args);
-    } else {
-        p.setProgram(runAs[0]);
-        p.setArguments(runAs.mid(1) + QStringList{QStringLiteral(PHCAL_CLI)} + args);
-    }
-    p.setProcessEnvironment(env);
-    p.start();
-    CliRun run;
-    run.finished = p.waitForFinished(timeoutMs);
-    if (!run.finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
-
-QString describe(const CliRun &r)
-{
-    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.exitCode).arg(r.out, r.err);
+    CliOptions options;
+    options.lang = QStringLiteral("zh_CN.UTF-8");
+    return options;
 }
 
 // A JSON result's "time" changes from run to run: checked for its form (ISO 8601 with ms and
@@ -250,9 +208,9 @@ void TstCli::libmodbusSlave()
     QVERIFY(slave.ok());
     fillSlave(slave);
     const CliRun r = runCli(args + QStringList{"--device", slave.device(), "--baud", "19200"});
-    QVERIFY2(r.finished, qPrintable(describe(r)));
+    QVERIFY2(r.finished, qPrintable(r.describe()));
     QCOMPARE(withoutTime(r.out), out);
-    QVERIFY2(r.exitCode == exitCode, qPrintable(describe(r)));
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.describe()));
     if (exitCode == 3)
         QVERIFY2(r.err.contains(QLatin1String("no reply within 300 ms")), qPrintable(r.err));
 }
@@ -290,7 +248,7 @@ void TstCli::writesReachTheSlave()
     QVERIFY(slave.ok());
     fillSlave(slave);
     const CliRun r = runCli(args + QStringList{"--device", slave.device()});
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     QCOMPARE(withoutTime(r.out), out);
     QCOMPARE(int(slave.reg(reg)), word);
 }
@@ -398,7 +356,7 @@ void TstCli::simulator()
     SimProcess sim;
     QVERIFY(startSimulator(sim, {}, commands));
     const CliRun r = runCli(onSim(sim, args));
-    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     QCOMPARE(withoutTime(r.out), out);
 }
 
@@ -412,25 +370,25 @@ void TstCli::calibrateAndReaddress()
 
     QVERIFY(sim.command("raw 2000"));
     CliRun r = runCli(onSim(sim, {"read-point", "1"}));
-    QVERIFY2(ok(r) && r.out == "2000\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "2000\n", qPrintable(r.describe()));
     QVERIFY(sim.command("raw 1000"));
     r = runCli(onSim(sim, {"read-point", "2"}));
-    QVERIFY2(ok(r) && r.out == "1000\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "1000\n", qPrintable(r.describe()));
     r = runCli({"compute-coef", "2000", "1000"});
-    QVERIFY2(ok(r) && r.out == "2.004008\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "2.004008\n", qPrintable(r.describe()));
     r = runCli(onSim(sim, {"write-coef", "2.004008"}));
-    QVERIFY2(ok(r), qPrintable(describe(r)));
+    QVERIFY2(ok(r), qPrintable(r.describe()));
     r = runCli(onSim(sim, {"read-coef"}));
-    QVERIFY2(ok(r) && r.out == "2.000\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "2.000\n", qPrintable(r.describe()));
 
     r = runCli(onSim(sim, {"change-address", "1", "12"}));
-    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(r.describe()));
     r = runCli(onSim(sim, {"measure", "--address", "1", "--timeout", "200"}));
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     r = runCli(onSim(sim, {"measure", "--address", "12"}));
-    QVERIFY2(ok(r) && r.out == "pH=7.00\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "pH=7.00\n", qPrintable(r.describe()));
     r = runCli(onSim(sim, {"read-address"}));
-    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(describe(r)));
+    QVERIFY2(ok(r) && r.out == "12\n", qPrintable(r.describe()));
 }
 
 void TstCli::writeCoefNotTakenBySensor()
@@ -439,13 +397,13 @@ void TstCli::writeCoefNotTakenBySensor()
     SimProcess sim;
     QVERIFY(startSimulator(sim, {}, {"coef-lock on"}));
     const CliRun r = runCli(onSim(sim, {"write-coef", "2.004008"}));
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     // What it prints is what the sensor holds, not what was written.
     QCOMPARE(r.out, QStringLiteral("1.00\n"));
     // A note names what the sensor holds against what was written.
     QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) &&
                  r.err.contains(QLatin1String("1.00")) && r.err.contains(QLatin1String("2.00")),
-             qPrintable(describe(r)));
+             qPrintable(r.describe()));
 }
 
 void TstCli::silentSensorTimesOut()
@@ -455,7 +413,7 @@ void TstCli::silentSensorTimesOut()
     QVERIFY(sim.command("silent on"));
     const CliRun r =
         runCli(onSim(sim, {"measure", "--timeout", "200", "--retries", "2", "--verbose"}));
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QVERIFY(r.out.isEmpty());
     // The request went out three times, and the message says how long it waited.
     QCOMPARE(r.err.count(QLatin1String("TX: 01 03 00 00 00 02 C4 0B \n")), 3);
@@ -465,7 +423,7 @@ void TstCli::silentSensorTimesOut()
 
     QVERIFY(sim.command("silent off"));
     const CliRun again = runCli(onSim(sim, {"measure", "--timeout", "200"}));
-    QVERIFY2(again.exitCode == 0 && again.out == "pH=7.00\n", qPrintable(describe(again)));
+    QVERIFY2(again.exitCode == 0 && again.out == "pH=7.00\n", qPrintable(again.describe()));
 }
 
 void TstCli::unsoundReplies_data()
@@ -503,7 +461,7 @@ void TstCli::unsoundReplies()
     SimProcess sim;
     QVERIFY(startSimulator(sim, {}, commands));
     const CliRun r = runCli(onSim(sim, args));
-    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     QVERIFY2(r.err.contains(said.contains(QLatin1String("%1")) ? said.arg(sim.devicePath()) : said),
              qPrintable(r.err));
     if (!args.contains(QLatin1String("--json"))) {
@@ -523,7 +481,7 @@ void TstCli::traceOfARun()
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace.csv"));
     const CliRun r = runCli(onSim(sim, {"measure", "--trace", trace}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     QFile f(trace);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines =
@@ -537,7 +495,7 @@ void TstCli::traceOfARun()
              qPrintable(lines[2]));
 
     const CliRun nowhere = runCli(onSim(sim, {"measure", "--trace", dir.filePath("no/such.csv")}));
-    QVERIFY2(nowhere.finished && nowhere.exitCode == 4, qPrintable(describe(nowhere)));
+    QVERIFY2(nowhere.finished && nowhere.exitCode == 4, qPrintable(nowhere.describe()));
     QVERIFY2(
         nowhere.err.contains(QLatin1String("--trace: cannot write ") + dir.filePath("no/such.csv")),
         qPrintable(nowhere.err));
@@ -548,12 +506,13 @@ void TstCli::retryAfterDroppedRequest()
     SimProcess sim;
     QVERIFY(startSimulator(sim, {"--drop-count", "1"}));
     const CliRun once = runCli(onSim(sim, {"measure", "--timeout", "300"}));
-    QVERIFY2(once.finished && once.exitCode == 3 && once.out.isEmpty(), qPrintable(describe(once)));
+    QVERIFY2(once.finished && once.exitCode == 3 && once.out.isEmpty(),
+             qPrintable(once.describe()));
 
     QVERIFY(sim.command("fault drop-count 1"));
     const CliRun retried =
         runCli(onSim(sim, {"measure", "--timeout", "300", "--retries", "1", "--verbose"}));
-    QVERIFY2(retried.finished && retried.exitCode == 0, qPrintable(describe(retried)));
+    QVERIFY2(retried.finished && retried.exitCode == 0, qPrintable(retried.describe()));
     QCOMPARE(retried.out, QStringLiteral("pH=7.00\n"));
     QCOMPARE(retried.err.count(QLatin1String("TX: ")), 2);
     QCOMPARE(retried.err.count(QLatin1String("RX: ")), 1);
@@ -595,7 +554,7 @@ void TstCli::scan()
     SimProcess sim;
     QVERIFY(sim.start(sensors + QStringList{"--noise", "0"}));
     const CliRun r = runCli(QStringList{"scan", "--device", sim.devicePath()} + options);
-    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     QCOMPARE(r.out, out);
     // No progress where stderr is no terminal.
     QVERIFY2(!r.err.contains(QLatin1String("scan:")), qPrintable(r.err));
@@ -611,7 +570,7 @@ void TstCli::scanJson()
     QVERIFY(sim.start({"--baud", "9600", "--address", "17", "--noise", "0"}));
     QVERIFY(sim.command("ph 6.50"));
     const CliRun r = runCli({"scan", "--device", sim.devicePath(), "--json", "--baud", "9600"});
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     const QJsonObject o = QJsonDocument::fromJson(lines[0].toUtf8()).object();
@@ -639,7 +598,7 @@ void TstCli::pollSeveralAddressesInTurn()
     // back.
     const CliRun r = runCli(onSim(sim, {"poll", "--address", "3,5,17", "--period", "300",
                                         "--timeout", "250", "--count", "6"}));
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("address=3 pH=7.00\naddress=17 pH=7.00\n"
                                    "address=3 pH=7.00\naddress=17 pH=7.00\n"));
     QVERIFY2(r.err.contains(QLatin1String("poll: 6 queries: 4 sound, 2 none\n"
@@ -652,7 +611,7 @@ void TstCli::pollSeveralAddressesInTurn()
 
     const CliRun json = runCli(
         onSim(sim, {"poll", "--address", "17,3", "--period", "300", "--count", "2", "--json"}));
-    QVERIFY2(json.finished && json.exitCode == 0, qPrintable(describe(json)));
+    QVERIFY2(json.finished && json.exitCode == 0, qPrintable(json.describe()));
     const QStringList lines = json.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).object().value("address").toInt(), 17);
@@ -664,7 +623,7 @@ void TstCli::pollCountsQueriesAndTimeouts()
     SimProcess sim;
     QVERIFY(startSimulator(sim));
     CliRun r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--json"}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -680,13 +639,13 @@ void TstCli::pollCountsQueriesAndTimeouts()
     // The second reply is dropped: one line fewer, and the summary says so.
     QVERIFY(sim.command("fault drop-count 1"));
     r = runCli(onSim(sim, {"poll", "--period", "300", "--count", "3", "--timeout", "250"}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\n"));
     QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries: 2 sound, 1 none")), qPrintable(r.err));
 
     QVERIFY(sim.command("silent on"));
     r = runCli(onSim(sim, {"poll", "--period", "50", "--count", "2", "--timeout", "40"}));
-    QVERIFY2(r.finished && r.exitCode == 3 && r.out.isEmpty(), qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 3 && r.out.isEmpty(), qPrintable(r.describe()));
     QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 0 sound, 2 none")), qPrintable(r.err));
 }
 
@@ -694,7 +653,7 @@ namespace {
 // Starts `poll --period 50` on the simulator and waits for its first reply lines.
 bool startPolling(QProcess &p, SimProcess &sim, int lines, QByteArray &out)
 {
-    p.setProcessEnvironment(cliEnvironment());
+    p.setProcessEnvironment(cliEnvironment({}));
     p.start(QStringLiteral(PHCAL_CLI), onSim(sim, {"poll", "--period", "50"}));
     return p.waitForStarted() && QTest::qWaitFor(
                                      [&] {
@@ -752,7 +711,7 @@ void TstCli::verboseShowsTheLine()
     SimProcess sim;
     QVERIFY(startSimulator(sim));
     const CliRun r = runCli(onSim(sim, {"measure", "--verbose"}));
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("pH=7.00\n"));
     // The window's echo (a blank after each byte) and dump (a blank before each byte).
     QVERIFY2(r.err.contains(
@@ -798,12 +757,12 @@ void TstCli::settingsFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QProcessEnvironment env = cliEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    CliOptions options;
+    options.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     Pty line; // nobody answers on it
-    const CliRun r = runCli(
-        {"measure", "--verbose", "--timeout", "50", "--device", line.slavePath()}, 30000, {}, env);
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(describe(r)));
+    const CliRun r =
+        runCli({"measure", "--verbose", "--timeout", "50", "--device", line.slavePath()}, options);
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QVERIFY2(r.err.contains(opened.arg(line.slavePath())), qPrintable(r.err));
     if (warning.isEmpty())
         QVERIFY2(!r.err.contains(QLatin1String("comm.set")), qPrintable(r.err));
@@ -845,9 +804,8 @@ void TstCli::refusedFields()
     Pty pty;
     QVERIFY(pty.ok());
     // In Chinese: the window's texts as it shows them.
-    const CliRun r = runCli(args + QStringList{"--device", pty.slavePath()}, 30000, {},
-                            cliEnvironment(QStringLiteral("zh_CN.UTF-8")));
-    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
+    const CliRun r = runCli(args + QStringList{"--device", pty.slavePath()}, inChinese());
+    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(r.describe()));
     QVERIFY(r.out.isEmpty());
     const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 2, qPrintable(r.err));
@@ -881,7 +839,7 @@ void TstCli::badOptions()
     QFETCH(QStringList, args);
     QFETCH(QString, words);
     const CliRun r = runCli(args);
-    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 2, qPrintable(r.describe()));
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) && r.err.contains(words),
              qPrintable(r.err));
@@ -895,7 +853,7 @@ void TstCli::version()
 {
     // NAME VERSION on stdout, as the window prints it; nothing else happens.
     const CliRun r = runCli({"measure", "--device", "/nonexistent", "--version"});
-    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(describe(r)));
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("phcal-cli " PHCAL_VERSION "\n"));
     QVERIFY(r.err.isEmpty());
     QVERIFY(QRegularExpression(QStringLiteral("^phcal-cli \\d+\\.\\d+\\.\\d+\n$"))
@@ -939,8 +897,8 @@ void TstCli::computeCoef()
     QFETCH(QStringList, args);
     QFETCH(QString, out);
     QFETCH(int, exitCode);
-    const CliRun r = runCli(args, 30000, {}, cliEnvironment(QStringLiteral("zh_CN.UTF-8")));
-    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(describe(r)));
+    const CliRun r = runCli(args, inChinese());
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     QCOMPARE(withoutTime(r.out), out);
     if (exitCode == 2)
         QVERIFY2(r.err.contains(QString::fromUtf8("你输入的值有误!")), qPrintable(r.err));
@@ -1006,8 +964,10 @@ void TstCli::portCannotOpen()
             QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
         }
     }
-    const CliRun r = runCli({"measure", "--device", device}, 30000, runAs);
-    QVERIFY2(r.finished && r.exitCode == 4, qPrintable(describe(r)));
+    CliOptions options;
+    options.runAs = runAs;
+    const CliRun r = runCli({"measure", "--device", device}, options);
+    QVERIFY2(r.finished && r.exitCode == 4, qPrintable(r.describe()));
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(QLatin1String("cannot open COM")) && r.err.contains(device) &&
                  r.err.contains(words),
@@ -1087,7 +1047,7 @@ void TstCli::speaksTheLocale()
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QStringList, said);
-    QProcessEnvironment env = cliEnvironment();
+    QProcessEnvironment env = cliEnvironment({});
     for (const char *var : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
         env.remove(QLatin1String(var));
     for (const QString &setting : locale)
