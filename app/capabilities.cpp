@@ -28,14 +28,13 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     const CapabilityParts parts{c, menu, *trend, *bus};
     const auto factory = [parts](const QString &windowName) {
         return [parts, windowName](QWidget *parent) -> QWidget * {
-            QString error;
-            const CapabilityMaker make = capabilityMaker(&error);
-            if (!make) {
-                std::fprintf(stderr, "phcal: %s\n", qPrintable(error));
-                showMessage(parent, Message{error, QString(), true});
+            const CapabilityMakerFound found = capabilityMaker();
+            if (!found.make) {
+                std::fprintf(stderr, "phcal: %s\n", qPrintable(found.error));
+                showMessage(parent, Message{found.error, QString(), true});
                 return nullptr;
             }
-            return make(windowName, parts, parent);
+            return found.make(windowName, parts, parent);
         };
     };
     const struct {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QString>
+
 class Controller;
-class QString;
 class QWidget;
 class SensorBus;
 class TrendRecorder;
@@ -32,5 +33,9 @@ QWidget *makeCapabilityWindow(const QString &windowName, const CapabilityParts &
 inline constexpr char kCapabilityEntry[] = "phcal_make_capability_window";
 
 // The maker, however it is reached: linked in (linkedwindows.cpp) or from the windows library
-// (windowslibrary.cpp). Null when it cannot be had, with what failed and what to do in *error.
-CapabilityMaker capabilityMaker(QString *error);
+// (windowslibrary.cpp); or, when it cannot be had, what failed and what to do.
+struct CapabilityMakerFound {
+    CapabilityMaker make = nullptr;
+    QString error; // when make is null
+};
+CapabilityMakerFound capabilityMaker();

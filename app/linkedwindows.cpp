@@ -1,6 +1,6 @@
 #include "app/capabilitywindows.h"
 
-CapabilityMaker capabilityMaker(QString *)
+CapabilityMakerFound capabilityMaker()
 {
-    return &makeCapabilityWindow;
+    return {&makeCapabilityWindow, QString()};
 }

@@ -37,12 +37,12 @@ void setPath(const QString &path)
 
 } // namespace WindowsLibrary
 
-CapabilityMaker capabilityMaker(QString *error)
+CapabilityMakerFound capabilityMaker()
 {
     // Loaded once and kept for the program's life: its windows may be open until the end.
     static CapabilityMaker maker = nullptr;
     if (maker)
-        return maker;
+        return {maker, QString()};
     QString reasons;
     for (const QString &path : WindowsLibrary::candidates()) {
         if (!QFileInfo::exists(path))
@@ -53,7 +53,7 @@ CapabilityMaker capabilityMaker(QString *error)
         library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
         maker = reinterpret_cast<CapabilityMaker>(library.resolve(kCapabilityEntry));
         if (maker)
-            return maker;
+            return {maker, QString()};
         reasons = library.errorString();
         break;
     }
@@ -61,10 +61,8 @@ CapabilityMaker capabilityMaker(QString *error)
         reasons = QCoreApplication::translate("WindowsLibrary", "找不到 %1（查找了 %2）")
                       .arg(QString::fromLatin1(WindowsLibrary::kFileName),
                            WindowsLibrary::candidates().join(QStringLiteral(", ")));
-    if (error)
-        *error =
+    return {nullptr,
             QCoreApplication::translate(
                 "WindowsLibrary", "此窗口无法打开：窗口程序库无法加载（%1）。请重新安装 phcal。")
-                .arg(reasons);
-    return nullptr;
+                .arg(reasons)};
 }

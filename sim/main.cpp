@@ -235,11 +235,11 @@ std::optional<QString> openLine(const QString &device, int baud, Line &line)
 std::optional<QString> listen(NetListener &net, const QStringList &listens)
 {
     for (const QString &url : listens) {
-        QString error;
-        const QString at = net.listen(parsePortDevice(url, PortDeviceUse::Listen).device, &error);
-        if (at.isEmpty())
-            return error;
-        std::printf("%s\n", qPrintable(at));
+        const NetListener::Listening at =
+            net.listen(parsePortDevice(url, PortDeviceUse::Listen).device);
+        if (at.address.isEmpty())
+            return at.error;
+        std::printf("%s\n", qPrintable(at.address));
     }
     return std::nullopt;
 }

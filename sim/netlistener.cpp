@@ -69,7 +69,7 @@ NetListener::~NetListener()
         ::close(c->fd);
 }
 
-QString NetListener::listen(const PortDevice &where, QString *error)
+NetListener::Listening NetListener::listen(const PortDevice &where)
 {
     sockaddr_storage addr{};
     socklen_t len = 0;
@@ -85,24 +85,22 @@ QString NetListener::listen(const PortDevice &where, QString *error)
         v6->sin6_port = htons(where.port);
         len = sizeof *v6;
     } else {
-        *error = Sim::tr("%1 is no IP address of this machine").arg(where.host);
-        return {};
+        return {QString(), Sim::tr("%1 is no IP address of this machine").arg(where.host)};
     }
     const int fd = ::socket(addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(fd, 16) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        *error = Sim::tr("cannot listen at %1: %2")
-                     .arg(where.text(), QString::fromLocal8Bit(std::strerror(errno)));
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
-        return {};
+        return {QString(), Sim::tr("cannot listen at %1: %2").arg(where.text(), why)};
     }
     m_listeners.push_back({fd, where.kind});
     PortDevice bound = where;
     bound.port = ntohs(addr.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return bound.text();
+    return {bound.text(), QString()};
 }
 
 void NetListener::addPollFds(std::vector<pollfd> &fds)

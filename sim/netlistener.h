@@ -31,9 +31,12 @@ public:
     NetListener &operator=(const NetListener &) = delete;
 
     // Listens at a network device's address, an IP address of this machine (port 0: a free
-    // one). Returns the address it listens at, port filled in, or an empty text with the
-    // reason in error.
-    QString listen(const PortDevice &where, QString *error);
+    // one): the address it listens at, port filled in, or why it cannot.
+    struct Listening {
+        QString address; // empty when it cannot
+        QString error;
+    };
+    Listening listen(const PortDevice &where);
 
     void addPollFds(std::vector<pollfd> &fds) override;
     void serve(const pollfd *fds, qint64 turnaroundNs) override;
