@@ -30,11 +30,19 @@ Usage usageNow()
     return {us(u.ru_utime) + us(u.ru_stime), double(u.ru_nvcsw + u.ru_nivcsw)};
 }
 
-quint64 readsOf(const Watch &watch)
+struct Reads {
+    quint64 replies = 0;
+    quint64 failures = 0;
+    quint64 all() const { return replies + failures; }
+};
+
+Reads readsOf(const Watch &watch)
 {
-    quint64 n = 0;
-    for (const WatchedSensor &s : watch.sensors())
-        n += s.replies + s.failures;
+    Reads n;
+    for (const WatchedSensor &s : watch.sensors()) {
+        n.replies += s.replies;
+        n.failures += s.failures;
+    }
     return n;
 }
 
@@ -68,24 +76,20 @@ int main(int argc, char **argv)
     Usage before;
     bench::Clock::time_point start;
     QTimer::singleShot(1000, [&] {
-        readsBefore = readsOf(watch);
+        readsBefore = readsOf(watch).all();
         before = usageNow();
         start = bench::Clock::now();
     });
     QTimer::singleShot(1000 + parser.value("seconds").toInt() * 1000, Qt::PreciseTimer, [&] {
         const double seconds = bench::microsSince(start, bench::Clock::now()) / 1e6;
         const Usage after = usageNow();
-        const double reads = double(readsOf(watch) - readsBefore);
+        const Reads total = readsOf(watch);
+        const double reads = double(total.all() - readsBefore);
         watch.stop();
-        quint64 replies = 0, failures = 0;
-        for (const WatchedSensor &s : watch.sensors()) {
-            replies += s.replies;
-            failures += s.failures;
-        }
         bench::figure("reads", reads);
         bench::figure("per_second", reads / seconds);
-        bench::figure("replies", double(replies));
-        bench::figure("failures", double(failures));
+        bench::figure("replies", double(total.replies));
+        bench::figure("failures", double(total.failures));
         bench::figure("reply_bytes", 5 + 2 * SensorProbe::kReadingCount);
         bench::figure("cpu_us_per_read",
                       reads > 0 ? (after.cpuMicros - before.cpuMicros) / reads : 0);

@@ -127,7 +127,6 @@ void Watch::beginRound()
     if (m_inRound || !m_running || m_suspended || m_sensors.isEmpty())
         return;
     m_inRound = true;
-    ++m_round;
     m_roundSensors.clear();
     for (const WatchedSensor &s : std::as_const(m_sensors))
         if (onPort(s))

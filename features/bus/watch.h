@@ -102,7 +102,6 @@ private:
     bool m_inRound = false;
     QList<SensorId> m_roundSensors; // the sensors of this round, read in this order
     int m_next = 0;                 // the one read now
-    quint64 m_round = 0; // counts the rounds, so a step queued by one is not taken by the next
     bool m_waiting = false;
     QString m_roundSettings; // the port's settings when the round began
     SendBuf m_probe{};       // the read awaited, bytes 0 to 5
