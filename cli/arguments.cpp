@@ -387,6 +387,14 @@ QString setImport(Parse &p, const QString &value)
     return {};
 }
 
+QString setStore(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return Cli::tr("--store needs the records database, e.g. calibration.sqlite");
+    p.args.store = value;
+    return {};
+}
+
 QString setOut(Parse &p, const QString &value)
 {
     if (value.isEmpty())
@@ -480,6 +488,9 @@ constexpr OptionSpec kOptions[] = {
      "do not read the coefficient back after writing it"},
     {"vh", "PH", kComputeCoef, setText<&Arguments::vh>, "pH of the alkaline buffer (default 9.18)"},
     {"vl", "PH", kComputeCoef, setText<&Arguments::vl>, "pH of the acid buffer (default 4.01)"},
+    {"store", "PATH", kTagged, setStore,
+     "the records database (default: calibration.sqlite in phcal's\n"
+     "data folder)"},
     {"tag", "T", kTagged, setTag,
      "the sensor's tag (calibrate: required; records: only\nthis tag)"},
     {"operator", "NAME", kCalibrate, setOperator, "who calibrates, for the record"},
@@ -495,6 +506,8 @@ constexpr OptionSpec kOptions[] = {
     {"csv", nullptr, kRecords, setFlag<&Arguments::csv>, "the records as CSV with a header row"},
     {"certificate", "ID", kRecords, setCertificate, "write the certificate of record ID"},
     {"out", "FILE", kRecords, setOut, "the certificate's PDF file"},
+    {"migrate", nullptr, kRecords, setFlag<&Arguments::migrate>,
+     "bring the records database's schema up to date (its owner)"},
     {"import", "FILE", kRecords, setImport,
      "store the records of FILE (CSV or JSON lines, as records or\n"
      "calibrate print them; -: standard input), times and flags as\n"

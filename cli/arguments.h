@@ -102,6 +102,8 @@ struct Arguments {
     std::optional<qint64> certificate;             // records --certificate ID
     QString out;                                   // records --out FILE
     QString import;                                // records --import FILE ("-": stdin)
+    bool migrate = false;                          // records --migrate
+    QString store; // --store: the records database; empty: CalibrationStore::defaultPath()
 
     // Whether the subcommand talks to the sensor (compute-coef does not).
     bool needsPort() const

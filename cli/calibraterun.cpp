@@ -1,6 +1,7 @@
 #include "cli/calibraterun.h"
 
 #include "cli/output.h"
+#include "cli/recordsrun.h"
 #include "features/calibration/stabilitytext.h"
 #include "features/form/controller.h"
 
@@ -27,7 +28,8 @@ QString word(const std::optional<int> &w)
 CalibrateRun::CalibrateRun(const Arguments &args, Controller &controller,
                            const QString &deviceLabel)
     : m_args(args), m_controller(controller), m_deviceLabel(deviceLabel),
-      m_store(std::make_unique<CalibrationStore>()), m_terminal(::isatty(STDERR_FILENO) == 1)
+      m_store(std::make_unique<CalibrationStore>(storeOf(args))),
+      m_terminal(::isatty(STDERR_FILENO) == 1)
 {
     AssistantSettings settings;
     settings.samplingPeriod = args.samplePeriod;

@@ -1,4 +1,5 @@
-// phcal-certificate ID FILE: writes the certificate of calibration record ID as a PDF. The
+// phcal-certificate ID FILE [STORE]: writes the certificate of calibration record ID of the
+// records database STORE (the default one without it) as a PDF. The
 // certificate draws text, which takes Qt GUI; phcal-cli records --certificate runs this
 // program for it, so the tool itself never loads Qt GUI and starts as fast as without it.
 
@@ -40,11 +41,12 @@ int main(int argc, char *argv[])
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale(QLocale::system(), Language::English));
     const QStringList args = QGuiApplication::arguments();
     bool whole = false;
-    const qint64 id = args.size() == 3 ? args[1].toLongLong(&whole) : 0;
+    const qint64 id = args.size() == 3 || args.size() == 4 ? args[1].toLongLong(&whole) : 0;
     if (!whole || id < 1)
-        return fail(ExitCode::Usage, Cli::tr("usage: phcal-certificate ID FILE"));
+        return fail(ExitCode::Usage, Cli::tr("usage: phcal-certificate ID FILE [STORE]"));
 
-    CalibrationStore store;
+    CalibrationStore store(args.size() == 4 ? args[3] : CalibrationStore::defaultPath());
+    store.setMakeWhenMissing(false);
     std::optional<CalibrationRecord> record;
     if (const CalibrationStore::Status s = store.record(id, &record); !s.ok())
         return fail(ExitCode::NotStored,

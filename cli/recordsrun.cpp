@@ -43,7 +43,7 @@ int writeCertificate(const Arguments &args)
     }
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p.start(program, {QString::number(*args.certificate), args.out});
+    p.start(program, {QString::number(*args.certificate), args.out, storeOf(args)});
     const bool finished = p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit;
     // Its notes are ours: said again as phcal-cli's own, so a failure's JSON names it.
     const QString prefix = QStringLiteral("phcal-cli: ");
@@ -62,6 +62,11 @@ int writeCertificate(const Arguments &args)
 }
 
 } // namespace
+
+QString storeOf(const Arguments &args)
+{
+    return args.store.isEmpty() ? CalibrationStore::defaultPath() : args.store;
+}
 
 // The same calibration, whatever number the store gave it.
 bool sameRecord(const CalibrationRecord &a, const CalibrationRecord &b)
@@ -89,7 +94,7 @@ int importRecords(const Arguments &args)
         note(Cli::tr("%1 is no file of records: %2").arg(args.import, e.describe()));
         return ExitCode::Usage;
     }
-    CalibrationStore store;
+    CalibrationStore store(storeOf(args));
     QList<CalibrationRecord> stored;
     if (const CalibrationStore::Status s = store.list({}, &stored); !s.ok())
         return unreadable(store, s);
@@ -116,13 +121,36 @@ int importRecords(const Arguments &args)
     return ExitCode::Ok;
 }
 
+// records --migrate: the store brought up to date by its owner, as opening it for writing
+// does; a store that is not there is not made.
+int migrateStore(const Arguments &args)
+{
+    CalibrationStore store(storeOf(args));
+    store.setMakeWhenMissing(false);
+    if (const CalibrationStore::Status s = store.open(); !s.ok())
+        return unreadable(store, s);
+    if (store.foundVersion() < CalibrationStore::kSchemaVersion)
+        note(Cli::tr("%1: schema version %2 brought up to %3")
+                 .arg(store.path())
+                 .arg(store.foundVersion())
+                 .arg(CalibrationStore::kSchemaVersion));
+    else
+        note(Cli::tr("%1: schema version %2, up to date")
+                 .arg(store.path())
+                 .arg(store.foundVersion()));
+    return ExitCode::Ok;
+}
+
 int runRecords(const Arguments &args)
 {
     if (args.certificate)
         return writeCertificate(args);
     if (!args.import.isEmpty())
         return importRecords(args);
-    CalibrationStore store;
+    if (args.migrate)
+        return migrateStore(args);
+    CalibrationStore store(storeOf(args));
+    store.setMakeWhenMissing(false);
     RecordFilter filter;
     filter.tag = args.tag;
     if (args.addressGiven)

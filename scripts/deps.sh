@@ -16,7 +16,10 @@ phcal_install_deps() {
                 fonts-noto-cjk fonts-liberation libmodbus-dev
                 # Independent peers of the tests and benchmarks: Modbus masters and a slave,
                 # a TCP bridge (pymodbus imports its serial support even for TCP).
-                mbpoll socat python3-pymodbus python3-serial-asyncio "$@")
+                mbpoll socat python3-pymodbus python3-serial-asyncio
+                # The shared records store: Qt's PostgreSQL driver; the tests start a server
+                # of their own and change records behind the tool's back with both clients.
+                libqt6sql6-psql postgresql sqlite3 "$@")
     local need=()
     local p
     for p in "${pkgs[@]}"; do

@@ -1,5 +1,6 @@
 #include "features/calibration/calibrationstore.h"
 #include "fixtures/filesizelimit.h"
+#include "fixtures/oldstore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -195,25 +196,8 @@ void TstCalibrationStore::oldSchemaIsBroughtUpToDate()
     {
         // A file of schema 1, with one record, as the first layout wrote it.
         Raw raw(path);
-        QVERIFY(raw.exec(QStringLiteral(
-            "CREATE TABLE calibration (id INTEGER PRIMARY KEY AUTOINCREMENT, utc TEXT NOT NULL,"
-            " program_version TEXT NOT NULL, port TEXT NOT NULL, baud INTEGER NOT NULL,"
-            " address INTEGER NOT NULL, tag TEXT NOT NULL, operator TEXT NOT NULL,"
-            " buffer_pair TEXT NOT NULL, coefficient TEXT NOT NULL, word_written INTEGER,"
-            " word_read_back INTEGER, verified INTEGER NOT NULL, outside_hint INTEGER NOT NULL)")));
-        QVERIFY(raw.exec(QStringLiteral(
-            "CREATE TABLE point (calibration_id INTEGER NOT NULL REFERENCES calibration (id),"
-            " kind TEXT NOT NULL CHECK (kind IN ('alkaline', 'acid')), nominal REAL NOT NULL,"
-            " value_at_temperature REAL, temperature REAL, raw INTEGER NOT NULL, settle_s REAL,"
-            " spread REAL, slope_per_min REAL, before_stable INTEGER NOT NULL,"
-            " PRIMARY KEY (calibration_id, kind))")));
-        QVERIFY(raw.exec(QStringLiteral(
-            "INSERT INTO calibration VALUES (1, '2025-11-05T09:30:00.000+00:00', '0.0.9', 'COM1',"
-            " 9600, 3, 'PH-7', 'Li', '9.18/4.01', '1.002004', 100, 99, 0, 0)")));
-        QVERIFY(raw.exec(QStringLiteral(
-            "INSERT INTO point VALUES (1, 'alkaline', 9.18, 9.18, 25, 1500, 40, 1, 0.5, 0),"
-            " (1, 'acid', 4.01, 4.006, 25, 1000, 35, 2, 1, 0)")));
-        QVERIFY(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        for (const char *sql : kSchemaOne)
+            QVERIFY(raw.exec(QString::fromLatin1(sql)));
     }
     CalibrationStore store(path);
     QVERIFY(store.open().ok());
@@ -344,9 +328,10 @@ void TstCalibrationStore::readOnly_data()
     const int readOnly = int(CalibrationStore::Problem::ReadOnly);
     // The file alone: SQLite opens it for reading, the records stay listed.
     QTest::newRow("read-only file") << "read-only" << false << true << readOnly;
-    // Its folder too: a WAL file cannot even be read without its shared-memory file there.
-    QTest::newRow("read-only file and folder") << "read-only" << true << false << readOnly;
-    QTest::newRow("writable file in a read-only folder") << "writable" << true << false << readOnly;
+    // Its folder too: no shared-memory file can be made beside it, and the file is read as
+    // it lies (immutable), still listed.
+    QTest::newRow("read-only file and folder") << "read-only" << true << true << readOnly;
+    QTest::newRow("writable file in a read-only folder") << "writable" << true << true << readOnly;
     // Nothing there to be read-only: the store cannot be made.
     QTest::newRow("no file in a read-only folder")
         << "missing" << true << false << int(CalibrationStore::Problem::CannotOpen);
@@ -490,8 +475,9 @@ void TstCalibrationStore::notAFileOfRecords_data()
     QTest::newRow("the header alone") << header << "holds no record";
     QTest::newRow("another CSV") << QByteArray("time,address\n1,2\n")
                                  << "line 1: is not the header of the records' CSV";
-    QTest::newRow("a row short of fields") << header + row + "3,2026-03-01T08:00:00.000Z\n"
-                                           << "line 3: has 2 fields, not 33";
+    QTest::newRow("a row short of fields")
+        << header + row + "3,2026-03-01T08:00:00.000Z\n"
+        << QStringLiteral("line 3: has 2 fields, not %1").arg(header.count(',') + 1);
     QTest::newRow("a raw reading that is no number")
         << header + QByteArray(row).replace(",2000,", ",20x0,")
         << "line 2: alkaline_raw is not a number";

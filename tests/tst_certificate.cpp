@@ -22,6 +22,7 @@ CalibrationRecord record(const QString &tag, const QString &operatorName)
 {
     CalibrationRecord r = sampleRecord(tag, operatorName);
     r.id = 7;
+    r.device = QStringLiteral("rtu+tcp://10.0.0.5:4001");
     return r;
 }
 
@@ -84,7 +85,8 @@ void TstCertificate::longTextsWrapWhole()
     for (const QString &whole : {tag, operatorName})
         QVERIFY2(text.contains(QString(whole).remove(QLatin1Char(' '))),
                  qPrintable(whole + QStringLiteral(" not whole in ") + text));
-    // The rows after them still in place.
+    // The rows after them still in place, the device beside its COM label.
+    QVERIFY(text.contains(QStringLiteral("COM4(rtu+tcp://10.0.0.5:4001)/19200")));
     QVERIFY(text.contains(QStringLiteral("9.18/4.01")));
     QVERIFY(text.contains(QStringLiteral("2.004008")));
 }

@@ -289,6 +289,9 @@ void TstCliCalibrate::calibrate()
     const QJsonObject &r = records.first();
     QCOMPARE(r.value("id").toInt(), 1);
     QCOMPARE(r.value("operator").toString(), QStringLiteral("Li"));
+    // The label and what it stood for.
+    QCOMPARE(r.value("port").toString(), QStringLiteral("COM4"));
+    QCOMPARE(r.value("device").toString(), sim.devicePath());
     QCOMPARE(r.value("alkaline_raw").toInt(), 2000);
     QCOMPARE(r.value("acid_raw").toInt(), 1000);
     QCOMPARE(r.value("coefficient").toDouble(), 2.004008);

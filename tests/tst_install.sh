@@ -23,12 +23,12 @@ said=$(env -u LC_ALL -u LC_MESSAGES LANG=zh_CN.UTF-8 "$root/usr/bin/phcal-cli" m
        --device "$root/no-such-tty" 2>&1 || true)
 grep -q '无法打开' <<<"$said" || { echo "FAIL: installed phcal-cli in Chinese said: $said"; exit 1; }
 # records --certificate finds its helper from the installed tool: an empty records folder
-# gives no record 1 (exit 2), not a missing program (exit 70).
+# gives the helper's word that there is no store (exit 6), not a missing program (exit 70).
 set +e
-XDG_DATA_HOME="$root/data" "$root/usr/bin/phcal-cli" records --certificate 1 --out "$root/c.pdf" 2>/dev/null
+said=$(XDG_DATA_HOME="$root/data" "$root/usr/bin/phcal-cli" records --certificate 1 --out "$root/c.pdf" 2>&1)
 status=$?
 set -e
-[ "$status" -eq 2 ] || { echo "FAIL: installed phcal-cli records --certificate gave exit $status"; exit 1; }
+[ "$status" -eq 6 ] && grep -q 'no records database' <<<"$said" || { echo "FAIL: installed phcal-cli records --certificate gave exit $status: $said"; exit 1; }
 coef=$("$root/usr/bin/phcal-cli" compute-coef 2000 1000)
 [ "$coef" = "2.004008" ] || { echo "FAIL: installed phcal-cli compute-coef gave '$coef'"; exit 1; }
 echo "installed tree is complete; phcal-cli runs from it"

@@ -352,10 +352,6 @@
         <translation>--csv 需要一个文件名，或用 - 表示标准输出</translation>
     </message>
     <message>
-        <source>usage: phcal-certificate ID FILE</source>
-        <translation>用法：phcal-certificate ID FILE</translation>
-    </message>
-    <message>
         <source>phcal-certificate is not installed beside phcal-cli</source>
         <translation>phcal-certificate 没有和 phcal-cli 安装在一起</translation>
     </message>
@@ -542,6 +538,22 @@
     <message>
         <source>calibration stopped during the write: the coefficient %1 may have reached the sensor; read it back with read-coef. Nothing was recorded</source>
         <translation>写入时校准被中止：系数 %1 可能已写入传感器，请用 read-coef 读回查看。没有保存记录</translation>
+    </message>
+    <message>
+        <source>--store needs the records database, e.g. calibration.sqlite</source>
+        <translation>--store 需要记录库，例如 calibration.sqlite</translation>
+    </message>
+    <message>
+        <source>usage: phcal-certificate ID FILE [STORE]</source>
+        <translation>用法：phcal-certificate ID FILE [STORE]</translation>
+    </message>
+    <message>
+        <source>%1: schema version %2 brought up to %3</source>
+        <translation>%1：结构版本 %2 已升级到 %3</translation>
+    </message>
+    <message>
+        <source>%1: schema version %2, up to date</source>
+        <translation>%1：结构版本 %2，已是最新</translation>
     </message>
 </context>
 <context>
@@ -735,6 +747,14 @@
     <message>
         <source>%1 (%2)</source>
         <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>there is no records database there; check the name (a calibration makes it)</source>
+        <translation>那里没有记录库；请检查名称（校准时才会建立记录库）</translation>
+    </message>
+    <message>
+        <source>the records database has an older schema and cannot be brought up to date here; its owner runs phcal-cli records --migrate</source>
+        <translation>记录库的结构版本较旧，这里不能升级；请由它的所有者运行 phcal-cli records --migrate</translation>
     </message>
 </context>
 <context>

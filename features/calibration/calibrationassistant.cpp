@@ -454,6 +454,7 @@ void CalibrationAssistant::keepRecord()
     r.utcMs = QDateTime::currentMSecsSinceEpoch();
     r.programVersion = programVersion();
     r.port = QStringLiteral("COM%1").arg(port.commPort());
+    r.device = port.deviceName();
     r.baud = port.baudRate();
     r.address = int(fieldNumber(m_sensor.address).value_or(0));
     r.tag = m_sensor.tag;

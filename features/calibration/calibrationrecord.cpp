@@ -68,6 +68,8 @@ Fields fields(const CalibrationRecord &r)
     f.append({QStringLiteral("verified"), r.verified});
     f.append({QStringLiteral("outside_hint"), r.outsideHint});
     f.append({QStringLiteral("note"), r.note});
+    // Added since the first files: at the end, so a reader by position reads on as it did.
+    f.append({QStringLiteral("device"), r.device});
     return f;
 }
 
@@ -256,6 +258,7 @@ ReadError recordOf(Row &row, qsizetype line, QList<CalibrationRecord> *records)
     r.utcMs = row.utc();
     r.programVersion = row.text(QStringLiteral("program_version"));
     r.port = row.text(QStringLiteral("port"));
+    r.device = row.text(QStringLiteral("device"));
     r.baud = row.required(QStringLiteral("baud"));
     r.address = row.required(QStringLiteral("address"));
     r.tag = row.text(QStringLiteral("tag"));
@@ -275,6 +278,19 @@ ReadError recordOf(Row &row, qsizetype line, QList<CalibrationRecord> *records)
         return {line, ReadText::tr("tag is missing")};
     records->append(r);
     return {};
+}
+
+// The header of this version, or of an earlier one: the columns added since may be missing,
+// and read as none (an empty text, no value, no).
+bool knownHeader(const QStringList &header)
+{
+    static const QStringList added{QStringLiteral("device")};
+    const QStringList all = csvHeader().split(QLatin1Char(','));
+    QStringList expected;
+    for (const QString &name : all)
+        if (header.contains(name) || !added.contains(name))
+            expected << name;
+    return header == expected;
 }
 
 ReadError readInto(const QByteArray &file, QList<CalibrationRecord> *records)
@@ -304,9 +320,9 @@ ReadError readInto(const QByteArray &file, QList<CalibrationRecord> *records)
         const QList<ExchangeCsv::CsvRow> rows = ExchangeCsv::parseRows(text, &open);
         if (open > 0)
             return {open, ReadText::tr("a quote is not closed")};
-        const QStringList header = csvHeader().split(QLatin1Char(','));
-        if (rows.isEmpty() || rows.first().fields != header)
+        if (rows.isEmpty() || !knownHeader(rows.first().fields))
             return {1, ReadText::tr("is not the header of the records' CSV (%1)").arg(csvHeader())};
+        const QStringList header = rows.first().fields;
         for (const ExchangeCsv::CsvRow &csvRow : rows.mid(1)) {
             if (csvRow.fields.size() != header.size())
                 return {csvRow.line, ReadText::tr("has %1 fields, not %2")

@@ -26,7 +26,8 @@ struct CalibrationRecord {
     qint64 id = 0;    // the store's number; 0 until stored
     qint64 utcMs = 0; // when it was recorded, ms since the epoch
     QString programVersion;
-    QString port; // "COM4"
+    QString port;   // "COM4"
+    QString device; // what COM4 stood for: "/dev/ttyUSB0", "tcp://10.0.0.5:502"
     int baud = 0;
     int address = 0;
     QString tag; // the sensor's tag on the plant ("PH-101")

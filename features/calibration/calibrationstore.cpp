@@ -9,7 +9,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +53,9 @@ const char *const kSteps[][4] = {
     {"ALTER TABLE calibration ADD COLUMN note TEXT NOT NULL DEFAULT ''",
      "ALTER TABLE point ADD COLUMN out_of_table INTEGER NOT NULL DEFAULT 0",
      "CREATE INDEX calibration_by_tag ON calibration (tag, utc)", nullptr},
+    // 3: the device the COM label stood for.
+    {"ALTER TABLE calibration ADD COLUMN device TEXT NOT NULL DEFAULT ''", nullptr, nullptr,
+     nullptr},
 };
 static_assert(std::size(kSteps) == CalibrationStore::kSchemaVersion);
 
@@ -78,7 +85,7 @@ std::optional<int> optionalInt(const QVariant &v)
 }
 
 const char kSelect[] =
-    "SELECT c.id, c.utc, c.program_version, c.port, c.baud, c.address, c.tag, c.operator,"
+    "SELECT c.id, c.utc, c.program_version, c.port, c.device, c.baud, c.address, c.tag, c.operator,"
     " c.buffer_pair, c.coefficient, c.word_written, c.word_read_back, c.verified,"
     " c.outside_hint, c.note,"
     " a.nominal, a.value_at_temperature, a.temperature, a.out_of_table, a.raw, a.settle_s,"
@@ -111,19 +118,20 @@ CalibrationRecord recordAt(const QSqlQuery &q)
     r.utcMs = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
     r.programVersion = q.value(2).toString();
     r.port = q.value(3).toString();
-    r.baud = q.value(4).toInt();
-    r.address = q.value(5).toInt();
-    r.tag = q.value(6).toString();
-    r.operatorName = q.value(7).toString();
-    r.bufferPair = q.value(8).toString();
-    r.coefficient = q.value(9).toString();
-    r.wordWritten = optionalInt(q.value(10));
-    r.wordReadBack = optionalInt(q.value(11));
-    r.verified = q.value(12).toBool();
-    r.outsideHint = q.value(13).toBool();
-    r.note = q.value(14).toString();
-    r.alkaline = pointAt(q, 15);
-    r.acid = pointAt(q, 24);
+    r.device = q.value(4).toString();
+    r.baud = q.value(5).toInt();
+    r.address = q.value(6).toInt();
+    r.tag = q.value(7).toString();
+    r.operatorName = q.value(8).toString();
+    r.bufferPair = q.value(9).toString();
+    r.coefficient = q.value(10).toString();
+    r.wordWritten = optionalInt(q.value(11));
+    r.wordReadBack = optionalInt(q.value(12));
+    r.verified = q.value(13).toBool();
+    r.outsideHint = q.value(14).toBool();
+    r.note = q.value(15).toString();
+    r.alkaline = pointAt(q, 16);
+    r.acid = pointAt(q, 25);
     return r;
 }
 
@@ -193,20 +201,47 @@ CalibrationStore::Status CalibrationStore::fail(Problem fallback, const QSqlErro
     return {p, error.text()};
 }
 
+namespace {
+
+// Whether this process, as the user it acts for now, may write there.
+bool writable(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
 CalibrationStore::Status CalibrationStore::open()
 {
     if (m_open)
         return {};
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return {Problem::CannotOpen, QStringLiteral("cannot make the folder %1").arg(folder)};
+    const QFileInfo file(m_path);
+    const QString folder = file.absolutePath();
+    if (!file.exists()) {
+        if (!m_makeWhenMissing)
+            return {Problem::Missing, {}};
+        if (!QDir().mkpath(folder))
+            return {Problem::CannotOpen, QStringLiteral("cannot make the folder %1").arg(folder)};
+    }
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
         return {Problem::CannotOpen, QStringLiteral("the Qt SQL driver QSQLITE is not installed")};
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    // A file another user keeps, or one in a folder this user cannot write, is still read:
+    // read-only, and without the WAL's shared-memory file when the folder cannot hold one.
+    m_readOnly = file.exists() && (!writable(m_path) || !writable(folder));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs);
+    if (m_readOnly) {
+        QUrl uri = QUrl::fromLocalFile(file.absoluteFilePath());
+        uri.setQuery(writable(folder) ? QStringLiteral("mode=ro")
+                                      : QStringLiteral("mode=ro&immutable=1"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+    } else {
+        db.setDatabaseName(m_path);
+    }
+    db.setConnectOptions(options);
     if (!db.open())
         return fail(Problem::CannotOpen, db.lastError());
 
@@ -217,14 +252,6 @@ CalibrationStore::Status CalibrationStore::open()
     };
     QSqlQuery q(db);
     // Only SQLite's own word, or the check below, calls a file damaged.
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return closeWith(fail(Problem::CannotOpen, q.lastError()));
-    m_foundVersion = q.value(0).toInt();
-    if (m_foundVersion > kSchemaVersion)
-        return closeWith(
-            {Problem::NewerSchema, QStringLiteral("schema version %1, this program knows up to %2")
-                                       .arg(m_foundVersion)
-                                       .arg(kSchemaVersion)});
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
         return closeWith(fail(Problem::CannotOpen, q.lastError()));
     if (q.value(0).toString() != QLatin1String("ok"))
@@ -232,12 +259,20 @@ CalibrationStore::Status CalibrationStore::open()
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA foreign_keys = ON")))
         return closeWith(fail(Problem::CannotOpen, q.lastError()));
-    // Readers go on while a record is written; a file that cannot be written keeps its journal
-    // mode, and its writes are refused later with the reason.
-    (void)q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    q.finish();
+    if (const Status s = readVersion(); !s.ok())
+        return closeWith(s);
+    if (!m_readOnly) {
+        // Readers go on while a record is written; a file that cannot be written keeps its
+        // journal mode, and its writes are refused later with the reason.
+        (void)q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.finish();
+    }
     if (m_foundVersion < kSchemaVersion) {
-        const Status s = migrate(m_foundVersion);
+        if (m_readOnly)
+            return closeWith(
+                {Problem::OlderSchema,
+                 QStringLiteral("schema version %1, read-only here").arg(m_foundVersion)});
+        const Status s = migrate();
         if (!s.ok())
             return closeWith(s);
     }
@@ -245,27 +280,49 @@ CalibrationStore::Status CalibrationStore::open()
     return {};
 }
 
-CalibrationStore::Status CalibrationStore::migrate(int from)
+CalibrationStore::Status CalibrationStore::readVersion()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(Problem::CannotOpen, q.lastError());
+    m_foundVersion = q.value(0).toInt();
+    if (m_foundVersion > kSchemaVersion)
+        return {Problem::NewerSchema,
+                QStringLiteral("schema version %1, this program knows up to %2")
+                    .arg(m_foundVersion)
+                    .arg(kSchemaVersion)};
+    return {};
+}
+
+CalibrationStore::Status CalibrationStore::migrate()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
+    // The version is read again under the write lock: another program may have made or
+    // upgraded the file since, and then there is nothing left to do.
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(Problem::CannotOpen, q.lastError());
-    for (int version = from + 1; version <= kSchemaVersion; ++version) {
-        for (const char *statement : kSteps[version - 1]) {
-            if (statement && !q.exec(QString::fromLatin1(statement))) {
-                const Status s = fail(Problem::Refused, q.lastError());
-                (void)q.exec(QStringLiteral("ROLLBACK"));
-                return s;
-            }
-        }
-    }
-    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) ||
-        !q.exec(QStringLiteral("COMMIT"))) {
-        const Status s = fail(Problem::CannotOpen, q.lastError());
+        return fail(Problem::Locked, q.lastError());
+    const auto rollBack = [&q](const Status &s) {
         (void)q.exec(QStringLiteral("ROLLBACK"));
         return s;
+    };
+    const int seen = m_foundVersion;
+    if (const Status s = readVersion(); !s.ok())
+        return rollBack(s);
+    const int from = m_foundVersion;
+    // What this program found is what it reports, even when another one upgraded it first.
+    m_foundVersion = seen;
+    for (int version = from + 1; version <= kSchemaVersion; ++version) {
+        for (const char *statement : kSteps[version - 1]) {
+            if (statement && !q.exec(QString::fromLatin1(statement)))
+                return rollBack(fail(Problem::Refused, q.lastError()));
+        }
     }
+    if (from < kSchemaVersion &&
+        !q.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)))
+        return rollBack(fail(Problem::CannotOpen, q.lastError()));
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollBack(fail(Problem::CannotOpen, q.lastError()));
     return {};
 }
 
@@ -284,15 +341,15 @@ CalibrationStore::Status CalibrationStore::add(const CalibrationRecord &record, 
         return s;
     };
     q.prepare(QStringLiteral(
-        "INSERT INTO calibration (utc, program_version, port, baud, address, tag, operator,"
-        " buffer_pair, coefficient, word_written, word_read_back, verified, outside_hint, note)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO calibration (utc, program_version, port, device, baud, address, tag,"
+        " operator, buffer_pair, coefficient, word_written, word_read_back, verified,"
+        " outside_hint, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant &v :
          {QVariant(CalibrationRecordFile::utcText(record.utcMs)), text(record.programVersion),
-          text(record.port), QVariant(record.baud), QVariant(record.address), text(record.tag),
-          text(record.operatorName), text(record.bufferPair), text(record.coefficient),
-          nullable(record.wordWritten), nullable(record.wordReadBack), QVariant(record.verified),
-          QVariant(record.outsideHint), text(record.note)})
+          text(record.port), text(record.device), QVariant(record.baud), QVariant(record.address),
+          text(record.tag), text(record.operatorName), text(record.bufferPair),
+          text(record.coefficient), nullable(record.wordWritten), nullable(record.wordReadBack),
+          QVariant(record.verified), QVariant(record.outsideHint), text(record.note)})
         q.addBindValue(v);
     if (!q.exec())
         return rollBack(q.lastError());
@@ -400,6 +457,12 @@ QString describe(CalibrationStore::Problem problem)
                                "again");
     case CalibrationStore::Problem::Refused:
         return ProblemText::tr("the records database refused the record");
+    case CalibrationStore::Problem::Missing:
+        return ProblemText::tr("there is no records database there; check the name (a "
+                               "calibration makes it)");
+    case CalibrationStore::Problem::OlderSchema:
+        return ProblemText::tr("the records database has an older schema and cannot be brought "
+                               "up to date here; its owner runs phcal-cli records --migrate");
     }
     return {};
 }

@@ -20,7 +20,7 @@ struct RecordFilter {
 // store says why and keeps away from it.
 class CalibrationStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     enum class Problem {
         None,
@@ -31,6 +31,8 @@ public:
         CannotOpen,  // the folder cannot be made, or the file not opened
         DiskFull,    // the disk took no more, or failed a read or write: the file is intact
         Refused,     // the record was refused for another reason
+        Missing,     // there is no store to read (only a calibration or an import makes one)
+        OlderSchema, // an older schema that this program may not bring up to date
     };
     struct Status {
         Problem problem = Problem::None;
@@ -49,6 +51,11 @@ public:
     CalibrationStore &operator=(const CalibrationStore &) = delete;
 
     QString path() const { return m_path; }
+    // Reading a store that is not there is an error rather than an empty store made on the spot
+    // (a mistyped name would look like no calibrations).
+    void setMakeWhenMissing(bool make) { m_makeWhenMissing = make; }
+    // Opened read-only: the file or its folder cannot be written by this user.
+    bool readOnly() const { return m_readOnly; }
     // Opens the file (making it and its folder when missing) and brings an older schema up to
     // date. Any later call opens it first when needed.
     Status open();
@@ -63,12 +70,16 @@ public:
 
 private:
     Status fail(Problem fallback, const class QSqlError &error) const;
-    Status migrate(int from);
+    Status readVersion();
+    // Under one write lock: the version read again, and every step it lacks.
+    Status migrate();
 
     QString m_path;
     QString m_connection;
     int m_busyTimeoutMs;
     bool m_open = false;
+    bool m_makeWhenMissing = true;
+    bool m_readOnly = false;
     int m_foundVersion = 0;
 };
 

@@ -155,7 +155,11 @@ QByteArray Certificate::pdf(const CalibrationRecord &r)
     page.heading(tr("传感器"), 13);
     page.row({tr("位号"), r.tag}, pair, true);
     page.row({tr("设备地址"), QString::number(r.address)}, pair);
-    page.row({tr("端口 / 波特率"), QStringLiteral("%1 / %2").arg(r.port).arg(r.baud)}, pair);
+    // The device beside the label: COM4 stood for whatever the line was (a URL too).
+    page.row({tr("端口 / 波特率"),
+              (r.device.isEmpty() ? r.port : QStringLiteral("%1 (%2)").arg(r.port, r.device)) +
+                  QStringLiteral(" / %1").arg(r.baud)},
+             pair);
     page.row({tr("操作员"), r.operatorName.isEmpty() ? QStringLiteral("—") : r.operatorName}, pair);
     page.row({tr("缓冲液组"), r.bufferPair}, pair);
     page.row({tr("程序版本"), QStringLiteral("phcal %1").arg(r.programVersion)}, pair);
