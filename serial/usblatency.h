@@ -9,3 +9,6 @@
 // <sysfs>/bus/usb-serial/devices/<tty>/latency_timer; zero for a device that has none. The
 // sysfs root is /sys, or PHCAL_SYSFS_ROOT where the tests lay out one of their own.
 std::chrono::milliseconds usbLatencyTimer(const QString &device);
+// That file's path for device (a link such as /dev/serial/by-id/... followed), whether or not
+// it is there; empty when device names no tty.
+QString usbLatencyTimerPath(const QString &device);

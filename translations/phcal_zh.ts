@@ -666,6 +666,129 @@
     </message>
 </context>
 <context>
+    <name>HealthText</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>none of %1 requests answered, nothing heard</source>
+        <translation>%1 次请求都没有应答，线路上什么也没收到</translation>
+    </message>
+    <message>
+        <source>%1 of %2 requests went unanswered, with %3 sound replies around them</source>
+        <translation>%2 次请求中有 %1 次没有应答，其间有 %3 次正确应答</translation>
+    </message>
+    <message>
+        <source>%1 of %2 replies came after their wait (latency p99 %3, max %4)</source>
+        <translation>%2 次请求中有 %1 个应答在等待结束后才到达（延迟 p99 %3，最大 %4）</translation>
+    </message>
+    <message>
+        <source>the USB adapter holds received bytes back up to %1 ms (its latency timer); the replies&apos; latency p50 %2, p99 %3</source>
+        <translation>USB 转换器把收到的字节最多压住 %1 ms 才交出（其延迟定时器）；应答延迟 p50 %2，p99 %3</translation>
+    </message>
+    <message>
+        <source>%1 bursts of noise before replies in %2 requests</source>
+        <translation>%2 次请求中，应答前出现 %1 次干扰字节</translation>
+    </message>
+    <message>
+        <source>%1 of %2 replies with a wrong CRC or length (%3 CRC, %4 length)</source>
+        <translation>%2 个应答中有 %1 个 CRC 或长度错误（CRC %3 个，长度 %4 个）</translation>
+    </message>
+    <message>
+        <source>%1 of %2 address reads (to FA, which every sensor answers) came corrupt: more than one sensor answered</source>
+        <translation>%2 次地址读取（发往 FA，所有传感器都会应答）中有 %1 次应答损坏：不止一个传感器在应答</translation>
+    </message>
+    <message>
+        <source>%1 requests answered twice: two sources at one address</source>
+        <translation>%1 次请求收到两个应答：同一地址上有两个应答来源</translation>
+    </message>
+    <message>
+        <source>every one of %1 replies corrupt, none sound: replies that collide</source>
+        <translation>%1 个应答全部损坏，没有一个正确：应答互相冲突</translation>
+    </message>
+    <message>
+        <source>%1 of %2 requests came back as their own reply: the adapter echoes what it sends</source>
+        <translation>%2 次请求中有 %1 次请求本身被当作应答收回：转换器回送了它发出的数据</translation>
+    </message>
+    <message>
+        <source>in the last %1</source>
+        <translation>最近 %1</translation>
+    </message>
+    <message>
+        <source>since the start</source>
+        <translation>自开始以来</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>Check the wiring (A and B not swapped, the sensor powered), the address and the rate: run the scan (phcal-cli scan) to find the sensor.</source>
+        <translation>检查接线（A、B 未接反，传感器已通电）、地址和波特率：运行总线扫描（phcal-cli scan）找到传感器。</translation>
+    </message>
+    <message>
+        <source>The sensor answers, but not always: check its power supply (the voltage under load, a loose terminal) and whether it is busy (another master polling it, requests faster than it takes them).</source>
+        <translation>传感器会应答，但并非每次都应答：检查其供电（带载时的电压、松动的端子），以及它是否忙（另一主站也在轮询它，或请求快于它的处理速度）。</translation>
+    </message>
+    <message>
+        <source>Give the replies an allowance of at least %1 ms (phcal-cli --timeout %1; the window&apos;s line settings), or set the USB adapter&apos;s latency timer to 1 ms.</source>
+        <translation>给应答至少 %1 ms 的余量（phcal-cli --timeout %1；窗口中 工具 → 线路设置），或把 USB 转换器的延迟定时器设为 1 ms。</translation>
+    </message>
+    <message>
+        <source>Give the replies an allowance of at least %1 ms (phcal-cli --timeout %1; the window&apos;s line settings).</source>
+        <translation>给应答至少 %1 ms 的余量（phcal-cli --timeout %1；窗口中 工具 → 线路设置）。</translation>
+    </message>
+    <message>
+        <source>Set the adapter&apos;s latency timer to 1 ms: echo 1 | sudo tee %1 (a udev rule with ATTR{latency_timer}=&quot;1&quot; keeps it).</source>
+        <translation>把转换器的延迟定时器设为 1 ms：echo 1 | sudo tee %1（用含 ATTR{latency_timer}=&quot;1&quot; 的 udev 规则使其保持）。</translation>
+    </message>
+    <message>
+        <source>Check the bias (fail-safe) resistors and the 120 Ω terminators at both ends of the bus; a driver that enables with a glitch needs time before it sends (--rs485 rts-on-send,BEFORE_MS,AFTER_MS on the adapter&apos;s side).</source>
+        <translation>检查偏置（失效保护）电阻和总线两端的 120 Ω 终端电阻；使能时产生毛刺的驱动器需要在发送前留出时间（在转换器一侧用 --rs485 rts-on-send,BEFORE_MS,AFTER_MS）。</translation>
+    </message>
+    <message>
+        <source>Check in this order: the cable (a twisted pair, no longer than the rate allows: lower the rate on a long one), the termination (120 Ω at both ends of the bus, none in between), the shield and ground (the shield grounded at one end, a common ground between the adapter and the sensors).</source>
+        <translation>按此顺序检查：电缆（双绞线，长度不超过该波特率所允许的：电缆长则降低波特率）、终端电阻（总线两端各 120 Ω，中间不接）、屏蔽和接地（屏蔽层单端接地，转换器与传感器共地）。</translation>
+    </message>
+    <message>
+        <source>Two sensors answer at one address: scan one address at a time (phcal-cli scan --from N --to N), then give one of them another address (change-address) with the other disconnected.</source>
+        <translation>两个传感器在同一地址上应答：逐个地址扫描（phcal-cli scan --from N --to N），然后断开其中一个，给另一个改地址（change-address）。</translation>
+    </message>
+    <message>
+        <source>Let the echo be learnt: --adapter-echo auto (or on) skips it, off takes it for the reply; or switch the adapter&apos;s echo off.</source>
+        <translation>让程序识别回送：--adapter-echo auto（或 on）会跳过回送，off 会把它当作应答；或关闭转换器的回送。</translation>
+    </message>
+    <message>
+        <source>not healthy: %1</source>
+        <translation>线路不正常：%1</translation>
+    </message>
+    <message>
+        <source>too few requests to judge (%1; %2 needed)</source>
+        <translation>请求太少，无法判断（%1 次；需要 %2 次）</translation>
+    </message>
+    <message>
+        <source>healthy: %1 requests since the start, none of the faults the diagnosis knows</source>
+        <translation>线路正常：自开始以来 %1 次请求，没有诊断所知的任何故障</translation>
+    </message>
+    <message>
+        <source>healthy: %1 requests in the last %2, %3 sound, latency p99 %4</source>
+        <translation>线路正常：最近 %2 内 %1 次请求，正确率 %3，延迟 p99 %4</translation>
+    </message>
+</context>
+<context>
     <name>LineFileText</name>
     <message>
         <source>its first line is not the header %1</source>

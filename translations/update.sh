@@ -11,7 +11,7 @@ lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
 common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic similartext -silent)
 # The few files of features/ whose texts are English: what the command-line tool says.
 english=(features/calibration/calibrationrecord.cpp features/calibration/calibrationstore.cpp
-         features/form/windowrequest.cpp
+         features/form/windowrequest.cpp features/health/healthtext.cpp
          features/calibration/recordtext.cpp features/stream/linefile.cpp
          features/stream/writeerror.cpp)
 # Documents written to files keep the reference language, as every stored file does.
