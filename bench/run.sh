@@ -6,6 +6,10 @@
 # It builds in build-bench-run, or in PHCAL_BENCH_BUILD when set. Every numbered row has a goal
 # and says met or NOT MET; figures of peers and of the machine follow unnumbered, as reference.
 # Figures, not tests: nothing here fails because the machine is slow.
+# A single round decides nothing on a shared machine: every figure measured against a peer is
+# taken in PHCAL_BENCH_ROUNDS rounds (at least 3), ours and the peer in turn within each, and a
+# row gives the median of the rounds' ratios with their spread (min-max); it says met only when
+# that median meets the goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -17,6 +21,12 @@ if [ $quick -eq 1 ]; then
 else
     seconds=60 trips=500 slowtrips=500 spawns=20
 fi
+rounds=${PHCAL_BENCH_ROUNDS:-3}
+[ "$rounds" -ge 3 ] 2>/dev/null || rounds=3
+# What one round takes of the run's budget: the polls share its seconds; round trips and
+# process starts keep their counts per round (their medians and p99 need the samples).
+round_s=$(( seconds / rounds > 5 ? seconds / rounds : 5 ))
+round_spawns=$(( spawns / rounds > 5 ? spawns / rounds : 5 ))
 
 phcal_install_deps mbpoll socat libmodbus-dev
 dir=${PHCAL_BENCH_BUILD:-build-bench-run}
@@ -94,15 +104,18 @@ count() { awk -v k="$2" '$1 == k { printf "%d", $2; exit }' "$1"; }
 word() { awk -v k="$2" '{ for (i = 1; i < NF; i++) if ($i == k) { print $(i + 1); exit } }' <<<"$1"; }
 
 rows=()
-# row N FIGURE OURS UNIT AGAINST-TEXT AGAINST-VALUE GOAL-OP GOAL [ALSO]
-# The ratio is ours / against; GOAL-OP is le, ge, eq, within (ours within GOAL of against, in the
+# row N FIGURE OURS UNIT AGAINST-TEXT AGAINST-VALUE GOAL-OP GOAL [ALSO [RATIO SPREAD]]
+# The ratio is ours / against, or RATIO when given (the median of the rounds' ratios, SPREAD
+# their min-max); GOAL-OP is le, ge, eq, within (ours within GOAL of against, in the
 # figure's unit), atmost (ours <= GOAL, in the figure's unit) or "-": a figure given for
 # reference, without a goal, printed unnumbered under the rows. ALSO follows the verdict.
 row() {
     local n=$1 figure=$2 ours=$3 unit=$4 against=$5 ref=$6 op=$7 goal=$8 also=${9:-}
+    local given=${10:-} spread=${11:-}
     rows+=("$(awk -v n="$n" -v f="$figure" -v o="$ours" -v u="$unit" -v a="$against" \
-        -v r="$ref" -v op="$op" -v g="$goal" -v also="$also" 'BEGIN {
-        ratio = (r + 0 != 0) ? o / r : 0
+        -v r="$ref" -v op="$op" -v g="$goal" -v also="$also" -v given="$given" \
+        -v spread="$spread" 'BEGIN {
+        ratio = (given != "") ? given + 0 : (r + 0 != 0) ? o / r : 0
         if (op == "le") met = (ratio <= g + 1e-9) ? "met" : "NOT MET"
         if (op == "ge") met = (ratio >= g - 1e-9) ? "met" : "NOT MET"
         if (op == "eq") met = (sprintf("%.3f", ratio) == sprintf("%.3f", g)) ? "met" : "NOT MET"
@@ -112,10 +125,44 @@ row() {
                (op == "within") ? "+-" g " " u : (op == "atmost") ? "<= " g " " u : ""
         if (op == "-") { n = ""; goal = "reference"; met = "" }
         line = sprintf("%-3s %-46s %12.3f %-3s %-30s %8.4f  %-11s %-7s", n, f, o, u, a, ratio, goal, met)
+        if (spread != "") line = line "  rounds " spread
         if (also != "") line = line "  " also
         sub(/ +$/, "", line)
         print line
     }')")
+}
+
+# Figures by round. fig KEY VALUE keeps one round's figure; "mid KEY" is the median of KEY's
+# rounds. rrow is row with ours and against as keys (against "=VALUE": a constant, such as a
+# line's limit); AGAINST-TEXT may hold %s for the against median. The ratio is the median of the
+# rounds' ratios, each round's ours against the same round's peer.
+fig() { echo "${2:-0}" >>"$work/fig.$1"; }
+mid() { sort -g "$work/fig.$1" | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+rrow() {
+    local n=$1 figure=$2 ourkey=$3 unit=$4 against=$5 refkey=$6 op=$7 goal=$8 also=${9:-}
+    local reffile=$work/fig.$refkey
+    if [ "${refkey#=}" != "$refkey" ]; then
+        reffile=$work/const.$$
+        awk -v c="${refkey#=}" '{ print c }' "$work/fig.$ourkey" >"$reffile"
+    fi
+    local stats
+    stats=$(paste "$work/fig.$ourkey" "$reffile" | awk '{
+            o[NR] = $1; r[NR] = $2; q[NR] = ($2 + 0 != 0) ? $1 / $2 : 0 }
+        function median(a, n,   i, j, t, b) {
+            for (i = 1; i <= n; i++) b[i] = a[i]
+            for (i = 2; i <= n; i++) for (j = i; j > 1 && b[j - 1] > b[j]; j--) {
+                t = b[j]; b[j] = b[j - 1]; b[j - 1] = t }
+            return (n % 2) ? b[(n + 1) / 2] : (b[n / 2] + b[n / 2 + 1]) / 2 }
+        END {
+            lo = q[1]; hi = q[1]
+            for (i = 2; i <= NR; i++) { if (q[i] < lo) lo = q[i]; if (q[i] > hi) hi = q[i] }
+            printf "%s %s %.4f %.4f-%.4f\n", median(o, NR), median(r, NR), median(q, NR), lo, hi
+        }')
+    local ours ref ratio spread
+    read -r ours ref ratio spread <<<"$stats"
+    # shellcheck disable=SC2059
+    row "$n" "$figure" "$ours" "$unit" "$(printf "$against" "$ref")" "$ref" "$op" "$goal" \
+        "$also" "$ratio" "$spread"
 }
 note() { rows+=("    $1"); }
 
@@ -123,122 +170,160 @@ note() { rows+=("    $1"); }
 us_ms() { awk -v x="$(get "$1" "$2")" 'BEGIN { print x / 1000 }'; }
 line_limit_ms() { awk -v b="$1" 'BEGIN { printf "%.3f", 17 * 10 * 1000 / b + 2 }'; }
 
-# Round trips at one rate: ours, libmodbus and a bare client take turns on one simulator.
+# Round trips at one rate: ours, libmodbus and a bare client take turns on one simulator, a
+# turn each a round.
 round_trips() {
-    local baud=$1 n=$2 many=$3 limit
+    local baud=$1 n=$2 many=$3 limit r k=rt$1
     limit=$(line_limit_ms "$baud")
     start_sim "rt$baud" "$baud"
-    local dev=$sim_dev
-    "$bin/bench_roundtrip" --device "$dev" --baud "$baud" --count "$many" >"$work/ours$baud" 2>>"$work/log"
-    "$bin/bench_libmodbus" --device "$dev" --baud "$baud" --count "$many" >"$work/lmb$baud" 2>>"$work/log"
-    "$bin/bench_bareclient" --device "$dev" --baud "$baud" --count "$many" >"$work/bare$baud" 2>>"$work/log"
+    local dev=$sim_dev lost_o=0 lost_l=0 lost_b=0
+    for r in $(seq "$rounds"); do
+        "$bin/bench_roundtrip" --device "$dev" --baud "$baud" --count "$many" >"$work/ours$baud" 2>>"$work/log"
+        "$bin/bench_libmodbus" --device "$dev" --baud "$baud" --count "$many" >"$work/lmb$baud" 2>>"$work/log"
+        "$bin/bench_bareclient" --device "$dev" --baud "$baud" --count "$many" >"$work/bare$baud" 2>>"$work/log"
+        fig $k.om "$(us_ms "$work/ours$baud" median_us)"
+        fig $k.op "$(us_ms "$work/ours$baud" p99_us)"
+        fig $k.bm "$(us_ms "$work/bare$baud" median_us)"
+        fig $k.bp "$(us_ms "$work/bare$baud" p99_us)"
+        fig $k.lm "$(us_ms "$work/lmb$baud" median_us)"
+        fig $k.lp "$(us_ms "$work/lmb$baud" p99_us)"
+        lost_o=$((lost_o + $(count "$work/ours$baud" lost)))
+        lost_l=$((lost_l + $(count "$work/lmb$baud" lost)))
+        lost_b=$((lost_b + $(count "$work/bare$baud" lost)))
+    done
     local stats
     stats=$(sim_stats "rt$baud")
     local ms="ms" l="line limit $limit ms"
     # Against the bare blocking client, the floor of this machine and simulator; the line limit
     # beside it.
-    local om op bm bp lm lp
-    om=$(us_ms "$work/ours$baud" median_us) op=$(us_ms "$work/ours$baud" p99_us)
-    bm=$(us_ms "$work/bare$baud" median_us) bp=$(us_ms "$work/bare$baud" p99_us)
-    lm=$(us_ms "$work/lmb$baud" median_us) lp=$(us_ms "$work/lmb$baud" p99_us)
-    row "$n" "round trip $baud baud, median" "$om" $ms "bare client $bm ms" "$bm" le 1.002 \
-        "$(awk -v o="$om" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
-    row "$n" "round trip $baud baud, p99" "$op" $ms "bare client p99 $bp ms" "$bp" le 1.002 \
-        "$(awk -v o="$op" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
-    row "$n" "  libmodbus master, median" "$lm" $ms "$l" "$limit" - -
-    row "$n" "  libmodbus master, p99" "$lp" $ms "$l" "$limit" - -
-    row "$n" "  bare blocking client (floor here), median" "$bm" $ms "$l" "$limit" - -
-    row "$n" "  bare blocking client, p99" "$bp" $ms "$l" "$limit" - -
-    row "$n" "  ours against libmodbus, median" "$om" $ms "libmodbus" "$lm" - -
-    note "ours from the click to the written request: median $(get "$work/ours$baud" before_write_median_us) us; from the reply's record to the end: median $(get "$work/ours$baud" after_event_median_us) us"
-    note "simulator pacing error (last reply byte after its deadline): median $(word "$stats" late-median-us) us, p99 $(word "$stats" late-p99-us) us, max $(word "$stats" late-max-us) us over $(word "$stats" replies) replies; lost: ours $(count "$work/ours$baud" lost), libmodbus $(count "$work/lmb$baud" lost), bare $(count "$work/bare$baud" lost)"
+    rrow "$n" "round trip $baud baud, median" $k.om $ms "bare client %s ms" $k.bm le 1.002 \
+        "$(awk -v o="$(mid $k.om)" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
+    rrow "$n" "round trip $baud baud, p99" $k.op $ms "bare client p99 %s ms" $k.bp le 1.002 \
+        "$(awk -v o="$(mid $k.op)" -v l="$limit" 'BEGIN { printf "%.4f x line limit %s ms", o / l, l }')"
+    rrow "$n" "  libmodbus master, median" $k.lm $ms "$l" "=$limit" - -
+    rrow "$n" "  libmodbus master, p99" $k.lp $ms "$l" "=$limit" - -
+    rrow "$n" "  bare blocking client (floor here), median" $k.bm $ms "$l" "=$limit" - -
+    rrow "$n" "  bare blocking client, p99" $k.bp $ms "$l" "=$limit" - -
+    rrow "$n" "  ours against libmodbus, median" $k.om $ms "libmodbus %s ms" $k.lm - -
+    note "ours from the click to the written request (last round): median $(get "$work/ours$baud" before_write_median_us) us; from the reply's record to the end: median $(get "$work/ours$baud" after_event_median_us) us"
+    note "simulator pacing error (last reply byte after its deadline): median $(word "$stats" late-median-us) us, p99 $(word "$stats" late-p99-us) us, max $(word "$stats" late-max-us) us over $(word "$stats" replies) replies; lost in $rounds rounds: ours $lost_o, libmodbus $lost_l, bare $lost_b"
 }
 
-echo "phcal benchmarks: $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start" >&2
+echo "phcal benchmarks: $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start; $rounds rounds a figure" >&2
 
 # 1 and 6 are timed alone: nothing else of ours runs meanwhile.
 echo "round trips at 19200 baud ..." >&2
 round_trips 19200 1 "$trips"
 
-# 2 and 3: the three polls at once, each on a simulator of its own.
-echo "polling for $seconds s (headless, window and mbpoll at once) ..." >&2
+# 2 and 3: the three polls at once, each on a simulator of its own, round_s seconds a round.
+echo "polling for $seconds s in $rounds rounds (headless, window and mbpoll at once) ..." >&2
 start_sim pollh 19200 --stamps "$work/pollh.stamps"
-"$bin/bench_poll" --device "$sim_dev" --period 50 --seconds "$seconds" \
-    --line-stamps "$work/pollh.stamps" >"$work/pollh" 2>>"$work/log" &
-ph=$!
+dev_h=$sim_dev
 start_sim pollw 19200
-"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" >"$work/pollw" 2>>"$work/log" &
-pw=$!
+dev_w=$sim_dev
 start_sim pollt 19200
-"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" --open frmTraffic \
-    >"$work/pollt" 2>>"$work/log" &
-pt=$!
+dev_t=$sim_dev
 start_sim pollg 19200
-"$bin/bench_windowpoll" --device "$sim_dev" --period 50 --seconds "$seconds" --open frmTrend --log \
-    >"$work/pollg" 2>>"$work/log" &
-pg=$!
+dev_g=$sim_dev
 start_sim pollm 19200
-"$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
-    -o 1 "$sim_dev" >"$work/pollm" 2>>"$work/log" &
-pm=$!
-wait $ph $pw $pt $pg $pm || echo "a poll failed: see below" >&2
+dev_m=$sim_dev
+queries_h=0 queries_w=0 queries_m=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_poll" --device "$dev_h" --period 50 --seconds "$round_s" \
+        --line-stamps "$work/pollh.stamps" >"$work/pollh" 2>>"$work/log" &
+    ph=$!
+    "$bin/bench_windowpoll" --device "$dev_w" --period 50 --seconds "$round_s" >"$work/pollw" 2>>"$work/log" &
+    pw=$!
+    "$bin/bench_windowpoll" --device "$dev_t" --period 50 --seconds "$round_s" --open frmTraffic \
+        >"$work/pollt" 2>>"$work/log" &
+    pt=$!
+    "$bin/bench_windowpoll" --device "$dev_g" --period 50 --seconds "$round_s" --open frmTrend --log \
+        >"$work/pollg" 2>>"$work/log" &
+    pg=$!
+    "$bin/bench_mbpoll" --seconds "$round_s" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
+        -o 1 "$dev_m" >"$work/pollm" 2>>"$work/log" &
+    pm=$!
+    wait $ph $pw $pt $pg $pm || echo "a poll failed: see below" >&2
+    for f in h w t g m; do
+        for key in per_second replies_per_query tick_p50_ms tick_p99_ms cpu_us_per_query \
+            wakeups_per_query paints_per_query painted_px_per_query process_cpu_us_per_query; do
+            fig "poll$f.$key" "$(get "$work/poll$f" $key)"
+        done
+    done
+    fig pollg.log_rows "$(get "$work/pollg" log_rows)"
+    fig pollg.queries "$(get "$work/pollg" queries)"
+    for key in reply_event_p50_us reply_event_p99_us; do
+        fig "pollh.$key" "$(us_ms "$work/pollh" $key)"
+    done
+    queries_h=$((queries_h + $(count "$work/pollh" queries)))
+    queries_w=$((queries_w + $(count "$work/pollw" queries)))
+    queries_m=$((queries_m + $(count "$work/pollm" queries)))
+done
 for form in h:headless w:window "t:window, history open" "g:window, trend + log" m:mbpoll; do
-    f=$work/poll${form%%:*} name=${form#*:}
+    f=poll${form%%:*} name=${form#*:}
     if [ "$name" = mbpoll ]; then
-        row 2 "mbpoll -l 50: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 - -
-        row 2 "mbpoll -l 50: replies / queries" "$(get "$f" replies_per_query)" "" "1" 1 - -
-        row 2 "mbpoll -l 50: tick interval p50" "$(get "$f" tick_p50_ms)" ms "50 ms" 50 - -
+        rrow 2 "mbpoll -l 50: queries per second" $f.per_second /s "20 per second" =20 - -
+        rrow 2 "mbpoll -l 50: replies / queries" $f.replies_per_query "" "1" =1 - -
+        rrow 2 "mbpoll -l 50: tick interval p50" $f.tick_p50_ms ms "50 ms" =50 - -
     else
-        row 2 "poll $name 50 ms: queries per second" "$(get "$f" per_second)" /s "20 per second" 20 eq 1.000
-        row 2 "poll $name: replies / queries" "$(get "$f" replies_per_query)" "" "1" 1 eq 1.000
-        row 2 "poll $name: tick interval p50" "$(get "$f" tick_p50_ms)" ms "50 ms" 50 within 2
-        row 2 "poll $name: tick interval p99" "$(get "$f" tick_p99_ms)" ms "50 ms" 50 within 2
+        rrow 2 "poll $name 50 ms: queries per second" $f.per_second /s "20 per second" =20 eq 1.000
+        rrow 2 "poll $name: replies / queries" $f.replies_per_query "" "1" =1 eq 1.000
+        rrow 2 "poll $name: tick interval p50" $f.tick_p50_ms ms "50 ms" =50 within 2
+        rrow 2 "poll $name: tick interval p99" $f.tick_p99_ms ms "50 ms" =50 within 2
     fi
 done
-note "queries: headless $(count "$work/pollh" queries), window $(count "$work/pollw" queries), mbpoll $(count "$work/pollm" queries) in $seconds s"
-mb=$(get "$work/pollm" cpu_us_per_query) mb_rtu=$mb
-row 3 "CPU per polled query, headless" "$(get "$work/pollh" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 0.5
+note "queries: headless $queries_h, window $queries_w, mbpoll $queries_m in $rounds rounds of $round_s s"
+rrow 3 "CPU per polled query, headless" pollh.cpu_us_per_query us "mbpoll %s us" pollm.cpu_us_per_query le 0.5
 # The receive event against the simulator's stamp of the reply's last byte, on one clock. The
 # goal keeps the p99 within half a millisecond of the full run that first measured it.
 ev_p50=0.154 ev_p99=0.431
-row 3 "receive event after the reply's last byte, p50" "$(us_ms "$work/pollh" reply_event_p50_us)" \
-    ms "first measured $ev_p50 ms" "$ev_p50" - -
-row 3 "receive event after the reply's last byte, p99" "$(us_ms "$work/pollh" reply_event_p99_us)" \
-    ms "first measured $ev_p99 ms" "$ev_p99" atmost "$(awk -v b=$ev_p99 'BEGIN { print b + 0.5 }')"
-note "receive events: $(count "$work/pollh" reply_events) of headless polling, max $(us_ms "$work/pollh" reply_event_max_us) ms"
-row 3 "CPU per polled query, window" "$(get "$work/pollw" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 2.0
-row 3 "CPU per polled query, window + history" "$(get "$work/pollt" cpu_us_per_query)" us "mbpoll $mb us" "$mb" le 3.0
+rrow 3 "receive event after the reply's last byte, p50" pollh.reply_event_p50_us \
+    ms "first measured $ev_p50 ms" "=$ev_p50" - -
+rrow 3 "receive event after the reply's last byte, p99" pollh.reply_event_p99_us \
+    ms "first measured $ev_p99 ms" "=$ev_p99" atmost "$(awk -v b=$ev_p99 'BEGIN { print b + 0.5 }')"
+note "receive events: $(count "$work/pollh" reply_events) of headless polling in the last round, max $(us_ms "$work/pollh" reply_event_max_us) ms"
+rrow 3 "CPU per polled query, window" pollw.cpu_us_per_query us "mbpoll %s us" pollm.cpu_us_per_query le 2.0
+rrow 3 "CPU per polled query, window + history" pollt.cpu_us_per_query us "mbpoll %s us" pollm.cpu_us_per_query le 3.0
 # The trend draws a few times a second whatever the rate, the log writes a row a query.
-wcpu=$(get "$work/pollw" cpu_us_per_query)
-row 3 "CPU per polled query, window + trend + log" "$(get "$work/pollg" cpu_us_per_query)" us \
-    "window $wcpu us" "$wcpu" le 1.3
-row 3 "data log rows / polled queries" "$(get "$work/pollg" log_rows)" "" \
-    "$(count "$work/pollg" queries) queries" "$(get "$work/pollg" queries)" eq 1.000
-note "paint events per query (pixels): window $(get "$work/pollw" paints_per_query) ($(count "$work/pollw" painted_px_per_query) px), history open $(get "$work/pollt" paints_per_query) ($(count "$work/pollt" painted_px_per_query) px), trend + log $(get "$work/pollg" paints_per_query) ($(count "$work/pollg" painted_px_per_query) px)"
-note "wake-ups (context switches) per query while polling: headless $(get "$work/pollh" wakeups_per_query), window $(get "$work/pollw" wakeups_per_query), mbpoll $(get "$work/pollm" wakeups_per_query)"
-note "user + system time while polling, divided by queries; with start-up: headless $(get "$work/pollh" process_cpu_us_per_query), window $(get "$work/pollw" process_cpu_us_per_query), mbpoll $(get "$work/pollm" process_cpu_us_per_query) us"
+rrow 3 "CPU per polled query, window + trend + log" pollg.cpu_us_per_query us \
+    "window %s us" pollw.cpu_us_per_query le 1.3
+rrow 3 "data log rows / polled queries" pollg.log_rows "" "%s queries" pollg.queries eq 1.000
+note "paint events per query (pixels), medians: window $(mid pollw.paints_per_query) ($(mid pollw.painted_px_per_query) px), history open $(mid pollt.paints_per_query) ($(mid pollt.painted_px_per_query) px), trend + log $(mid pollg.paints_per_query) ($(mid pollg.painted_px_per_query) px)"
+note "wake-ups (context switches) per query while polling, medians: headless $(mid pollh.wakeups_per_query), window $(mid pollw.wakeups_per_query), mbpoll $(mid pollm.wakeups_per_query)"
+note "user + system time while polling, divided by queries; with start-up, medians: headless $(mid pollh.process_cpu_us_per_query), window $(mid pollw.process_cpu_us_per_query), mbpoll $(mid pollm.process_cpu_us_per_query) us"
 
 echo "one-shot reads and start-up ..." >&2
 start_sim once 19200
-"$bin/bench_spawn" --runs "$spawns" -- \
-    "$dir/cli/phcal-cli" measure --device "$sim_dev" --baud 19200 --address 1 :: \
-    mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -1 "$sim_dev" >"$work/once" 2>>"$work/log"
-mo=$(get "$work/once" c2_median_ms)
-row 4 "phcal-cli measure, whole process, median" "$(get "$work/once" c1_median_ms)" ms "mbpoll -1 $mo ms" "$mo" le 0.6
-note "failed runs: phcal-cli $(count "$work/once" c1_failed), mbpoll $(count "$work/once" c2_failed) of $spawns"
+failed_o=0 failed_m=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_spawn" --runs "$round_spawns" -- \
+        "$dir/cli/phcal-cli" measure --device "$sim_dev" --baud 19200 --address 1 :: \
+        mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -1 "$sim_dev" >"$work/once" 2>>"$work/log"
+    fig once.c1 "$(get "$work/once" c1_median_ms)"
+    fig once.c2 "$(get "$work/once" c2_median_ms)"
+    failed_o=$((failed_o + $(count "$work/once" c1_failed)))
+    failed_m=$((failed_m + $(count "$work/once" c2_failed)))
+done
+rrow 4 "phcal-cli measure, whole process, median" once.c1 ms "mbpoll -1 %s ms" once.c2 le 0.6
+note "failed runs: phcal-cli $failed_o, mbpoll $failed_m of $((rounds * round_spawns))"
 
-"$bin/bench_spawn" --runs "$spawns" -- "$bin/bench_window" --device "$sim_dev" --baud 19200 :: \
-    "$bin/bench_minimalwindow" :: "$bin/bench_minimalwindow" --window-fonts \
-    >"$work/start" 2>>"$work/log"
-mt=$(get "$work/start" c2_median_ms) mr=$(get "$work/start" c2_rss_kb)
-ft=$(get "$work/start" c3_median_ms) fr=$(get "$work/start" c3_rss_kb)
-row 5 "window start-up to first paint, median" "$(get "$work/start" c1_median_ms)" ms "minimal window $mt ms" "$mt" le 1.5
-row 5 "window RSS at first paint" "$(get "$work/start" c1_rss_kb)" KB "minimal window $mr KB" "$mr" le 1.5
-# What the window's CJK faces alone cost: the minimal window drawn in them.
-row 5 "  minimal window in the window's fonts" "$ft" ms "minimal window $mt ms" "$mt" - -
-row 5 "  the same, RSS" "$fr" KB "minimal window $mr KB" "$mr" - -
-row 5 "  ours against it, start-up" "$(get "$work/start" c1_median_ms)" ms "in the window's fonts" "$ft" - -
-row 5 "  ours against it, RSS" "$(get "$work/start" c1_rss_kb)" KB "in the window's fonts" "$fr" - -
+for r in $(seq "$rounds"); do
+    "$bin/bench_spawn" --runs "$round_spawns" -- "$bin/bench_window" --device "$sim_dev" --baud 19200 :: \
+        "$bin/bench_minimalwindow" :: "$bin/bench_minimalwindow" --window-fonts \
+        >"$work/start" 2>>"$work/log"
+    for c in 1 2 3; do
+        fig start.t$c "$(get "$work/start" c${c}_median_ms)"
+        fig start.m$c "$(get "$work/start" c${c}_rss_kb)"
+    done
+done
+# Against the minimal window drawn in the window's CJK faces, the honest floor of a window
+# that shows this one's texts; the plain minimal window beside it, as reference.
+rrow 5 "window start-up to first paint, median" start.t1 ms "in the window's fonts %s ms" start.t3 le 1.2
+rrow 5 "window RSS at first paint" start.m1 KB "in the window's fonts %s KB" start.m3 le 1.2
+rrow 5 "  minimal window in the window's fonts" start.t3 ms "minimal window %s ms" start.t2 - -
+rrow 5 "  the same, RSS" start.m3 KB "minimal window %s KB" start.m2 - -
+rrow 5 "  ours against the plain minimal window" start.t1 ms "minimal window %s ms" start.t2 - -
+rrow 5 "  ours against it, RSS" start.m1 KB "minimal window %s KB" start.m2 - -
 
 echo "round trips at 4800 baud ..." >&2
 round_trips 4800 6 "$slowtrips"
@@ -247,17 +332,23 @@ round_trips 4800 6 "$slowtrips"
 # temperature), drawn whole while polling goes on, against a chart that holds and shows 10
 # minutes; once more with one query in a thousand lost; and the first drawing of the day.
 echo "trend ..." >&2
-"$bin/bench_trend" >"$work/trend" 2>>"$work/log"
 trend_ms() { awk -v x="$(get "$work/trend" "$1")" 'BEGIN { print x / 1000 }'; }
-t10=$(trend_ms redraw_10min_us) f10=$(trend_ms fresh_decimation_10min_us)
-row 7 "trend redraw, 24 h at 50 ms shown whole" "$(trend_ms redraw_24h_all_us)" ms \
-    "10 min chart $t10 ms" "$t10" le 1.5
-row 7 "  the same, 1 query in 1000 lost" "$(trend_ms redraw_24h_lossy_us)" ms \
-    "10 min chart $t10 ms" "$t10" - -
-row 7 "trend first decimation of 24 h" "$(trend_ms fresh_decimation_24h_all_us)" ms \
-    "10 min $f10 ms" "$f10" - -
-row 7 "trend ring, 24 h of pH + temperature" "$(get "$work/trend" ring_mb)" MB "64 MB" 64 le 1.0
-note "points handed to the chart: $(count "$work/trend" points_10min) (10 min), $(count "$work/trend" points_24h_all) (24 h), $(count "$work/trend" points_24h_lossy) (24 h lossy); painting $(trend_ms paint_10min_us) / $(trend_ms paint_24h_all_us) ms; recording $(get "$work/trend" record_us_per_reply) us a reply"
+for r in $(seq "$rounds"); do
+    "$bin/bench_trend" >"$work/trend" 2>>"$work/log"
+    for key in redraw_10min_us fresh_decimation_10min_us redraw_24h_all_us redraw_24h_lossy_us \
+        fresh_decimation_24h_all_us; do
+        fig "trend.$key" "$(trend_ms $key)"
+    done
+    fig trend.ring_mb "$(get "$work/trend" ring_mb)"
+done
+rrow 7 "trend redraw, 24 h at 50 ms shown whole" trend.redraw_24h_all_us ms \
+    "10 min chart %s ms" trend.redraw_10min_us le 1.5
+rrow 7 "  the same, 1 query in 1000 lost" trend.redraw_24h_lossy_us ms \
+    "10 min chart %s ms" trend.redraw_10min_us - -
+rrow 7 "trend first decimation of 24 h" trend.fresh_decimation_24h_all_us ms \
+    "10 min %s ms" trend.fresh_decimation_10min_us - -
+rrow 7 "trend ring, 24 h of pH + temperature" trend.ring_mb MB "64 MB" =64 le 1.0
+note "points handed to the chart (last round): $(count "$work/trend" points_10min) (10 min), $(count "$work/trend" points_24h_all) (24 h), $(count "$work/trend" points_24h_lossy) (24 h lossy); painting $(trend_ms paint_10min_us) / $(trend_ms paint_24h_all_us) ms; recording $(get "$work/trend" record_us_per_reply) us a reply"
 
 # 8: the bus scan. A thorough sweep of the four rates, addresses 1 to 35, on a line where
 # nobody answers at them (the simulator runs at 115200), against the line's floor; the default
@@ -265,19 +356,25 @@ note "points handed to the chart: $(count "$work/trend" points_10min) (10 min), 
 # per probe, on a line with one sensor at 9600 (the time hardly depends on it; who hears it does).
 echo "bus scan ..." >&2
 start_sim scanempty 115200
-"$bin/bench_scan" --device "$sim_dev" --mode sweep >"$work/sweep" 2>>"$work/log"
+for r in $(seq "$rounds"); do
+    "$bin/bench_scan" --device "$sim_dev" --mode sweep >"$work/sweep" 2>>"$work/log"
+    fig sweep.scan_ms "$(get "$work/sweep" scan_ms)"
+done
 fl=$(get "$work/sweep" floor_ms)
-row 8 "scan: thorough sweep, 4 rates x 35, empty line" "$(get "$work/sweep" scan_ms)" ms \
-    "line floor $fl ms" "$fl" le 1.2
+rrow 8 "scan: thorough sweep, 4 rates x 35, empty line" sweep.scan_ms ms \
+    "line floor $fl ms" "=$fl" le 1.2
 note "$(count "$work/sweep" probes) probes; the floor is their request + longest reply at each rate, 10 bits a byte, + 20 ms allowance"
 found=""
 for b in 4800 9600 14400 19200; do
     start_sim "scan$b" "$b" --address 17
-    "$bin/bench_scan" --device "$sim_dev" --mode find >"$work/find$b" 2>>"$work/log"
-    row 8 "scan: a sensor at $b, unknown rate" "$(get "$work/find$b" scan_ms)" ms "1 s" 1000 le 1
+    for r in $(seq "$rounds"); do
+        "$bin/bench_scan" --device "$sim_dev" --mode find >"$work/find$b" 2>>"$work/log"
+        fig "find$b.scan_ms" "$(get "$work/find$b" scan_ms)"
+    done
+    rrow 8 "scan: a sensor at $b, unknown rate" "find$b.scan_ms" ms "1 s" =1000 le 1
     found+=" $(count "$work/find$b" found_baud)/$(count "$work/find$b" found_address) after $(get "$work/find$b" found_ms) ms;"
 done
-note "whole scans of the four rates by the address read; found (baud/address):$found"
+note "whole scans of the four rates by the address read; found (baud/address) in the last round:$found"
 start_sim scanmb 9600 --address 17
 "$bin/bench_scan" --device "$sim_dev" --mode mbpoll >"$work/mbmin" 2>>"$work/log"
 "$bin/bench_scan" --device "$sim_dev" --mode mbpoll --timeout line >"$work/mbline" 2>>"$work/log"
@@ -293,40 +390,64 @@ note "mbpoll heard the sensor at 9600 in $(count "$work/mbmin" mbpoll_answered) 
 # -m tcp -l 50, the two polling at once, each on a simulator of its own.
 echo "Modbus TCP on loopback ..." >&2
 start_netsim nettrip --turnaround 0
-"$bin/bench_roundtrip" --device "$sim_tcp" --count "$trips" >"$work/tcpours" 2>>"$work/log"
-"$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/tcplmb" 2>>"$work/log"
-"$bin/bench_roundtrip" --device "$sim_rtutcp" --count "$trips" >"$work/rtutcpours" 2>>"$work/log"
-tm=$(us_ms "$work/tcplmb" median_us) tp=$(us_ms "$work/tcplmb" p99_us)
-row 9 "round trip Modbus TCP, median" "$(us_ms "$work/tcpours" median_us)" ms \
-    "libmodbus TCP $tm ms" "$tm" le 1.0
-row 9 "round trip Modbus TCP, p99" "$(us_ms "$work/tcpours" p99_us)" ms \
-    "libmodbus TCP p99 $tp ms" "$tp" le 1.0
-row 9 "  round trip RTU over TCP, median" "$(us_ms "$work/rtutcpours" median_us)" ms \
-    "libmodbus TCP $tm ms" "$tm" - -
-note "lost: ours $(count "$work/tcpours" lost), libmodbus $(count "$work/tcplmb" lost), ours over RTU over TCP $(count "$work/rtutcpours" lost); ours from the click to the written request: median $(get "$work/tcpours" before_write_median_us) us, from the reply's record to the end: median $(get "$work/tcpours" after_event_median_us) us"
+lost_o=0 lost_l=0 lost_r=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_roundtrip" --device "$sim_tcp" --count "$trips" >"$work/tcpours" 2>>"$work/log"
+    "$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/tcplmb" 2>>"$work/log"
+    "$bin/bench_roundtrip" --device "$sim_rtutcp" --count "$trips" >"$work/rtutcpours" 2>>"$work/log"
+    fig tcp.om "$(us_ms "$work/tcpours" median_us)"
+    fig tcp.op "$(us_ms "$work/tcpours" p99_us)"
+    fig tcp.lm "$(us_ms "$work/tcplmb" median_us)"
+    fig tcp.lp "$(us_ms "$work/tcplmb" p99_us)"
+    fig tcp.rm "$(us_ms "$work/rtutcpours" median_us)"
+    lost_o=$((lost_o + $(count "$work/tcpours" lost)))
+    lost_l=$((lost_l + $(count "$work/tcplmb" lost)))
+    lost_r=$((lost_r + $(count "$work/rtutcpours" lost)))
+done
+rrow 9 "round trip Modbus TCP, median" tcp.om ms "libmodbus TCP %s ms" tcp.lm le 1.0
+rrow 9 "round trip Modbus TCP, p99" tcp.op ms "libmodbus TCP p99 %s ms" tcp.lp le 1.0
+rrow 9 "  round trip RTU over TCP, median" tcp.rm ms "libmodbus TCP %s ms" tcp.lm - -
+note "lost in $rounds rounds: ours $lost_o, libmodbus $lost_l, ours over RTU over TCP $lost_r; ours from the click to the written request (last round): median $(get "$work/tcpours" before_write_median_us) us, from the reply's record to the end: median $(get "$work/tcpours" after_event_median_us) us"
 start_netsim netonce
 tcpport=${sim_tcp##*:}
-"$bin/bench_spawn" --runs "$spawns" -- \
-    "$dir/cli/phcal-cli" measure --device "$sim_tcp" --address 1 :: \
-    mbpoll -m tcp -p "$tcpport" -a 1 -r 1 -c 2 -1 127.0.0.1 >"$work/tcponce" 2>>"$work/log"
-mo=$(get "$work/tcponce" c2_median_ms)
-row 9 "phcal-cli measure over Modbus TCP, whole process" "$(get "$work/tcponce" c1_median_ms)" ms \
-    "mbpoll -m tcp -1 $mo ms" "$mo" le 1.0
-note "failed runs: phcal-cli $(count "$work/tcponce" c1_failed), mbpoll $(count "$work/tcponce" c2_failed) of $spawns"
+failed_o=0 failed_m=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_spawn" --runs "$round_spawns" -- \
+        "$dir/cli/phcal-cli" measure --device "$sim_tcp" --address 1 :: \
+        mbpoll -m tcp -p "$tcpport" -a 1 -r 1 -c 2 -1 127.0.0.1 >"$work/tcponce" 2>>"$work/log"
+    fig tcponce.c1 "$(get "$work/tcponce" c1_median_ms)"
+    fig tcponce.c2 "$(get "$work/tcponce" c2_median_ms)"
+    failed_o=$((failed_o + $(count "$work/tcponce" c1_failed)))
+    failed_m=$((failed_m + $(count "$work/tcponce" c2_failed)))
+done
+rrow 9 "phcal-cli measure over Modbus TCP, whole process" tcponce.c1 ms \
+    "mbpoll -m tcp -1 %s ms" tcponce.c2 le 1.0
+note "failed runs: phcal-cli $failed_o, mbpoll $failed_m of $((rounds * round_spawns))"
 start_netsim netpollh
-"$bin/bench_poll" --device "$sim_tcp" --period 50 --seconds "$seconds" >"$work/tcppollh" 2>>"$work/log" &
-ph=$!
+tcp_h=$sim_tcp
 start_netsim netpollm
-"$bin/bench_mbpoll" --seconds "$seconds" -- mbpoll -m tcp -p "${sim_tcp##*:}" -a 1 -r 1 -c 2 -l 50 \
-    -o 1 127.0.0.1 >"$work/tcppollm" 2>>"$work/log" &
-pm=$!
-wait $ph $pm || echo "a poll over TCP failed: see below" >&2
-mb=$(get "$work/tcppollm" cpu_us_per_query)
-row 9 "CPU per polled query over Modbus TCP" "$(get "$work/tcppollh" cpu_us_per_query)" us \
-    "mbpoll -m tcp $mb us" "$mb" le 1.0
-row 9 "  poll over Modbus TCP 50 ms: replies / queries" "$(get "$work/tcppollh" replies_per_query)" \
-    "" "1" 1 eq 1.000
-note "queries over TCP: ours $(count "$work/tcppollh" queries), mbpoll $(count "$work/tcppollm" queries) in $seconds s; wake-ups per query: ours $(get "$work/tcppollh" wakeups_per_query), mbpoll $(get "$work/tcppollm" wakeups_per_query)"
+tcp_m=$sim_tcp
+queries_h=0 queries_m=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_poll" --device "$tcp_h" --period 50 --seconds "$round_s" >"$work/tcppollh" 2>>"$work/log" &
+    ph=$!
+    "$bin/bench_mbpoll" --seconds "$round_s" -- mbpoll -m tcp -p "${tcp_m##*:}" -a 1 -r 1 -c 2 -l 50 \
+        -o 1 127.0.0.1 >"$work/tcppollm" 2>>"$work/log" &
+    pm=$!
+    wait $ph $pm || echo "a poll over TCP failed: see below" >&2
+    for f in h m; do
+        for key in cpu_us_per_query replies_per_query wakeups_per_query; do
+            fig "tcppoll$f.$key" "$(get "$work/tcppoll$f" $key)"
+        done
+    done
+    queries_h=$((queries_h + $(count "$work/tcppollh" queries)))
+    queries_m=$((queries_m + $(count "$work/tcppollm" queries)))
+done
+rrow 9 "CPU per polled query over Modbus TCP" tcppollh.cpu_us_per_query us \
+    "mbpoll -m tcp %s us" tcppollm.cpu_us_per_query le 1.0
+rrow 9 "  poll over Modbus TCP 50 ms: replies / queries" tcppollh.replies_per_query \
+    "" "1" =1 eq 1.000
+note "queries over TCP: ours $queries_h, mbpoll $queries_m in $rounds rounds of $round_s s; wake-ups per query, medians: ours $(mid tcppollh.wakeups_per_query), mbpoll $(mid tcppollm.wakeups_per_query)"
 
 # 10: a line full of sensors. The watch of 16 sensors on one simulator, as fast as the line
 # allows, against the line's transaction limit: request (8 bytes) + reply (13) at 10 bits a byte
@@ -334,28 +455,38 @@ note "queries over TCP: ours $(count "$work/tcppollh" queries), mbpoll $(count "
 # mbpoll's. Then over Modbus TCP on loopback, against the gateway's transaction limit as
 # libmodbus's TCP master finds it, back to back on the same simulator.
 echo "a line full of sensors ..." >&2
-watch_s=$((seconds / 2))
+watch_s=$(( round_s / 2 > 5 ? round_s / 2 : 5 ))
 start_netsim watch16 --address "$(seq -s, 1 16)"
-"$bin/bench_watch" --device "$sim_dev" --baud 19200 --sensors 16 --seconds "$watch_s" \
-    >"$work/watch" 2>>"$work/log"
-"$bin/bench_watch" --device "$sim_tcp" --sensors 16 --seconds "$watch_s" >"$work/watchtcp" 2>>"$work/log"
-"$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/watchlmb" 2>>"$work/log"
 wl=$(awk 'BEGIN { printf "%.2f", 1000 / (21 * 10 * 1000 / 19200 + 2) }')
-tl=$(awk -v m="$(get "$work/watchlmb" median_us)" 'BEGIN { printf "%.2f", (m > 0) ? 1e6 / m : 0 }')
-row 10 "watch of 16 sensors, 19200: reads per second" "$(get "$work/watch" per_second)" /s \
-    "line limit $wl per second" "$wl" ge 0.97
-row 10 "  reads that failed" "$(count "$work/watch" failures)" "" "none" 0 atmost 0
-row 10 "  CPU a read" "$(get "$work/watch" cpu_us_per_read)" us "mbpoll $mb_rtu us" "$mb_rtu" le 0.5
-row 10 "watch of 16 sensors, Modbus TCP: reads per second" "$(get "$work/watchtcp" per_second)" /s \
-    "libmodbus TCP limit $tl per second" "$tl" ge 0.97
-row 10 "  reads that failed" "$(count "$work/watchtcp" failures)" "" "none" 0 atmost 0
-mb=$(get "$work/tcppollm" cpu_us_per_query)
-row 10 "  CPU a read" "$(get "$work/watchtcp" cpu_us_per_read)" us "mbpoll -m tcp $mb us" "$mb" le 0.5
-note "reads in $watch_s s: $(count "$work/watch" reads) at 19200, $(count "$work/watchtcp" reads) over TCP; wake-ups a read: $(get "$work/watch" wakeups_per_read) at 19200, $(get "$work/watchtcp" wakeups_per_read) over TCP"
+failures=0 failures_tcp=0 reads=0 reads_tcp=0
+for r in $(seq "$rounds"); do
+    "$bin/bench_watch" --device "$sim_dev" --baud 19200 --sensors 16 --seconds "$watch_s" \
+        >"$work/watch" 2>>"$work/log"
+    "$bin/bench_watch" --device "$sim_tcp" --sensors 16 --seconds "$watch_s" >"$work/watchtcp" 2>>"$work/log"
+    "$bin/bench_libmodbus" --device "$sim_tcp" --count "$trips" >"$work/watchlmb" 2>>"$work/log"
+    fig watch.per_second "$(get "$work/watch" per_second)"
+    fig watch.cpu "$(get "$work/watch" cpu_us_per_read)"
+    fig watchtcp.per_second "$(get "$work/watchtcp" per_second)"
+    fig watchtcp.cpu "$(get "$work/watchtcp" cpu_us_per_read)"
+    fig watchtcp.limit "$(awk -v m="$(get "$work/watchlmb" median_us)" 'BEGIN { printf "%.2f", (m > 0) ? 1e6 / m : 0 }')"
+    failures=$((failures + $(count "$work/watch" failures)))
+    failures_tcp=$((failures_tcp + $(count "$work/watchtcp" failures)))
+    reads=$((reads + $(count "$work/watch" reads)))
+    reads_tcp=$((reads_tcp + $(count "$work/watchtcp" reads)))
+done
+rrow 10 "watch of 16 sensors, 19200: reads per second" watch.per_second /s \
+    "line limit $wl per second" "=$wl" ge 0.97
+row 10 "  reads that failed" "$failures" "" "none" 0 atmost 0
+rrow 10 "  CPU a read" watch.cpu us "mbpoll %s us" pollm.cpu_us_per_query le 0.5
+rrow 10 "watch of 16 sensors, Modbus TCP: reads per second" watchtcp.per_second /s \
+    "libmodbus TCP limit %s per second" watchtcp.limit ge 0.97
+row 10 "  reads that failed" "$failures_tcp" "" "none" 0 atmost 0
+rrow 10 "  CPU a read" watchtcp.cpu us "mbpoll -m tcp %s us" tcppollm.cpu_us_per_query le 0.5
+note "reads in $rounds rounds of $watch_s s: $reads at 19200, $reads_tcp over TCP; wake-ups a read (last round): $(get "$work/watch" wakeups_per_read) at 19200, $(get "$work/watchtcp" wakeups_per_read) over TCP"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"
-echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $( [ $quick -eq 1 ] && echo "quick run: $seconds s polls, $trips round trips" || echo "full run")"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $( [ $quick -eq 1 ] && echo "quick run: $seconds s polls, $trips round trips" || echo "full run"), $rounds rounds a figure: the median of their ratios, their spread after it"
 if [ -s "$work/log" ]; then
     grep -v -e 'XDG_RUNTIME_DIR' -e 'propagateSizeHints' "$work/log" | sed 's/^/  log: /' | head -20 || true
 fi
