@@ -2,6 +2,7 @@
 #include "app/form/mainwindow.h"
 #include "app/languagechoice.h"
 #include "app/windowarguments.h"
+#include "features/stream/descriptorwrite.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,6 +20,8 @@ void print(FILE *to, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // A descriptor closed by the caller is held on /dev/null before anything opens its number.
+    holdStandardDescriptors();
     // Help and version are answered before the window system is reached, so they also work
     // without a display.
     QStringList raw;

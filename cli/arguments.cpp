@@ -4,8 +4,11 @@
 
 #include "features/calibration/buffertable.h"
 #include "features/calibration/recordtext.h"
+#include "features/form/calibration.h"
+#include "features/stream/descriptorwrite.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
+#include "text/fieldnumber.h"
 
 #include <array>
 
@@ -29,8 +32,8 @@ constexpr CommandSpec kCommands[] = {
     {Command::ReadPoint, "read-point", "1|2",
      "reads the raw reading at the alkaline (1) or acid (2) point"},
     {Command::WriteCoef, "write-coef", "VALUE",
-     "writes the range scaling coefficient (e.g. 2.004008) and\n"
-     "reads it back"},
+     "writes the range scaling coefficient, 0.01 to 655.35\n"
+     "(e.g. 2.004008), and reads it back"},
     {Command::ComputeCoef, "compute-coef", "A B",
      "computes the coefficient from the raw readings A (alkaline)\n"
      "and B (acid); no port needed"},
@@ -120,8 +123,11 @@ QString setRanged(QString &field, const char *option, const QString &value, int 
 
 QString setAddress(Parse &p, const QString &value)
 {
-    if (!value.contains(QLatin1Char(',')))
+    // Last wins, as for every option: a single address after a list ends the list.
+    if (!value.contains(QLatin1Char(','))) {
+        p.args.addresses.clear();
         return setRanged(p.args.address, "address", value, 1, 247);
+    }
     // poll queries several sensors in turn.
     if (p.args.command != Command::Poll)
         return Cli::tr("--address \"%1\": a list of addresses applies to poll only")
@@ -409,6 +415,10 @@ QString checkCalibrationOptions(Arguments &args, const QList<QPair<QString, QStr
     for (const auto &[name, value] : given)
         if (name == QLatin1String("address"))
             args.addressGiven = true;
+    // The address read goes to FA hex, whatever the window's address field holds.
+    if (args.command == Command::ReadAddress && args.addressGiven)
+        return Cli::tr("read-address asks whichever sensor is on the line (address FA hex) and "
+                       "takes no --address; measure --address N tells whether N answers");
     if (args.command == Command::Calibrate && args.tag.isEmpty())
         return Cli::tr("calibrate needs --tag, the sensor's tag (e.g. --tag PH-101)");
     if (args.command == Command::Records) {
@@ -649,6 +659,31 @@ ParseResult fail(const QString &error)
     return r;
 }
 
+// write-coef VALUE: a coefficient the sensor holds as a positive scaling. The window sends
+// anything in its range, wrapping a negative value by 65536; a script gets the refusal instead.
+QString checkHoldable(const QString &value)
+{
+    const std::optional<double> typed = fieldNumber(value);
+    if (!typed)
+        return {}; // the window's own message says it
+    const std::optional<quint16> word = Calibration::parameterWord(value);
+    if (!word)
+        return {}; // beyond 655.35 the window refuses it with its own message
+    const QString sent = Cli::tr("the window would send word %1, read back as %2")
+                             .arg(*word)
+                             .arg(Reading::fixedPoint(*word, 2));
+    const QString quoted = value.trimmed().left(60);
+    if (*typed < 0)
+        return Cli::tr("write-coef %1: a negative coefficient is no scaling the sensor can hold "
+                       "(%2); give a value from 0.01 to 655.35")
+            .arg(quoted, sent);
+    if (*word == 0)
+        return Cli::tr("write-coef %1: rounds to word 0, no scaling at all (%2); give a value "
+                       "from 0.01 to 655.35")
+            .arg(quoted, sent);
+    return {};
+}
+
 // Takes the operands into the arguments; returns an error, or empty.
 QString setOperands(Arguments &out, const QStringList &operands)
 {
@@ -660,6 +695,8 @@ QString setOperands(Arguments &out, const QStringList &operands)
         out.point = operands[0].toInt();
         break;
     case Command::WriteCoef:
+        if (const QString error = checkHoldable(operands[0]); !error.isEmpty())
+            return error;
         out.value = operands[0];
         break;
     case Command::ComputeCoef:
@@ -700,6 +737,25 @@ QString checkEncoding(const QList<QByteArray> &args)
                          .rightJustified(2, QLatin1Char('0')));
     }
     return {};
+}
+
+bool jsonAsked(const QStringList &args)
+{
+    bool json = false;
+    for (qsizetype i = 0; i < args.size() && args[i] != QLatin1String("--"); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--json"))
+            json = true;
+        const bool named = a == QLatin1String("--csv") || a == QLatin1String("--out");
+        const QString value =
+            named && i + 1 < args.size() ? args[i + 1]
+            : a.startsWith(QLatin1String("--csv=")) || a.startsWith(QLatin1String("--out="))
+                ? a.section(QLatin1Char('='), 1)
+                : QString();
+        if (!value.isEmpty() && standardDescriptor(value) == 1)
+            return false;
+    }
+    return json;
 }
 
 QString commandName(Command command)
@@ -841,7 +897,7 @@ QString helpText()
     }
 
     text += QStringLiteral("\n"
-                           "A negative operand (write-coef -0.01) is taken as it is; "
+                           "An operand such as -5 is taken as a number, not an option; "
                            "-- ends the options.\n"
                            "\n"
                            "Exit status:\n"
@@ -860,6 +916,9 @@ QString helpText()
                            "stdout, for\n"
                            "     records --import); records: the records database cannot "
                            "be read\n"
-                           "  7  calibrate: stopped by a question answered no, or Ctrl-C\n");
+                           "  7  calibrate: stopped by a question answered no, Ctrl-C, or "
+                           "the end of the\n"
+                           "     input before a point was taken\n"
+                           "  70 a fault of phcal-cli itself\n");
     return text;
 }

@@ -7,6 +7,7 @@
 #include "cli/clitext.h"
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
+#include "features/stream/descriptorwrite.h"
 #include "translations/language.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,8 @@ void onlyFaults(QtMsgType type, const QMessageLogContext &, const QString &messa
 
 int main(int argc, char *argv[])
 {
+    // A descriptor closed by the caller is held on /dev/null before anything opens its number.
+    holdStandardDescriptors();
     // No display needed: the page is drawn into the file alone.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -35,8 +35,8 @@ QString scriptHint(Command command, const Message &message)
         if (command == Command::ComputeCoef)
             return QStringLiteral("A, B, --vh and --vl must be numbers, and floor(VH)*100 - "
                                   "floor(VL*100) must not be 0");
-        return QStringLiteral("VALUE must be a number from -655.36 to 655.35 (it is sent as "
-                              "VALUE x 100), and --address a whole number from 0 to 255");
+        return QStringLiteral("VALUE must be a number from 0.01 to 655.35 (it is sent as "
+                              "VALUE x 100), and --address a whole number from 1 to 247");
     }
     for (const Hint &h : kHints)
         if (message.id == h.message)

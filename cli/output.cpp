@@ -2,13 +2,13 @@
 
 #include "cli/arguments.h"
 
+#include "features/stream/descriptorwrite.h"
 #include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
 #include "text/fieldnumber.h"
 
 #include <QJsonDocument>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -38,16 +38,8 @@ QString g_lastNote;
 
 WriteError writeOut(const QByteArray &bytes)
 {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n =
-            ::write(STDOUT_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return WriteError::ofErrno(WriteError::Kind::Write, QStringLiteral("-"));
-        done += n;
-    }
-    return {};
+    // A line whole or not at all, a full disk too: a script never reads half a result.
+    return writeWhole(STDOUT_FILENO, bytes, QStringLiteral("-"));
 }
 
 void writeLine(FILE *stream, const QString &line)

@@ -4,6 +4,7 @@
 #include "cli/click.h"
 #include "cli/hints.h"
 #include "cli/output.h"
+#include "cli/outputfiles.h"
 #include "cli/pollrun.h"
 #include "cli/recordsrun.h"
 #include "cli/scanrun.h"
@@ -11,32 +12,16 @@
 #include "modbus/commevent.h"
 #include "modbus/hex.h"
 #include "serial/settingsfile.h"
+#include "text/fieldnumber.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include <cmath>
 
 namespace {
-
-// Whether two paths name one file: the same name, a link to it, or another name of it.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    if (fa.absoluteFilePath() == fb.absoluteFilePath())
-        return true;
-    struct stat sa {
-    }, sb{};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    // Not both there yet: the same name in the same folder, however the folder is named.
-    const QString da = QFileInfo(fa.absolutePath()).canonicalFilePath();
-    return !da.isEmpty() && da == QFileInfo(fb.absolutePath()).canonicalFilePath() &&
-           fa.fileName() == fb.fileName();
-}
 
 // Whether a read of the file found one to read: without one (a build tree, a package without
 // its default) the defaults are all there is, and not worth a warning.
@@ -69,7 +54,8 @@ int Session::run()
         if (const int closed = reported(m_trace->close()); status == ExitCode::Ok)
             status = m_traceFailed ? ExitCode::PortFailed : closed;
     }
-    emitFailure(m_args.json, status);
+    // Not into a CSV log or a certificate on standard output.
+    emitFailure(m_args.json && !stdoutIsStream(m_args), status);
     return status;
 }
 
@@ -81,20 +67,14 @@ int Session::runCommand()
             std::make_unique<Controller>(m_form, SettingsFile::forApplication(), PortNames());
         return computeCoef();
     }
+    // Two outputs in one file would interleave into neither.
+    if (const QString error = sharedOutputError(m_args); !error.isEmpty()) {
+        note(error);
+        return ExitCode::Usage;
+    }
     // records reads the store only.
     if (m_args.command == Command::Records)
         return runRecords(m_args);
-    // Two outputs in one file would interleave into neither.
-    if (m_args.trace == QLatin1String("-")) {
-        note(Cli::tr("--trace -: standard output carries the results; give the trace a file"));
-        return ExitCode::Usage;
-    }
-    if (!m_args.trace.isEmpty() && !m_args.csvLog.isEmpty() &&
-        sameFile(m_args.trace, m_args.csvLog)) {
-        note(Cli::tr("--trace and --csv name the same file, %1; give each its own")
-                 .arg(m_args.trace));
-        return ExitCode::Usage;
-    }
     if (const int status = openPort(); status != ExitCode::Ok)
         return status;
     switch (m_args.command) {
@@ -338,12 +318,39 @@ int Session::poll()
     return run.run();
 }
 
+quint16 Session::replyWord() const
+{
+    return quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
+}
+
+void Session::noteShownAs(int row, quint16 word) const
+{
+    // The window shows words 12 to 15 as the flags 1, 2, 4, 8: its display, not the register.
+    const QString shown = Calibration::rowText(row, word);
+    if (word >= 12 && word <= 15)
+        note(Cli::tr("the window shows %1 for word %2 (its display rule for words 12 to 15); "
+                     "the register holds %3")
+                 .arg(shown)
+                 .arg(word)
+                 .arg(row == 0 ? coefficientText(word) : QString::number(word)));
+}
+
+QString Session::coefficientText(quint16 word)
+{
+    return Reading::fixedPoint(qint64(word) * 10, 3);
+}
+
 int Session::readCoef()
 {
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
-    return emitExchange(QStringLiteral("coefficient"), m_form.text(Controls::txtsetValue(0)));
+    const quint16 word = replyWord();
+    noteShownAs(0, word);
+    QJsonObject json = exchangeObject(m_form, m_reply);
+    json.insert(QStringLiteral("word"), word);
+    json.insert(QStringLiteral("coefficient"), word / 100.0);
+    return reported(emitResult(m_args.json, json, coefficientText(word)));
 }
 
 int Session::readPoint()
@@ -351,11 +358,12 @@ int Session::readPoint()
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREAD(m_args.point)); status != ExitCode::Ok)
         return status;
-    const QString reading = m_form.text(Controls::txtsetValue(m_args.point));
+    const quint16 word = replyWord();
+    noteShownAs(m_args.point, word);
     QJsonObject json = exchangeObject(m_form, m_reply);
     json.insert(QStringLiteral("point"), m_args.point);
-    json.insert(QStringLiteral("reading"), jsonNumber(reading));
-    return reported(emitResult(m_args.json, json, reading));
+    json.insert(QStringLiteral("reading"), word);
+    return reported(emitResult(m_args.json, json, QString::number(word)));
 }
 
 int Session::writeCoef()
@@ -372,6 +380,7 @@ int Session::writeCoef()
     if (m_args.noVerify) {
         // Not read back: the whole echo of the write is all the sensor said.
         json.insert(QStringLiteral("coefficient"), word / 100.0);
+        json.insert(QStringLiteral("verified"), false);
         return reported(emitResult(m_args.json, json, coefficient(word)));
     }
     // The proof: the coefficient read back is the word written. What is printed is what the
@@ -379,7 +388,7 @@ int Session::writeCoef()
     setMeasurementFields();
     if (const int status = requestReported(Controls::cmdREADS); status != ExitCode::Ok)
         return status;
-    const quint16 readBack = quint16(quint8(m_reply.bytes[3]) << 8 | quint8(m_reply.bytes[4]));
+    const quint16 readBack = replyWord();
     json.insert(QStringLiteral("coefficient"), readBack / 100.0);
     json.insert(QStringLiteral("read_back"), readBack);
     json.insert(QStringLiteral("verified"), readBack == word);
@@ -397,6 +406,32 @@ int Session::writeCoef()
     return ExitCode::Ok;
 }
 
+QString Session::nonPositiveCause(const QString &coefficient) const
+{
+    const std::optional<double> c = fieldNumber(coefficient);
+    if (!c || *c > 0)
+        return {};
+    const std::optional<double> a = fieldNumber(m_args.a), b = fieldNumber(m_args.b);
+    const std::optional<double> vh = fieldNumber(m_args.vh), vl = fieldNumber(m_args.vl);
+    if (a && b && *a == *b)
+        return Cli::tr("the two raw readings are equal (%1): the probe may not have moved, or "
+                       "the same buffer was read twice")
+            .arg(m_args.a);
+    // The denominator's own rule: floor(VH) * 100 - floor(VL * 100).
+    if (vh && vl && std::floor(*vh) * 100 - std::floor(*vl * 100) < 0)
+        return Cli::tr("--vh %1 is below --vl %2: the buffers look swapped")
+            .arg(m_args.vh, m_args.vl);
+    if (b && *b == 32768)
+        return Cli::tr("B 32768 is not wrapped (the sensor's rule wraps an acid reading only "
+                       "above 32768), so A %1 minus B is negative")
+            .arg(m_args.a);
+    if (*c == 0)
+        return Cli::tr("the raw readings %1 and %2 give a difference of 0").arg(m_args.a, m_args.b);
+    return Cli::tr("A %1 (alkaline) is below B %2 (acid): the readings look swapped; give "
+                   "the alkaline buffer's reading first")
+        .arg(m_args.a, m_args.b);
+}
+
 int Session::computeCoef()
 {
     m_form.setText(Controls::txtsetValue(1), m_args.a);
@@ -409,6 +444,12 @@ int Session::computeCoef()
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
     const QString coefficient = m_form.text(Controls::txtsetValue(0));
+    // No coefficient the sensor could hold: say the likely cause, print nothing to write.
+    if (const QString cause = nonPositiveCause(coefficient); !cause.isEmpty()) {
+        note(Cli::tr("the coefficient is %1, no scaling the sensor can hold: %2")
+                 .arg(coefficient, cause));
+        return ExitCode::Usage;
+    }
     return reported(emitResult(
         m_args.json, QJsonObject{{QStringLiteral("coefficient"), jsonNumber(coefficient)}},
         coefficient));

@@ -53,6 +53,14 @@ private:
     // the window shows it, the plain line); the exit status of the write.
     int emitExchange(const QString &key, const QString &shown) const;
     void reportNoReply() const;
+    // The register word of a one-register reply (m_reply).
+    quint16 replyWord() const;
+    // A note when the window shows a row's word otherwise than the register holds it.
+    void noteShownAs(int row, quint16 word) const;
+    // The coefficient word as a number: hundredths, written with the window's three decimals.
+    static QString coefficientText(quint16 word);
+    // Why compute-coef gave no positive coefficient (its likely cause); empty when it did.
+    QString nonPositiveCause(const QString &coefficient) const;
 
     Arguments m_args;
     HeadlessForm m_form;

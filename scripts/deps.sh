@@ -11,6 +11,8 @@ phcal_install_deps() {
                 qt6-charts-dev libqt6charts6 libqt6opengl6-dev
                 # The tests read a calibration certificate's text back (pdftotext).
                 poppler-utils
+                # The locale sources a test builds a GB18030 locale from (localedef).
+                locales
                 # The format check of the test suite.
                 clang-format
                 fonts-noto-cjk fonts-liberation libmodbus-dev

@@ -1,5 +1,6 @@
 // phcal-sim: a simulated pH sensor on a serial line or a pseudo-terminal of its own.
 #include "buildinfo.h"
+#include "features/stream/descriptorwrite.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
 #include "sim/linebaud.h"
@@ -275,6 +276,8 @@ int serve(const Line &line, const Options &o, SensorModel &model, Faults &faults
 
 int main(int argc, char **argv)
 {
+    // A descriptor closed by the caller is held on /dev/null before anything opens its number.
+    holdStandardDescriptors();
     // Its messages in the locale's language.
     QCoreApplication app(argc, argv);
     InterfaceLanguage::apply(InterfaceLanguage::ofLocale(QLocale::system(), Language::English));

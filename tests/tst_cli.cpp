@@ -183,7 +183,7 @@ void TstCli::libmodbusSlave_data()
     QTest::newRow("read-coef") << QStringList{"read-coef"} << "2.000\n" << 0;
     QTest::newRow("read-coef json")
         << QStringList{"read-coef", "--json"}
-        << R"({"coefficient":2,"reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
+        << R"({"coefficient":2,"reply":" 01 03 02 00 C8 B9 D2","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok","word":200})"
            "\n"
         << 0;
     QTest::newRow("read-point 2") << QStringList{"read-point", "2"} << "1234\n" << 0;
@@ -225,12 +225,12 @@ void TstCli::writesReachTheSlave_data()
     // holds is the word / 100.
     QTest::newRow("write-coef")
         << QStringList{"write-coef", "2.004008", "--json", "--no-verify"}
-        << R"({"coefficient":2,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","word":200})"
+        << R"({"coefficient":2,"reply":" 01 06 0A 04 00 C8 CA 45","request":"01 06 0A 04 00 C8 CA 45 ","verdict":"ok","verified":false,"word":200})"
            "\n"
         << 0x0A04 << 200;
-    QTest::newRow("write-coef negative")
-        << QStringList{"write-coef", "-0.01", "--no-verify"} << "655.35\n"
-        << 0x0A04 << 0xFFFF;
+    QTest::newRow("write-coef smallest")
+        << QStringList{"write-coef", "0.01", "--no-verify"} << "0.01\n"
+        << 0x0A04 << 0x0001;
     QTest::newRow("change-address")
         << QStringList{"change-address", "1", "7", "--json"}
         << R"({"address":7,"reply":" 01 06 0B 00 00 07 CA 2C","request":"01 06 0B 00 00 07 CA 2C ","verdict":"ok"})"
@@ -313,7 +313,7 @@ void TstCli::simulator_data()
     QTest::newRow("read-coef") << none << QStringList{"read-coef"} << "1.000\n" << 0;
     QTest::newRow("read-coef json")
         << none << QStringList{"--json", "read-coef"}
-        << R"({"coefficient":1,"reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok"})"
+        << R"({"coefficient":1,"reply":" 01 03 02 00 64 B9 AF","request":"01 03 00 04 00 01 C5 CB ","verdict":"ok","word":100})"
            "\n"
         << 0;
     QTest::newRow("read-point in a sample") << none << QStringList{"read-point", "1"} << "1300\n"
@@ -866,30 +866,34 @@ void TstCli::computeCoef_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("out");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // on stderr, for a refusal
+    const QString badValue = QString::fromUtf8("你输入的值有误!");
     QTest::newRow("buffer defaults") << QStringList{"compute-coef", "2000", "1000"} << "2.004008\n"
-                                     << 0;
+                                     << 0 << QString();
     QTest::newRow("json") << QStringList{"compute-coef", "2000", "1000", "--json"}
                           << "{\"coefficient\":2.004008}\n"
-                          << 0;
+                          << 0 << QString();
     QTest::newRow("acid reading wraps")
         << QStringList{"compute-coef", "300", "65000"} << "1.673347\n"
-        << 0;
+        << 0 << QString();
+    // The sensor's rule wraps only above 32768: -63.66333, which no sensor can hold.
     QTest::newRow("no wrap at 32768")
-        << QStringList{"compute-coef", "1000", "32768"} << "-63.66333\n"
-        << 0;
+        << QStringList{"compute-coef", "1000", "32768"} << "" << 2 << "-63.66333";
     QTest::newRow("acid buffer 4.1")
         << QStringList{"compute-coef", "2000", "1000", "--vl", "4.1"} << "2.03666\n"
-        << 0;
+        << 0 << QString();
     QTest::newRow("whole result") << QStringList{"compute-coef", "--vh", "9.99", "--vl",
                                                  "4.00",         "3000", "500"}
                                   << "5\n"
-                                  << 0;
+                                  << 0 << QString();
     QTest::newRow("no port needed")
         << QStringList{"compute-coef", "2000", "1000", "--device", "/nonexistent"} << "2.004008\n"
-        << 0;
-    QTest::newRow("not a number") << QStringList{"compute-coef", "abc", "1000"} << "" << 2;
+        << 0 << QString();
+    QTest::newRow("not a number") << QStringList{"compute-coef", "abc", "1000"} << "" << 2
+                                  << badValue;
     QTest::newRow("zero denominator")
-        << QStringList{"compute-coef", "1", "2", "--vh", "4.5", "--vl", "4.0"} << "" << 2;
+        << QStringList{"compute-coef", "1", "2", "--vh", "4.5", "--vl", "4.0"} << "" << 2
+        << badValue;
 }
 
 void TstCli::computeCoef()
@@ -897,11 +901,11 @@ void TstCli::computeCoef()
     QFETCH(QStringList, args);
     QFETCH(QString, out);
     QFETCH(int, exitCode);
+    QFETCH(QString, said);
     const CliRun r = runCli(args, inChinese());
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     QCOMPARE(withoutTime(r.out), out);
-    if (exitCode == 2)
-        QVERIFY2(r.err.contains(QString::fromUtf8("你输入的值有误!")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
 }
 
 void TstCli::portCannotOpen_data()

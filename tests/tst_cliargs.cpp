@@ -164,9 +164,9 @@ void TstCliArgs::accepted_data()
         << "read-point address=1 start=10 registers=2 function=3 point=2 " + t;
     QTest::newRow("write-coef") << QStringList{"write-coef", "2.004008"}
                                 << "write-coef " + d + " value=2.004008 " + t;
-    QTest::newRow("write-coef negative") << QStringList{"write-coef", "-0.01", "--address", "2"}
+    QTest::newRow("write-coef smallest") << QStringList{"write-coef", "0.01", "--address", "2"}
                                          << "write-coef address=2 start=0 registers=2 function=3 "
-                                            "value=-0.01 " +
+                                            "value=0.01 " +
                                                 t;
     QTest::newRow("write-coef after --")
         << QStringList{"write-coef", "--", "-x"} << "write-coef " + d + " value=-x " + t;

@@ -416,14 +416,6 @@
         <translation>--csv：%1</translation>
     </message>
     <message>
-        <source>--trace -: standard output carries the results; give the trace a file</source>
-        <translation>--trace -：标准输出用于结果；请为通信记录指定一个文件</translation>
-    </message>
-    <message>
-        <source>--trace and --csv name the same file, %1; give each its own</source>
-        <translation>--trace 和 --csv 指向同一个文件 %1；请各用各的文件</translation>
-    </message>
-    <message>
         <source>--trace: %1</source>
         <translation>--trace：%1</translation>
     </message>
@@ -550,6 +542,78 @@
     <message>
         <source>%1: schema version %2 brought up to %3</source>
         <translation>%1：结构版本 %2 已升级到 %3</translation>
+    </message>
+    <message>
+        <source>read-address asks whichever sensor is on the line (address FA hex) and takes no --address; measure --address N tells whether N answers</source>
+        <translation>read-address 询问线路上的任一传感器（地址 FA hex），不接受 --address；要知道地址 N 是否应答，请用 measure --address N</translation>
+    </message>
+    <message>
+        <source>the window would send word %1, read back as %2</source>
+        <translation>窗口会发送字 %1，读回为 %2</translation>
+    </message>
+    <message>
+        <source>write-coef %1: a negative coefficient is no scaling the sensor can hold (%2); give a value from 0.01 to 655.35</source>
+        <translation>write-coef %1：负的系数不是传感器能保存的缩放系数（%2）；请给出 0.01 到 655.35 之间的值</translation>
+    </message>
+    <message>
+        <source>write-coef %1: rounds to word 0, no scaling at all (%2); give a value from 0.01 to 655.35</source>
+        <translation>write-coef %1：舍入后为字 0，等于没有缩放（%2）；请给出 0.01 到 655.35 之间的值</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>标准输出</translation>
+    </message>
+    <message>
+        <source>standard error</source>
+        <translation>标准错误</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3 carries %4 already; give it a file of its own</source>
+        <translation>%1 %2：%3 已用于%4；请另给一个文件</translation>
+    </message>
+    <message>
+        <source>the results</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>another output</source>
+        <translation>另一个输出</translation>
+    </message>
+    <message>
+        <source>%1 %2 is the file %3 goes to; give each output its own file</source>
+        <translation>%1 %2 就是%3所写的文件；请为每个输出各给一个文件</translation>
+    </message>
+    <message>
+        <source>--%1 and %2 name the same file, %3; give each its own</source>
+        <translation>--%1 和 %2 指向同一个文件 %3；请各给一个文件</translation>
+    </message>
+    <message>
+        <source>the window shows %1 for word %2 (its display rule for words 12 to 15); the register holds %3</source>
+        <translation>窗口对字 %2 显示 %1（其对字 12 到 15 的显示规则）；寄存器中的值为 %3</translation>
+    </message>
+    <message>
+        <source>the two raw readings are equal (%1): the probe may not have moved, or the same buffer was read twice</source>
+        <translation>两个原始读数相同（%1）：探头可能没有换到另一种缓冲液，或同一种缓冲液读了两次</translation>
+    </message>
+    <message>
+        <source>--vh %1 is below --vl %2: the buffers look swapped</source>
+        <translation>--vh %1 小于 --vl %2：两种缓冲液似乎对调了</translation>
+    </message>
+    <message>
+        <source>B 32768 is not wrapped (the sensor&apos;s rule wraps an acid reading only above 32768), so A %1 minus B is negative</source>
+        <translation>B 为 32768 时不回绕（传感器的规则只对大于 32768 的酸性点读数回绕），所以 A %1 减 B 为负</translation>
+    </message>
+    <message>
+        <source>the raw readings %1 and %2 give a difference of 0</source>
+        <translation>原始读数 %1 和 %2 之差为 0</translation>
+    </message>
+    <message>
+        <source>A %1 (alkaline) is below B %2 (acid): the readings look swapped; give the alkaline buffer&apos;s reading first</source>
+        <translation>A %1（碱性点）小于 B %2（酸性点）：两个读数似乎对调了；请先给出碱性缓冲液的读数</translation>
+    </message>
+    <message>
+        <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
+        <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
     </message>
     <message>
         <source>%1: schema version %2, up to date</source>

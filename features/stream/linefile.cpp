@@ -1,5 +1,7 @@
 #include "features/stream/linefile.h"
 
+#include "features/stream/descriptorwrite.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -37,11 +39,13 @@ WriteError LineFile::open(const QString &path, const QString &header)
     close();
     m_path = path;
     m_size = 0;
-    // Standard output by its descriptor: each line is one write(2), never held in a buffer of
-    // the C library until it fills.
+    // Standard output or error by its descriptor, never opened again by name (that would
+    // truncate the file the shell gave it): each line is one write(2), never held in a buffer
+    // of the C library until it fills.
     m_regular = false;
-    if (path == QLatin1String("-")) {
-        if (!m_file.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    m_descriptor = standardDescriptor(path).value_or(-1);
+    if (m_descriptor >= 0) {
+        if (!m_file.open(m_descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered))
             return {WriteError::Kind::Open, path, m_file.errorString()};
         return writeLine(header);
     }
@@ -93,6 +97,12 @@ WriteError LineFile::writeLine(const QString &line)
     if (!m_file.isOpen())
         return {WriteError::Kind::Write, m_path, QStringLiteral("the file is closed")};
     const QByteArray bytes = line.toUtf8() + '\n';
+    if (m_descriptor >= 0) {
+        // Whole or not there, on a full disk too.
+        if (const WriteError e = writeWhole(m_descriptor, bytes, m_path); !e.ok())
+            return fail(e);
+        return {};
+    }
     errno = 0;
     if (m_file.write(bytes) != bytes.size()) {
         const WriteError e =

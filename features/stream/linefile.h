@@ -15,7 +15,8 @@ public:
     LineFile(const LineFile &) = delete;
     LineFile &operator=(const LineFile &) = delete;
 
-    // Opens path, or standard output for "-", for lines after header. A file that does not
+    // Opens path, or standard output for "-" (standard output or error by their own names
+    // too, through the descriptor), for lines after header. A file that does not
     // exist or is empty is made and gets the header; one that begins with the header is
     // appended to, after its last whole line (a line cut short by a crash goes); any other is
     // refused and left as it is. Standard output, a device or a pipe gets the header.
@@ -37,4 +38,5 @@ private:
     QString m_path;
     qint64 m_size = 0;      // the bytes of whole lines in the file
     bool m_regular = false; // a file on a disk, not standard output, a device or a pipe
+    int m_descriptor = -1;  // standard output or error, written by its descriptor
 };

@@ -1,5 +1,7 @@
 #include "features/stream/wholefile.h"
 
+#include "features/stream/descriptorwrite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -20,6 +22,9 @@ WriteError writeTo(QFileDevice &file, const QString &path, const QByteArray &byt
 
 WriteError writeWholeFile(const QString &path, const QByteArray &bytes)
 {
+    // Standard output ("-") or error by its descriptor, never reopened (and truncated) by name.
+    if (const std::optional<int> fd = standardDescriptor(path))
+        return writeWhole(*fd, bytes, path);
     // Not through a file beside it: a device's folder takes no temporary file.
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
         QFile device(path);

@@ -1,0 +1,217 @@
+// What a script relies on from phcal-cli, case by case: each row a shell command line run
+// whole against the simulated sensor on its pseudo-terminal, with the outcome it must give (exit
+// status, what stdout and stderr hold, what is left in a file, what the simulator was sent).
+// The shell gives the cases their redirections (closed descriptors, one file for two outputs,
+// a full disk, a reader that goes away) as a script's caller would.
+#include "fixtures/simprocess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// A regular expression matched anywhere in text; one that is empty asks for an empty text.
+bool matches(const QString &pattern, const QString &text)
+{
+    if (pattern.isEmpty())
+        return text.isEmpty();
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+// The counter of that name in the simulator's "stats" answer ("requests 3 replies 3 ...").
+int counter(const QString &stats, const QString &name)
+{
+    const QStringList words = stats.split(QLatin1Char(' '));
+    const qsizetype at = words.indexOf(name);
+    return at >= 0 && at + 1 < words.size() ? words[at + 1].toInt() : -1;
+}
+
+} // namespace
+
+class TstCliScripting : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cases_data();
+    void cases();
+
+private:
+    QString m_locales; // a folder of locales built for the run (GB18030)
+    QTemporaryDir m_localeDir;
+};
+
+void TstCliScripting::initTestCase()
+{
+    QVERIFY(m_localeDir.isValid());
+    // A locale of another encoding than UTF-8, built here as an operator's system has it.
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"),
+                     QStringLiteral("GB18030"),
+                     m_localeDir.filePath(QStringLiteral("zh_CN.GB18030"))});
+    QVERIFY(localedef.waitForFinished(120000));
+    QVERIFY2(QFileInfo(m_localeDir.filePath(QStringLiteral("zh_CN.GB18030"))).isDir(),
+             localedef.readAllStandardError().constData());
+    m_locales = m_localeDir.path();
+}
+
+void TstCliScripting::cases_data()
+{
+    // command: run by sh in the case's own folder, with $CLI the tool, $D the simulator's
+    // device and $W that folder. out, err: regular expressions that stdout and stderr must
+    // match (out empty: nothing at all; err empty: not checked). file: under $W, what must be left
+    // of it (fileRe). sim: commands for the simulator before the run; sent: a counter of its stats
+    // after the run and the value it must have (empty: not checked). lang: the run's LANG.
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("fileRe");
+    QTest::addColumn<QStringList>("sim");
+    QTest::addColumn<QString>("sent"); // "ignored 0"
+    QTest::addColumn<QString>("lang");
+
+    const QString en = QStringLiteral("en_US.UTF-8");
+    const auto row = [&](const char *name, const QString &command, int exitCode, const QString &out,
+                         const QString &err, const QString &file = {}, const QString &fileRe = {},
+                         const QStringList &sim = {}, const QString &sent = {},
+                         const QByteArray &input = {}) {
+        QTest::newRow(name) << command << input << exitCode << out << err << file << fileRe << sim
+                            << sent << en;
+    };
+
+    // 1: no result on the sensor line, nor lost on another descriptor.
+    row("1 stdin and stdout closed: nothing written onto the line",
+        "$CLI poll --device $D --count 3 --period 200 <&- >&-", 0, {}, "poll: 3 queries: 3 sound",
+        {}, {}, {}, "ignored 0");
+    row("1 stdout closed: measure ends as with /dev/null", "$CLI measure --device $D >&-", 0, {},
+        {}, {}, {}, {}, "ignored 0");
+    row("1 stderr closed: the result still on stdout", "$CLI measure --device $D 2>&-", 0,
+        "^pH=7.00\n$", {});
+
+    // 2: no coefficient the sensor cannot hold.
+    row("2 write-coef negative refused, the window's word named",
+        "$CLI write-coef -2.004008 --device $D", 2, {},
+        "write-coef -2.004008: a negative coefficient.*word 65336, read back as 653.36", {}, {}, {},
+        "requests 0");
+    row("2 write-coef -655.36 refused", "$CLI write-coef -655.36 --device $D", 2, {},
+        "negative coefficient.*word 0", {}, {}, {}, "requests 0");
+    row("2 write-coef rounding to word 0 refused", "$CLI write-coef 0.004 --device $D", 2, {},
+        "rounds to word 0", {}, {}, {}, "requests 0");
+    row("2 write-coef 0 refused", "$CLI write-coef 0 --device $D", 2, {}, "rounds to word 0");
+    row("2 write-coef the smallest written", "$CLI write-coef 0.01 --device $D", 0, "^0.01\n$", {});
+    row("2 compute-coef swapped readings", "$CLI compute-coef 1000 2000", 2, {},
+        "-2.004008.*look swapped");
+    row("2 compute-coef equal readings", "$CLI compute-coef 1000 1000", 2, {},
+        "the two raw readings are equal");
+    row("2 compute-coef into write-coef writes nothing",
+        "$CLI write-coef \"$($CLI compute-coef 1000 2000 2>/dev/null)\" --device $D", 2, {},
+        "missing operand|VALUE", {}, {}, {}, "requests 0");
+    row("2 --help offers no negative example", "$CLI --help", 0, "^(?![\\s\\S]*write-coef -)", {});
+
+    // 3: reads print the register's number; the window's display rule is a note.
+    row("3 read-coef after write-coef 0.14",
+        "$CLI write-coef 0.14 --device $D >/dev/null && $CLI read-coef --device $D", 0, "^0.140\n$",
+        "the window shows 4 for word 14");
+    row("3 read-point word 13", "$CLI read-point 2 --device $D --json", 0, "\"reading\":13[,}]",
+        "the window shows 2 for word 13", {}, {}, {"raw 13"});
+
+    // 7: --address last wins.
+    row("7 --address list then one",
+        "$CLI poll --address 1,2 --address 1 --count 2 --period 200 "
+        "--device $D",
+        0, "^pH=7.00\npH=7.00\n$", "poll: 2 queries: 2 sound");
+
+    // 9: every failure in --json mode is one JSON line on stdout.
+    row("9 usage error in JSON", "$CLI measure --json --address 0", 2,
+        "^\\{\"error\":\"--address \\\\\"0\\\\\": expected a whole number from 1 to 247\","
+        "\"exit\":2\\}\n$",
+        "expected a whole number");
+    row("9 unknown option in JSON", "$CLI measure --json --frobnicate", 2,
+        "^\\{\"error\":\"unknown option.*\"exit\":2\\}\n$", {});
+
+    // 17: the documentation's promises kept.
+    row("17 exit 70 in --help", "$CLI --help", 0, "\n  70 ", {});
+    row("17 read-address refuses --address", "$CLI read-address --address 3 --device $D", 2, {},
+        "takes no --address", {}, {}, {}, "requests 0");
+}
+
+void TstCliScripting::cases()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QFETCH(QString, file);
+    QFETCH(QString, fileRe);
+    QFETCH(QStringList, sim);
+    QFETCH(QString, sent);
+    QFETCH(QString, lang);
+
+    SimProcess simulator;
+    QVERIFY(simulator.start({QStringLiteral("--noise"), QStringLiteral("0")}));
+    for (const QString &line : sim)
+        QVERIFY2(simulator.command(line), qPrintable(line));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &key : env.keys())
+        if (key.startsWith(QLatin1String("PHCAL_COM")) || key.startsWith(QLatin1String("LC_")))
+            env.remove(key);
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("LOCPATH"), m_locales);
+    env.insert(QStringLiteral("CLI"), QStringLiteral(PHCAL_CLI));
+    env.insert(QStringLiteral("D"), simulator.devicePath());
+    env.insert(QStringLiteral("W"), dir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    shell.setProcessEnvironment(env);
+    shell.setWorkingDirectory(dir.path());
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    QVERIFY(shell.waitForStarted());
+    shell.write(input);
+    shell.closeWriteChannel();
+    QVERIFY2(shell.waitForFinished(120000), qPrintable(command));
+    const QString stdoutText = QString::fromUtf8(shell.readAllStandardOutput());
+    const QString stderrText = QString::fromUtf8(shell.readAllStandardError());
+    const QString said = QStringLiteral("%1\nexit %2\nstdout: %3\nstderr: %4")
+                             .arg(command)
+                             .arg(shell.exitCode())
+                             .arg(stdoutText, stderrText);
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == exitCode,
+             qPrintable(said));
+    QVERIFY2(matches(out, stdoutText), qPrintable(said));
+    if (!err.isEmpty())
+        QVERIFY2(matches(err, stderrText), qPrintable(said));
+    if (!file.isEmpty())
+        QVERIFY2(matches(fileRe, contents(dir.filePath(file))),
+                 qPrintable(said + QStringLiteral("\n") + file + QStringLiteral(": ") +
+                            contents(dir.filePath(file))));
+    if (!sent.isEmpty()) {
+        QVERIFY(simulator.command(QStringLiteral("stats")) ||
+                simulator.lastAnswer().startsWith(QLatin1String("requests")));
+        const QString name = sent.section(QLatin1Char(' '), 0, -2);
+        QCOMPARE(counter(simulator.lastAnswer(), name), sent.section(QLatin1Char(' '), -1).toInt());
+    }
+}
+
+QTEST_GUILESS_MAIN(TstCliScripting)
+#include "tst_cliscripting.moc"
