@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
@@ -31,7 +32,7 @@ void Seam::setHandler(Handler h)
 void showMessage(QWidget *parent, const Message &message)
 {
     if (handler()) {
-        handler()(parent, Seam::Asked{Seam::Asked::Kind::Message, message, {}, {}});
+        handler()(parent, Seam::Asked{Seam::Asked::Kind::Message, message, {}, {}, {}});
         return;
     }
     box(parent, message, QMessageBox::Ok);
@@ -40,8 +41,25 @@ void showMessage(QWidget *parent, const Message &message)
 bool askYesNo(QWidget *parent, const Message &message)
 {
     if (handler())
-        return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}}).yes;
+        return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}, {}}).yes;
     return box(parent, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool askChoice(QWidget *parent, const Message &message, const QString &yes, const QString &no)
+{
+    if (handler())
+        return handler()(parent,
+                         Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}, {yes, no}})
+            .yes;
+    QMessageBox dialog(message.warning ? QMessageBox::Warning : QMessageBox::Question,
+                       message.title, message.text, QMessageBox::NoButton, parent);
+    dialog.setAccessibleName(message.title.isEmpty() ? message.text : message.title);
+    QPushButton *yesButton = dialog.addButton(yes, QMessageBox::DestructiveRole);
+    QPushButton *noButton = dialog.addButton(no, QMessageBox::RejectRole);
+    dialog.setDefaultButton(noButton);
+    dialog.setEscapeButton(noButton);
+    dialog.exec();
+    return dialog.clickedButton() == yesButton;
 }
 
 QString inDocuments(const QString &fileName)
@@ -62,8 +80,11 @@ QString askSaveFile(QWidget *parent, const QString &title, const QString &sugges
                     const QString &filter, bool appends)
 {
     if (handler())
-        return handler()(parent, Seam::Asked{Seam::Asked::Kind::SaveFile, Message{QString(), title},
-                                             suggested, filter})
+        return handler()(parent, Seam::Asked{Seam::Asked::Kind::SaveFile,
+                                             Message{QString(), title},
+                                             suggested,
+                                             filter,
+                                             {}})
             .path;
     return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
                                         appends ? QFileDialog::DontConfirmOverwrite

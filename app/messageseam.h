@@ -3,6 +3,7 @@
 #include "features/form/windowfields.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,9 +15,10 @@ namespace Seam {
 
 struct Asked {
     enum class Kind { Message, Question, SaveFile } kind = Kind::Message;
-    Message message;   // Message and Question: the text, title, warning
-    QString suggested; // SaveFile: the suggested path
-    QString filter;    // SaveFile: the file types offered
+    Message message;     // Message and Question: the text, title, warning
+    QString suggested;   // SaveFile: the suggested path
+    QString filter;      // SaveFile: the file types offered
+    QStringList buttons; // Question: its yes and no buttons' words, when not Yes and No
 };
 // The answer: a Question's yes (true) or no, a SaveFile's chosen path (empty: cancelled).
 struct Answer {
@@ -34,6 +36,9 @@ void setHandler(Handler handler);
 void showMessage(QWidget *parent, const Message &message);
 // A modal box with Yes and No; true for yes.
 bool askYesNo(QWidget *parent, const Message &message);
+// A modal box whose two buttons say what they do; true for yes. No is the default (Enter) and
+// Escape's: the choice that loses nothing.
+bool askChoice(QWidget *parent, const Message &message, const QString &yes, const QString &no);
 // A file in the documents folder, where the file questions start.
 QString inDocuments(const QString &fileName);
 // inDocuments("phcal-<what>-<YYYYMMDD-HHMMSS>.<suffix>"): the default name of a file saved now.

@@ -114,6 +114,8 @@ private slots:
     void addressBoxTakesWholeNumbersOnly();
     void notStableNamesTheCriteria_data();
     void notStableNamesTheCriteria();
+    void enterGoesOnAndCancelAsks_data();
+    void enterGoesOnAndCancelAsks();
 
 private:
     QTemporaryDir m_dir;
@@ -526,6 +528,102 @@ void TstCalibrationWindow::notStableNamesTheCriteria()
     live.lastRead = WindowRequest::Result(lastRead);
     live.stability = v;
     QCOMPARE(StabilityText::notStable(live, settings), text);
+}
+
+void TstCalibrationWindow::enterGoesOnAndCancelAsks_data()
+{
+    using Step = CalibrationAssistant::Step;
+    QTest::addColumn<int>("at");     // the step the walk stops at
+    QTest::addColumn<bool>("taken"); // a point step's point taken before Enter
+    QTest::addColumn<int>("after");  // the step after Enter
+    QTest::addColumn<bool>("takes"); // Enter took the page's point
+    QTest::addColumn<bool>("asks");  // 取消 then asks before it discards
+    QTest::newRow("sensor") << int(Step::Sensor) << false << int(Step::Alkaline) << false << false;
+    QTest::newRow("alkaline, nothing taken")
+        << int(Step::Alkaline) << false << int(Step::Alkaline) << true << true;
+    QTest::newRow("alkaline taken")
+        << int(Step::Alkaline) << true << int(Step::Acid) << false << true;
+    QTest::newRow("acid, nothing taken")
+        << int(Step::Acid) << false << int(Step::Acid) << true << true;
+    QTest::newRow("acid taken") << int(Step::Acid) << true << int(Step::Coefficient) << false
+                                << true;
+    QTest::newRow("coefficient") << int(Step::Coefficient) << false << int(Step::Write) << false
+                                 << true;
+}
+
+void TstCalibrationWindow::enterGoesOnAndCancelAsks()
+{
+    using Step = CalibrationAssistant::Step;
+    QFETCH(int, at);
+    QFETCH(bool, taken);
+    QFETCH(int, after);
+    QFETCH(bool, takes);
+    QFETCH(bool, asks);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    rig.form.setText("txtStationID", QStringLiteral("1"));
+    CalibrationWindow w(rig.c(), nullptr, fastAssistant(),
+                        m_dir.filePath(QStringLiteral("enter.sqlite")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CalibrationAssistant &a = w.assistant();
+    find<QLineEdit>(w, "txtTag")->setText(QStringLiteral("PH-1"));
+    // Walks the pages with the mouse up to the row's step.
+    const auto takePoint = [&](int raw) {
+        QVERIFY(QTest::qWaitFor([&] { return a.live().stable && a.live().raw == raw; }, 5000));
+        QVERIFY(click(w, a.step() == Step::Acid ? "cmdTakeAcid" : "cmdTakeAlkaline"));
+        QVERIFY(a.live().taken);
+    };
+    if (at > int(Step::Sensor))
+        QVERIFY(click(w, "cmdNext"));
+    if (at > int(Step::Alkaline) || (at == int(Step::Alkaline) && taken))
+        takePoint(2000);
+    if (at > int(Step::Alkaline)) {
+        QVERIFY(click(w, "cmdNext"));
+        QVERIFY(sim.command("raw 1000"));
+    }
+    if (at > int(Step::Acid) || (at == int(Step::Acid) && taken))
+        takePoint(1000);
+    if (at > int(Step::Acid)) {
+        QVERIFY(click(w, "cmdNext"));
+        QVERIFY(QTest::qWaitFor([&] { return a.computed(); }, 5000));
+    }
+    QCOMPARE(int(a.step()), at);
+    if (!taken && (at == int(Step::Alkaline) || at == int(Step::Acid)))
+        QVERIFY(QTest::qWaitFor([&] { return a.live().stable; }, 5000));
+
+    // Enter with the focus on 取消: it goes on, never cancels.
+    find<QPushButton>(w, "cmdCancel")->setFocus();
+    QTest::keyClick(find<QPushButton>(w, "cmdCancel"), Qt::Key_Return);
+    QVERIFY(w.isVisible());
+    QCOMPARE(int(a.step()), after);
+    if (after == int(Step::Alkaline) || after == int(Step::Acid))
+        QCOMPARE(a.live().taken, takes);
+    if (after == int(Step::Write))
+        QVERIFY(QTest::qWaitFor(
+            [&] { return a.write().outcome != CalibrationAssistant::WriteOutcome::Pending; },
+            5000));
+
+    // 取消: with points at stake, kept on the first answer and discarded on the second.
+    const qsizetype before = m_answers.asked.size();
+    m_answers.yes = false;
+    QVERIFY(click(w, "cmdCancel"));
+    QCOMPARE(m_answers.asked.size() - before, qsizetype(asks ? 1 : 0));
+    if (asks) {
+        const Seam::Asked &q = m_answers.asked.last();
+        QCOMPARE(q.kind, Seam::Asked::Kind::Question);
+        QCOMPARE(q.buttons, (QStringList{QStringLiteral("放弃"), QStringLiteral("保留")}));
+        QCOMPARE(q.message.title, QStringLiteral("校准向导"));
+        QVERIFY(w.isVisible());
+        QCOMPARE(int(a.step()), after);
+        m_answers.yes = true;
+        QVERIFY(click(w, "cmdCancel"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));
+    QVERIFY(!a.running());
 }
 
 QTEST_MAIN(TstCalibrationWindow)

@@ -153,6 +153,18 @@
         <source>传感器：%1，地址 %2，位号 %3</source>
         <translation>Sensor: %1, address %2, tag %3</translation>
     </message>
+    <message>
+        <source>已取的校准点尚未记录，关闭向导会丢弃本次校准。要放弃吗？</source>
+        <translation>The points taken are not recorded yet; closing the assistant discards this calibration. Discard it?</translation>
+    </message>
+    <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>保留</source>
+        <translation>Keep</translation>
+    </message>
 </context>
 <context>
     <name>CoefficientPage</name>

@@ -18,6 +18,8 @@ public:
 
     // Shows what the assistant holds for this page's step; nothing while another step is on.
     virtual void refresh() = 0;
+    // The button Enter presses while 下一步 cannot go on yet (a point's 取点); none by default.
+    virtual QPushButton *enterButton() const { return nullptr; }
 
 protected:
     void changeEvent(QEvent *event) override;

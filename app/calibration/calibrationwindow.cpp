@@ -121,20 +121,45 @@ void CalibrationWindow::showEvent(QShowEvent *event)
     startAssistant();
 }
 
+bool CalibrationWindow::pointsAtStake() const
+{
+    switch (m_assistant->step()) {
+    case Step::Alkaline:
+        return m_assistant->live().taken;
+    case Step::Acid:
+    case Step::Coefficient:
+    case Step::Write:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CalibrationWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing ends the assistant; nothing that is not on the record page is kept.
+    // Closing ends the assistant; nothing that is not on the record page is kept, so points
+    // taken go only when the operator says so.
+    if (pointsAtStake() &&
+        !askChoice(this,
+                   Message{tr("已取的校准点尚未记录，关闭向导会丢弃本次校准。要放弃吗？"),
+                           windowTitle(), true},
+                   tr("放弃"), tr("保留"))) {
+        event->ignore();
+        return;
+    }
     m_assistant->cancel();
     QWidget::closeEvent(event);
 }
 
 void CalibrationWindow::keyPressEvent(QKeyEvent *event)
 {
-    // Enter presses the button that has the focus, or else 下一步, as in a dialog.
+    // Enter goes on: 下一步, or the page's own step while it cannot (a point's 取点); never
+    // 取消 or 上一步, whichever has the focus. Space presses the focused button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
-        QAbstractButton *target = focused ? focused : m_next;
-        if (target->isEnabled() && target->isVisible())
+        QPushButton *target = m_next;
+        if (!m_next->isEnabled())
+            target = static_cast<AssistantPage *>(m_pages->currentWidget())->enterButton();
+        if (target && target->isEnabled() && target->isVisible())
             target->click();
         return;
     }
@@ -235,6 +260,21 @@ void CalibrationWindow::showStep()
                               .arg(LineRate::line(m_controller.MSComm1()), s.address, s.tag));
     static_cast<AssistantPage *>(m_pages->currentWidget())->refresh();
     showButtons();
+    focusStep();
+}
+
+void CalibrationWindow::focusStep()
+{
+    for (QWidget *w = m_pages->currentWidget()->nextInFocusChain(); w && w != m_cancel;
+         w = w->nextInFocusChain()) {
+        if (m_pages->currentWidget()->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (m_next->isEnabled())
+        m_next->setFocus(Qt::OtherFocusReason);
 }
 
 void CalibrationWindow::showButtons()

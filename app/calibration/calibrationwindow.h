@@ -53,6 +53,10 @@ private:
     void showButtons();
     // Asks every question of an advance; true when each was answered yes.
     bool confirm(const QList<CalibrationAssistant::Question> &questions);
+    // Whether a point or more would be lost by ending here.
+    bool pointsAtStake() const;
+    // The step's first control that takes the focus, so the keyboard starts on the page.
+    void focusStep();
     void refuse(CalibrationAssistant::Refusal refusal);
 
     Controller &m_controller;

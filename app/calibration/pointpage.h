@@ -12,6 +12,7 @@ public:
     PointPage(CalibrationAssistant &assistant, CalibrationAssistant::Step step, QWidget *parent);
 
     void refresh() override;
+    QPushButton *enterButton() const override { return m_take; }
 
 signals:
     // 取点 or 重测.
