@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSettings>
 #include <QShortcut>
 #include <QWidget>
@@ -17,6 +18,19 @@ QString geometryKey(const QString &windowName)
 {
     return QStringLiteral("windows/%1/geometry").arg(windowName);
 }
+
+// The application's style, but with Alt alone taking the keyboard to the menu bar, whatever
+// the style's own habit.
+class MenuKeysStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 void describe(QObject *o, const QString &name)
 {
@@ -31,26 +45,39 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     : QObject(mainWindow), m_main(mainWindow), m_bar(new QMenuBar(mainWindow))
 {
     describe(m_bar, QStringLiteral("mnuBar"));
-    QMenu *view = addMenu(m_bar, QStringLiteral("mnuView"), QT_TR_NOOP("视图"));
-    addAction(view, QStringLiteral("actTraffic"), QT_TR_NOOP("通信记录"));
-    addAction(view, QStringLiteral("actTrend"), QT_TR_NOOP("趋势图"));
-    addAction(view, QStringLiteral("actWatch"), QT_TR_NOOP("多传感器监视"));
-    QMenu *data = addMenu(m_bar, QStringLiteral("mnuData"), QT_TR_NOOP("数据"));
-    addAction(data, QStringLiteral("actLog"), QT_TR_NOOP("开始记录…"));
-    QMenu *tools = addMenu(m_bar, QStringLiteral("mnuTools"), QT_TR_NOOP("工具"));
-    addAction(tools, QStringLiteral("actScan"), QT_TR_NOOP("总线扫描"));
-    addAction(tools, QStringLiteral("actCalibrate"), QT_TR_NOOP("校准向导"));
-    addAction(tools, QStringLiteral("actRecords"), QT_TR_NOOP("校准记录"));
-    QMenu *help = addMenu(m_bar, QStringLiteral("mnuHelp"), QT_TR_NOOP("帮助"));
-    QMenu *language = addMenu(help, QStringLiteral("mnuLanguage"), QT_TR_NOOP("语言"));
+    // Each menu and entry has an access key, written after the name ("视图(&V)") so that the
+    // entry still begins with its name; distinct within its menu in each language.
+    QMenu *view = addMenu(m_bar, QStringLiteral("mnuView"), QT_TR_NOOP("视图(&V)"));
+    addAction(view, QStringLiteral("actTraffic"), QT_TR_NOOP("通信记录(&C)"));
+    addAction(view, QStringLiteral("actTrend"), QT_TR_NOOP("趋势图(&T)"));
+    addAction(view, QStringLiteral("actWatch"), QT_TR_NOOP("多传感器监视(&W)"));
+    QMenu *data = addMenu(m_bar, QStringLiteral("mnuData"), QT_TR_NOOP("数据(&D)"));
+    addAction(data, QStringLiteral("actLog"), QT_TR_NOOP("开始记录(&L)…"));
+    QMenu *tools = addMenu(m_bar, QStringLiteral("mnuTools"), QT_TR_NOOP("工具(&T)"));
+    addAction(tools, QStringLiteral("actScan"), QT_TR_NOOP("总线扫描(&S)"));
+    addAction(tools, QStringLiteral("actCalibrate"), QT_TR_NOOP("校准向导(&A)"));
+    addAction(tools, QStringLiteral("actRecords"), QT_TR_NOOP("校准记录(&R)"));
+    QMenu *help = addMenu(m_bar, QStringLiteral("mnuHelp"), QT_TR_NOOP("帮助(&H)"));
+    QMenu *language = addMenu(help, QStringLiteral("mnuLanguage"), QT_TR_NOOP("语言(&L)"));
     // Each language is named in its own, so whoever cannot read the one shown finds theirs.
-    addAction(language, QStringLiteral("actLangZh"), nullptr)->setText(QStringLiteral("中文"));
-    addAction(language, QStringLiteral("actLangEn"), nullptr)->setText(QStringLiteral("English"));
-    addAction(help, QStringLiteral("actAbout"), QT_TR_NOOP("关于"));
+    addAction(language, QStringLiteral("actLangZh"), nullptr)->setText(QStringLiteral("中文(&Z)"));
+    addAction(language, QStringLiteral("actLangEn"), nullptr)->setText(QStringLiteral("&English"));
+    addAction(help, QStringLiteral("actAbout"), QT_TR_NOOP("关于(&A)"));
     // An entry without its capability yet is shown, but cannot be chosen.
     for (QAction *a : std::as_const(m_actions))
         a->setEnabled(false);
     retranslate();
+    // The keyboard's ways into the menus besides Alt and a key: Alt alone, as the desktop's
+    // own menus, and F10.
+    m_bar->setStyle(new MenuKeysStyle);
+    m_bar->style()->setParent(m_bar);
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), mainWindow);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction *> menus = m_bar->actions();
+        if (!menus.isEmpty())
+            m_bar->setActiveAction(menus.first());
+    });
     // A window dragged about is written once it rests a moment, not at every step.
     m_saveMoved.setSingleShot(true);
     m_saveMoved.setInterval(kSettleMs);

@@ -17,13 +17,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -149,6 +152,8 @@ private slots:
     void aboutBox();
     void qtsOwnWordsFollow_data();
     void qtsOwnWordsFollow();
+    void everyMenuHasDistinctAccessKeys_data();
+    void everyMenuHasDistinctAccessKeys();
 
 private:
     QTemporaryDir m_settings;
@@ -170,6 +175,54 @@ void TstLanguage::init()
 void TstLanguage::cleanup()
 {
     InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstLanguage::everyMenuHasDistinctAccessKeys_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(Language::Chinese);
+    QTest::newRow("English") << int(Language::English);
+}
+
+void TstLanguage::everyMenuHasDistinctAccessKeys()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    // The names the menus and entries begin with in Chinese, the key after them.
+    const QHash<QString, QString> names = {
+        {"mnuView", "视图"},          {"actTraffic", "通信记录"}, {"actTrend", "趋势图"},
+        {"actWatch", "多传感器监视"}, {"actMonitor", "总线监听"}, {"mnuData", "数据"},
+        {"actLog", "开始记录"},       {"mnuTools", "工具"},       {"actScan", "总线扫描"},
+        {"actCalibrate", "校准向导"}, {"actRecords", "校准记录"}, {"actLineSettings", "线路设置"},
+        {"mnuHelp", "帮助"},          {"mnuLanguage", "语言"},    {"actAbout", "关于"},
+        {"actLangZh", "中文"},        {"actLangEn", "English"},
+    };
+    static const QRegularExpression afterName(QStringLiteral("^(.+)\\(&(\\w)\\)(…?)$"));
+    // One level of menu: its entries and submenus, each with one key of its own.
+    std::function<void(const QString &, const QList<QAction *> &)> check =
+        [&](const QString &where, const QList<QAction *> &entries) {
+            QSet<QString> keys;
+            for (QAction *a : entries) {
+                if (a->isSeparator())
+                    continue;
+                const QString name = a->menu() ? a->menu()->objectName() : a->objectName();
+                const QString text = a->menu() ? a->menu()->title() : a->text();
+                const QString key = QKeySequence::mnemonic(text).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(where + QLatin1Char(' ') + text));
+                QVERIFY2(!keys.contains(key), qPrintable(where + QLatin1String(": ") + key));
+                keys << key;
+                const auto m = afterName.match(text);
+                if (Language(language) == Language::Chinese && names.contains(name) &&
+                    name != QLatin1String("actLangEn")) {
+                    QVERIFY2(m.hasMatch(), qPrintable(text));
+                    QCOMPARE(m.captured(1), names.value(name));
+                }
+                if (a->menu())
+                    check(name, a->menu()->actions());
+            }
+        };
+    check(QStringLiteral("mnuBar"), rig.window->menu().menuBar()->actions());
 }
 
 void TstLanguage::menuSwitchesAtOnce()
@@ -196,8 +249,8 @@ void TstLanguage::menuSwitchesAtOnce()
     QCOMPARE(rig.as<QLabel>("lblErrCounter")->toolTip(), QStringLiteral("Error count"));
     QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption());
     QVERIFY(rig.window->windowTitle().startsWith(QLatin1String("QK4470N pH")));
-    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(), QStringLiteral("Help"));
-    QCOMPARE(rig.action("actTraffic")->text(), QStringLiteral("Traffic History"));
+    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(), QStringLiteral("&Help"));
+    QCOMPARE(rig.action("actTraffic")->text(), QStringLiteral("&Traffic History"));
     // A box is named by its label, in the label's language.
     QCOMPARE(rig.as<QLineEdit>("txtFunID")->accessibleName(), QStringLiteral("Func"));
     QCOMPARE(rig.as<QLineEdit>("txtSetID(1)")->accessibleName(), QStringLiteral("to"));
@@ -210,7 +263,8 @@ void TstLanguage::menuSwitchesAtOnce()
         if (spec.caption && !spec.composed)
             QCOMPARE(rig.caption(spec.objectName.toUtf8().constData()), spec.text);
     QCOMPARE(rig.as<QLabel>("Label8(3)")->toolTip(), QString());
-    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(), QStringLiteral("帮助"));
+    QCOMPARE(rig.window->menu().menu(QStringLiteral("mnuHelp"))->title(),
+             QStringLiteral("帮助(&H)"));
     QCOMPARE(QSettings().value(QStringLiteral("language")).toString(), QStringLiteral("zh"));
 
     // The language never touched what the boxes hold nor what the counters count.
@@ -303,14 +357,14 @@ void TstLanguage::loggingMarkFollows()
     log->trigger();
     QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● 记录中"));
     rig.action("actLangEn")->trigger();
-    QTRY_COMPARE(log->text(), QStringLiteral("Stop Logging"));
+    QTRY_COMPARE(log->text(), QStringLiteral("Stop &Logging"));
     QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● logging"));
     QVERIFY(rig.window->windowTitle().startsWith(QLatin1String("QK4470N pH")));
     rig.action("actLangZh")->trigger();
-    QTRY_COMPARE(log->text(), QStringLiteral("停止记录"));
+    QTRY_COMPARE(log->text(), QStringLiteral("停止记录(&L)"));
     QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption() + QStringLiteral(" ● 记录中"));
     log->trigger();
-    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    QCOMPARE(log->text(), QStringLiteral("开始记录(&L)…"));
     QCOMPARE(rig.window->windowTitle(), Vendor::windowCaption());
 }
 

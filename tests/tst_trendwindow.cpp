@@ -451,7 +451,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     // A minute on the chart's width: a point for every reading.
     trend->setSpan(TrendWindow::OneMinute);
     QAction *log = window.menu().action(QStringLiteral("actLog"));
-    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    QCOMPARE(log->text(), QStringLiteral("开始记录(&L)…"));
     log->trigger();
     QCOMPARE(answers.asked.size(), 1);
     QCOMPARE(answers.asked[0].kind, Seam::Asked::Kind::SaveFile);
@@ -460,7 +460,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
              qPrintable(answers.asked[0].suggested));
     QVERIFY(answers.asked[0].suggested.startsWith(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
-    QCOMPARE(log->text(), QStringLiteral("停止记录"));
+    QCOMPARE(log->text(), QStringLiteral("停止记录(&L)"));
     QVERIFY(log->toolTip().contains(answers.path));
     QCOMPARE(window.windowTitle(), title + QStringLiteral(" ● 记录中"));
 
@@ -487,7 +487,7 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
                                      answers.path, QString::fromLocal8Bit(std::strerror(EFBIG)))});
     QVERIFY(answers.asked.last().message.warning);
     QCOMPARE(window.windowTitle(), title);
-    QCOMPARE(log->text(), QStringLiteral("开始记录…"));
+    QCOMPARE(log->text(), QStringLiteral("开始记录(&L)…"));
     const quint64 queries = window.controller().polling().queriesSent();
     const int drawn = ph->count();
     QTRY_VERIFY_WITH_TIMEOUT(window.controller().polling().queriesSent() >= queries + 10, 10000);

@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,6 +143,12 @@ private slots:
     void windowPlacesSurviveACrashAndARestart();
     void escapeClosesAWindowOfTheMenu_data();
     void escapeClosesAWindowOfTheMenu();
+    void altAndAKeyOpenEachWindow_data();
+    void altAndAKeyOpenEachWindow();
+    void altAloneAndF10ReachTheMenuBar_data();
+    void altAloneAndF10ReachTheMenuBar();
+    void tabGoesFrameByFrame();
+    void enterPressesAFocusedButton();
     void rateOnTheLineBesideTheBox();
     void clickReachesTheController_data();
     void clickReachesTheController();
@@ -687,6 +695,120 @@ void TstWindow::escapeClosesAWindowOfTheMenu()
     QTest::keyClick(focus, Qt::Key_Escape);
     QTRY_VERIFY(!w->isVisible());
     QVERIFY(rig.window->isVisible());
+}
+
+void TstWindow::altAndAKeyOpenEachWindow_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("menuKey");
+    QTest::addColumn<int>("entryKey");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("traffic") << "mnuView" << int(Qt::Key_V) << int(Qt::Key_C) << "frmTraffic";
+    QTest::newRow("trend") << "mnuView" << int(Qt::Key_V) << int(Qt::Key_T) << "frmTrend";
+    QTest::newRow("watch") << "mnuView" << int(Qt::Key_V) << int(Qt::Key_W) << "frmWatch";
+    QTest::newRow("scan") << "mnuTools" << int(Qt::Key_T) << int(Qt::Key_S) << "frmScan";
+    QTest::newRow("assistant") << "mnuTools" << int(Qt::Key_T) << int(Qt::Key_A)
+                               << "frmCalibration";
+    QTest::newRow("records") << "mnuTools" << int(Qt::Key_T) << int(Qt::Key_R) << "frmRecords";
+}
+
+void TstWindow::altAndAKeyOpenEachWindow()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, menuKey);
+    QFETCH(int, entryKey);
+    QFETCH(QString, window);
+    Rig rig;
+    rig.open();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QMenu *popup = rig.window->menu().menu(menu);
+    QTest::keyClick(rig.window.get(), Qt::Key(menuKey), Qt::AltModifier);
+    QTRY_VERIFY(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key(entryKey));
+    QTRY_VERIFY(rig.window->menu().window(window) &&
+                rig.window->menu().window(window)->isVisible());
+    rig.window->menu().window(window)->close();
+}
+
+void TstWindow::altAloneAndF10ReachTheMenuBar_data()
+{
+    QTest::addColumn<bool>("f10");
+    QTest::newRow("Alt alone") << false;
+    QTest::newRow("F10") << true;
+}
+
+void TstWindow::altAloneAndF10ReachTheMenuBar()
+{
+    QFETCH(bool, f10);
+    Rig rig;
+    rig.open();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QWidget *focus = rig.as<QLineEdit>("txtStationID");
+    focus->setFocus();
+    QMenuBar *bar = rig.window->menu().menuBar();
+    QVERIFY(!bar->activeAction());
+    if (f10) {
+        QTest::keyClick(focus, Qt::Key_F10);
+    } else {
+        QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(focus, Qt::Key_Alt);
+    }
+    QTRY_COMPARE(bar->activeAction(), bar->actions().first());
+    // From there the arrows and Enter reach every entry.
+    QTest::keyClick(bar, Qt::Key_Escape);
+}
+
+void TstWindow::tabGoesFrameByFrame()
+{
+    Rig rig;
+    rig.open();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    rig.w("txtStationID")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 40; ++i) {
+        QWidget *f = QApplication::focusWidget();
+        while (f && !rig.window->control(f->objectName()))
+            f = f->parentWidget(); // a list's own line edit stands for the list
+        const QString name = f ? f->objectName() : QStringLiteral("?");
+        if (!order.isEmpty() && name == order.first())
+            break;
+        order << name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected = {"txtStationID", "txtFunID",    "txtStartID",     "txtDataLength",
+                                  "Combo1",       "Combo2",      "cmdCom",         "txtsetValue(0)",
+                                  "cmdREADS",     "cmdSet(0)",   "txtVH",          "txtsetValue(1)",
+                                  "cmdREAD(1)",   "TXTVL",       "txtsetValue(2)", "cmdREAD(2)",
+                                  "cmdCuaF",      "txtSetID(0)", "txtSetID(1)",    "cmdChangeID",
+                                  "cmdReadAdd",   "txtTimerSet", "comDoOnce",      "cmdOneM",
+                                  "cmdStopOnce",  "txtValue(0)", "txtCommand",     "txtState"};
+    // The display slots beyond the container's edge are no stops: nobody would see the focus.
+    QCOMPARE(order, expected);
+}
+
+void TstWindow::enterPressesAFocusedButton()
+{
+    Rig rig;
+    rig.open();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    // 单次 on a closed port: the seed's message says the click reached the query.
+    auto *once = rig.as<QPushButton>("comDoOnce");
+    once->setFocus();
+    QTest::keyClick(once, Qt::Key_Return);
+    QCOMPARE(rig.texts(), QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+    rig.messages.clear();
+    QTest::keyClick(once, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(rig.texts(), QStringList{QStringLiteral("打开串口出错，请确定串口是否已被占用")});
+    // Tab leaves the reply dump and types no tab into it.
+    auto *dump = rig.as<QPlainTextEdit>("txtState");
+    dump->setFocus();
+    QTest::keyClick(dump, Qt::Key_Tab);
+    QVERIFY(!dump->hasFocus());
+    QVERIFY(!dump->toPlainText().contains(QLatin1Char('\t')));
 }
 
 void TstWindow::rateOnTheLineBesideTheBox()

@@ -208,14 +208,6 @@ Acid point %3: raw reading %4</translation>
 %2</translation>
     </message>
     <message>
-        <source>停止记录</source>
-        <translation>Stop Logging</translation>
-    </message>
-    <message>
-        <source>开始记录…</source>
-        <translation>Start Logging…</translation>
-    </message>
-    <message>
         <source>正在记录到 %1</source>
         <translation>Logging to %1</translation>
     </message>
@@ -226,6 +218,14 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source> ● 记录中</source>
         <translation> ● logging</translation>
+    </message>
+    <message>
+        <source>停止记录(&amp;L)</source>
+        <translation>Stop &amp;Logging</translation>
+    </message>
+    <message>
+        <source>开始记录(&amp;L)…</source>
+        <translation>Start &amp;Logging…</translation>
     </message>
 </context>
 <context>
@@ -1438,56 +1438,56 @@ The calibration itself is done. Save the record as a CSV file?</translation>
 <context>
     <name>WindowMenu</name>
     <message>
-        <source>视图</source>
-        <translation>View</translation>
+        <source>视图(&amp;V)</source>
+        <translation>&amp;View</translation>
     </message>
     <message>
-        <source>通信记录</source>
-        <translation>Traffic History</translation>
+        <source>通信记录(&amp;C)</source>
+        <translation>&amp;Traffic History</translation>
     </message>
     <message>
-        <source>趋势图</source>
-        <translation>Trend</translation>
+        <source>趋势图(&amp;T)</source>
+        <translation>T&amp;rend</translation>
     </message>
     <message>
-        <source>多传感器监视</source>
-        <translation>Sensor Watch</translation>
+        <source>多传感器监视(&amp;W)</source>
+        <translation>Sensor &amp;Watch</translation>
     </message>
     <message>
-        <source>数据</source>
-        <translation>Data</translation>
+        <source>数据(&amp;D)</source>
+        <translation>&amp;Data</translation>
     </message>
     <message>
-        <source>开始记录…</source>
-        <translation>Start Logging…</translation>
+        <source>开始记录(&amp;L)…</source>
+        <translation>Start &amp;Logging…</translation>
     </message>
     <message>
-        <source>工具</source>
-        <translation>Tools</translation>
+        <source>工具(&amp;T)</source>
+        <translation>&amp;Tools</translation>
     </message>
     <message>
-        <source>总线扫描</source>
-        <translation>Bus Scan</translation>
+        <source>总线扫描(&amp;S)</source>
+        <translation>Bus &amp;Scan</translation>
     </message>
     <message>
-        <source>校准向导</source>
-        <translation>Calibration Assistant</translation>
+        <source>校准向导(&amp;A)</source>
+        <translation>Calibration &amp;Assistant</translation>
     </message>
     <message>
-        <source>校准记录</source>
-        <translation>Calibration Records</translation>
+        <source>校准记录(&amp;R)</source>
+        <translation>Calibration &amp;Records</translation>
     </message>
     <message>
-        <source>帮助</source>
-        <translation>Help</translation>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
     </message>
     <message>
-        <source>语言</source>
-        <translation>Language</translation>
+        <source>语言(&amp;L)</source>
+        <translation>&amp;Language</translation>
     </message>
     <message>
-        <source>关于</source>
-        <translation>About</translation>
+        <source>关于(&amp;A)</source>
+        <translation>&amp;About</translation>
     </message>
 </context>
 <context>

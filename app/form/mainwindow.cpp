@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -144,6 +145,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         if (qobject_cast<QLineEdit *>(w))
             w->raise();
     retranslate();
+    orderTabs();
 
     m_fields = std::make_unique<QtWindowFields>(this, m_controls);
     m_fields->showIndicator(Indicator::NotConnected);
@@ -203,6 +205,8 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
     case ControlKind::MultiLineTextBox: {
         auto *edit = new QPlainTextEdit(spec.text, parent);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // A reply dump holds no tab characters: Tab leaves it, as it leaves every other box.
+        edit->setTabChangesFocus(true);
         setColour(edit, QPalette::Text, QColor::fromRgba(spec.colour));
         w = edit;
         break;
@@ -220,6 +224,8 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
     }
     case ControlKind::Button:
         w = new QPushButton(spec.text, parent);
+        // Enter presses a focused button, as Space does.
+        w->installEventFilter(this);
         break;
     case ControlKind::Image: {
         auto *image = new QLabel(parent);
@@ -258,6 +264,48 @@ QWidget *MainWindow::makeControl(const ControlSpec &spec, QWidget *parent)
     if (!spec.visible)
         w->setVisible(false);
     return w;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::orderTabs()
+{
+    // Frame by frame, as the work goes: the request fields, the port, the parameters, the
+    // address, the commands; then the readings and the command monitor. Within a frame, the
+    // table's order (left to right, row by row).
+    static const char *const kFrames[] = {"Frame10", "Frame5", "Frame7", "Frame12",
+                                          "Frame11", "Frame2", "Frame1"};
+    QWidget *previous = nullptr;
+    for (const char *frameName : kFrames) {
+        QWidget *frame = control(QString::fromLatin1(frameName));
+        for (const ControlSpec &spec : FormLayout::controls()) {
+            QWidget *w = control(spec.objectName);
+            if (!w || w == frame || !frame->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            // A display slot that lies (nearly) beyond its container's edge is not a stop of
+            // Tab: the focus would go where nobody sees it.
+            const QRect shown = w->geometry() & w->parentWidget()->rect();
+            if (shown.height() * 2 < w->height()) {
+                w->setFocusPolicy(Qt::ClickFocus);
+                continue;
+            }
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
 }
 
 void MainWindow::changeEvent(QEvent *event)

@@ -39,6 +39,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Captions, tooltips, the caption and the menu in the interface's language; what the boxes
@@ -46,6 +47,8 @@ private:
     void retranslate();
     QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
     void nameInputsAfterLabels();
+    // Tab goes frame by frame.
+    void orderTabs();
     void connectEvents();
     // Combo2's tooltip and the mark beside it: the rate on the line, and whether the box shows
     // another.

@@ -52,7 +52,7 @@ void DataLogAction::toggle()
 
 void DataLogAction::showState(bool logging)
 {
-    m_action.setText(logging ? tr("停止记录") : tr("开始记录…"));
+    m_action.setText(logging ? tr("停止记录(&L)") : tr("开始记录(&L)…"));
     m_action.setToolTip(logging ? tr("正在记录到 %1").arg(m_log.path())
                                 : tr("把每次测量记录到一个 CSV 文件"));
     m_window.setWindowTitle(logging ? m_title + tr(" ● 记录中") : m_title);
