@@ -175,12 +175,12 @@ struct Tally {
             if (e.bytes.size() == kThreshold && crcHolds(e.bytes))
                 ++crcGood;
         });
-        QObject::connect(&c.transport(), &Transport::ended, [this](const TransactionResult &r) {
-            if (r.probe)
-                return;
-            ++ended;
-            if (r.sound())
-                ++soundEnds;
+        QObject::connect(&c.transport(), &Transport::windowReplySent, [this](Reply *reply) {
+            QObject::connect(reply, &Reply::finished, [this, reply] {
+                ++ended;
+                if (reply->result().sound())
+                    ++soundEnds;
+            });
         });
         QObject::connect(
             &c.transport(), &Transport::eventHandled,

@@ -158,9 +158,22 @@ QString unsoundText(const Exchange &reply)
         return Cli::tr("the connection went down");
     case VerdictKind::DeviceLost:
         return Cli::tr("the device went away");
-    default:
-        return Cli::tr("stray bytes");
+    case VerdictKind::NotWritten:
+        return Cli::tr("the port refused the request: %1").arg(reply.note);
+    case VerdictKind::Late:
+        return Cli::tr("a reply after its wait had ended (late)");
+    case VerdictKind::Echo:
+        return Cli::tr("the request's own echo");
+    case VerdictKind::Noise:
+        return Cli::tr("noise before a frame");
+    case VerdictKind::NoReply:
+        return Cli::tr("no reply");
+    case VerdictKind::Sound:
+        return Cli::tr("a sound reply");
+    case VerdictKind::Unexpected:
+        break;
     }
+    return Cli::tr("stray bytes");
 }
 
 QString lateRepliesHint(qint64 count, std::chrono::milliseconds timeout)

@@ -11,10 +11,9 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
       m_messageExit(messageExit), m_tally(args.addresses)
 {
     Transport &transport = m_controller.transport();
-    connect(&transport, &Transport::requestWritten, this, &PollRun::queryWritten);
+    connect(&transport, &Transport::windowReplySent, this, &PollRun::querySent);
     connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
     connect(&transport, &Transport::exchanged, this, &PollRun::exchanged);
-    connect(&transport, &Transport::ended, this, &PollRun::ended);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
     // Several addresses: each tick's query goes to the next one, in turn.
     if (m_args.addresses.size() > 1)
@@ -78,10 +77,13 @@ int PollRun::run()
     return m_status;
 }
 
-void PollRun::queryWritten(const SendBuf &frame)
+void PollRun::querySent(Reply *reply)
 {
-    m_outstanding = true;
-    m_outstandingAddress = frame[0];
+    // The query before it, if it still waits, ends here: the window's next request cuts it
+    // short, and its reply says so first.
+    m_outstanding = reply;
+    m_outstandingAddress = reply->request()[0];
+    connect(reply, &Reply::finished, this, [this, reply] { ended(*reply); });
     ++m_queries;
     if (m_args.polls && m_queries >= *m_args.polls)
         stop();
@@ -106,11 +108,19 @@ void PollRun::exchanged(const Exchange &record)
         note(Cli::tr("query %1: %2").arg(m_queries).arg(unsoundText(record)));
 }
 
-void PollRun::ended(const TransactionResult &result)
+void PollRun::ended(const Reply &reply)
 {
-    if (!m_outstanding)
+    const TransactionResult &result = reply.result();
+    if (m_outstanding == &reply)
+        m_outstanding = nullptr;
+    if (result.outcome == TransactionResult::Outcome::NotWritten) {
+        m_tally.count(result.request[0], QStringLiteral("not-written"));
+        note(Cli::tr("query %1 did not go out on %2: %3")
+                 .arg(m_queries)
+                 .arg(m_deviceLabel, result.reason));
+        finish(ExitCode::PortFailed);
         return;
-    m_outstanding = false;
+    }
     // What the query came to: sound, the verdict of the last frame that came, or none.
     m_tally.count(result.request[0], result.sound() ? QStringLiteral("sound")
                                      : result.reply.verdict.has_value()

@@ -6,10 +6,12 @@
 #include "features/form/headlessform.h"
 #include "features/stream/datalog.h"
 #include "modbus/exchange.h"
+#include "modbus/reply.h"
 #include "modbus/transactionresult.h"
 
 #include <QEventLoop>
 #include <QObject>
+#include <QPointer>
 
 class Controller;
 
@@ -34,10 +36,10 @@ public:
     int run();
 
 private:
-    void queryWritten(const SendBuf &frame);
+    void querySent(Reply *reply);
     void eventHandled(int event);
     void exchanged(const Exchange &record);
-    void ended(const TransactionResult &result);
+    void ended(const Reply &reply);
     // Stops the ticks; the query on its way still gets its chance to be answered.
     void stop();
     // Ends the run; the first status given is the one it ends with.
@@ -53,10 +55,10 @@ private:
 
     QEventLoop m_loop;
     StopSignal m_stopSignal;
-    qint64 m_queries = 0;       // written
-    PollTally m_tally;          // ended, by verdict
-    qint64 m_lateReplies = 0;   // sound replies that came after their query's wait
-    bool m_outstanding = false; // the last query awaits its reply
+    qint64 m_queries = 0;          // written
+    PollTally m_tally;             // ended, by verdict
+    qint64 m_lateReplies = 0;      // sound replies that came after their query's wait
+    QPointer<Reply> m_outstanding; // the last query, while it awaits its reply
     int m_outstandingAddress = 0;
     bool m_stopping = false;
     int m_nextAddress = 0; // poll --address 1,2,17: the index of the next tick's address

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -141,12 +142,11 @@ int Session::openPort()
                              note(Cli::tr("the trace stopped: %1").arg(e.describe()));
                          });
     }
-    QObject::connect(&transport, &Transport::requestWritten, &transport,
-                     [this](const SendBuf &frame) {
-                         m_written = frame;
-                         if (m_args.verbose)
+    if (m_args.verbose)
+        QObject::connect(&transport, &Transport::requestWritten, &transport,
+                         [](const SendBuf &frame) {
                              writeLine(stderr, QStringLiteral("TX: ") + echoText(frame));
-                     });
+                         });
     QObject::connect(&transport, &Transport::exchanged, &transport, [this](const Exchange &e) {
         if (e.verdict && e.verdict->kind == VerdictKind::Late)
             ++m_lateReplies;
@@ -182,67 +182,84 @@ int Session::openPort()
     return ExitCode::Ok;
 }
 
-Session::Wait Session::waitForReply()
+Session::Wait Session::waitForReply(Reply &reply)
 {
-    // The transaction of the request written ends by itself: a sound reply, an exception, or
-    // its deadline.
+    // The reply ends by itself: a sound reply, an exception, its deadline after its last try,
+    // or the port refusing or going away.
     QEventLoop loop;
-    Wait result = Wait::Timeout;
-    Transport &transport = m_controller->transport();
-    QObject::connect(&transport, &Transport::ended, &loop, [&](const TransactionResult &r) {
-        if (!m_written || r.request != *m_written)
-            return;
-        if (r.lost)
-            result = Wait::DeviceLost;
-        else if (r.answered())
-            result = r.sound() ? Wait::Reply : Wait::Exception;
-        if (r.answered())
-            m_reply = r.reply;
-        else if (r.outcome == TransactionResult::Outcome::Unsound || r.reply.verdict)
-            m_unsound = r.reply; // unsound, or a gateway's word that the sensor gave nothing
+    TransactionResult r = reply.result();
+    QObject::connect(&reply, &Reply::finished, &loop, [&] {
+        r = reply.result();
         loop.quit();
     });
+    QObject::connect(&reply, &Reply::framed, &loop, [this](const Exchange &e) {
+        m_unsound = e;
+        if (m_args.verbose)
+            note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
+    });
     if (m_args.verbose)
-        QObject::connect(&transport, &Transport::exchanged, &loop, [this](const Exchange &e) {
-            if (!e.isTx() && !e.endsTransaction() && m_written && e.request == *m_written &&
-                e.verdict && e.verdict->kind != VerdictKind::Echo &&
-                e.verdict->kind != VerdictKind::Noise)
-                note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
+        QObject::connect(&transport(), &Transport::requestWritten, &loop, [this, &reply] {
+            if (const int tries = reply.result().tries; tries > 1)
+                note(Cli::tr("no sound reply within %1 ms; sending again (retry %2 of %3)")
+                         .arg(m_args.timeout.count())
+                         .arg(tries - 1)
+                         .arg(m_args.retries));
         });
-    loop.exec();
-    return result;
+    if (!reply.isFinished())
+        loop.exec();
+    if (r.answered())
+        m_reply = r.reply;
+    else if (r.reply.verdict)
+        m_unsound = r.reply; // unsound, or a gateway's word that the sensor gave nothing
+    switch (r.outcome) {
+    case TransactionResult::Outcome::Sound:
+        return Wait::Reply;
+    case TransactionResult::Outcome::Exception:
+        return Wait::Exception;
+    case TransactionResult::Outcome::NotWritten:
+        m_refusal = r.reason;
+        return Wait::NotWritten;
+    case TransactionResult::Outcome::NoReply:
+    case TransactionResult::Outcome::Unsound:
+    case TransactionResult::Outcome::Aborted:
+        break;
+    }
+    return r.lost ? Wait::DeviceLost : Wait::Timeout;
 }
 
 int Session::request(const Control &button)
 {
     m_unsound.reset();
-    for (int attempt = 0; attempt <= m_args.retries; ++attempt) {
-        m_written.reset();
-        m_messageExit = ExitCode::Ok;
-        if (const int clicked = clickButton(*m_controller, button); clicked != ExitCode::Ok)
-            return clicked;
-        if (m_messageExit != ExitCode::Ok)
-            return m_messageExit;
-        if (!m_written) {
-            note(Cli::tr("could not write the request to %1").arg(m_deviceLabel));
-            return ExitCode::PortFailed;
-        }
-        switch (waitForReply()) {
-        case Wait::Reply:
-            return ExitCode::Ok;
-        case Wait::Exception:
-            return ExitCode::Exception; // the sensor's answer: asking again changes nothing
-        case Wait::DeviceLost:
-            reportDeviceLost(m_deviceLabel);
-            return ExitCode::PortFailed;
-        case Wait::Timeout:
-            if (m_args.verbose && attempt < m_args.retries)
-                note(Cli::tr("no sound reply within %1 ms; sending again (retry %2 of %3)")
-                         .arg(m_args.timeout.count())
-                         .arg(attempt + 1)
-                         .arg(m_args.retries));
-            break;
-        }
+    m_messageExit = ExitCode::Ok;
+    QPointer<Reply> reply;
+    const auto taken = QObject::connect(&transport(), &Transport::windowReplySent, &transport(),
+                                        [&reply](Reply *sent) { reply = sent; });
+    // Every request waits as long as --timeout allows beyond its time on the line, and is
+    // written again as --retries says.
+    const int clicked =
+        clickButton(*m_controller, button, Allowance{m_args.timeout, m_args.retries});
+    QObject::disconnect(taken);
+    if (clicked != ExitCode::Ok)
+        return clicked;
+    if (m_messageExit != ExitCode::Ok)
+        return m_messageExit;
+    if (!reply) {
+        note(Cli::tr("could not write the request to %1").arg(m_deviceLabel));
+        return ExitCode::PortFailed;
+    }
+    switch (waitForReply(*reply)) {
+    case Wait::Reply:
+        return ExitCode::Ok;
+    case Wait::Exception:
+        return ExitCode::Exception; // the sensor's answer: asking again changes nothing
+    case Wait::DeviceLost:
+        reportDeviceLost(m_deviceLabel);
+        return ExitCode::PortFailed;
+    case Wait::NotWritten:
+        note(Cli::tr("the request did not go out on %1: %2").arg(m_deviceLabel, m_refusal));
+        return ExitCode::PortFailed;
+    case Wait::Timeout:
+        break;
     }
     return ExitCode::NoReply;
 }

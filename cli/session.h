@@ -26,14 +26,15 @@ public:
 
 private:
     int runCommand();
-    enum class Wait { Reply, Exception, Timeout, DeviceLost };
+    enum class Wait { Reply, Exception, Timeout, DeviceLost, NotWritten };
 
     int openPort();
-    // Clicks a request command and waits for its sound reply; sends it again, as --retries
-    // says, when none came in time (nothing, or only unsound replies). Returns an exit
-    // status; Ok when a sound reply was decoded (m_reply).
+    // Clicks a request command and waits for its sound reply; its reply sends it again, as
+    // --retries says, when none came in time (nothing, or only unsound replies). Returns an
+    // exit status; Ok when a sound reply was decoded (m_reply).
     int request(const Control &button);
-    Wait waitForReply();
+    Wait waitForReply(Reply &reply);
+    Transport &transport() { return m_controller->transport(); }
     // request(), and when it fails says why on stderr.
     int requestReported(const Control &button);
 
@@ -69,8 +70,8 @@ private:
     bool m_traceFailed = false;        // a write of the trace failed; it stopped
     QString m_deviceLabel;             // "COM4 (/dev/ttyUSB0)"
     int m_messageExit = ExitCode::Ok;  // set by the first message box a command shows
-    std::optional<SendBuf> m_written;  // the frame the last click wrote
     Exchange m_reply;                  // the sound reply (or the exception) taken
     std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
     qint64 m_lateReplies = 0;          // sound replies that came after their request's wait
+    QString m_refusal;                 // why the port would not take the request
 };

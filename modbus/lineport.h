@@ -28,6 +28,8 @@ public:
     // Queues the bytes for the line at once, in order: the reply's wait starts when this returns.
     // False when the port is closed or refused them.
     virtual bool writeFrame(const QByteArray &frame) = 0;
+    // Why the last writeFrame() gave false, for the user ("the port is not open").
+    virtual QString writeRefusal() const = 0;
 
     // Bytes received and not yet taken, in arrival order.
     virtual int available() const = 0;

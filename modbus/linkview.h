@@ -18,6 +18,9 @@ public:
     virtual void showEventCount(qint32 count) = 0;         // lblErrCounter
     // What the last reply was, on txtState and the indicator (their tooltips).
     virtual void showVerdict(const Verdict &verdict) = 0;
+    // The port would not take a request's bytes: nothing was sent, and why (the indicator's
+    // tooltip).
+    virtual void showRefused(const QString &reason) = 0;
     // The request found the port closed: the window's modal message, one OK button.
     virtual void showPortClosed() = 0;
 };

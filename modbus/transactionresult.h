@@ -2,15 +2,18 @@
 
 #include "modbus/exchange.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // How one request's transaction ended: the one result every caller waits on.
 struct TransactionResult {
     enum class Outcome {
-        Sound,     // the awaited reply, sound and in time
-        Exception, // the sensor answered with a Modbus exception
-        NoReply,   // nothing that was a frame came before the deadline
-        Unsound,   // frames came, none sound: reply holds the last of them and why
+        Sound,      // the awaited reply, sound and in time
+        Exception,  // the sensor answered with a Modbus exception
+        NoReply,    // nothing that was a frame came before the deadline
+        Unsound,    // frames came, none sound: reply holds the last of them and why
+        NotWritten, // the port refused the bytes (reason says why): nothing went on the line
+        Aborted,    // given up by its sender (stopped, closed, gone) before it ended
     };
 
     Outcome outcome = Outcome::NoReply;
@@ -24,6 +27,10 @@ struct TransactionResult {
     // gave it up, or the port went away (lost).
     bool cutShort = false;
     bool lost = false;
+    // NotWritten, or lost: the port's own words.
+    QString reason;
+    // The times its frame was written (retries included).
+    int tries = 0;
     // A probe's (the bus scan's, the watch's), not a request of the window's buttons.
     bool probe = false;
 

@@ -44,6 +44,15 @@ Transport::Transport(LinePort &port, LinkView &view, QObject *parent)
     connect(&m_deadline, &QTimer::timeout, this, &Transport::onDeadline);
 }
 
+Transport::~Transport()
+{
+    // The program ends: the replies still owned elsewhere outlive their line, finished by nobody.
+    m_flight.reset();
+    m_queued.clear();
+    for (Reply *reply : m_live)
+        reply->m_transport = nullptr;
+}
+
 LineRules Transport::lineRules() const
 {
     LineRules rules;
@@ -97,9 +106,9 @@ SendBuf Transport::seal(SendBuf frame)
     return frame;
 }
 
-bool Transport::write(const SendBuf &frame, qint16 cmdType, std::optional<Probe> probe,
-                      std::chrono::milliseconds allowance)
+bool Transport::write(Reply &reply, std::optional<Probe> probe)
 {
+    const SendBuf frame = reply.request();
     // The reply's clock starts before the bytes go: a reply can then never look sooner than
     // it is.
     const qint64 writtenNs = steadyNowNs();
@@ -107,10 +116,11 @@ bool Transport::write(const SendBuf &frame, qint16 cmdType, std::optional<Probe>
         return false;
     const std::optional<SendBuf> previous = std::exchange(m_unanswered, std::nullopt);
     m_lastRequest = frame;
-    m_lastCmdType = cmdType;
+    m_lastCmdType = reply.cmdType();
+    ++reply.m_result.tries;
     const bool window = !probe;
-    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), allowance, previous),
-                            std::move(probe), cmdType, writtenNs, std::nullopt});
+    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), reply.m_allowance.time, previous),
+                            &reply, std::move(probe), reply.cmdType(), writtenNs, std::nullopt});
     if (window)
         m_state.awaitedRequest = frame;
     else
@@ -126,7 +136,43 @@ bool Transport::write(const SendBuf &frame, qint16 cmdType, std::optional<Probe>
     return true;
 }
 
-bool Transport::sendIfOpen(const Request &request)
+Reply *Transport::sendWindow(const SendBuf &sealed, qint16 cmdType,
+                             std::optional<Allowance> allowance)
+{
+    auto *reply = new Reply(*this, sealed, cmdType, allowance.value_or(m_allowance), this);
+    // Owned here until it finished and its holders had their turn.
+    connect(reply, &Reply::finished, reply, &QObject::deleteLater);
+    if (!write(*reply, std::nullopt))
+        refuse(*reply, false);
+    return reply;
+}
+
+void Transport::refuse(Reply &reply, bool probe)
+{
+    TransactionResult result;
+    result.request = reply.request();
+    result.cmdType = reply.cmdType();
+    result.tries = reply.m_result.tries;
+    result.probe = probe;
+    result.outcome = TransactionResult::Outcome::NotWritten;
+    const QString portSays = m_port.writeRefusal();
+    result.reason = !portSays.isEmpty() ? portSays
+                    : !m_port.isOpen()  ? tr("the port is not open")
+                                        : tr("the port refused the bytes");
+    result.lost = !m_port.isOpen();
+    // The stream says what did not go, and why: nothing was sent.
+    Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
+    e.request = result.request;
+    e.cmdType = result.cmdType;
+    e.verdict = Verdict{VerdictKind::NotWritten};
+    e.note = result.reason;
+    emit exchanged(e);
+    // Finished now; said from the event loop, never from inside the caller's send: it has its
+    // reply first.
+    reply.finishLater(result);
+}
+
+Reply *Transport::sendIfOpen(const Request &request, std::optional<Allowance> allowance)
 {
     if (m_flight && m_port.isOpen())
         cutShort();
@@ -136,7 +182,7 @@ bool Transport::sendIfOpen(const Request &request)
         m_view.showPortClosed();
         m_view.showIndicator(Indicator::NotConnected);
         m_state.CommReady = false;
-        return false;
+        return nullptr;
     }
     m_view.showIndicator(Indicator::Yellow);
     preparePort();
@@ -145,13 +191,16 @@ bool Transport::sendIfOpen(const Request &request)
     m_state.RecvLength = qint16(2 * frame[5] + 5);
     owe(m_state.RecvLength);
     m_state.CmdType = request.cmdType;
-    write(frame, request.cmdType, std::nullopt, m_allowance);
+    Reply *reply = sendWindow(frame, request.cmdType, allowance);
     m_state.SendText = echoText(frame);
     m_view.showRequestEcho(m_state.SendText);
-    return true;
+    if (reply->isFinished())
+        m_view.showRefused(reply->result().reason);
+    emit windowReplySent(reply);
+    return reply;
 }
 
-void Transport::echoThenSendIfOpen(const Request &request)
+Reply *Transport::echoThenSendIfOpen(const Request &request, std::optional<Allowance> allowance)
 {
     if (m_flight && m_port.isOpen())
         cutShort();
@@ -165,27 +214,32 @@ void Transport::echoThenSendIfOpen(const Request &request)
     m_state.SendText = echoText(frame);
     owe(request.recvLength.value_or(kEchoFirstThreshold));
     m_view.showRequestEcho(m_state.SendText);
-    if (m_port.isOpen()) {
-        m_view.showIndicator(Indicator::Connected);
-        write(frame, request.cmdType, std::nullopt, m_allowance);
-    } else {
+    if (!m_port.isOpen()) {
         m_view.showIndicator(Indicator::NotConnected);
+        return nullptr;
     }
+    m_view.showIndicator(Indicator::Connected);
+    Reply *reply = sendWindow(frame, request.cmdType, allowance);
+    if (reply->isFinished())
+        m_view.showRefused(reply->result().reason);
+    emit windowReplySent(reply);
+    return reply;
 }
 
-bool Transport::sendProbe(const Probe &probe, std::chrono::milliseconds allowance)
+Reply *Transport::send(const Probe &probe, Allowance allowance, QObject *owner)
 {
-    if (!m_port.isOpen())
-        return false;
-    m_queued.push_back(Queued{probe, allowance});
-    if (!m_flight)
-        startQueued();
-    return true;
+    Probe sealed = probe;
+    sealed.frame = seal(probe.frame);
+    auto *reply = new Reply(*this, sealed.frame, sealed.cmdType, allowance, owner);
+    m_queued.push_back(Queued{reply, std::move(sealed)});
+    startQueued();
+    return reply;
 }
 
 void Transport::startQueued()
 {
-    // From the event loop: whoever ended the last transaction has settled its state first.
+    // From the event loop: whoever ended the last transaction has settled its state first, and
+    // the caller of send() holds its reply before anything of it happens.
     if (m_startQueued || m_queued.empty())
         return;
     m_startQueued = true;
@@ -195,41 +249,39 @@ void Transport::startQueued()
             m_startQueued = false;
             if (m_flight || m_queued.empty())
                 return;
-            const Queued next = std::move(m_queued.front());
+            Queued next = std::move(m_queued.front());
             m_queued.pop_front();
-            startProbe(next);
+            startProbe(std::move(next));
         },
         Qt::QueuedConnection);
 }
 
-void Transport::startProbe(const Queued &queued)
+void Transport::startProbe(Queued queued)
 {
-    Probe sealed = queued.probe;
-    sealed.frame = seal(queued.probe.frame);
-    const SendBuf frame = sealed.frame;
-    const qint16 cmdType = sealed.cmdType;
+    Reply &reply = *queued.reply;
     const bool open = m_port.isOpen();
     if (open) {
         preparePort();
-        owe(awaitedLength(frame));
+        owe(awaitedLength(reply.request()));
     }
-    if (!open || !write(frame, cmdType, std::move(sealed), queued.allowance)) {
+    const bool probe = queued.probe.has_value();
+    if (!open || !write(reply, std::move(queued.probe))) {
         // Not written: its result says so at once, and the next one may go.
-        TransactionResult result;
-        result.request = frame;
-        result.cmdType = cmdType;
-        result.cutShort = true;
-        result.lost = !open;
-        emit ended(result);
+        refuse(reply, probe);
         startQueued();
     }
 }
 
-void Transport::cancelProbes()
+void Transport::drop(Reply &reply)
 {
-    m_queued.clear();
-    if (m_flight && m_flight->probe)
-        cutShort();
+    for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
+        if (it->reply == &reply) {
+            m_queued.erase(it);
+            return;
+        }
+    }
+    if (m_flight && m_flight->reply == &reply)
+        cutShort(false, true);
 }
 
 void Transport::onBytesArrived()
@@ -294,6 +346,7 @@ void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
     rx.verdict = piece.verdict;
     rx.latencyMs = double(ns - m_flight->writtenNs) / 1e6;
     const bool window = !m_flight->probe;
+    Reply *reply = m_flight->reply;
     if (piece.frame && window) {
         if (const auto received =
                 m_receiver.handle(CommEvent::kReceive, piece.bytes, piece.verdict))
@@ -306,13 +359,16 @@ void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
     emit exchanged(rx);
     if (piece.frame && window)
         emit eventHandled(CommEvent::kReceive, piece.bytes);
+    const bool endsIt = rx.endsTransaction();
+    if (piece.frame && !endsIt && m_flight && m_flight->reply == reply)
+        emit reply->framed(rx);
 }
 
-void Transport::cutShort(bool lost)
+void Transport::cutShort(bool lost, bool aborted)
 {
     if (!m_flight)
         return;
-    if (!lost) {
+    if (!lost && !aborted) {
         const QByteArray bytes = m_port.takeReceived();
         const qint64 now = steadyNowNs();
         for (const auto &piece :
@@ -323,10 +379,10 @@ void Transport::cutShort(bool lost)
                 return;
         }
     }
-    finish(true, lost);
+    finish(true, lost, aborted);
 }
 
-void Transport::finish(bool cutShort, bool lost)
+void Transport::finish(bool cutShort, bool lost, bool aborted)
 {
     m_deadline.stop();
     m_silence.stop();
@@ -341,7 +397,12 @@ void Transport::finish(bool cutShort, bool lost)
     result.cutShort = cutShort;
     result.lost = lost;
     result.probe = flight.probe.has_value();
+    result.tries = flight.reply->m_result.tries;
     result.outcome = flight.txn.end().value_or(TransactionResult::Outcome::NoReply);
+    if (aborted && !flight.txn.end())
+        result.outcome = TransactionResult::Outcome::Aborted;
+    if (lost)
+        result.reason = m_lostReason;
     // A gateway's own exception: the sensor behind it did not answer.
     const bool gatewayException = result.outcome == TransactionResult::Outcome::Exception &&
                                   flight.lastFrame && flight.lastFrame->verdict &&
@@ -367,7 +428,17 @@ void Transport::finish(bool cutShort, bool lost)
     // Idle: any byte is a stray burst to publish.
     if (m_port.isOpen())
         owe(1);
-    emit ended(result);
+    Reply &reply = *flight.reply;
+    // Another try of a request the sensor did not answer, once this one has ended: first in
+    // the line's queue. Only a wait that ran to its deadline is tried again.
+    const bool retry = !cutShort && !lost && !aborted && !result.answered() &&
+                       result.tries <= reply.m_allowance.retries && m_port.isOpen();
+    if (retry) {
+        m_queued.push_front(Queued{&reply, std::move(flight.probe)});
+        startQueued();
+        return;
+    }
+    reply.finish(result);
     startQueued();
 }
 
@@ -433,6 +504,12 @@ void Transport::onLost(const QString &reason)
     emit exchanged(e);
     m_receiver.handle(CommEvent::kDeviceLost, QByteArray());
     emit eventHandled(CommEvent::kDeviceLost, QByteArray());
-    m_queued.clear();
+    m_lostReason = reason;
     cutShort(true);
+    // Those waiting for the line: it is gone.
+    while (!m_queued.empty()) {
+        Queued queued = std::move(m_queued.front());
+        m_queued.pop_front();
+        refuse(*queued.reply, queued.probe.has_value());
+    }
 }

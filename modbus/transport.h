@@ -7,6 +7,7 @@
 #include "modbus/linetransaction.h"
 #include "modbus/linkview.h"
 #include "modbus/receivehandler.h"
+#include "modbus/reply.h"
 #include "modbus/sendbuf.h"
 #include "modbus/silencewatch.h"
 #include "modbus/transaction.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 // A request as its command built it, once, from the window's fields.
 struct Request {
@@ -44,9 +46,9 @@ struct Probe {
 // One transaction at a time (LineTransaction): from the write to a sound reply, an exception or
 // the deadline (the request and its longest reply on the line, an allowance for the sensor,
 // the port's latency; a frame still coming then ends first, at the line's silence after it),
-// the bytes that come are judged as that request's; its end is published
-// once, as ended(). A request of the window's buttons goes at once, as the window always did:
-// the transaction on the line ends there (cut short). A probe waits until the line is free.
+// the bytes that come are judged as that request's, and its Reply finishes with the result.
+// A request of the window's buttons goes at once, as the window always did: the transaction on
+// the line ends there (cut short). Any other request (send()) waits until the line is free.
 // While no transaction runs, stray bytes are published once the line falls silent, a burst
 // at a time.
 class Transport : public QObject {
@@ -58,6 +60,7 @@ public:
     static constexpr std::chrono::milliseconds kDefaultAllowance{1000};
 
     Transport(LinePort &port, LinkView &view, QObject *parent = nullptr);
+    ~Transport() override;
 
     TransactionState &state() { return m_state; }
     const TransactionState &state() const { return m_state; }
@@ -69,25 +72,26 @@ public:
     void setAdapterEcho(LineSetting setting) { m_adapterEcho = setting; }
     // The rules a transaction started now follows.
     LineRules lineRules() const;
-    // The allowance of the window's requests.
-    void setAllowance(std::chrono::milliseconds allowance) { m_allowance = allowance; }
-    std::chrono::milliseconds allowance() const { return m_allowance; }
+    // What the window's own requests are allowed when their click gives nothing else (the
+    // window's 应答余量).
+    void setAllowance(std::chrono::milliseconds allowance) { m_allowance.time = allowance; }
+    Allowance allowance() const { return m_allowance; }
 
     // The reads (measurement query, parameter reads): the port is tested first, and a closed
-    // port stops the request with a message. True when the port was open and the request
-    // went out; nothing is built, armed or echoed otherwise.
-    bool sendIfOpen(const Request &request);
+    // port stops the request with a message. The reply of the request written (NotWritten when
+    // the port refused the bytes); none when the port was closed: nothing is built, armed or
+    // echoed then.
+    Reply *sendIfOpen(const Request &request, std::optional<Allowance> allowance = {});
     // The writes and the address read: armed and echoed whatever the port, tested last; a
-    // closed port only shows red.
-    void echoThenSendIfOpen(const Request &request);
+    // closed port only shows red (and gives no reply).
+    Reply *echoThenSendIfOpen(const Request &request, std::optional<Allowance> allowance = {});
 
-    // A probe, waited on no longer than allowance beyond the line's time: written once the
-    // transaction on the line ends (at once when none runs). False when the port is closed.
-    // Its transaction's frames are published in the stream; neither the window's fields nor
-    // its counters see them, nor the stray bytes after it.
-    bool sendProbe(const Probe &probe, std::chrono::milliseconds allowance);
-    // Drops the probes waiting and ends the probe's transaction on the line, if one runs.
-    void cancelProbes();
+    // A request of a feature that drives the line on its own, written once the transaction on
+    // the line ends (at once when none runs); its reply belongs to owner. A closed port, or one
+    // that refuses the bytes, finishes it as NotWritten. Its transaction's frames are published
+    // in the stream; neither the window's fields nor its counters see them, nor the stray bytes
+    // after it.
+    Reply *send(const Probe &probe, Allowance allowance, QObject *owner);
 
     // A transaction runs.
     bool busy() const { return m_flight.has_value(); }
@@ -96,17 +100,20 @@ public:
 
 signals:
     void requestWritten(const SendBuf &frame);
+    // A request of the window's buttons was written, or refused by the port: its reply, owned
+    // by the transport until it finished and the event loop ran.
+    void windowReplySent(Reply *reply);
     // A receive event of the window: the frame it showed (or the device lost, no bytes).
     void eventHandled(int commEvent, const QByteArray &RecvBuf);
     // The stream of exchanges: every request written and every frame received, judged; a
     // transaction that ends without an answer adds its end mark (no bytes, verdict none).
     void exchanged(const Exchange &record);
-    // A transaction ended, after every exchange it published: the one result of its request.
-    void ended(const TransactionResult &result);
 
 private:
+    friend class Reply;
     struct Flight {
         LineTransaction txn;
+        Reply *reply = nullptr;
         std::optional<Probe> probe; // none: a request of the window
         qint16 cmdType = 0;
         qint64 writtenNs = 0;
@@ -114,8 +121,8 @@ private:
         bool pastDeadline = false; // the deadline came while a frame was still coming
     };
     struct Queued {
-        Probe probe;
-        std::chrono::milliseconds allowance;
+        Reply *reply = nullptr;
+        std::optional<Probe> probe; // none: a window's request tried again
     };
 
     Exchange record(Exchange::Direction direction, QByteArray bytes, qint64 ns);
@@ -123,11 +130,16 @@ private:
     // The bytes the port is to gather before the receive event.
     void owe(int count);
     SendBuf seal(SendBuf frame);
-    // Starts the transaction; false when the port refused the bytes.
-    bool write(const SendBuf &frame, qint16 cmdType, std::optional<Probe> probe,
-               std::chrono::milliseconds allowance);
-    void startProbe(const Queued &queued);
+    // Starts the reply's try; false when the port refused the bytes.
+    bool write(Reply &reply, std::optional<Probe> probe);
+    // A window's request: its reply, written at once.
+    Reply *sendWindow(const SendBuf &sealed, qint16 cmdType, std::optional<Allowance> allowance);
     void startQueued();
+    void startProbe(Queued queued);
+    // The port would not take the bytes: the reply ends now, as not written.
+    void refuse(Reply &reply, bool probe);
+    // A reply given up or gone: off the queue, or its transaction ended now.
+    void drop(Reply &reply);
 
     void onBytesArrived();
     void onSilent();
@@ -139,8 +151,8 @@ private:
     void look(LineTransaction::Look why);
     void publish(const LineTransaction::Piece &piece, qint64 ns);
     // Ends the transaction on the line now: what it holds is judged as at its deadline.
-    void cutShort(bool lost = false);
-    void finish(bool cutShort, bool lost);
+    void cutShort(bool lost = false, bool aborted = false);
+    void finish(bool cutShort, bool lost, bool aborted = false);
     void publishStray();
 
     LinePort &m_port;
@@ -151,9 +163,11 @@ private:
     ReceiveHandler m_receiver;
     LineSetting m_lineTiming = LineSetting::Auto;
     LineSetting m_adapterEcho = LineSetting::Auto;
-    std::chrono::milliseconds m_allowance = kDefaultAllowance;
+    Allowance m_allowance{kDefaultAllowance, 0};
     std::optional<Flight> m_flight;
     std::deque<Queued> m_queued;
+    std::vector<Reply *> m_live; // every reply not yet finished, to let go of when destroyed
+    QString m_lostReason;        // why the port went away, for the replies it ends
     bool m_startQueued = false;
     QTimer m_deadline;
     // After the transaction: its request when it got no sound reply (a sound one later is

@@ -71,6 +71,8 @@ QString Verdict::word() const
         return QStringLiteral("link-down");
     case VerdictKind::DeviceLost:
         return QStringLiteral("lost");
+    case VerdictKind::NotWritten:
+        return QStringLiteral("not-written");
     case VerdictKind::Unexpected:
         break;
     }

@@ -29,6 +29,8 @@ enum class VerdictKind {
     LinkDown,
     // The device or connection went away and the port closed (no bytes).
     DeviceLost,
+    // The port refused a request's bytes: nothing went on the line (no bytes).
+    NotWritten,
 };
 
 struct Verdict {
@@ -38,7 +40,7 @@ struct Verdict {
     bool sound() const { return kind == VerdictKind::Sound; }
     // The machine word of files and scripts: ok, crc, address, function, length,
     // exception:02, unexpected, echo, noise, early, late, none, mbap-protocol, mbap-length,
-    // transaction, link-up, link-down.
+    // transaction, link-up, link-down, lost, not-written.
     QString word() const;
     bool operator==(const Verdict &other) const = default;
 };

@@ -83,13 +83,17 @@ void NetPort::goLost(const QString &reason)
 
 bool NetPort::writeFrame(const QByteArray &frame)
 {
-    if (!m_open)
+    m_writeRefusal.clear();
+    if (!m_open) {
+        m_writeRefusal = commErrorText(CommError::PortClosed, m_device.text());
         return false;
+    }
     if (!m_connected) {
         // Closed by the peer since the last transaction: one new connection for this one.
         const CommError error = connectNow();
         if (error != CommError::None) {
-            goLost(commErrorText(error, m_device.endpoint()));
+            m_writeRefusal = commErrorText(error, m_device.endpoint());
+            goLost(m_writeRefusal);
             return false;
         }
         // Before the request's own record, as it happened.
@@ -112,8 +116,11 @@ bool NetPort::writeFrame(const QByteArray &frame)
     }
     // The rest (a full send buffer, or an error for Qt to report) goes Qt's way, in order.
     const qsizetype rest = bytes.size() - done;
-    if (m_socket.write(bytes.constData() + done, rest) != rest)
+    if (m_socket.write(bytes.constData() + done, rest) != rest) {
+        m_writeRefusal = commErrorText(CommError::NetworkError, m_device.endpoint()) +
+                         QStringLiteral(": ") + m_socket.errorString();
         return false;
+    }
     m_socket.flush();
     return true;
 }

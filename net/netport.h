@@ -40,6 +40,7 @@ public:
 
     bool isOpen() const override { return m_open; }
     bool writeFrame(const QByteArray &frame) override;
+    QString writeRefusal() const override { return m_writeRefusal; }
     int available() const override { return int(m_received.size()); }
     QByteArray peekReceived() override { return m_received; }
     QByteArray takeReceived() override;
@@ -63,6 +64,7 @@ private:
     PortDevice m_device;
     std::chrono::milliseconds m_connectTimeout = kConnectTimeout;
     bool m_open = false;
+    QString m_writeRefusal;
     bool m_connected = false; // false while open: the peer closed, the next write reconnects
     QByteArray m_received;    // RTU bytes (or frames in RTU form) not yet taken
     MbapReader m_mbap{MbapReader::Side::Replies};

@@ -288,6 +288,24 @@ QByteArray CommPort::read(int limit)
     return bytes;
 }
 
+bool CommPort::writeFrame(const QByteArray &frame)
+{
+    m_writeRefusal.clear();
+    if (m_onNetwork) {
+        if (m_net.writeFrame(frame))
+            return true;
+        m_writeRefusal = m_net.writeRefusal();
+        return false;
+    }
+    const CommError error = output(frame);
+    if (error == CommError::None)
+        return true;
+    m_writeRefusal = commErrorText(error, deviceName());
+    if (error == CommError::Io && !m_serial.errorString().isEmpty())
+        m_writeRefusal += QStringLiteral(": ") + m_serial.errorString();
+    return false;
+}
+
 CommError CommPort::output(const QByteArray &bytes)
 {
     if (m_onNetwork) {

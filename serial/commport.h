@@ -77,7 +77,8 @@ public:
 
     // The port as the transport's line.
     bool isOpen() const override { return portOpen(); }
-    bool writeFrame(const QByteArray &frame) override { return output(frame) == CommError::None; }
+    bool writeFrame(const QByteArray &frame) override;
+    QString writeRefusal() const override { return m_writeRefusal; }
     int available() const override { return inBufferCount(); }
     QByteArray peekReceived() override;
     QByteArray takeReceived() override { return read(0); }
@@ -117,6 +118,7 @@ private:
     QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
     int m_commPort = 1;
     int m_rThreshold = 0;
+    QString m_writeRefusal;
     int m_inputMode = 0;
     int m_inputLen = 0;
     int m_sThreshold = 0;

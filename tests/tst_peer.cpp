@@ -363,14 +363,20 @@ void TstPeer::pymodbusSensor()
 
     LinkRig rig;
     QVERIFY(rig.load(tool));
-    QSignalSpy ended(&rig.c().transport(), &Transport::ended);
-    const auto result = [&] { return ended.last().first().value<TransactionResult>(); };
+    QList<TransactionResult> results;
+    QObject::connect(&rig.c().transport(), &Transport::windowReplySent, &rig.c().transport(),
+                     [&](Reply *reply) {
+                         QObject::connect(reply, &Reply::finished, reply,
+                                          [&, reply] { results.append(reply->result()); });
+                     });
+    const auto result = [&] { return results.last(); };
     // pH and temperature, decoded from pymodbus's reply; asked again while the server may
     // still be opening its end.
     rig.form.setText("txtDataLength", QStringLiteral("3"));
-    for (int attempt = 0; attempt < 10 && (ended.isEmpty() || !result().sound()); ++attempt) {
+    for (int attempt = 0; attempt < 10 && (results.isEmpty() || !result().sound()); ++attempt) {
+        const qsizetype before = results.size();
         QVERIFY(rig.c().click("comDoOnce"));
-        QVERIFY(ended.wait(10000));
+        QVERIFY(QTest::qWaitFor([&] { return results.size() > before; }, 10000));
     }
     QVERIFY2(result().sound(), qPrintable(server.readAllStandardError()));
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("7.00"));
@@ -378,8 +384,9 @@ void TstPeer::pymodbusSensor()
     // The address change, confirmed by pymodbus's whole echo of it.
     rig.form.setText(Control("txtSetID", 0), QStringLiteral("1"));
     rig.form.setText(Control("txtSetID", 1), QStringLiteral("1"));
+    const qsizetype before = results.size();
     QVERIFY(rig.c().click("cmdChangeID"));
-    QVERIFY(ended.wait(10000));
+    QVERIFY(QTest::qWaitFor([&] { return results.size() > before; }, 10000));
     QVERIFY(result().sound());
     QCOMPARE(result().reply.bytes, fromEcho(rig.text("txtCommand")));
     server.kill();

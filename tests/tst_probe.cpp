@@ -60,14 +60,13 @@ void TstProbe::replyJudgedAndPublished()
     QList<TransactionResult> results;
     connect(&rig.c().transport(), &Transport::exchanged, this,
             [&](const Exchange &e) { stream.append(e); });
-    connect(&rig.c().transport(), &Transport::ended, this,
-            [&](const TransactionResult &r) { results.append(r); });
     const QStringList before = rig.lineView();
     const qsizetype eventsBefore = rig.events->size();
 
-    QVERIFY(rig.c().transport().sendProbe(
+    Reply *probe = rig.c().transport().send(
         SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, ReplyKind::Probe),
-        std::chrono::milliseconds(100)));
+        Allowance{std::chrono::milliseconds(100), 0}, this);
+    connect(probe, &Reply::finished, this, [&] { results.append(probe->result()); });
     QCOMPARE(rig.sent(8), hex("110300000002C69B"));
     QVERIFY(rig.pty.write(reply));
     QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, 5000));
@@ -109,7 +108,7 @@ void TstProbe::windowRequestTakesTheLine()
     rig.form.setText("txtStationID", QStringLiteral("1"));
     QVERIFY(rig.c().click("comDoOnce"));
     QCOMPARE(rig.sent(8).size(), 8);
-    QVERIFY(rig.c().transport().sendProbe(probe, std::chrono::seconds(60)));
+    Reply *reply = rig.c().transport().send(probe, Allowance{std::chrono::seconds(60), 0}, this);
     QCOMPARE(rig.sent(8), hex("110300000002C69B"));
     QCOMPARE(stream.size(), 3);
     QVERIFY(stream[1].isNoReplyMark());
@@ -123,7 +122,10 @@ void TstProbe::windowRequestTakesTheLine()
     QCOMPARE(rig.text(Control("txtValue", 0)), QStringLiteral("0")); // as the window started
 
     // The probe given up, its own reply coming after that is late: published, still not shown.
-    rig.c().transport().cancelProbes();
+    QSignalSpy finished(reply, &Reply::finished);
+    reply->abort();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(reply->result().outcome, TransactionResult::Outcome::Aborted);
     QVERIFY(stream[4].isNoReplyMark());
     QVERIFY(rig.pty.write(hex("110304030200004A76")));
     QVERIFY(QTest::qWaitFor([&] { return stream.size() == 6; }, 5000));

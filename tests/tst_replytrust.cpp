@@ -3,6 +3,7 @@
 // its whole echo, every frame is in the stream of exchanges, and the commands refuse a write
 // to the broadcast address and a read button's non-read function code before anything is sent.
 #include "fixtures/linkrig.h"
+#include "fixtures/windowreplies.h"
 #include "modbus/hex.h"
 
 #include <QTest>
@@ -240,7 +241,8 @@ void TstReplyTrust::pausesWithinAFrame()
         rig.c().transport().setAllowance(std::chrono::milliseconds(allowanceMs));
         StreamLog stream;
         stream.attach(rig.c().transport());
-        QSignalSpy ended(&rig.c().transport(), &Transport::ended);
+        WindowReplies ended;
+        ended.attach(rig.c().transport());
         QVERIFY(rig.c().click(button));
         QCOMPARE(rig.sent(8).size(), 8);
         PacedWriter writer(rig.pty, reply, 3 * character);
@@ -256,7 +258,7 @@ void TstReplyTrust::pausesWithinAFrame()
         QCOMPARE(stream.received().first().verdict->word(), word);
         QCOMPARE(stream.received().size(), 1);
         QVERIFY(done);
-        QCOMPARE(int(ended.first().first().value<TransactionResult>().outcome), outcome);
+        QCOMPARE(int(ended.results.first().outcome), outcome);
         break;
     }
 }
@@ -279,7 +281,8 @@ void TstReplyTrust::writeConfirmedByTheWholeEcho()
     rig.c().transport().setAllowance(std::chrono::milliseconds(300));
     StreamLog stream;
     stream.attach(rig.c().transport());
-    QSignalSpy ended(&rig.c().transport(), &Transport::ended);
+    WindowReplies ended;
+    ended.attach(rig.c().transport());
     QVERIFY(rig.c().click(Control("cmdSet", 0)));
     QCOMPARE(rig.sent(8), hex("01060A040064CA38"));
     // The echo's six bytes reach the threshold; nothing is confirmed before its CRC comes.
@@ -294,7 +297,7 @@ void TstReplyTrust::writeConfirmedByTheWholeEcho()
     QCOMPARE(echo.bytes, hex("01060A040064") + crc);
     QCOMPARE(echo.verdict->word(), word);
     QCOMPARE(rig.text("txtState"), dumpText(echo.bytes));
-    const auto result = ended.first().first().value<TransactionResult>();
+    const auto result = ended.results.first();
     QCOMPARE(result.sound(), word == QLatin1String("ok"));
     // Refused, the wait went on to its end: the request is marked as unanswered.
     QCOMPARE(stream.received().last().isNoReplyMark(), !result.sound());

@@ -392,8 +392,9 @@ void TstTransport::bytesArrivingRightAfterTheReadAreTheReplys()
     FieldsLinkView view(form);
     Transport transport(port, view);
     std::optional<TransactionResult> ended;
-    QObject::connect(&transport, &Transport::ended, &transport,
-                     [&](const TransactionResult &r) { ended = r; });
+    QObject::connect(&transport, &Transport::windowReplySent, &transport, [&](Reply *reply) {
+        QObject::connect(reply, &Reply::finished, reply, [&, reply] { ended = reply->result(); });
+    });
     Request write;
     write.cmdType = ReplyKind::ParameterWrite;
     write.frame = {0x01, 0x06, 0x0A, 0x04, 0x00, 0xC8};

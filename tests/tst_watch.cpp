@@ -203,7 +203,7 @@ void TstWatch::windowPollingHeldOff()
     bus.watch().add(SensorId{SensorLine{4, 19200}, 1});
     QVERIFY(bus.watch().start());
     QVERIFY(!timer2.isActive());
-    QVERIFY(bus.pollingPause().holdsPolling());
+    QVERIFY(rig.c().polling().heldOff());
     // Started again by the operator meanwhile, it is held off again at the next round.
     QVERIFY(rig.c().click("cmdOneM"));
     QVERIFY(QTest::qWaitFor([&] { return !timer2.isActive(); }, 5000));
@@ -226,7 +226,7 @@ void TstWatch::windowPollingHeldOff()
     }
     bus.watch().stop();
     QVERIFY(timer2.isActive());
-    QVERIFY(!bus.pollingPause().holdsPolling());
+    QVERIFY(!rig.c().polling().heldOff());
     timer2.stop();
 }
 

@@ -1680,6 +1680,10 @@ Check that the folder is writable and the disk is not full.</translation>
         <source>设备已断开</source>
         <translation>device gone</translation>
     </message>
+    <message>
+        <source>未发出：端口拒绝了数据</source>
+        <translation>Not sent: the port refused the bytes</translation>
+    </message>
 </context>
 <context>
     <name>WindowsLibrary</name>

@@ -612,12 +612,44 @@
         <translation>A %1（碱性点）小于 B %2（酸性点）：两个读数似乎对调了；请先给出碱性缓冲液的读数</translation>
     </message>
     <message>
-        <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
-        <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
+        <source>the port refused the request: %1</source>
+        <translation>端口拒绝了请求：%1</translation>
+    </message>
+    <message>
+        <source>a reply after its wait had ended (late)</source>
+        <translation>等待结束后才到的应答（迟到）</translation>
+    </message>
+    <message>
+        <source>the request&apos;s own echo</source>
+        <translation>请求自身的回显</translation>
+    </message>
+    <message>
+        <source>noise before a frame</source>
+        <translation>帧前的噪声</translation>
+    </message>
+    <message>
+        <source>no reply</source>
+        <translation>无应答</translation>
+    </message>
+    <message>
+        <source>a sound reply</source>
+        <translation>正常应答</translation>
+    </message>
+    <message>
+        <source>query %1 did not go out on %2: %3</source>
+        <translation>第 %1 次查询未能在 %2 上发出：%3</translation>
+    </message>
+    <message>
+        <source>the request did not go out on %1: %2</source>
+        <translation>请求未能在 %1 上发出：%2</translation>
     </message>
     <message>
         <source>%1: schema version %2, up to date</source>
-        <translation>%1：结构版本 %2，已是最新</translation>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -1040,6 +1072,14 @@
         <source>the sensor answered with an exception</source>
         <translation>传感器返回异常应答</translation>
     </message>
+    <message>
+        <source>the port refused the request, nothing sent</source>
+        <translation>端口拒绝了请求，未发出任何数据</translation>
+    </message>
+    <message>
+        <source>given up before the sensor answered</source>
+        <translation>传感器应答前已放弃</translation>
+    </message>
 </context>
 <context>
     <name>SettingsFileText</name>
@@ -1197,6 +1237,17 @@
     <message>
         <source>adapter-echo on or adapter-echo off</source>
         <translation>adapter-echo on 或 adapter-echo off</translation>
+    </message>
+</context>
+<context>
+    <name>Transport</name>
+    <message>
+        <source>the port is not open</source>
+        <translation>串口未打开</translation>
+    </message>
+    <message>
+        <source>the port refused the bytes</source>
+        <translation>端口拒绝了数据</translation>
     </message>
 </context>
 <context>

@@ -118,7 +118,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     connect(&watch, &Watch::sensorUpdated, this, &WatchWindow::showRow);
     for (auto signal : {&Watch::started, &Watch::stopped, &Watch::suspendedChanged})
         connect(&watch, signal, this, &WatchWindow::showState);
-    connect(&m_bus.pollingPause(), &PollingPause::changed, this, &WatchWindow::showState);
+    connect(&m_bus.controller().polling(), &Polling::heldOffChanged, this, &WatchWindow::showState);
     applyPeriod();
     rebuild();
 }
@@ -234,7 +234,7 @@ void WatchWindow::showState()
         words << tr("监视中：每 %1 ms 依次读取 COM%2 上的每个传感器。")
                      .arg(watch.period().count())
                      .arg(m_bus.controller().MSComm1().commPort());
-    if (m_bus.pollingPause().holdsPolling())
+    if (m_bus.controller().polling().heldOff())
         words << tr("主窗口的轮询已暂停（同一串口不能同时轮询），监视停止后恢复。");
     m_state->setText(words.join(QLatin1Char(' ')));
     m_start->setEnabled(!watch.running());

@@ -14,11 +14,6 @@ QString lineSettings(int baud)
 {
     return QString::number(baud) + QStringLiteral(",N,8,1");
 }
-
-bool sameRequest(const SendBuf &a, const SendBuf &b)
-{
-    return std::equal(a.begin(), a.begin() + 6, b.begin());
-}
 } // namespace
 
 bool ScanOptions::valid() const
@@ -32,7 +27,6 @@ bool ScanOptions::valid() const
 BusScan::BusScan(Transport &transport, CommPort &port, QObject *parent)
     : QObject(parent), m_transport(transport), m_port(port), m_portAlive(&port)
 {
-    connect(&m_transport, &Transport::ended, this, &BusScan::onEnded);
     connect(&m_transport, &Transport::exchanged, this, [this](const Exchange &e) {
         if (m_running && e.verdict && e.verdict->kind == VerdictKind::Late)
             ++m_lateReplies;
@@ -90,10 +84,9 @@ void BusScan::cancel()
 
 void BusScan::finish(End end)
 {
-    if (m_waiting) {
-        m_waiting = false;
-        m_transport.cancelProbes();
-    }
+    // The probe on its way is given up: it ends as aborted, its wait on the line with it.
+    if (Reply *reply = std::exchange(m_reply, nullptr))
+        reply->abort();
     m_running = false;
     // Whatever ended the scan; on a closed port the settings wait for its next open.
     m_port.setSettings(m_savedSettings);
@@ -148,28 +141,43 @@ microseconds BusScan::probeWait(const SendBuf &frame) const
 
 void BusScan::send(const Probe &probe)
 {
-    m_probe = probe.frame;
-    m_waiting = true;
-    if (!m_port.portOpen() || !m_transport.sendProbe(probe, m_options.allowance))
+    if (!m_port.portOpen())
         return finish(End::PortClosed);
+    m_reply = m_transport.send(probe, Allowance{m_options.allowance, 0}, this);
+    connect(m_reply, &Reply::finished, this, &BusScan::onFinished);
     m_spent += probeWait(probe.frame);
     reportProgress(m_stage == Stage::AddressRead ? std::nullopt
                                                  : std::optional<int>(probe.frame[0]));
 }
 
-void BusScan::onEnded(const TransactionResult &result)
+void BusScan::onFinished()
 {
-    if (!m_waiting || !sameRequest(result.request, m_probe))
+    auto *reply = qobject_cast<Reply *>(sender());
+    if (!reply)
         return;
-    m_waiting = false;
-    if (result.lost)
+    reply->deleteLater();
+    if (reply != m_reply)
+        return; // given up with its scan
+    m_reply = nullptr;
+    const TransactionResult result = reply->result();
+    if (result.lost || result.outcome == TransactionResult::Outcome::NotWritten)
         return finish(End::PortClosed);
     // An exception or corrupt frames: several sensors answering at once. The next probe goes
     // from the event loop, not from inside the port's receive event.
-    const Outcome outcome = result.sound() ? Outcome::Sound
-                            : result.outcome == TransactionResult::Outcome::NoReply
-                                ? Outcome::Silent
-                                : Outcome::Unsound;
+    Outcome outcome = Outcome::Silent;
+    switch (result.outcome) {
+    case TransactionResult::Outcome::Sound:
+        outcome = Outcome::Sound;
+        break;
+    case TransactionResult::Outcome::Exception:
+    case TransactionResult::Outcome::Unsound:
+        outcome = Outcome::Unsound;
+        break;
+    case TransactionResult::Outcome::NoReply:
+    case TransactionResult::Outcome::NotWritten:
+    case TransactionResult::Outcome::Aborted:
+        break;
+    }
     const Exchange taken = result.reply;
     QTimer::singleShot(0, this, [this, taken, outcome, run = m_run] {
         if (m_running && run == m_run)

@@ -104,7 +104,7 @@ private:
     void beginSweep();
     void beginReadings();
     void send(const Probe &probe);
-    void onEnded(const TransactionResult &result);
+    void onFinished();
     void step(Outcome outcome, const Exchange *reply);
     void note(int address, const Exchange &reply);
     void finish(End end);
@@ -126,8 +126,7 @@ private:
     QList<ScanFind> m_atRate; // found at this rate, still to be read
     int m_rateIndex = 0;
     Stage m_stage = Stage::AddressRead;
-    int m_address = 0; // Sweep: the address probed; Reading: the index into m_atRate
-    SendBuf m_probe{}; // the probe awaited, bytes 0 to 5
-    bool m_waiting = false;
+    int m_address = 0;        // Sweep: the address probed; Reading: the index into m_atRate
+    Reply *m_reply = nullptr; // the probe awaited
     std::chrono::microseconds m_spent{0}; // line time of the probes sent so far
 };

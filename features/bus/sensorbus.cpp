@@ -3,20 +3,24 @@
 #include "features/form/controller.h"
 
 SensorBus::SensorBus(Controller &controller)
-    : QObject(&controller), m_controller(controller), m_pause(controller.polling()),
+    : QObject(&controller), m_controller(controller),
       m_scan(controller.transport(), controller.MSComm1()),
       m_watch(controller.transport(), controller.MSComm1())
 {
-    connect(&m_scan, &BusScan::started, this, [this] {
-        m_pause.hold();
-        m_watch.suspend();
-    });
-    connect(&m_scan, &BusScan::finished, this, [this] {
+    LineUse &use = controller.lineUse();
+    using User = LineUse::User;
+    connect(&m_scan, &BusScan::started, &use, [&use] { use.take(User::Scan); });
+    connect(&m_scan, &BusScan::finished, &use, [&use] { use.letGo(User::Scan); });
+    connect(&m_watch, &Watch::started, &use, [&use] { use.take(User::Watch); });
+    connect(&m_watch, &Watch::stopped, &use, [&use] { use.letGo(User::Watch); });
+    connect(&use, &LineUse::changed, this, &SensorBus::lineUseChanged);
+    lineUseChanged();
+}
+
+void SensorBus::lineUseChanged()
+{
+    if (m_controller.lineUse().mayWatch())
         m_watch.resume();
-        m_pause.release();
-    });
-    connect(&m_scan, &BusScan::progressed, &m_pause, &PollingPause::enforce);
-    connect(&m_watch, &Watch::started, &m_pause, &PollingPause::hold);
-    connect(&m_watch, &Watch::stopped, &m_pause, &PollingPause::release);
-    connect(&m_watch, &Watch::roundStarting, &m_pause, &PollingPause::enforce);
+    else
+        m_watch.suspend();
 }

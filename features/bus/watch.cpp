@@ -11,7 +11,6 @@ Watch::Watch(Transport &transport, CommPort &port, QObject *parent)
     m_rounds.setTimerType(Qt::PreciseTimer);
     m_rounds.setInterval(roundTimer());
     connect(&m_rounds, &QTimer::timeout, this, &Watch::beginRound);
-    connect(&m_transport, &Transport::ended, this, &Watch::onEnded);
 }
 
 int Watch::rowOf(const SensorId &sensor) const
@@ -158,20 +157,26 @@ void Watch::readNext()
         m_port.baudRate() == s.line.baud || m_port.setSettings(settings) == CommError::None;
     const Probe probe =
         SensorProbe::measurementRead(s.address, SensorProbe::kReadingCount, ReplyKind::Measurement);
-    m_probe = probe.frame;
-    m_waiting = true;
-    if (!rateSet || !m_transport.sendProbe(probe, m_allowance)) {
-        // Refused by the port, or the port is closed: a failed read, and on to the next.
-        m_waiting = false;
+    if (!rateSet) {
+        // Refused by the port: a failed read, and on to the next.
         endRead(nullptr);
+        return;
     }
+    // A closed port, or one that refuses the bytes, finishes it as not written: a failed read.
+    m_reply = m_transport.send(probe, Allowance{m_allowance, 0}, this);
+    connect(m_reply, &Reply::finished, this, &Watch::onFinished);
 }
 
-void Watch::onEnded(const TransactionResult &result)
+void Watch::onFinished()
 {
-    if (!m_waiting || !std::equal(m_probe.begin(), m_probe.begin() + 6, result.request.begin()))
+    auto *reply = qobject_cast<Reply *>(sender());
+    if (!reply)
         return;
-    m_waiting = false;
+    reply->deleteLater();
+    if (reply != m_reply)
+        return; // given up with its round
+    m_reply = nullptr;
+    const TransactionResult result = reply->result();
     // The next read is queued at once: the transport writes it from the event loop, once the
     // transaction that ended has settled (a pass of the event loop a read, not two).
     if (m_inRound)
@@ -204,10 +209,9 @@ void Watch::endRead(const Exchange *sound)
 
 void Watch::endRound()
 {
-    if (m_waiting) {
-        m_waiting = false;
-        m_transport.cancelProbes();
-    }
+    // The read on its way is given up: it ends as aborted, its wait on the line with it.
+    if (Reply *reply = std::exchange(m_reply, nullptr))
+        reply->abort();
     if (!m_inRound)
         return;
     m_inRound = false;

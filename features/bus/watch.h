@@ -78,7 +78,7 @@ signals:
     void sensorsChanged(); // a row added or removed
     void sensorUpdated(int row);
     void suspendedChanged();
-    // A round begins; the window's polling is held off from here (PollingPause::enforce).
+    // A round begins.
     void roundStarting();
 
 private:
@@ -86,7 +86,7 @@ private:
     std::chrono::milliseconds roundTimer() const;
     void beginRound();
     void readNext();
-    void onEnded(const TransactionResult &result);
+    void onFinished();
     int rowOf(const SensorId &sensor) const;
     void endRead(const Exchange *sound);
     void endRound();
@@ -102,8 +102,7 @@ private:
     bool m_inRound = false;
     QList<SensorId> m_roundSensors; // the sensors of this round, read in this order
     int m_next = 0;                 // the one read now
-    bool m_waiting = false;
-    QString m_roundSettings; // the port's settings when the round began
-    SendBuf m_probe{};       // the read awaited, bytes 0 to 5
+    Reply *m_reply = nullptr;       // the read awaited
+    QString m_roundSettings;        // the port's settings when the round began
     QTimer m_rounds;
 };

@@ -54,8 +54,7 @@ CalibrationAssistant::~CalibrationAssistant()
         // The window goes on without the assistant: its polling and fields as they were.
         if (m_dataLength)
             m_controller.fields().setText(Controls::txtDataLength, *m_dataLength);
-        if (m_pollingWasActive)
-            m_controller.polling().Timer2().start();
+        m_controller.lineUse().letGo(LineUse::User::Assistant);
     }
 }
 
@@ -78,9 +77,8 @@ void CalibrationAssistant::start()
 {
     if (running() || m_ending)
         return;
-    QTimer &timer = m_controller.polling().Timer2();
-    m_pollingWasActive = timer.isActive();
-    timer.stop();
+    // The line is the assistant's until it ends: the window's polling and the watch wait.
+    m_controller.lineUse().take(LineUse::User::Assistant);
     m_dataLength.reset();
     m_sensor.address = m_controller.fields().text(Controls::txtStationID).trimmed();
     m_alkaline = {};
@@ -485,9 +483,7 @@ void CalibrationAssistant::end(bool recorded)
         if (m_dataLength)
             m_controller.fields().setText(Controls::txtDataLength, *m_dataLength);
         m_dataLength.reset();
-        if (m_pollingWasActive)
-            m_controller.polling().Timer2().start();
-        m_pollingWasActive = false;
+        m_controller.lineUse().letGo(LineUse::User::Assistant);
         m_ending = false;
         emit stepChanged(Step::Idle);
         emit finished(recorded);

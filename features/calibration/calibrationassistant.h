@@ -212,6 +212,5 @@ private:
     Saved m_saved;
 
     // The window as the assistant found it.
-    bool m_pollingWasActive = false;
     std::optional<QString> m_dataLength; // txtDataLength, when it had to be raised
 };

@@ -43,22 +43,22 @@ std::optional<Request> Calibration::readRequest(int offset)
     return request;
 }
 
-void Calibration::readCoefficient()
+void Calibration::readCoefficient(std::optional<Allowance> allowance)
 {
     // The coefficient's row is chosen only once the request is on its way.
     const auto request = readRequest(kCoefficientOffset);
-    if (request && m_transport.sendIfOpen(*request))
+    if (request && m_transport.sendIfOpen(*request, allowance))
         m_transport.state().ParamIndex = 0;
 }
 
-void Calibration::readPoint(int index)
+void Calibration::readPoint(int index, std::optional<Allowance> allowance)
 {
     const auto request = readRequest(kPointOffset);
     if (!request)
         return;
     // The point's row is chosen before the port test, whatever it finds.
     m_transport.state().ParamIndex = qint16(index);
-    m_transport.sendIfOpen(*request);
+    m_transport.sendIfOpen(*request, allowance);
 }
 
 std::optional<quint16> Calibration::parameterWord(const QString &text)
@@ -82,7 +82,7 @@ std::optional<quint16> Calibration::parameterWord(const QString &text)
     return quint16(word);
 }
 
-void Calibration::writeParameter(int index)
+void Calibration::writeParameter(int index, std::optional<Allowance> allowance)
 {
     const auto word = parameterWord(m_fields.text(Controls::txtsetValue(index)));
     const auto address = fieldByteFloor(m_fields.text(Controls::txtStationID));
@@ -103,7 +103,7 @@ void Calibration::writeParameter(int index)
                      quint8(*word >> 8),
                      quint8(*word & 0xFF)};
     request.recvLength = 6;
-    m_transport.echoThenSendIfOpen(request);
+    m_transport.echoThenSendIfOpen(request, allowance);
 }
 
 std::optional<float> Calibration::coefficient(double a, double b, double vh, double vl)

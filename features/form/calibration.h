@@ -13,10 +13,11 @@ class Calibration {
 public:
     Calibration(WindowFields &fields, Transport &transport);
 
-    void readCoefficient();         // cmdREADS
-    void readPoint(int index);      // cmdREAD(index)
-    void writeParameter(int index); // cmdSet(index)
-    void computeCoefficient();      // cmdCuaF
+    // allowance: the request's own; the window's 应答余量 without one.
+    void readCoefficient(std::optional<Allowance> allowance = {});           // cmdREADS
+    void readPoint(int index, std::optional<Allowance> allowance = {});      // cmdREAD(index)
+    void writeParameter(int index, std::optional<Allowance> allowance = {}); // cmdSet(index)
+    void computeCoefficient();                                               // cmdCuaF
     void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
     // The register word a typed coefficient is written as; nullopt when it is refused.

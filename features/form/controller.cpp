@@ -4,7 +4,8 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
                        QObject *parent)
     : QObject(parent), m_fields(fields), m_view(fields), m_transport(m_port, m_view),
       m_startup(fields, m_port, m_transport.state(), std::move(settings)),
-      m_measurement(fields, m_transport), m_polling(fields, m_measurement, m_transport.state()),
+      m_measurement(fields, m_transport),
+      m_polling(fields, m_measurement, m_transport.state(), m_lineUse),
       m_calibration(fields, m_transport), m_address(fields, m_transport)
 {
     m_port.setObjectName(QStringLiteral("MSComm1"));
@@ -17,33 +18,40 @@ void Controller::load()
     emit portActionDone();
 }
 
-bool Controller::click(const Control &button)
+bool Controller::click(const Control &button, std::optional<Allowance> allowance)
 {
     // Each button's handler, by control name; an indexed group's handler takes the index.
-    using Handler = void (*)(Controller &, int index);
+    using Handler = void (*)(Controller &, int index, const std::optional<Allowance> &a);
     struct Entry {
         const char *name;
         int firstIndex, lastIndex; // -1, -1 for a single button
         Handler handler;
     };
     static constexpr Entry kButtons[] = {
-        {Controls::cmdCom, -1, -1, [](Controller &c, int) { c.m_startup.saveSettings(); }},
-        {Controls::comDoOnce, -1, -1, [](Controller &c, int) { c.m_measurement.query(); }},
-        {Controls::cmdOneM, -1, -1, [](Controller &c, int) { c.m_polling.start(); }},
-        {Controls::cmdStopOnce, -1, -1, [](Controller &c, int) { c.m_polling.stop(); }},
-        {Controls::cmdREADS, -1, -1, [](Controller &c, int) { c.m_calibration.readCoefficient(); }},
-        {Controls::cmdREAD.name, 1, 2, [](Controller &c, int i) { c.m_calibration.readPoint(i); }},
+        {Controls::cmdCom, -1, -1,
+         [](Controller &c, int, const auto &) { c.m_startup.saveSettings(); }},
+        {Controls::comDoOnce, -1, -1,
+         [](Controller &c, int, const auto &a) { c.m_measurement.query(a); }},
+        {Controls::cmdOneM, -1, -1, [](Controller &c, int, const auto &) { c.m_polling.start(); }},
+        {Controls::cmdStopOnce, -1, -1,
+         [](Controller &c, int, const auto &) { c.m_polling.stop(); }},
+        {Controls::cmdREADS, -1, -1,
+         [](Controller &c, int, const auto &a) { c.m_calibration.readCoefficient(a); }},
+        {Controls::cmdREAD.name, 1, 2,
+         [](Controller &c, int i, const auto &a) { c.m_calibration.readPoint(i, a); }},
         {Controls::cmdSet.name, 0, 2,
-         [](Controller &c, int i) { c.m_calibration.writeParameter(i); }},
+         [](Controller &c, int i, const auto &a) { c.m_calibration.writeParameter(i, a); }},
         {Controls::cmdCuaF, -1, -1,
-         [](Controller &c, int) { c.m_calibration.computeCoefficient(); }},
-        {Controls::cmdReadAdd, -1, -1, [](Controller &c, int) { c.m_address.readAddress(); }},
-        {Controls::cmdChangeID, -1, -1, [](Controller &c, int) { c.m_address.changeAddress(); }},
+         [](Controller &c, int, const auto &) { c.m_calibration.computeCoefficient(); }},
+        {Controls::cmdReadAdd, -1, -1,
+         [](Controller &c, int, const auto &a) { c.m_address.readAddress(a); }},
+        {Controls::cmdChangeID, -1, -1,
+         [](Controller &c, int, const auto &a) { c.m_address.changeAddress(a); }},
     };
     for (const Entry &e : kButtons) {
         if (button.name == QLatin1String(e.name) && button.index >= e.firstIndex &&
             button.index <= e.lastIndex) {
-            e.handler(*this, button.index);
+            e.handler(*this, button.index, allowance);
             if (button.name == QLatin1String(Controls::cmdCom))
                 emit portActionDone();
             return true;

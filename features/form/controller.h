@@ -3,6 +3,7 @@
 #include "features/form/calibration.h"
 #include "features/form/deviceaddress.h"
 #include "features/form/fieldslinkview.h"
+#include "features/form/lineuse.h"
 #include "features/form/measurement.h"
 #include "features/form/polling.h"
 #include "features/form/startup.h"
@@ -24,8 +25,9 @@ public:
     // The window's load event.
     void load();
     // A click of a button, by its control name ({"cmdREAD", 2}). False for a control
-    // without a click handler.
-    bool click(const Control &button);
+    // without a click handler. allowance: what the request it sends is allowed, when the
+    // clicker gives its own (the window's 应答余量 otherwise).
+    bool click(const Control &button, std::optional<Allowance> allowance = {});
     // An entry of a list selected by the operator.
     void listSelected(const Control &list);
 
@@ -36,6 +38,8 @@ public:
     Startup &startup() { return m_startup; }
     Measurement &measurement() { return m_measurement; }
     Polling &polling() { return m_polling; }
+    // Who besides the window's buttons may use the line now.
+    LineUse &lineUse() { return m_lineUse; }
     Calibration &calibration() { return m_calibration; }
 
 signals:
@@ -47,6 +51,7 @@ private:
     CommPort m_port;
     FieldsLinkView m_view;
     Transport m_transport;
+    LineUse m_lineUse;
     Startup m_startup;
     Measurement m_measurement;
     Polling m_polling;

@@ -21,12 +21,12 @@ DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
                                                   Readings &r) { decode(request, b, r); });
 }
 
-void DeviceAddress::readAddress()
+void DeviceAddress::readAddress(std::optional<Allowance> allowance)
 {
     Request request;
     request.cmdType = ReplyKind::DeviceAddress;
     request.frame = {kBroadcastQuery, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
-    m_transport.echoThenSendIfOpen(request);
+    m_transport.echoThenSendIfOpen(request, allowance);
 }
 
 std::optional<Request> DeviceAddress::buildChange()
@@ -63,10 +63,10 @@ std::optional<Request> DeviceAddress::buildChange()
     return request;
 }
 
-void DeviceAddress::changeAddress()
+void DeviceAddress::changeAddress(std::optional<Allowance> allowance)
 {
     if (const auto request = buildChange())
-        m_transport.echoThenSendIfOpen(*request);
+        m_transport.echoThenSendIfOpen(*request, allowance);
 }
 
 void DeviceAddress::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)

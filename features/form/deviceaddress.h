@@ -12,8 +12,9 @@ class DeviceAddress {
 public:
     DeviceAddress(WindowFields &fields, Transport &transport);
 
-    void readAddress();   // cmdReadAdd
-    void changeAddress(); // cmdChangeID
+    // allowance: the request's own; the window's 应答余量 without one.
+    void readAddress(std::optional<Allowance> allowance = {});   // cmdReadAdd
+    void changeAddress(std::optional<Allowance> allowance = {}); // cmdChangeID
     void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
 private:

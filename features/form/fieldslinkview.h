@@ -36,6 +36,15 @@ public:
              {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
             m_fields.setToolTip(img, tip);
     }
+    void showRefused(const QString &reason) override
+    {
+        // What the lamp shows did not go: its tooltip says so, until the next reply's words.
+        m_shown = WindowTexts::kVerdictNotWritten() + QStringLiteral(": ") + reason;
+        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + m_shown;
+        for (const char *img :
+             {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
+            m_fields.setToolTip(img, tip);
+    }
     void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed); }
 
 private:

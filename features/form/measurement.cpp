@@ -56,13 +56,13 @@ std::optional<Request> Measurement::build()
     return request;
 }
 
-void Measurement::query()
+void Measurement::query(std::optional<Allowance> allowance)
 {
     m_fields.showPictureShow();
     // The echo of the last request is forgotten even when a field is refused.
     m_transport.state().SendText.clear();
     if (const auto request = build())
-        m_transport.sendIfOpen(*request);
+        m_transport.sendIfOpen(*request, allowance);
 }
 
 namespace {

@@ -14,7 +14,8 @@ public:
 
     Measurement(WindowFields &fields, Transport &transport);
 
-    void query();
+    // allowance: the request's own; the window's 应答余量 without one.
+    void query(std::optional<Allowance> allowance = {});
     void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
     // The readings of a measurement reply to request: the first register of every pair, the

@@ -1,14 +1,19 @@
 #include "features/form/polling.h"
 
 #include "features/form/fieldvalues.h"
+#include "features/form/lineuse.h"
 #include "features/form/measurement.h"
 #include "features/form/windowtexts.h"
 #include "modbus/transaction.h"
 
+#include <utility>
+
 Polling::Polling(WindowFields &fields, Measurement &measurement, TransactionState &state,
-                 QObject *parent)
-    : QObject(parent), m_fields(fields), m_measurement(measurement), m_state(state)
+                 LineUse &lineUse, QObject *parent)
+    : QObject(parent), m_fields(fields), m_measurement(measurement), m_state(state),
+      m_lineUse(lineUse)
 {
+    connect(&lineUse, &LineUse::changed, this, &Polling::lineUseChanged);
     m_timer.setObjectName(QStringLiteral("Timer2"));
     // A coarse timer drifts by up to 5 %: a 50 ms period would not give 20 queries a second.
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -34,6 +39,29 @@ void Polling::stop()
 {
     m_fields.showPictureShow();
     m_timer.stop();
+    // The operator's stop: it stays stopped when the line is free again.
+    if (std::exchange(m_heldOff, false))
+        emit heldOffChanged(false);
+}
+
+void Polling::holdOff()
+{
+    // Timer2 alone: the operator's own stop also brings PictureShow forward, a hold does not.
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    if (!std::exchange(m_heldOff, true))
+        emit heldOffChanged(true);
+}
+
+void Polling::lineUseChanged()
+{
+    if (!m_lineUse.mayPoll())
+        return holdOff();
+    if (std::exchange(m_heldOff, false)) {
+        m_timer.start();
+        emit heldOffChanged(false);
+    }
 }
 
 void Polling::tick()
@@ -43,6 +71,9 @@ void Polling::tick()
     // running, so this guards any other way a tick could come in meanwhile.
     if (m_inTick)
         return;
+    // Started again by the operator while another user holds the line: it waits for it.
+    if (!m_lineUse.mayPoll())
+        return holdOff();
     emit ticked();
     if (!numberIn(m_fields, Controls::txtDataLength))
         m_fields.setText(Controls::txtDataLength, QStringLiteral("1"));

@@ -9,7 +9,12 @@
 ReadingFreshness::ReadingFreshness(Transport &transport, LinePort &port, QObject *parent)
     : QObject(parent)
 {
-    connect(&transport, &Transport::ended, this, &ReadingFreshness::onEnded);
+    // The window's own measurement queries only: the watch's and the scan's readings never
+    // reach its boxes.
+    connect(&transport, &Transport::windowReplySent, this, [this](Reply *reply) {
+        if (reply->cmdType() == ReplyKind::Measurement)
+            connect(reply, &Reply::finished, this, [this, reply] { onEnded(reply->result()); });
+    });
     connect(&port, &LinePort::lost, this, [this](const QString &reason) {
         m_reason = reason;
         set(Stale::PortGone);
@@ -18,10 +23,6 @@ ReadingFreshness::ReadingFreshness(Transport &transport, LinePort &port, QObject
 
 void ReadingFreshness::onEnded(const TransactionResult &result)
 {
-    // The window's own measurement queries only: the watch's and the scan's readings never
-    // reach its boxes.
-    if (result.probe || result.cmdType != ReplyKind::Measurement)
-        return;
     if (result.sound()) {
         m_lastSoundMs = result.reply.wallMs;
         set(Stale::No);

@@ -65,6 +65,8 @@ QString verdictText(const Verdict &verdict)
         return WindowTexts::kVerdictLinkDown();
     case VerdictKind::DeviceLost:
         return WindowTexts::kVerdictDeviceLost();
+    case VerdictKind::NotWritten:
+        return WindowTexts::kVerdictNotWritten();
     case VerdictKind::Unexpected:
         break;
     }

@@ -9,14 +9,11 @@ WindowRequest::WindowRequest(Controller &controller, std::chrono::milliseconds a
                              QObject *parent)
     : QObject(parent), m_controller(controller), m_allowance(allowance)
 {
-    Transport &transport = controller.transport();
-    connect(&transport, &Transport::requestWritten, this, [this](const SendBuf &frame) {
-        if (m_clicking) {
-            m_frame = frame;
-            m_sent = true;
-        }
+    // The reply of the button this clicks; another's click is not this one's.
+    connect(&controller.transport(), &Transport::windowReplySent, this, [this](Reply *reply) {
+        if (m_clicking)
+            m_reply = reply;
     });
-    connect(&transport, &Transport::ended, this, &WindowRequest::onEnded);
 }
 
 void WindowRequest::send(const Control &button, Done done)
@@ -62,24 +59,26 @@ void WindowRequest::process()
             complete(Result::PortClosed, Exchange());
             continue;
         }
-        m_sent = false;
+        m_reply = nullptr;
         m_clicking = true;
-        // The click's transaction waits as long as this feature allows.
-        Transport &transport = m_controller.transport();
-        const auto windowAllowance = transport.allowance();
-        transport.setAllowance(m_allowance);
-        m_controller.click(item.button);
-        transport.setAllowance(windowAllowance);
+        // The click's request waits as long as this feature allows.
+        m_controller.click(item.button, Allowance{m_allowance, 0});
         m_clicking = false;
-        if (!m_sent)
+        if (!m_reply) {
             complete(Result::NotSent, Exchange());
+            continue;
+        }
+        connect(m_reply, &Reply::finished, this, &WindowRequest::onFinished);
+        // Finished already (the port refused it): its finished() is on its way.
     }
 }
 
-void WindowRequest::onEnded(const TransactionResult &result)
+void WindowRequest::onFinished()
 {
-    if (!m_inFlight || !m_sent || result.request != m_frame)
+    if (!m_inFlight || !m_reply || sender() != m_reply)
         return;
+    const TransactionResult result = m_reply->result();
+    m_reply = nullptr;
     switch (result.outcome) {
     case TransactionResult::Outcome::Sound:
         return complete(Result::Sound, result.reply);
@@ -87,6 +86,14 @@ void WindowRequest::onEnded(const TransactionResult &result)
         return complete(Result::Exception, result.reply);
     case TransactionResult::Outcome::Unsound:
         return complete(Result::BadReply, result.reply);
+    case TransactionResult::Outcome::NotWritten: {
+        Exchange refused;
+        refused.request = result.request;
+        refused.note = result.reason;
+        return complete(Result::NotWritten, refused);
+    }
+    case TransactionResult::Outcome::Aborted:
+        return complete(Result::Aborted, result.reply);
     case TransactionResult::Outcome::NoReply:
         break;
     }
@@ -96,7 +103,6 @@ void WindowRequest::onEnded(const TransactionResult &result)
 void WindowRequest::complete(Result result, const Exchange &reply)
 {
     m_inFlight = false;
-    m_sent = false;
     Done done = std::move(m_done);
     m_done = {};
     const Exchange kept = reply;
@@ -119,6 +125,10 @@ QString describe(WindowRequest::Result result)
         return RequestResultText::tr("the port is not open");
     case WindowRequest::Result::NotSent:
         return RequestResultText::tr("the main window's link fields are wrong, nothing sent");
+    case WindowRequest::Result::NotWritten:
+        return RequestResultText::tr("the port refused the request, nothing sent");
+    case WindowRequest::Result::Aborted:
+        return RequestResultText::tr("given up before the sensor answered");
     case WindowRequest::Result::NoReply:
         return RequestResultText::tr("no reply from the sensor");
     case WindowRequest::Result::BadReply:

@@ -2,7 +2,10 @@
 
 #include "features/form/control.h"
 #include "modbus/exchange.h"
+#include "modbus/reply.h"
 #include "modbus/transactionresult.h"
+
+#include <QPointer>
 
 #include <QObject>
 
@@ -23,10 +26,14 @@ public:
         Sound,      // answered; the reply is passed on
         PortClosed, // the port is closed: not clicked
         NotSent,    // the window's command refused its fields and sent nothing
+        NotWritten, // the port refused the bytes: nothing went on the line
+        Aborted,    // given up before it ended
         NoReply,    // nothing came in time
         BadReply,   // replies came, but corrupt or not the one awaited
         Exception,  // the sensor answered with a Modbus exception
     };
+    // reply: the sound one, the exception or the last unsound frame; for NotWritten, no bytes
+    // and the port's reason in its note.
     using Done = std::function<void(Result result, const Exchange &reply)>;
 
     // allowance: the sensor's time to answer each request, beyond the line's.
@@ -50,7 +57,7 @@ private:
     };
     void schedule();
     void process();
-    void onEnded(const TransactionResult &result);
+    void onFinished();
     void complete(Result result, const Exchange &reply);
 
     Controller &m_controller;
@@ -59,8 +66,7 @@ private:
     bool m_inFlight = false;
     bool m_scheduled = false;
     bool m_clicking = false;
-    bool m_sent = false;
-    SendBuf m_frame{};
+    QPointer<Reply> m_reply; // the reply of the click on its way
     Done m_done;
 };
 

@@ -80,6 +80,8 @@ inline constexpr Text kVerdictOtherTransaction{QT_TRANSLATE_NOOP("WindowTexts", 
 inline constexpr Text kVerdictLinkUp{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已建立")};
 inline constexpr Text kVerdictLinkDown{QT_TRANSLATE_NOOP("WindowTexts", "网络连接已断开")};
 inline constexpr Text kVerdictDeviceLost{QT_TRANSLATE_NOOP("WindowTexts", "设备已断开")};
+inline constexpr Text kVerdictNotWritten{
+    QT_TRANSLATE_NOOP("WindowTexts", "未发出：端口拒绝了数据")};
 inline constexpr Text kExceptionIllegalFunction{QT_TRANSLATE_NOOP("WindowTexts", "非法功能")};
 inline constexpr Text kExceptionIllegalAddress{QT_TRANSLATE_NOOP("WindowTexts", "非法数据地址")};
 inline constexpr Text kExceptionIllegalValue{QT_TRANSLATE_NOOP("WindowTexts", "非法数据值")};
@@ -131,6 +133,7 @@ inline constexpr Text kAll[] = {
     kVerdictLinkUp,
     kVerdictLinkDown,
     kVerdictDeviceLost,
+    kVerdictNotWritten,
     kExceptionIllegalFunction,
     kExceptionIllegalAddress,
     kExceptionIllegalValue,
