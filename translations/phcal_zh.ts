@@ -645,11 +645,11 @@
     </message>
     <message>
         <source>%1: schema version %2, up to date</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：结构版本 %2，已是最新</translation>
     </message>
     <message>
         <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
     </message>
 </context>
 <context>
