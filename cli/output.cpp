@@ -13,16 +13,15 @@
 
 namespace {
 
-// The measured quantities by name: as the plain line shows them, and as JSON keys.
+// The display slots by name, as the data log's columns name them.
 struct Name {
     Reading::Quantity quantity;
-    const char *plain;
     const char *key;
 };
-constexpr Name kNames[] = {{Reading::Quantity::Ph, "pH", "ph"},
-                           {Reading::Quantity::Temperature, "temperature", "temperature"},
-                           {Reading::Quantity::Humidity, "humidity", "humidity"},
-                           {Reading::Quantity::Pressure, "pressure", "pressure"}};
+constexpr Name kNames[] = {{Reading::Quantity::Ph, "ph"},
+                           {Reading::Quantity::Temperature, "temperature"},
+                           {Reading::Quantity::Humidity, "humidity"},
+                           {Reading::Quantity::Pressure, "pressure"}};
 
 const Name *nameOf(Reading::Quantity quantity)
 {
@@ -105,24 +104,6 @@ QString valueKey(Reading::Quantity quantity)
 {
     const Name *n = nameOf(quantity);
     return n ? QLatin1String(n->key) : QString();
-}
-
-QJsonObject valuesObject(const Readings &readings)
-{
-    QJsonObject object;
-    for (const Reading &r : readings)
-        if (const Name *n = nameOf(r.quantity))
-            object.insert(QLatin1String(n->key), r.value());
-    return object;
-}
-
-QString valuesLine(const Readings &readings)
-{
-    QStringList parts;
-    for (const Reading &r : readings)
-        if (const Name *n = nameOf(r.quantity))
-            parts << QLatin1String(n->plain) + QLatin1Char('=') + r.text();
-    return parts.isEmpty() ? Cli::tr("(no display slot written)") : parts.join(QLatin1Char(' '));
 }
 
 QString unsoundText(const Exchange &reply)

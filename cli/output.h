@@ -38,13 +38,10 @@ void emitFailure(bool json, int status);
 // The request and reply of an exchange: the texts the window shows in txtCommand and
 // txtState, the reply's time (ISO 8601, ms, UTC offset) and its verdict.
 QJsonObject exchangeObject(const WindowFields &form, const Exchange &reply);
-// The measured readings of a sound reply, as numbers by name ({"ph": 7.0, ...}) and as the
-// window shows them ("pH=7.00 temperature=25.00").
-QJsonObject valuesObject(const Readings &readings);
-QString valuesLine(const Readings &readings);
 // A number the window shows ("2.000") as a JSON number; null for a text that is none.
 QJsonValue jsonNumber(const QString &shown);
-// The JSON key of a measured quantity ("ph"); empty for another.
+// The JSON key of a display slot's quantity ("ph"), as the data log's column names it; empty for
+// another.
 QString valueKey(Reading::Quantity quantity);
 
 // What came instead of a sound reply: "a reply with a wrong CRC", "a reply from address 7",

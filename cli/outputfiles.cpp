@@ -60,7 +60,12 @@ std::optional<FileId> ofPath(const QString &path)
 // Two paths of which neither exists yet, or one name in one folder however it is reached.
 bool sameName(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a), fb(b);
+    // A link to a file still to be made names that file.
+    const auto target = [](const QString &path) {
+        const QFileInfo f(path);
+        return QFileInfo(f.isSymLink() ? f.symLinkTarget() : f.absoluteFilePath());
+    };
+    const QFileInfo fa = target(a), fb = target(b);
     if (fa.absoluteFilePath() == fb.absoluteFilePath())
         return true;
     const QString da = QFileInfo(fa.absolutePath()).canonicalFilePath();

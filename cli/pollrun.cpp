@@ -2,8 +2,11 @@
 
 #include "cli/click.h"
 #include "cli/output.h"
+#include "cli/outputfiles.h"
+#include "cli/registervalues.h"
 #include "features/form/controller.h"
 #include "modbus/commevent.h"
+#include "modbus/hex.h"
 
 PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)
@@ -32,6 +35,10 @@ int PollRun::run()
         connect(&m_log, &DataLog::failed, this, [this](const WriteError &e) {
             m_logFailed = true;
             note(Cli::tr("the data log stopped: %1").arg(e.describe()));
+            // On standard output the log was the poll's only output: nobody reads it any more
+            // (a reader gone with SIGPIPE ignored, a full disk), and the port is let go at once.
+            if (stdoutIsStream(m_args))
+                finish(ExitCode::PortFailed);
         });
         if (const WriteError e = m_log.start(m_args.csvLog); !e.ok()) {
             note(Cli::tr("--csv: %1").arg(e.describe()));
@@ -126,6 +133,21 @@ void PollRun::ended(const Reply &reply)
                                      : result.reply.verdict.has_value()
                                          ? result.reply.verdict->word()
                                          : QStringLiteral("none"));
+    // Acknowledge (05) and busy (06) say the sensor cannot answer now: counted, and the next
+    // query asks again. Any other exception is its answer to every query alike.
+    const bool transient = result.outcome == TransactionResult::Outcome::Exception &&
+                           isTransientException(result.reply.verdict->exceptionCode);
+    if (transient) {
+        if (m_args.verbose)
+            note(Cli::tr("query %1: the sensor answered with exception %2 (%3); asking again at "
+                         "the next query")
+                     .arg(m_queries)
+                     .arg(FormatHex(result.reply.verdict->exceptionCode),
+                          exceptionName(result.reply.verdict->exceptionCode)));
+        if (m_stopping)
+            finish(ExitCode::Ok);
+        return;
+    }
     if (result.outcome == TransactionResult::Outcome::Exception) {
         reportException(result.reply);
         finish(ExitCode::Exception);
@@ -146,7 +168,8 @@ void PollRun::ended(const Reply &reply)
     const Exchange &record = result.reply;
     QJsonObject json = exchangeObject(m_form, record);
     json.insert(QStringLiteral("query"), m_queries);
-    json.insert(QStringLiteral("values"), valuesObject(record.readings));
+    const QList<RegisterValue> values = registerValues(record);
+    json.insert(QStringLiteral("values"), valuesObject(values));
     // The data log's fields too, as numbers like every value: none where the reply did not
     // reach the slot.
     json.insert(QStringLiteral("address"), record.request[0]);
@@ -155,11 +178,11 @@ void PollRun::ended(const Reply &reply)
         const std::optional<Reading> r = record.reading(q);
         json.insert(valueKey(q), r ? QJsonValue(r->value()) : QJsonValue());
     }
-    QString plain = valuesLine(record.readings);
+    QString plain = valuesLine(values);
     if (!m_args.addresses.isEmpty()) // which of the sensors polled in turn it is
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
     // The log on standard output is the result there.
-    if (m_args.csvLog != QLatin1String("-"))
+    if (!stdoutIsStream(m_args))
         if (const int status = reported(emitResult(m_args.json, json, plain));
             status != ExitCode::Ok) {
             finish(status);

@@ -1,6 +1,7 @@
 #include "cli/scanrun.h"
 
 #include "cli/output.h"
+#include "cli/registervalues.h"
 #include "features/form/controller.h"
 #include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
@@ -103,7 +104,7 @@ void ScanRun::found(const ScanFind &f)
     QJsonObject json{{QStringLiteral("address"), f.address},
                      {QStringLiteral("time"), ExchangeCsv::isoTime(f.wallMs, f.utcOffsetS)},
                      {QStringLiteral("verdict"), Verdict{VerdictKind::Sound}.word()},
-                     {QStringLiteral("values"), valuesObject(values)}};
+                     {QStringLiteral("values"), valuesObject(registerValues(values))}};
     if (!network())
         json.insert(QStringLiteral("baud"), f.baud);
     if (f.replyMs)
@@ -112,7 +113,7 @@ void ScanRun::found(const ScanFind &f)
     if (!network())
         plain = QStringLiteral("baud=%1 ").arg(f.baud) + plain;
     if (!values.isEmpty())
-        plain += QLatin1Char(' ') + valuesLine(values);
+        plain += QLatin1Char(' ') + valuesLine(registerValues(values));
     if (const int status = reported(emitResult(m_args.json, json, plain)); status != ExitCode::Ok) {
         m_status = status;
         m_scan.cancel();

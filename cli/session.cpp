@@ -7,6 +7,7 @@
 #include "cli/outputfiles.h"
 #include "cli/pollrun.h"
 #include "cli/recordsrun.h"
+#include "cli/registervalues.h"
 #include "cli/scanrun.h"
 #include "features/form/calibration.h"
 #include "modbus/commevent.h"
@@ -317,8 +318,9 @@ int Session::measure()
     if (const int status = requestReported(Controls::comDoOnce); status != ExitCode::Ok)
         return status;
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(QStringLiteral("values"), valuesObject(m_reply.readings));
-    return reported(emitResult(m_args.json, json, valuesLine(m_reply.readings)));
+    const QList<RegisterValue> values = registerValues(m_reply);
+    json.insert(QStringLiteral("values"), valuesObject(values));
+    return reported(emitResult(m_args.json, json, valuesLine(values)));
 }
 
 int Session::scan()

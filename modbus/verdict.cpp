@@ -95,6 +95,10 @@ QString exceptionName(quint8 code)
         return ExceptionName::tr("illegal data value");
     case 0x04:
         return ExceptionName::tr("device failure");
+    case 0x05:
+        return ExceptionName::tr("acknowledge");
+    case 0x06:
+        return ExceptionName::tr("device busy");
     case 0x0A:
         return ExceptionName::tr("gateway path unavailable");
     case 0x0B:
@@ -102,6 +106,11 @@ QString exceptionName(quint8 code)
     default:
         return ExceptionName::tr("code %1").arg(code);
     }
+}
+
+bool isTransientException(quint8 code)
+{
+    return code == 0x05 || code == 0x06;
 }
 
 bool isGatewayException(quint8 code)

@@ -50,6 +50,9 @@ QString exceptionName(quint8 code);
 // Whether an exception is a gateway's own (0A path unavailable, 0B target device failed to
 // respond): the sensor behind it gave no answer.
 bool isGatewayException(quint8 code);
+// Whether an exception says the sensor cannot answer now (05 acknowledge, 06 busy), so that the
+// same request may be answered later.
+bool isTransientException(quint8 code);
 
 // What the request awaits of its reply, by its function code: a register read (2 N + 5 bytes),
 // the address read (6 bytes, from any address when sent to FA hex), or the echo of a write.

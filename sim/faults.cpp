@@ -1,10 +1,12 @@
 #include "sim/faults.h"
 
+#include "sim/sensormodel.h"
+
 namespace {
 const char *const kNames[Faults::kKinds] = {
-    "drop",       "truncate",   "garble",    "extra",         "delay",
-    "silent",     "close",      "half-open", "mbap-protocol", "mbap-length",
-    "gateway-0a", "gateway-0b", "lead-byte", "crc-late"};
+    "drop",      "truncate",  "garble",        "extra",       "delay",      "silent",
+    "close",     "half-open", "mbap-protocol", "mbap-length", "gateway-0a", "gateway-0b",
+    "lead-byte", "crc-late",  "busy",          "acknowledge"};
 }
 
 Faults::Faults(quint32 seed) : m_rng(seed) {}
@@ -124,6 +126,18 @@ Faults::Outcome Faults::apply(const QByteArray &reply, Carrier carrier)
             out.tailDelayMs = 1;
             for (qsizetype i = qMax<qsizetype>(0, out.bytes.size() - 2); i < out.bytes.size(); ++i)
                 out.bytes[i] = char(~quint8(out.bytes[i]));
+            break;
+        case Kind::Busy:
+        case Kind::Acknowledge:
+            // The sensor's word that it cannot answer now: its address, the function with the
+            // exception bit, the code.
+            if (reply.size() >= 2) {
+                QByteArray exception;
+                exception.append(reply[0]);
+                exception.append(char(quint8(reply[1]) | 0x80));
+                exception.append(char(kind == Kind::Busy ? 0x06 : 0x05));
+                out.bytes = SensorModel::withCrc(exception);
+            }
             break;
         default: // the connection's: the listener plays them
             out.bytes = reply;

@@ -17,6 +17,8 @@
 //   lead-byte a stray byte (00 or FF, a driver enabling on the line) 4 characters before the
 //             reply
 //   crc-late  the reply's CRC 1 ms after the rest, and wrong
+//   busy      the exception 06 (server device busy) instead of the reply
+//   acknowledge the exception 05 (acknowledge: accepted, still working) instead of the reply
 // (truncate keeps truncateLength bytes when that is set, a random prefix otherwise)
 // and, on a network listener, faults of the connection, which the listener plays:
 //   close         the connection closed after a part of the reply
@@ -46,8 +48,10 @@ public:
         Gateway0B,
         LeadByte,
         CrcLate,
+        Busy,
+        Acknowledge,
     };
-    static constexpr int kKinds = 14;
+    static constexpr int kKinds = 16;
     // What carries the reply: the serial line, RTU frames over TCP, or Modbus TCP.
     enum class Carrier { Line, RtuOverTcp, ModbusTcp };
 

@@ -44,7 +44,7 @@ const char kUsage[] =
     "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
     "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent lead-byte\n"
-    "                         crc-late; of a\n"
+    "                         crc-late busy acknowledge (exceptions 06, 05); of a\n"
     "                         listener's connection: close half-open, and on tcp://\n"
     "                         mbap-protocol mbap-length gateway-0a gateway-0b\n"
     "  --delay-ms N --silent-length N --truncate-length N\n"

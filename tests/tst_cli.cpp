@@ -301,13 +301,14 @@ void TstCli::simulator_data()
     QTest::newRow("measure after a pH change")
         << QStringList{"ph 4.01"} << QStringList{"measure"} << "pH=4.01\n"
         << 0;
-    QTest::newRow("seven registers fill four slots")
+    // Named by register, not by the window's display slot each lands in.
+    QTest::newRow("seven registers, four values by register")
         << none << QStringList{"measure", "--registers", "7"}
-        << "pH=7.00 temperature=25.00 humidity=0.100 pressure=101.32\n"
+        << "pH=7.00 temperature=25.00 coefficient=1.00 register_6=10132\n"
         << 0;
-    QTest::newRow("start 2 shifts the slots")
+    QTest::newRow("start 2 reads the temperature")
         << none << QStringList{"measure", "--start", "2", "--registers", "4", "--json"}
-        << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"humidity":2.5,"pressure":1},"verdict":"ok"})"
+        << R"({"reply":" 01 03 08 09 C4 00 00 00 64 00 01 50 6E","request":"01 03 00 02 00 04 E5 C9 ","values":{"coefficient":1,"temperature":25},"verdict":"ok"})"
            "\n"
         << 0;
     QTest::newRow("read-coef") << none << QStringList{"read-coef"} << "1.000\n" << 0;

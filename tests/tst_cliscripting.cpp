@@ -130,6 +130,51 @@ void TstCliScripting::cases_data()
     row("3 read-point word 13", "$CLI read-point 2 --device $D --json", 0, "\"reading\":13[,}]",
         "the window shows 2 for word 13", {}, {}, {"raw 13"});
 
+    // 4: two outputs never share a file; one on standard output or error is written through.
+    row("4 trace onto the file stdout goes to",
+        "$CLI poll --count 1 --trace same.txt --device $D > same.txt", 2, {},
+        "--trace same.txt is the file standard output goes to", "same.txt", "^$", {}, "requests 0");
+    row("4 trace onto the file stderr goes to", "$CLI measure --trace t.csv --device $D 2>t.csv", 2,
+        {}, {}, "t.csv", "is the file standard error goes to", {}, "requests 0");
+    row("4 csv and trace by two names of one file",
+        "ln -s log.csv other.csv; $CLI poll --count 1 --csv log.csv --trace other.csv --device $D",
+        2, {}, "name the same file", {}, {}, {}, "requests 0");
+    row("4 trace on /dev/stdout beside the results", "$CLI measure --trace /dev/stdout --device $D",
+        2, {}, "standard output carries the results", {}, {}, {}, "requests 0");
+    row("4 trace on /dev/stderr alone kept whole",
+        "$CLI measure --trace /dev/stderr --device $D 2>err.txt", 0, "^pH=7.00\n$", {}, "err.txt",
+        "^time,direction,latency_ms,bytes,verdict\n[^\n]*,TX,[^\n]*\n[^\n]*,RX,[^\n]*,ok\n$");
+    row("4 csv on /dev/stdout into a file kept whole",
+        "$CLI poll --count 2 --period 200 --csv /dev/stdout --device $D > log.csv", 0, {}, {},
+        "log.csv", "^time,address,[^\n]*\n([^\n]*,ok,[^\n]*\n){2}$");
+    row("4 csv on /dev/stdout appends to a log under >>",
+        "echo keep > log.txt; $CLI poll --count 1 --csv /dev/stdout --device $D >> log.txt", 0, {},
+        {}, "log.txt", "^keep\ntime,address,[^\n]*\n[^\n]*,ok,[^\n]*\n$");
+
+    // 5: a poll whose every output failed lets the port go at once.
+    row("5 csv on stdout, reader gone, SIGPIPE ignored",
+        "(trap '' PIPE; $CLI poll --csv - --period 100 --device $D; echo \"poll exit $?\" >&2) | "
+        "head -n 1",
+        0, "^time,address,", "data log stopped: .*poll exit 4");
+    row("5 csv on stdout, disk full",
+        "(trap '' XFSZ; ulimit -f 1; exec $CLI poll --csv - --period 50 --device $D > log.csv); "
+        "echo \"poll exit $?\" >&2",
+        0, {}, "poll exit 4", "log.csv", "^time,address,[^\n]*\n([^\n]*,ok,[^\n]*\n)+$");
+    row("5 csv file failed, stdout still read: the poll goes on",
+        "(trap '' XFSZ; ulimit -f 1; exec $CLI poll --count 12 --period 50 --csv log.csv "
+        "--device $D)",
+        4, "^(pH=7.00\n){12}$", "the data log stopped");
+
+    // 6: stdout's last line whole or absent on a full disk.
+    row("6 --json onto a full disk",
+        "(trap '' XFSZ; ulimit -f 1; exec $CLI poll --json --period 50 --device $D > out.json); "
+        "echo \"poll exit $?\" >&2",
+        0, {}, "poll exit 4", "out.json", "^(\\{[^\n]*\\}\n)+$");
+    row("6 --csv - onto a full disk",
+        "(trap '' XFSZ; ulimit -f 1; exec $CLI poll --csv - --period 50 --device $D > out.csv); "
+        "echo \"poll exit $?\" >&2",
+        0, {}, "poll exit 4", "out.csv", "^time,[^\n]*\n([^\n]*,19200\n)+$");
+
     // 7: --address last wins.
     row("7 --address list then one",
         "$CLI poll --address 1,2 --address 1 --count 2 --period 200 "
@@ -143,6 +188,30 @@ void TstCliScripting::cases_data()
         "expected a whole number");
     row("9 unknown option in JSON", "$CLI measure --json --frobnicate", 2,
         "^\\{\"error\":\"unknown option.*\"exit\":2\\}\n$", {});
+
+    // 14: values named by register in text and JSON; the CSV keeps the window's slots.
+    row("14 --registers 7 names register 4 coefficient", "$CLI measure --registers 7 --device $D",
+        0, "^pH=7.00 temperature=25.00 coefficient=1.00 register_6=10132\n$", {});
+    row("14 --start 1 reads raw, never ph", "$CLI measure --start 1 --json --device $D", 0,
+        "\"values\":\\{\"raw\":1300\\}", {});
+    row("14 --start 2 reads temperature, never ph or humidity",
+        "$CLI measure --start 2 --device $D", 0, "^temperature=25.00\n$", {});
+    row("14 a temperature below zero", "$CLI measure --start 2 --json --device $D", 0,
+        "\"values\":\\{\"temperature\":-5.25\\}", {}, {}, {}, {"temp -5.25"});
+    row("14 the CSV log keeps the display slots",
+        "$CLI poll --count 1 --start 2 --csv - --device $D", 0,
+        "^time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud\n"
+        "[^,]*,1,3,,,2.500,,ok,",
+        {});
+
+    // 15: exceptions 05 and 06 counted while the poll goes on; others end it.
+    row("15 busy and acknowledge counted, the poll goes on",
+        "$CLI poll --count 5 --period 200 --device $D", 0, "^(pH=7.00\n){3}$",
+        "poll: 5 queries: 3 sound, 1 exception:05, 1 exception:06", {}, {},
+        {"fault busy-count 1", "fault acknowledge-count 1"});
+    row("15 another exception ends the poll at once",
+        "$CLI poll --count 5 --period 200 --start 250 --registers 7 --device $D", 5, {},
+        "exception 02 .*poll: 1 query: 0 sound, 1 exception:02");
 
     // 17: the documentation's promises kept.
     row("17 exit 70 in --help", "$CLI --help", 0, "\n  70 ", {});

@@ -8,10 +8,6 @@
         <translation>内部错误：窗口没有按钮“%1”（请报告此问题）</translation>
     </message>
     <message>
-        <source>(no display slot written)</source>
-        <translation>（没有写入任何显示框）</translation>
-    </message>
-    <message>
         <source>a reply with a wrong CRC</source>
         <translation>CRC 错误的应答</translation>
     </message>
@@ -648,6 +644,14 @@
         <translation>%1：结构版本 %2，已是最新</translation>
     </message>
     <message>
+        <source>query %1: the sensor answered with exception %2 (%3); asking again at the next query</source>
+        <translation>第 %1 次查询：传感器返回异常应答 %2（%3）；下次查询时再问</translation>
+    </message>
+    <message>
+        <source>(no register shown)</source>
+        <translation>（没有显示任何寄存器）</translation>
+    </message>
+    <message>
         <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
         <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
     </message>
@@ -759,6 +763,14 @@
     <message>
         <source>gateway target device failed to respond</source>
         <translation>网关目标设备无响应</translation>
+    </message>
+    <message>
+        <source>acknowledge</source>
+        <translation>已确认，仍在处理</translation>
+    </message>
+    <message>
+        <source>device busy</source>
+        <translation>设备忙</translation>
     </message>
 </context>
 <context>
