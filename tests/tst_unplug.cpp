@@ -205,13 +205,18 @@ void TstUnplug::unplugWhileIdle()
     QCOMPARE(rig.form.indicator(), Indicator::Connected);
     const qint32 events = rig.controller->state().RecvCount;
 
-    // The loss is an event of another kind: counted, nothing else changes, nothing is said.
+    // The loss is an event of another kind: counted, and the lamp turns red at once with the
+    // port's reason in the tooltips of the lamp and the reply dump; nothing is said.
     sensor->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(rig.lost, 1, 10000);
     QCOMPARE(rig.controller->state().RecvCount, events + 1);
     QCOMPARE(rig.form.text("lblErrCounter"), QString::number(events + 1));
     QVERIFY(!rig.controller->MSComm1().portOpen());
-    QCOMPARE(rig.form.indicator(), Indicator::Connected);
+    QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
+    const QString reason = rig.controller->closedReason();
+    QVERIFY2(reason.contains(rig.controller->MSComm1().deviceName()), qPrintable(reason));
+    QVERIFY(rig.form.toolTip("imgNotConnected").endsWith(QLatin1Char('\n') + reason));
+    QCOMPARE(rig.form.toolTip("txtState"), reason);
     QVERIFY(rig.form.messages().isEmpty());
     const auto before = cpuTime();
     QTest::qWait(1000);
@@ -220,8 +225,10 @@ void TstUnplug::unplugWhileIdle()
              qPrintable(QStringLiteral("%1 us of CPU in one second").arg(cpu.count())));
     QCOMPARE(rig.lost, 1);
 
-    // The next request finds the port closed and says so.
+    // The next request finds the port closed and says so, and why.
     QVERIFY(rig.controller->click("comDoOnce"));
+    QCOMPARE(rig.form.messages().size(), 1);
+    QCOMPARE(rig.form.messages().first().detail, reason);
     QCOMPARE(rig.form.takeMessages(), QStringList{kPortClosed});
     QCOMPARE(rig.form.indicator(), Indicator::NotConnected);
     QVERIFY(!rig.ready());

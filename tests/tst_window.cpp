@@ -1,9 +1,11 @@
 #include "app/fonts.h"
 #include "app/form/linewidget.h"
 #include "app/form/mainwindow.h"
+#include "features/form/formlayout.h"
 #include "features/form/vendor.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
+#include "translations/language.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -134,7 +137,6 @@ private slots:
     void displaySlotsExistOutsideTheVisibleArea();
     void textBoxesLieOverTheirLabel();
     void loadShowsStartupTexts();
-    void missingSettingsFileReportsPortZero();
     void indicator_data();
     void indicator();
     void typingIntoAListDeselectsIt();
@@ -162,6 +164,13 @@ private slots:
     void counterReadsItsLiveCount();
     void boxTakesEachText_data();
     void boxTakesEachText();
+    void startupBoxSaysWhatFailed_data();
+    void startupBoxSaysWhatFailed();
+    void closedPortBoxSaysWhy_data();
+    void closedPortBoxSaysWhy();
+    void tooltipsSayNoReplyAfterTheAllowance_data();
+    void tooltipsSayNoReplyAfterTheAllowance();
+    void cleanup();
 };
 
 void TstWindow::initTestCase()
@@ -521,20 +530,6 @@ void TstWindow::loadShowsStartupTexts()
                 ->itemData(3, Qt::ToolTipRole)
                 .toString()
                 .startsWith(pty.slavePath()));
-}
-
-void TstWindow::missingSettingsFileReportsPortZero()
-{
-    Rig rig;
-    rig.open();
-    rig.window->load();
-    QCOMPARE(rig.messages.size(), 1);
-    QCOMPARE(rig.messages[0].text, QStringLiteral("请检查串口端口,串口端口0无法打开!"));
-    QCOMPARE(rig.messages[0].title, QStringLiteral("VUNO系统出错提示"));
-    QCOMPARE(rig.messages[0].warning, false);
-    // Start-up stopped before it sets the station address.
-    QCOMPARE(rig.as<QLineEdit>("txtStationID")->text(), QStringLiteral("2"));
-    QVERIFY(!rig.window->controller().MSComm1().portOpen());
 }
 
 void TstWindow::indicator_data()
@@ -1171,6 +1166,193 @@ void TstWindow::boxTakesEachText()
     const bool atStart = qobject_cast<QPlainTextEdit *>(w);
     QCOMPARE(rig.window->fields().text(Control(box)),
              atStart ? QStringLiteral("x") + text : text + QStringLiteral("x"));
+}
+
+namespace {
+
+bool hasIdeograph(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff)
+            return true;
+    return false;
+}
+
+// A port of the loopback where nothing listens.
+quint16 closedTcpPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace
+
+void TstWindow::cleanup()
+{
+    InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstWindow::startupBoxSaysWhatFailed_data()
+{
+    QTest::addColumn<QByteArray>("content"); // comm.set; none: no file
+    QTest::addColumn<QString>("number");     // the port number the seed's text names
+    QTest::addColumn<QStringList>("said");   // what the reason holds
+    QTest::addColumn<QString>("address");    // txtStationID after start-up
+    QTest::newRow("no comm.set yet")
+        << QByteArray() << "0" << QStringList{"还没有串口设置文件", "comm.set", "保存设置"} << "2";
+    QTest::newRow("a field that is no number")
+        << QByteArray("4,fast\r\n") << "4" << QStringList{"comm.set", "fast", "保存设置"} << "2";
+    QTest::newRow("no rate field")
+        << QByteArray("4") << "4" << QStringList{"comm.set", "保存设置"} << "2";
+    QTest::newRow("a port number the component refuses")
+        << QByteArray("0,9600\r\n") << "0" << QStringList{"1-255"} << "1";
+}
+
+void TstWindow::startupBoxSaysWhatFailed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, number);
+    QFETCH(QStringList, said);
+    QFETCH(QString, address);
+    Rig rig;
+    if (!content.isNull())
+        rig.writeSettings(content);
+    rig.open();
+    rig.window->load();
+    QCOMPARE(rig.messages.size(), 1);
+    const Message &m = rig.messages[0];
+    // The seed's box as it was, its title, no icon; what failed below.
+    QCOMPARE(m.text, QStringLiteral("请检查串口端口,串口端口%1无法打开!").arg(number));
+    QCOMPARE(m.title, QStringLiteral("VUNO系统出错提示"));
+    QCOMPARE(m.warning, false);
+    for (const QString &words : said)
+        QVERIFY2(m.detail.contains(words), qPrintable(m.detail));
+    if (said.contains(QStringLiteral("comm.set")))
+        QVERIFY(m.detail.contains(rig.settingsPath()));
+    const auto box = QtWindowFields::makeMessageBox(m, rig.window.get());
+    QCOMPARE(box->informativeText(), m.detail);
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    // The seed stops at the failing step; the lamp says the port is not open.
+    QCOMPARE(rig.as<QLineEdit>("txtStationID")->text(), address);
+    QVERIFY(!rig.window->controller().MSComm1().portOpen());
+    QCOMPARE(rig.window->fields().indicator(), Indicator::NotConnected);
+}
+
+void TstWindow::closedPortBoxSaysWhy_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("startLamp"); // after start-up, before any request
+    for (const Language l : {Language::Chinese, Language::English}) {
+        const char *in = l == Language::Chinese ? " (Chinese)" : " (English)";
+        for (const char *why : {"no device", "refused connection", "held by another program"})
+            QTest::newRow((QByteArray(why) + in).constData())
+                << why << int(l) << int(Indicator::NotConnected);
+        QTest::newRow((QByteArray("lost mid-poll") + in).constData())
+            << "lost mid-poll" << int(l) << int(Indicator::Connected);
+    }
+}
+
+void TstWindow::closedPortBoxSaysWhy()
+{
+    QFETCH(QString, why);
+    QFETCH(int, language);
+    QFETCH(int, startLamp);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    QString device = pty.slavePath();
+    if (why == QLatin1String("no device"))
+        device = rig.dir.filePath(QStringLiteral("ttyS4"));
+    else if (why == QLatin1String("refused connection"))
+        device = QStringLiteral("tcp://127.0.0.1:%1").arg(closedTcpPort());
+    rig.names.setDevice(4, device);
+    CommPort other;
+    if (why == QLatin1String("held by another program")) {
+        other.setPortNames(rig.names);
+        QCOMPARE(other.setCommPort(4), CommError::None);
+        QCOMPARE(other.setPortOpen(true), CommError::None);
+    }
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    QCOMPARE(rig.texts(), QStringList());
+    QCOMPARE(int(rig.window->fields().indicator()), startLamp);
+    Controller &c = rig.window->controller();
+    if (why == QLatin1String("lost mid-poll")) {
+        rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("100"));
+        QVERIFY(c.click("cmdOneM"));
+        QByteArray sent;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                sent += pty.read(1, 1);
+                return !sent.isEmpty();
+            },
+            10000));
+        pty.closeMaster();
+        // Red at once, before any request finds the port gone.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.window->fields().indicator(), Indicator::NotConnected, 10000);
+        QVERIFY(c.closedReason().contains(device));
+        QCOMPARE(rig.window->fields().toolTip("txtState"), c.closedReason());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.messages.isEmpty(), 10000);
+        QVERIFY(c.click("cmdStopOnce"));
+    } else {
+        QVERIFY(c.click("comDoOnce"));
+    }
+    QCOMPARE(rig.messages.size(), 1);
+    const Message &m = rig.messages[0];
+    // The seed's words whatever the cause, no title, no icon; the cause below them.
+    QCOMPARE(m.text, WindowTexts::kPortClosed());
+    QVERIFY(m.title.isEmpty());
+    QVERIFY(!m.warning);
+    QVERIFY2(m.detail.contains(device), qPrintable(m.detail));
+    QCOMPARE(hasIdeograph(m.detail), Language(language) == Language::Chinese);
+    QCOMPARE(m.detail, c.closedReason());
+    const auto box = QtWindowFields::makeMessageBox(m, rig.window.get());
+    QCOMPARE(box->informativeText(), m.detail);
+    QCOMPARE(box->icon(), QMessageBox::NoIcon);
+    QCOMPARE(box->buttons().size(), 1);
+    QCOMPARE(rig.window->fields().indicator(), Indicator::NotConnected);
+}
+
+void TstWindow::tooltipsSayNoReplyAfterTheAllowance_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << int(Language::Chinese);
+    QTest::newRow("English") << int(Language::English);
+}
+
+void TstWindow::tooltipsSayNoReplyAfterTheAllowance()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(4, pty.slavePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    QCOMPARE(rig.window->fields().indicator(), Indicator::Connected);
+    QtWindowFields &f = rig.window->fields();
+    // A sound reply first: the tooltips say so.
+    QVERIFY(rig.window->controller().click("comDoOnce"));
+    QCOMPARE(pty.read(8).size(), 8);
+    QVERIFY(pty.write(QByteArray::fromHex("0103040276000a9a56")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.toolTip("txtState"), WindowTexts::kVerdictSound(), 10000);
+    // Then none: once the allowance has passed they say so, the lamp stays yellow.
+    QVERIFY(rig.window->controller().click("comDoOnce"));
+    QCOMPARE(pty.read(8).size(), 8);
+    QTRY_COMPARE_WITH_TIMEOUT(f.toolTip("txtState"), WindowTexts::kVerdictNoReply(), 10000);
+    QCOMPARE(f.indicator(), Indicator::Yellow);
+    for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
+        QCOMPARE(f.toolTip(img),
+                 FormLayout::indicatorTip() + QLatin1Char('\n') + WindowTexts::kVerdictNoReply());
 }
 
 QTEST_MAIN(TstWindow)

@@ -616,6 +616,21 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>PortReason</name>
+    <message>
+        <source>%1 断开了连接：请检查设备服务器和网络，然后在串口号中重新选择该端口。</source>
+        <translation>%1 closed the connection: check the device server and the network, then pick the port again in the Port list.</translation>
+    </message>
+    <message>
+        <source>%1 已断开（转换器被拔出，或线路的另一端已关闭）：请检查连线，然后在串口号中重新选择该端口。</source>
+        <translation>%1 went away (the adapter was unplugged, or the far end of the line closed): check the cable, then pick the port again in the Port list.</translation>
+    </message>
+    <message>
+        <source>COM%1 未打开：请在串口号中选择端口，或按“%2”。</source>
+        <translation>COM%1 is not open: pick a port in the Port list, or press "%2".</translation>
+    </message>
+</context>
+<context>
     <name>RawTrend</name>
     <message>
         <source>原始读数趋势（最近 60 秒）</source>
@@ -1084,6 +1099,19 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>；</source>
         <translation>; </translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>还没有串口设置文件 %1：请选择串口号和波特率，然后按“%2”。</source>
+        <translation>There is no settings file %1 yet: choose the port and the baud rate, then press "%2".</translation>
+    </message>
+    <message>
+        <source>%1：%2
+请改正该文件，或选择串口号和波特率后按“%3”重新保存。</source>
+        <translation>%1: %2
+Correct the file, or choose the port and the baud rate and press "%3" to save it anew.</translation>
     </message>
 </context>
 <context>

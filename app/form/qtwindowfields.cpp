@@ -186,6 +186,9 @@ std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &messa
                                       message.title, message.text, QMessageBox::Ok, parent);
     box->setWindowModality(Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
+    // Below the seed's words: what the window knows of the cause, in its language.
+    if (!message.detail.isEmpty())
+        box->setInformativeText(message.detail);
     if (!message.title.isEmpty())
         box->setAccessibleName(message.title);
     return box;

@@ -1,5 +1,7 @@
 #include "features/form/controller.h"
 
+#include "modbus/transactionresult.h"
+
 Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
                        QObject *parent)
     : QObject(parent), m_fields(fields), m_view(fields), m_transport(m_port, m_view),
@@ -10,12 +12,44 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
 {
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setPortNames(names);
+    m_view.setClosedReason([this] { return m_reason.text(); });
+    connect(&m_transport, &Transport::ended, this, &Controller::onEnded);
+    // After the transport's own handling of the loss (connected first).
+    connect(&m_port, &LinePort::lost, this, &Controller::onLost);
 }
 
 void Controller::load()
 {
     m_startup.load();
+    // Before any request: green when the saved port opened (it is ready), red when not.
+    m_fields.showIndicator(m_port.portOpen() ? Indicator::Connected : Indicator::NotConnected);
+    portActionRan();
+}
+
+void Controller::portActionRan()
+{
+    m_reason.setLost(false);
+    m_view.forgetShown();
+    if (!m_port.portOpen())
+        m_view.showLinkState(m_reason.text());
     emit portActionDone();
+}
+
+void Controller::onEnded(const TransactionResult &result)
+{
+    // A gateway's exception that said the sensor gave nothing is shown as its verdict.
+    if (result.probe || result.lost || result.outcome != TransactionResult::Outcome::NoReply ||
+        !result.reply.bytes.isEmpty())
+        return;
+    m_view.showLinkState(WindowTexts::kVerdictNoReply());
+}
+
+void Controller::onLost()
+{
+    // The lamp says at once that the port is gone, polling or not.
+    m_reason.setLost(true);
+    m_fields.showIndicator(Indicator::NotConnected);
+    m_view.showLinkState(m_reason.text());
 }
 
 bool Controller::click(const Control &button, std::optional<Allowance> allowance)
@@ -53,7 +87,7 @@ bool Controller::click(const Control &button, std::optional<Allowance> allowance
             button.index <= e.lastIndex) {
             e.handler(*this, button.index, allowance);
             if (button.name == QLatin1String(Controls::cmdCom))
-                emit portActionDone();
+                portActionRan();
             return true;
         }
     }
@@ -64,6 +98,6 @@ void Controller::listSelected(const Control &list)
 {
     if (list.name == QLatin1String(Controls::Combo1)) {
         m_startup.portSelected();
-        emit portActionDone();
+        portActionRan();
     }
 }

@@ -6,6 +6,7 @@
 #include "features/form/lineuse.h"
 #include "features/form/measurement.h"
 #include "features/form/polling.h"
+#include "features/form/portreason.h"
 #include "features/form/startup.h"
 #include "features/form/windowfields.h"
 #include "modbus/transport.h"
@@ -41,14 +42,23 @@ public:
     // Who besides the window's buttons may use the line now.
     LineUse &lineUse() { return m_lineUse; }
     Calibration &calibration() { return m_calibration; }
+    // Why the port is closed; empty while it is open.
+    QString closedReason() const { return m_reason.text(); }
 
 signals:
     // Start-up, a port picked or 保存设置 ran: the port may be another, at another rate.
     void portActionDone();
 
 private:
+    // After a port action: the link's state from the port as it is now.
+    void portActionRan();
+    // A request of the window's ended with nothing in time, or the port went away.
+    void onEnded(const TransactionResult &result);
+    void onLost();
+
     WindowFields &m_fields;
     CommPort m_port;
+    PortReason m_reason{m_port};
     FieldsLinkView m_view;
     Transport m_transport;
     LineUse m_lineUse;

@@ -7,6 +7,8 @@
 
 #include "modbus/linkview.h"
 
+#include <functional>
+
 // The transport's view of the link, on the window's fields.
 class FieldsLinkView : public LinkView {
 public:
@@ -29,25 +31,42 @@ public:
         const QString words = verdictText(verdict);
         if (words == m_shown)
             return;
+        showLinkState(words);
+    }
+    // The seed's words, and why the port is closed below them.
+    void showPortClosed() override
+    {
+        m_fields.messageBox(WindowTexts::kPortClosed, {}, nullptr, false,
+                            m_closedReason ? m_closedReason() : QString());
+    }
+    void setClosedReason(std::function<QString()> reason) { m_closedReason = std::move(reason); }
+    // The next reply's verdict is shown whatever the last one was.
+    void forgetShown() { m_shown.clear(); }
+    // What the link is now, on txtState and the indicator, when no reply says it: nothing came
+    // in time, or the port went away (its reason).
+    void showLinkState(const QString &words)
+    {
         m_shown = words;
         m_fields.setToolTip(Controls::txtState, words);
-        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
-        for (const char *img :
-             {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
-            m_fields.setToolTip(img, tip);
+        showLampTip(words);
     }
     void showRefused(const QString &reason) override
     {
         // What the lamp shows did not go: its tooltip says so, until the next reply's words.
         m_shown = WindowTexts::kVerdictNotWritten() + QStringLiteral(": ") + reason;
-        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + m_shown;
+        showLampTip(m_shown);
+    }
+
+private:
+    void showLampTip(const QString &words)
+    {
+        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
         for (const char *img :
              {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
             m_fields.setToolTip(img, tip);
     }
-    void showPortClosed() override { m_fields.messageBox(WindowTexts::kPortClosed); }
 
-private:
     WindowFields &m_fields;
     QString m_shown;
+    std::function<QString()> m_closedReason;
 };

@@ -6,6 +6,8 @@
 #include "serial/commport.h"
 #include "text/fieldnumber.h"
 
+#include <QFileInfo>
+
 namespace {
 // The default file's line, and the entries the port and rate lists show first.
 constexpr CommSettings kDefaultLine{4, 19200};
@@ -45,11 +47,24 @@ void Startup::OpenOnComm()
     m_port.setInputMode(1);
 }
 
-void Startup::startupFailed()
+void Startup::startupFailed(const QString &why)
 {
     m_fields.messageBox(WindowTexts::kStartupFailed, {QString::number(CommNum)},
-                        &WindowTexts::kStartupFailedTitle);
+                        &WindowTexts::kStartupFailedTitle, false, why);
     m_state.CommReady = false;
+}
+
+QString Startup::unreadable(const CommSettingsRead &read) const
+{
+    const QString path = read.error.path.isEmpty() ? m_settings.path() : read.error.path;
+    const ControlSpec *save = FormLayout::find(QString::fromLatin1(Controls::cmdCom));
+    const QString button = save ? FormLayout::shownText(*save) : QString();
+    if (read.error.kind == SettingsError::Kind::CannotRead && !QFileInfo::exists(path) &&
+        (m_settings.fallbackReadPath().isEmpty() ||
+         !QFileInfo::exists(m_settings.fallbackReadPath())))
+        return tr("还没有串口设置文件 %1：请选择串口号和波特率，然后按“%2”。").arg(path, button);
+    return tr("%1：%2\n请改正该文件，或选择串口号和波特率后按“%3”重新保存。")
+        .arg(path, read.error.describe(), button);
 }
 
 void Startup::load()
@@ -59,10 +74,10 @@ void Startup::load()
     CommNum = read.values.CommNum;
     CommRate = read.values.CommRate;
     if (!read.ok())
-        return startupFailed();
+        return startupFailed(unreadable(read));
     m_fields.setText(Controls::txtStationID, QStringLiteral("1"));
-    if (m_port.setCommPort(CommNum) != CommError::None)
-        return startupFailed();
+    if (const CommError e = m_port.setCommPort(CommNum); e != CommError::None)
+        return startupFailed(commErrorText(e));
     m_port.setInputMode(1);
     m_port.setInputLen(0);
     m_port.setInBufferCount(0);
@@ -71,8 +86,8 @@ void Startup::load()
     m_port.setRThreshold(1);
     m_port.setInputMode(1);
     CommRate = lineRate(CommRate);
-    if (m_port.setSettings(lineSettings()) != CommError::None)
-        return startupFailed();
+    if (const CommError e = m_port.setSettings(lineSettings()); e != CommError::None)
+        return startupFailed(commErrorText(e));
     for (int i = 0; i < 4; ++i) {
         const auto entry = fieldNumber(m_fields.listEntry(Controls::Combo2, i));
         if (entry && *entry == CommRate)

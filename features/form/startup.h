@@ -4,6 +4,8 @@
 #include "modbus/transaction.h"
 #include "serial/settingsfile.h"
 
+#include <QCoreApplication>
+
 class CommPort;
 
 // The rate start-up sets on the line for a rate read from comm.set: 0 stands for 9600.
@@ -19,6 +21,7 @@ CommSettings portDefaults(const CommSettingsRead &saved);
 // Start-up and the two port actions: picking a port in Combo1, and cmdCom ("保存设置").
 // Only these open the port and set CommReady.
 class Startup {
+    Q_DECLARE_TR_FUNCTIONS(Startup)
 public:
     Startup(WindowFields &fields, CommPort &port, TransactionState &state, SettingsFile settings);
 
@@ -33,7 +36,10 @@ public:
     const SettingsFile &settingsFile() const { return m_settings; }
 
 private:
-    void startupFailed();
+    // The seed's box, with what failed below it.
+    void startupFailed(const QString &why);
+    // Why comm.set gave no port and rate: no file yet, or the file's own error with its path.
+    QString unreadable(const CommSettingsRead &read) const;
     // Steps shared by both port actions: close, check an entry is chosen, take its number.
     bool takeSelectedPort();
     // Opens the port and runs OpenOnComm; true when the port is open afterwards.

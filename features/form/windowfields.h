@@ -19,6 +19,8 @@ struct Message {
     // Which of the window's own texts it shows (one of WindowTexts' constants), so that a
     // caller maps the box by value, never by its words; none for any other text.
     const WindowTexts::Text *id = nullptr;
+    // What the box adds below its text (the reason a port is closed); none in the seed's boxes.
+    QString detail = QString();
 };
 
 // The window as the feature code sees it. The Qt window implements it, and so does the
@@ -41,19 +43,22 @@ public:
     // Modal; returns when the operator has closed it.
     virtual void showMessage(const Message &message) = 0;
     // A box with one of the window's texts, its placeholders %1, %2 ... filled by args.
+    // detail: what the box adds below the text, in the interface's language.
     void messageBox(const WindowTexts::Text &text, const QStringList &args = {},
-                    const WindowTexts::Text *title = nullptr, bool warning = false)
+                    const WindowTexts::Text *title = nullptr, bool warning = false,
+                    const QString &detail = QString())
     {
         QString shown = text();
         if (args.size() == 1)
             shown = shown.arg(args[0]);
         else if (args.size() == 2)
             shown = shown.arg(args[0], args[1]);
-        showMessage(Message{shown, title ? (*title)() : QString(), warning, &text});
+        showMessage(Message{shown, title ? (*title)() : QString(), warning, &text, detail});
     }
     // Only the constants themselves: the identity is their address.
     void messageBox(const WindowTexts::Text &&, const QStringList & = {},
-                    const WindowTexts::Text * = nullptr, bool = false) = delete;
+                    const WindowTexts::Text * = nullptr, bool = false,
+                    const QString & = QString()) = delete;
 
     // Lists (Combo1, Combo2). listIndex is -1 when no entry is selected, which includes text
     // typed into the list without choosing an entry.
