@@ -627,7 +627,7 @@ Acid point %3: raw reading %4</translation>
     </message>
     <message>
         <source>COM%1 未打开：请在串口号中选择端口，或按“%2”。</source>
-        <translation>COM%1 is not open: pick a port in the Port list, or press "%2".</translation>
+        <translation>COM%1 is not open: pick a port in the Port list, or press &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -1105,13 +1105,13 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <name>Startup</name>
     <message>
         <source>还没有串口设置文件 %1：请选择串口号和波特率，然后按“%2”。</source>
-        <translation>There is no settings file %1 yet: choose the port and the baud rate, then press "%2".</translation>
+        <translation>There is no settings file %1 yet: choose the port and the baud rate, then press &quot;%2&quot;.</translation>
     </message>
     <message>
         <source>%1：%2
 请改正该文件，或选择串口号和波特率后按“%3”重新保存。</source>
         <translation>%1: %2
-Correct the file, or choose the port and the baud rate and press "%3" to save it anew.</translation>
+Correct the file, or choose the port and the baud rate and press &quot;%3&quot; to save it anew.</translation>
     </message>
 </context>
 <context>
