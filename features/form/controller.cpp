@@ -1,5 +1,6 @@
 #include "features/form/controller.h"
 
+#include "modbus/reply.h"
 #include "modbus/transactionresult.h"
 
 Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
@@ -13,7 +14,9 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setPortNames(names);
     m_view.setClosedReason([this] { return m_reason.text(); });
-    connect(&m_transport, &Transport::ended, this, &Controller::onEnded);
+    connect(&m_transport, &Transport::windowReplySent, this, [this](Reply *reply) {
+        connect(reply, &Reply::finished, this, [this, reply] { onEnded(reply->result()); });
+    });
     // After the transport's own handling of the loss (connected first).
     connect(&m_port, &LinePort::lost, this, &Controller::onLost);
 }
@@ -38,7 +41,7 @@ void Controller::portActionRan()
 void Controller::onEnded(const TransactionResult &result)
 {
     // A gateway's exception that said the sensor gave nothing is shown as its verdict.
-    if (result.probe || result.lost || result.outcome != TransactionResult::Outcome::NoReply ||
+    if (result.lost || result.outcome != TransactionResult::Outcome::NoReply ||
         !result.reply.bytes.isEmpty())
         return;
     m_view.showLinkState(WindowTexts::kVerdictNoReply());
