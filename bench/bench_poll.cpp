@@ -31,7 +31,8 @@ int main(int argc, char **argv)
     Controller &c = rig.controller();
     rig.form().setText("txtTimerSet", parser.value("period"));
     PollProbe probe(
-        c.polling(), c.transport(), [&] { c.click("cmdOneM"); }, [&] { c.click("cmdStopOnce"); });
+        c.polling(), c.transport(), c.cycle(), [&] { c.click("cmdOneM"); },
+        [&] { c.click("cmdStopOnce"); });
     probe.setLineStamps(parser.value("line-stamps"));
     probe.run(parser.value("seconds").toInt());
     if (!rig.form().messages().isEmpty()) {

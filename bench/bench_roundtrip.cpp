@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         ++done;
         next();
     });
-    QObject::connect(&c.transport(), &Transport::eventHandled,
+    QObject::connect(&c.cycle(), &RequestCycle::eventHandled,
                      [&](int event, const QByteArray &RecvBuf) {
                          const auto end = bench::Clock::now();
                          if (event != CommPort::kEvReceive || !watchdog.isActive())

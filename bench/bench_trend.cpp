@@ -11,7 +11,7 @@
 #include "benchstats.h"
 #include "features/trend/trenddecimation.h"
 #include "features/trend/trendrecorder.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 #include <QApplication>
 #include <QChart>

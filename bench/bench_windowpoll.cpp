@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     Controller &c = window.controller();
     PaintCount paints;
     PollProbe probe(
-        c.polling(), c.transport(),
+        c.polling(), c.transport(), c.cycle(),
         [&] {
             paints.start();
             press(window, "cmdOneM");

@@ -1,6 +1,7 @@
 #include "pollprobe.h"
 
 #include "features/form/polling.h"
+#include "modbus/requestcycle.h"
 #include "modbus/transport.h"
 #include "serial/commport.h"
 
@@ -33,15 +34,15 @@ double wakeups()
 constexpr int kDrainMs = 300;
 } // namespace
 
-PollProbe::PollProbe(Polling &polling, Transport &transport, std::function<void()> start,
-                     std::function<void()> stop)
+PollProbe::PollProbe(Polling &polling, Transport &transport, RequestCycle &cycle,
+                     std::function<void()> start, std::function<void()> stop)
     : m_polling(polling), m_transport(transport), m_start(std::move(start)), m_stop(std::move(stop))
 {
     QObject::connect(&m_polling, &Polling::ticked, [this] {
         if (m_running)
             m_ticks.push_back(bench::Clock::now());
     });
-    QObject::connect(&m_transport, &Transport::eventHandled, [this](int event, const QByteArray &) {
+    QObject::connect(&cycle, &RequestCycle::eventHandled, [this](int event, const QByteArray &) {
         if (event == CommPort::kEvReceive)
             ++m_replies;
     });

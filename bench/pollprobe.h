@@ -9,6 +9,7 @@
 #include <vector>
 
 class Polling;
+class RequestCycle;
 class Transport;
 
 // Runs the window's cyclic polling for a while and prints what a technician would see of it:
@@ -18,8 +19,8 @@ class Transport;
 class PollProbe {
 public:
     // start and stop press cmdOneM and cmdStopOnce the way the form at hand presses buttons.
-    PollProbe(Polling &polling, Transport &transport, std::function<void()> start,
-              std::function<void()> stop);
+    PollProbe(Polling &polling, Transport &transport, RequestCycle &cycle,
+              std::function<void()> start, std::function<void()> stop);
 
     // Starts polling, lets it run `seconds`, stops it, waits for the reply in flight, prints.
     void run(int seconds);

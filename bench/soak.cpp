@@ -175,7 +175,7 @@ struct Tally {
             if (e.bytes.size() == kThreshold && crcHolds(e.bytes))
                 ++crcGood;
         });
-        QObject::connect(&c.transport(), &Transport::windowReplySent, [this](Reply *reply) {
+        QObject::connect(&c.cycle(), &RequestCycle::sent, [this](Reply *reply) {
             QObject::connect(reply, &Reply::finished, [this, reply] {
                 ++ended;
                 if (reply->result().sound())
@@ -183,7 +183,7 @@ struct Tally {
             });
         });
         QObject::connect(
-            &c.transport(), &Transport::eventHandled,
+            &c.cycle(), &RequestCycle::eventHandled,
             [this, &form](int event, const QByteArray &bytes) { received(form, event, bytes); });
     }
 
@@ -480,7 +480,7 @@ int main(int argc, char **argv)
     const QMap<QString, qint64> stats = drainedStats(sim, t.written);
     const Expected expected = expectedOf(stats, t);
     const qint64 queries = qint64(c.polling().queriesSent());
-    const qint64 decoded = qint64(c.transport().receiver().decoded());
+    const qint64 decoded = qint64(c.cycle().receiver().decoded());
     printFigures(run, t, stats, expected, queries, decoded);
     const QStringList bad = failedChecks(run, t, stats, expected, queries, decoded, form);
     for (const QString &b : bad)

@@ -13,10 +13,9 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
     : m_args(args), m_controller(controller), m_form(form), m_deviceLabel(deviceLabel),
       m_messageExit(messageExit), m_tally(args.addresses)
 {
-    Transport &transport = m_controller.transport();
-    connect(&transport, &Transport::windowReplySent, this, &PollRun::querySent);
-    connect(&transport, &Transport::eventHandled, this, &PollRun::eventHandled);
-    connect(&transport, &Transport::exchanged, this, &PollRun::exchanged);
+    connect(&m_controller.cycle(), &RequestCycle::sent, this, &PollRun::querySent);
+    connect(&m_controller.cycle(), &RequestCycle::eventHandled, this, &PollRun::eventHandled);
+    connect(&m_controller.transport(), &Transport::exchanged, this, &PollRun::exchanged);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
     // Several addresses: each tick's query goes to the next one, in turn.
     if (m_args.addresses.size() > 1)

@@ -126,8 +126,9 @@ int Session::openPort()
     m_deviceLabel = QStringLiteral("COM%1 (%2)").arg(commNum).arg(names.device(commNum));
 
     Transport &transport = m_controller->transport();
-    // Every request waits as long as --timeout allows beyond its time on the line.
-    transport.setAllowance(m_args.timeout);
+    // The window's own allowance is --timeout: the poll's ticks wait that long beyond their
+    // time on the line, as every click does.
+    m_controller->cycle().setAllowance(m_args.timeout);
     transport.setLineTiming(m_args.lineTiming);
     transport.setAdapterEcho(m_args.adapterEcho);
     if (!m_args.trace.isEmpty()) {
@@ -158,10 +159,11 @@ int Session::openPort()
             if (!e.isTx() && !e.bytes.isEmpty())
                 writeLine(stderr, QStringLiteral("RX:") + dumpText(e.bytes));
         });
-        QObject::connect(&transport, &Transport::eventHandled, &transport, [](int event) {
-            if (event != CommEvent::kReceive)
-                note(Cli::tr("port event %1").arg(event));
-        });
+        QObject::connect(&m_controller->cycle(), &RequestCycle::eventHandled, &transport,
+                         [](int event) {
+                             if (event != CommEvent::kReceive)
+                                 note(Cli::tr("port event %1").arg(event));
+                         });
     }
 
     // Open it as the window's port action does: choose the entry in the port list.
@@ -233,7 +235,7 @@ int Session::request(const Control &button)
     m_unsound.reset();
     m_messageExit = ExitCode::Ok;
     QPointer<Reply> reply;
-    const auto taken = QObject::connect(&transport(), &Transport::windowReplySent, &transport(),
+    const auto taken = QObject::connect(&m_controller->cycle(), &RequestCycle::sent, &transport(),
                                         [&reply](Reply *sent) { reply = sent; });
     // Every request waits as long as --timeout allows beyond its time on the line, and is
     // written again as --retries says.

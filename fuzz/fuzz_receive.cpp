@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     state.RecvCount = in[3] ? std::numeric_limits<qint32>::max() - 2 : 0;
     state.awaitedRequest = awaitedFrame(state);
 
-    ReceiveHandler &receiver = c.transport().receiver();
+    ReceiveHandler &receiver = c.cycle().receiver();
     const qint16 cmdType = state.CmdType;
     while (pos + 2 <= in.size()) {
         const quint8 code = quint8(in[pos]);

@@ -2,7 +2,7 @@
 
 #include "modbus/exchange.h"
 #include "modbus/linkview.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 #include "modbus/verdict.h"
 
 #include <QByteArray>

@@ -31,8 +31,6 @@ struct TransactionResult {
     QString reason;
     // The times its frame was written (retries included).
     int tries = 0;
-    // A probe's (the bus scan's, the watch's), not a request of the window's buttons.
-    bool probe = false;
 
     bool sound() const { return outcome == Outcome::Sound; }
     // A reply the sensor meant for it: sound, or an exception.

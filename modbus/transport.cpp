@@ -1,6 +1,5 @@
 #include "modbus/transport.h"
 
-#include "modbus/commevent.h"
 #include "modbus/hex.h"
 #include "modbus/lineport.h"
 
@@ -25,8 +24,8 @@ QByteArray bytesOf(const SendBuf &frame)
 
 } // namespace
 
-Transport::Transport(LinePort &port, LinkView &view, QObject *parent)
-    : QObject(parent), m_port(port), m_view(view), m_silence(port), m_receiver(m_state, view)
+Transport::Transport(LinePort &port, QObject *parent)
+    : QObject(parent), m_port(port), m_silence(port)
 {
     connect(&m_port, &LinePort::bytesArrived, this, &Transport::onBytesArrived);
     connect(&m_port, &LinePort::lost, this, &Transport::onLost);
@@ -83,30 +82,12 @@ Exchange Transport::record(Exchange::Direction direction, QByteArray bytes, qint
     }
     r.utcOffsetS = m_utcOffsetS;
     r.bytes = std::move(bytes);
-    r.cmdType = m_flight ? m_flight->cmdType : m_lastCmdType;
+    r.cmdType = m_flight ? m_flight->request.cmdType : m_lastCmdType;
     r.request = m_lastRequest;
     return r;
 }
 
-void Transport::preparePort()
-{
-    // Each step may be refused (a closed port); the sequence goes on regardless.
-    m_port.discardInput();
-    owe(0);
-}
-
-void Transport::owe(int count)
-{
-    m_port.setBytesOwed(count);
-}
-
-SendBuf Transport::seal(SendBuf frame)
-{
-    sealFrame(frame, m_crc);
-    return frame;
-}
-
-bool Transport::write(Reply &reply, std::optional<Probe> probe)
+bool Transport::write(Reply &reply, LineRequest request)
 {
     const SendBuf frame = reply.request();
     // The reply's clock starts before the bytes go: a reply can then never look sooner than
@@ -118,13 +99,8 @@ bool Transport::write(Reply &reply, std::optional<Probe> probe)
     m_lastRequest = frame;
     m_lastCmdType = reply.cmdType();
     ++reply.m_result.tries;
-    const bool window = !probe;
     m_flight.emplace(Flight{LineTransaction(frame, lineRules(), reply.m_allowance.time, previous),
-                            &reply, std::move(probe), reply.cmdType(), writtenNs, std::nullopt});
-    if (window)
-        m_state.awaitedRequest = frame;
-    else
-        m_state.awaitedRequest.reset();
+                            &reply, std::move(request), writtenNs, std::nullopt});
     const Exchange tx = record(Exchange::Direction::Tx, bytesOf(frame), writtenNs);
     const auto deadline = m_flight->txn.deadline();
     const qint64 leftNs = writtenNs + deadline.count() - steadyNowNs();
@@ -136,24 +112,19 @@ bool Transport::write(Reply &reply, std::optional<Probe> probe)
     return true;
 }
 
-Reply *Transport::sendWindow(const SendBuf &sealed, qint16 cmdType,
-                             std::optional<Allowance> allowance)
+Reply *Transport::makeReply(LineRequest &request, Allowance allowance, QObject *owner)
 {
-    auto *reply = new Reply(*this, sealed, cmdType, allowance.value_or(m_allowance), this);
-    // Owned here until it finished and its holders had their turn.
-    connect(reply, &Reply::finished, reply, &QObject::deleteLater);
-    if (!write(*reply, std::nullopt))
-        refuse(*reply, false);
-    return reply;
+    CrcRegister crc;
+    sealFrame(request.frame, crc);
+    return new Reply(*this, request.frame, request.cmdType, allowance, owner);
 }
 
-void Transport::refuse(Reply &reply, bool probe)
+void Transport::refuse(Reply &reply)
 {
     TransactionResult result;
     result.request = reply.request();
     result.cmdType = reply.cmdType();
     result.tries = reply.m_result.tries;
-    result.probe = probe;
     result.outcome = TransactionResult::Outcome::NotWritten;
     const QString portSays = m_port.writeRefusal();
     result.reason = !portSays.isEmpty() ? portSays
@@ -172,65 +143,21 @@ void Transport::refuse(Reply &reply, bool probe)
     reply.finishLater(result);
 }
 
-Reply *Transport::sendIfOpen(const Request &request, std::optional<Allowance> allowance)
+Reply *Transport::sendNow(const LineRequest &request, Allowance allowance, QObject *owner)
 {
-    if (m_flight && m_port.isOpen())
+    if (m_flight)
         cutShort();
-    m_state.SendText.clear();
-    m_view.showReplyDump(QString());
-    if (!m_port.isOpen()) {
-        m_view.showPortClosed();
-        m_view.showIndicator(Indicator::NotConnected);
-        m_state.CommReady = false;
-        return nullptr;
-    }
-    m_view.showIndicator(Indicator::Yellow);
-    preparePort();
-    const SendBuf frame = seal(request.frame);
-    // The reply to a register read: address, function, count, 2 bytes a register, CRC.
-    m_state.RecvLength = qint16(2 * frame[5] + 5);
-    owe(m_state.RecvLength);
-    m_state.CmdType = request.cmdType;
-    Reply *reply = sendWindow(frame, request.cmdType, allowance);
-    m_state.SendText = echoText(frame);
-    m_view.showRequestEcho(m_state.SendText);
-    if (reply->isFinished())
-        m_view.showRefused(reply->result().reason);
-    emit windowReplySent(reply);
+    LineRequest sealed = request;
+    Reply *reply = makeReply(sealed, allowance, owner);
+    if (!write(*reply, std::move(sealed)))
+        refuse(*reply);
     return reply;
 }
 
-Reply *Transport::echoThenSendIfOpen(const Request &request, std::optional<Allowance> allowance)
+Reply *Transport::send(const LineRequest &request, Allowance allowance, QObject *owner)
 {
-    if (m_flight && m_port.isOpen())
-        cutShort();
-    m_state.CmdType = request.cmdType;
-    m_state.SendText.clear();
-    m_view.showReplyDump(QString());
-    preparePort();
-    const SendBuf frame = seal(request.frame);
-    if (request.recvLength)
-        m_state.RecvLength = *request.recvLength;
-    m_state.SendText = echoText(frame);
-    owe(request.recvLength.value_or(kEchoFirstThreshold));
-    m_view.showRequestEcho(m_state.SendText);
-    if (!m_port.isOpen()) {
-        m_view.showIndicator(Indicator::NotConnected);
-        return nullptr;
-    }
-    m_view.showIndicator(Indicator::Connected);
-    Reply *reply = sendWindow(frame, request.cmdType, allowance);
-    if (reply->isFinished())
-        m_view.showRefused(reply->result().reason);
-    emit windowReplySent(reply);
-    return reply;
-}
-
-Reply *Transport::send(const Probe &probe, Allowance allowance, QObject *owner)
-{
-    Probe sealed = probe;
-    sealed.frame = seal(probe.frame);
-    auto *reply = new Reply(*this, sealed.frame, sealed.cmdType, allowance, owner);
+    LineRequest sealed = request;
+    Reply *reply = makeReply(sealed, allowance, owner);
     m_queued.push_back(Queued{reply, std::move(sealed)});
     startQueued();
     return reply;
@@ -251,23 +178,22 @@ void Transport::startQueued()
                 return;
             Queued next = std::move(m_queued.front());
             m_queued.pop_front();
-            startProbe(std::move(next));
+            startNext(std::move(next));
         },
         Qt::QueuedConnection);
 }
 
-void Transport::startProbe(Queued queued)
+void Transport::startNext(Queued queued)
 {
     Reply &reply = *queued.reply;
-    const bool open = m_port.isOpen();
-    if (open) {
-        preparePort();
-        owe(awaitedLength(reply.request()));
+    if (m_port.isOpen()) {
+        // Each step may be refused; the write says whether the port took the request.
+        m_port.discardInput();
+        m_port.setBytesOwed(awaitedLength(reply.request()));
     }
-    const bool probe = queued.probe.has_value();
-    if (!open || !write(reply, std::move(queued.probe))) {
+    if (!m_port.isOpen() || !write(reply, std::move(queued.request))) {
         // Not written: its result says so at once, and the next one may go.
-        refuse(reply, probe);
+        refuse(reply);
         startQueued();
     }
 }
@@ -329,14 +255,15 @@ void Transport::look(LineTransaction::Look why)
     const qint64 now = steadyNowNs();
     const auto pieces =
         m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs), why);
+    const Reply *reply = m_flight->reply;
     for (const LineTransaction::Piece &piece : pieces) {
         publish(piece, now);
-        if (!m_flight)
-            return; // a listener began another request
+        if (!m_flight || m_flight->reply != reply)
+            return; // a reader or listener began another request
     }
     if (m_flight->txn.end())
         return finish(false, false);
-    owe(m_flight->txn.owed());
+    m_port.setBytesOwed(m_flight->txn.owed());
     m_silence.start(m_flight->txn.owed(), m_flight->txn.held(), false);
 }
 
@@ -345,22 +272,18 @@ void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
     Exchange rx = record(Exchange::Direction::Rx, piece.bytes, ns);
     rx.verdict = piece.verdict;
     rx.latencyMs = double(ns - m_flight->writtenNs) / 1e6;
-    const bool window = !m_flight->probe;
     Reply *reply = m_flight->reply;
-    if (piece.frame && window) {
-        if (const auto received =
-                m_receiver.handle(CommEvent::kReceive, piece.bytes, piece.verdict))
-            rx.readings = received->readings;
-    } else if (piece.frame && piece.verdict.sound() && m_flight->probe->decode) {
-        rx.readings = m_flight->probe->decode(m_flight->txn.request(), piece.bytes);
+    // The request's reader first: the readings travel with the frame.
+    if (piece.frame && m_flight->request.read)
+        rx.readings = m_flight->request.read(m_flight->txn.request(), piece.bytes, piece.verdict);
+    if (!m_flight || m_flight->reply != reply) {
+        emit exchanged(rx); // its reader began another request, which cut this one short
+        return;
     }
     if (piece.frame)
         m_flight->lastFrame = rx;
     emit exchanged(rx);
-    if (piece.frame && window)
-        emit eventHandled(CommEvent::kReceive, piece.bytes);
-    const bool endsIt = rx.endsTransaction();
-    if (piece.frame && !endsIt && m_flight && m_flight->reply == reply)
+    if (piece.frame && !rx.endsTransaction() && m_flight && m_flight->reply == reply)
         emit reply->framed(rx);
 }
 
@@ -374,8 +297,9 @@ void Transport::cutShort(bool lost, bool aborted)
         for (const auto &piece :
              m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs),
                                 LineTransaction::Look::Deadline)) {
+            const Reply *reply = m_flight->reply;
             publish(piece, now);
-            if (!m_flight)
+            if (!m_flight || m_flight->reply != reply)
                 return;
         }
     }
@@ -392,11 +316,10 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
 
     TransactionResult result;
     result.request = flight.txn.request();
-    result.cmdType = flight.cmdType;
+    result.cmdType = flight.request.cmdType;
     result.waitedMs = double(now - flight.writtenNs) / 1e6;
     result.cutShort = cutShort;
     result.lost = lost;
-    result.probe = flight.probe.has_value();
     result.tries = flight.reply->m_result.tries;
     result.outcome = flight.txn.end().value_or(TransactionResult::Outcome::NoReply);
     if (aborted && !flight.txn.end())
@@ -412,14 +335,14 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     if (flight.lastFrame &&
         (result.outcome != TransactionResult::Outcome::NoReply || gatewayException))
         result.reply = *flight.lastFrame;
-    if (!flight.probe)
-        m_state.awaitedRequest.reset();
-    m_strayToWindow = !flight.probe;
+    // Stray bytes until the next request are this one's to read.
+    if (flight.request.read)
+        m_strayReader = flight.request.read;
     if (!result.answered()) {
         // The request's mark: its wait is over, with no sound reply.
         m_unanswered = result.request;
         Exchange mark = record(Exchange::Direction::Rx, QByteArray(), now);
-        mark.cmdType = flight.cmdType;
+        mark.cmdType = flight.request.cmdType;
         mark.request = result.request;
         mark.verdict = Verdict{VerdictKind::NoReply};
         mark.latencyMs = result.waitedMs;
@@ -427,14 +350,14 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     }
     // Idle: any byte is a stray burst to publish.
     if (m_port.isOpen())
-        owe(1);
+        m_port.setBytesOwed(1);
     Reply &reply = *flight.reply;
     // Another try of a request the sensor did not answer, once this one has ended: first in
     // the line's queue. Only a wait that ran to its deadline is tried again.
     const bool retry = !cutShort && !lost && !aborted && !result.answered() &&
                        result.tries <= reply.m_allowance.retries && m_port.isOpen();
     if (retry) {
-        m_queued.push_front(Queued{&reply, std::move(flight.probe)});
+        m_queued.push_front(Queued{&reply, std::move(flight.request)});
         startQueued();
         return;
     }
@@ -456,11 +379,9 @@ void Transport::publishStray()
     }
     Exchange rx = record(Exchange::Direction::Rx, bytes, steadyNowNs());
     rx.verdict = verdict;
-    if (m_strayToWindow)
-        m_receiver.handle(CommEvent::kReceive, bytes, verdict);
+    if (m_strayReader)
+        m_strayReader(m_lastRequest, bytes, verdict);
     emit exchanged(rx);
-    if (m_strayToWindow)
-        emit eventHandled(CommEvent::kReceive, bytes);
 }
 
 void Transport::onRefused(const QByteArray &bytes, LinePort::Refusal why)
@@ -502,14 +423,13 @@ void Transport::onLost(const QString &reason)
     e.verdict = Verdict{VerdictKind::DeviceLost};
     e.note = reason;
     emit exchanged(e);
-    m_receiver.handle(CommEvent::kDeviceLost, QByteArray());
-    emit eventHandled(CommEvent::kDeviceLost, QByteArray());
+    emit lineLost(reason);
     m_lostReason = reason;
-    cutShort(true);
+    cutShort(true, false);
     // Those waiting for the line: it is gone.
     while (!m_queued.empty()) {
         Queued queued = std::move(m_queued.front());
         m_queued.pop_front();
-        refuse(*queued.reply, queued.probe.has_value());
+        refuse(*queued.reply);
     }
 }

@@ -5,12 +5,10 @@
 #include "modbus/lineport.h"
 #include "modbus/linerules.h"
 #include "modbus/linetransaction.h"
-#include "modbus/linkview.h"
-#include "modbus/receivehandler.h"
 #include "modbus/reply.h"
+#include "modbus/replykind.h"
 #include "modbus/sendbuf.h"
 #include "modbus/silencewatch.h"
-#include "modbus/transaction.h"
 #include "modbus/transactionresult.h"
 
 #include <QObject>
@@ -23,48 +21,40 @@
 #include <optional>
 #include <vector>
 
-// A request as its command built it, once, from the window's fields.
-struct Request {
-    qint16 cmdType = ReplyKind::None;
-    SendBuf frame{};                  // bytes 0 to 5; the transport seals it with the CRC
-    std::optional<qint16> recvLength; // echo-first requests: set where the command gives one
-};
+// One request for the line: what it asks, and who reads what comes of it.
+struct LineRequest {
+    // Given each frame judged as the request's reply, and the stray bytes that come after its
+    // transaction until the next request, with their verdict; gives the readings the stream of
+    // exchanges carries with a sound reply (none otherwise).
+    using Reader = std::function<Readings(const SendBuf &request, const QByteArray &frame,
+                                          const Verdict &verdict)>;
 
-// A request of a feature that drives the line on its own (the bus scan, the watch of several
-// sensors): its reply is judged and published in the stream of exchanges, never shown in the
-// window's fields nor run through the window's decoders.
-struct Probe {
     qint16 cmdType = ReplyKind::Probe; // the kind its exchanges carry
     SendBuf frame{};                   // bytes 0 to 5; the transport seals it with the CRC
-    // The readings of a sound reply, as the window's decoder would give them; none when empty.
-    std::function<Readings(const SendBuf &request, const QByteArray &reply)> decode;
+    Reader read;                       // none: nobody reads it but the stream
 };
 
-// The window-level transport: transaction state, CRC register, the two send sequences and
-// the receive handler, on the window's line (its serial port, or a network port).
+// The line client: one transaction at a time on a LinePort (a serial port, or a network port),
+// each request's ending in its Reply.
 //
-// One transaction at a time (LineTransaction): from the write to a sound reply, an exception or
-// the deadline (the request and its longest reply on the line, an allowance for the sensor,
-// the port's latency; a frame still coming then ends first, at the line's silence after it),
-// the bytes that come are judged as that request's, and its Reply finishes with the result.
-// A request of the window's buttons goes at once, as the window always did: the transaction on
-// the line ends there (cut short). Any other request (send()) waits until the line is free.
-// While no transaction runs, stray bytes are published once the line falls silent, a burst
-// at a time.
+// A transaction (LineTransaction) runs from the write to a sound reply, an exception or the
+// deadline (the request and its longest reply on the line, an allowance for the sensor, the
+// port's latency; a frame still coming then ends first, at the line's silence after it); the
+// bytes that come meanwhile are judged as that request's, and its Reply finishes with the
+// result. While no transaction runs, stray bytes are published once the line falls silent, a
+// burst at a time, and given to the reader of the request before them (or the line's reader,
+// before any).
+//
+//     Reply *reply = transport.send(request, Allowance{200ms, 2}, this); // once the line is free
+//     Reply *now = transport.sendNow(request, allowance, this);          // at once, cutting short
+//
+// Every frame written and received is published in the stream of exchanges (exchanged()).
 class Transport : public QObject {
     Q_OBJECT
 public:
-    // The threshold of an echo-first request that gives no reply length of its own.
-    static constexpr int kEchoFirstThreshold = 6;
-    // The window's requests: the sensor's time to answer, beyond the line's.
-    static constexpr std::chrono::milliseconds kDefaultAllowance{1000};
-
-    Transport(LinePort &port, LinkView &view, QObject *parent = nullptr);
+    explicit Transport(LinePort &port, QObject *parent = nullptr);
     ~Transport() override;
 
-    TransactionState &state() { return m_state; }
-    const TransactionState &state() const { return m_state; }
-    ReceiveHandler &receiver() { return m_receiver; }
     LinePort &port() { return m_port; }
 
     // How replies are judged: line timing and the adapter's echo (auto: as the port is).
@@ -72,26 +62,19 @@ public:
     void setAdapterEcho(LineSetting setting) { m_adapterEcho = setting; }
     // The rules a transaction started now follows.
     LineRules lineRules() const;
-    // What the window's own requests are allowed when their click gives nothing else (the
-    // window's 应答余量).
-    void setAllowance(std::chrono::milliseconds allowance) { m_allowance.time = allowance; }
-    Allowance allowance() const { return m_allowance; }
+    // Who reads the stray bytes that come before any request was written.
+    void setLineReader(LineRequest::Reader reader) { m_strayReader = std::move(reader); }
 
-    // The reads (measurement query, parameter reads): the port is tested first, and a closed
-    // port stops the request with a message. The reply of the request written (NotWritten when
-    // the port refused the bytes); none when the port was closed: nothing is built, armed or
-    // echoed then.
-    Reply *sendIfOpen(const Request &request, std::optional<Allowance> allowance = {});
-    // The writes and the address read: armed and echoed whatever the port, tested last; a
-    // closed port only shows red (and gives no reply).
-    Reply *echoThenSendIfOpen(const Request &request, std::optional<Allowance> allowance = {});
-
-    // A request of a feature that drives the line on its own, written once the transaction on
-    // the line ends (at once when none runs); its reply belongs to owner. A closed port, or one
-    // that refuses the bytes, finishes it as NotWritten. Its transaction's frames are published
-    // in the stream; neither the window's fields nor its counters see them, nor the stray bytes
-    // after it.
-    Reply *send(const Probe &probe, Allowance allowance, QObject *owner);
+    // Written once the transaction on the line ends (at once when none runs), the port's input
+    // discarded and its wake count armed for the reply; the reply belongs to owner. A closed
+    // port, or one that refuses the bytes, finishes it as NotWritten.
+    Reply *send(const LineRequest &request, Allowance allowance, QObject *owner);
+    // Written at once, the port as the caller prepared it: the transaction on the line, if one
+    // runs, is cut short first (its reply finishes before this one is written).
+    Reply *sendNow(const LineRequest &request, Allowance allowance, QObject *owner);
+    // Ends the transaction on the line now, if one runs: what it holds is judged as at its
+    // deadline, and its reply finishes, cut short.
+    void cutShort() { cutShort(false, false); }
 
     // A transaction runs.
     bool busy() const { return m_flight.has_value(); }
@@ -100,44 +83,36 @@ public:
 
 signals:
     void requestWritten(const SendBuf &frame);
-    // A request of the window's buttons was written, or refused by the port: its reply, owned
-    // by the transport until it finished and the event loop ran.
-    void windowReplySent(Reply *reply);
-    // A receive event of the window: the frame it showed (or the device lost, no bytes).
-    void eventHandled(int commEvent, const QByteArray &RecvBuf);
     // The stream of exchanges: every request written and every frame received, judged; a
     // transaction that ends without an answer adds its end mark (no bytes, verdict none).
     void exchanged(const Exchange &record);
+    // The device or connection went away (recorded in the stream first); the replies it cuts
+    // short finish after this.
+    void lineLost(const QString &reason);
 
 private:
     friend class Reply;
     struct Flight {
         LineTransaction txn;
         Reply *reply = nullptr;
-        std::optional<Probe> probe; // none: a request of the window
-        qint16 cmdType = 0;
+        LineRequest request;
         qint64 writtenNs = 0;
         std::optional<Exchange> lastFrame;
         bool pastDeadline = false; // the deadline came while a frame was still coming
     };
     struct Queued {
         Reply *reply = nullptr;
-        std::optional<Probe> probe; // none: a window's request tried again
+        LineRequest request;
     };
 
     Exchange record(Exchange::Direction direction, QByteArray bytes, qint64 ns);
-    void preparePort();
-    // The bytes the port is to gather before the receive event.
-    void owe(int count);
-    SendBuf seal(SendBuf frame);
+    Reply *makeReply(LineRequest &request, Allowance allowance, QObject *owner);
     // Starts the reply's try; false when the port refused the bytes.
-    bool write(Reply &reply, std::optional<Probe> probe);
-    // A window's request: its reply, written at once.
-    Reply *sendWindow(const SendBuf &sealed, qint16 cmdType, std::optional<Allowance> allowance);
+    bool write(Reply &reply, LineRequest request);
     void startQueued();
-    void startProbe(Queued queued);
+    void startNext(Queued queued);
     // The port would not take the bytes: the reply ends now, as not written.
-    void refuse(Reply &reply, bool probe);
+    void refuse(Reply &reply);
     // A reply given up or gone: off the queue, or its transaction ended now.
     void drop(Reply &reply);
 
@@ -150,20 +125,14 @@ private:
     // The transaction's look at what came.
     void look(LineTransaction::Look why);
     void publish(const LineTransaction::Piece &piece, qint64 ns);
-    // Ends the transaction on the line now: what it holds is judged as at its deadline.
-    void cutShort(bool lost = false, bool aborted = false);
+    void cutShort(bool lost, bool aborted);
     void finish(bool cutShort, bool lost, bool aborted = false);
     void publishStray();
 
     LinePort &m_port;
-    LinkView &m_view;
     SilenceWatch m_silence;
-    TransactionState m_state;
-    CrcRegister m_crc;
-    ReceiveHandler m_receiver;
     LineSetting m_lineTiming = LineSetting::Auto;
     LineSetting m_adapterEcho = LineSetting::Auto;
-    Allowance m_allowance{kDefaultAllowance, 0};
     std::optional<Flight> m_flight;
     std::deque<Queued> m_queued;
     std::vector<Reply *> m_live; // every reply not yet finished, to let go of when destroyed
@@ -171,9 +140,9 @@ private:
     bool m_startQueued = false;
     QTimer m_deadline;
     // After the transaction: its request when it got no sound reply (a sound one later is
-    // late), and whether stray bytes are the window's (none after a probe).
+    // late), and who reads the stray bytes until the next.
     std::optional<SendBuf> m_unanswered;
-    bool m_strayToWindow = true;
+    LineRequest::Reader m_strayReader;
     SendBuf m_lastRequest{};
     qint16 m_lastCmdType = ReplyKind::None;
     qint64 m_offsetCheckedMs = std::numeric_limits<qint64>::min() / 2;

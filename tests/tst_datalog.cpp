@@ -6,7 +6,7 @@
 #include "features/stream/queryrows.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 #include <QFile>
 #include <QRegularExpression>

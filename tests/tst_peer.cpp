@@ -364,11 +364,10 @@ void TstPeer::pymodbusSensor()
     LinkRig rig;
     QVERIFY(rig.load(tool));
     QList<TransactionResult> results;
-    QObject::connect(&rig.c().transport(), &Transport::windowReplySent, &rig.c().transport(),
-                     [&](Reply *reply) {
-                         QObject::connect(reply, &Reply::finished, reply,
-                                          [&, reply] { results.append(reply->result()); });
-                     });
+    QObject::connect(&rig.c().cycle(), &RequestCycle::sent, &rig.c().cycle(), [&](Reply *reply) {
+        QObject::connect(reply, &Reply::finished, reply,
+                         [&, reply] { results.append(reply->result()); });
+    });
     const auto result = [&] { return results.last(); };
     // pH and temperature, decoded from pymodbus's reply; asked again while the server may
     // still be opening its end.

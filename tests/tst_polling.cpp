@@ -321,7 +321,7 @@ void TstPolling::repliesKeepUpWithQueriesAgainstTheSimulator()
             out << rig.text("lblCounter") + QLatin1Char('/') + rig.text("lblErrCounter");
     };
     connect(&rig.c().transport(), &Transport::requestWritten, this, check);
-    connect(&rig.c().transport(), &Transport::eventHandled, this, check);
+    connect(&rig.c().cycle(), &RequestCycle::eventHandled, this, check);
     QSignalSpy written(&rig.c().transport(), &Transport::requestWritten);
     QVERIFY(rig.c().click("cmdOneM"));
     QTest::qWait(2000);

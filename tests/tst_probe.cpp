@@ -96,11 +96,11 @@ void TstProbe::windowRequestTakesTheLine()
 {
     LinkRig rig;
     QVERIFY(rig.load());
-    rig.c().transport().setAllowance(std::chrono::milliseconds(200));
+    rig.c().cycle().setAllowance(std::chrono::milliseconds(200));
     QList<Exchange> stream;
     connect(&rig.c().transport(), &Transport::exchanged, this,
             [&](const Exchange &e) { stream.append(e); });
-    const Probe probe =
+    const LineRequest probe =
         SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, ReplyKind::Probe);
 
     // The window's query awaits its reply; a probe sent meanwhile waits for the line until
@@ -188,8 +188,9 @@ void TstProbe::lineWait()
     QFETCH(int, baud);
     QFETCH(bool, addressRead);
     QFETCH(qint64, micros);
-    const Probe p = addressRead ? SensorProbe::addressRead()
-                                : SensorProbe::measurementRead(1, SensorProbe::kSweepCount, 0);
+    const LineRequest p = addressRead
+                              ? SensorProbe::addressRead()
+                              : SensorProbe::measurementRead(1, SensorProbe::kSweepCount, 0);
     QCOMPARE(SensorProbe::lineWait(p.frame, baud, std::chrono::milliseconds(20)).count(), micros);
 }
 

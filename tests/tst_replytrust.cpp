@@ -21,9 +21,10 @@ QByteArray hex(const char *h)
 // Everything the stream published during a rig's life.
 struct StreamLog {
     QList<Exchange> records;
+    QObject context; // the log may end before the rig's transport
     void attach(Transport &t)
     {
-        QObject::connect(&t, &Transport::exchanged, &t,
+        QObject::connect(&t, &Transport::exchanged, &context,
                          [this](const Exchange &e) { records.append(e); });
     }
     QList<Exchange> received() const
@@ -183,7 +184,7 @@ void TstReplyTrust::exceptionFoundBySilence()
 
     // A short frame that is no exception keeps waiting, as any reply cut short does, and is
     // shown with its bytes when the wait ends.
-    rig.c().transport().setAllowance(std::chrono::milliseconds(300));
+    rig.c().cycle().setAllowance(std::chrono::milliseconds(300));
     QVERIFY(rig.c().click("cmdREADS"));
     QCOMPARE(rig.sent(8).size(), 8);
     QVERIFY(rig.pty.write(hex("0103020064")));
@@ -238,11 +239,11 @@ void TstReplyTrust::pausesWithinAFrame()
         LinkRig rig;
         QVERIFY(rig.load({}, kRate));
         rig.form.setText("txtDataLength", registers);
-        rig.c().transport().setAllowance(std::chrono::milliseconds(allowanceMs));
+        rig.c().cycle().setAllowance(std::chrono::milliseconds(allowanceMs));
         StreamLog stream;
         stream.attach(rig.c().transport());
         WindowReplies ended;
-        ended.attach(rig.c().transport());
+        ended.attach(rig.c().cycle());
         QVERIFY(rig.c().click(button));
         QCOMPARE(rig.sent(8).size(), 8);
         PacedWriter writer(rig.pty, reply, 3 * character);
@@ -278,11 +279,11 @@ void TstReplyTrust::writeConfirmedByTheWholeEcho()
 
     LinkRig rig;
     QVERIFY(rig.load());
-    rig.c().transport().setAllowance(std::chrono::milliseconds(300));
+    rig.c().cycle().setAllowance(std::chrono::milliseconds(300));
     StreamLog stream;
     stream.attach(rig.c().transport());
     WindowReplies ended;
-    ended.attach(rig.c().transport());
+    ended.attach(rig.c().cycle());
     QVERIFY(rig.c().click(Control("cmdSet", 0)));
     QCOMPARE(rig.sent(8), hex("01060A040064CA38"));
     // The echo's six bytes reach the threshold; nothing is confirmed before its CRC comes.

@@ -259,7 +259,7 @@ void TstTransport::replyWithoutDecoder()
     QCOMPARE(rig.events->size(), 1);
     QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
     QCOMPARE(rig.text("txtState"), dumpText(reply));
-    QCOMPARE(rig.c().transport().receiver().decoded(), quint64(0));
+    QCOMPARE(rig.c().cycle().receiver().decoded(), quint64(0));
     QCOMPARE(decodedFields(rig.form), before);
     QCOMPARE(rig.form.indicator(), indicator);
     QCOMPARE(rig.form.takeMessages(), QStringList());
@@ -285,7 +285,7 @@ void TstTransport::eventChangingNothingButTheCount()
     const QStringList before = decodedFields(rig.form);
     const qint32 count = rig.state().RecvCount;
 
-    rig.c().transport().receiver().handle(event, QByteArray());
+    rig.c().cycle().receiver().handle(event, QByteArray());
 
     QCOMPARE(rig.state().RecvCount, count + 1);
     QCOMPARE(rig.text("lblErrCounter"), QString::number(count + 1));
@@ -326,7 +326,7 @@ void TstTransport::thresholds()
     LinkRig rig;
     QVERIFY(rig.load());
     // No reply comes short of the threshold before the wait is over.
-    rig.c().transport().setAllowance(std::chrono::minutes(1));
+    rig.c().cycle().setAllowance(std::chrono::minutes(1));
     rig.form.setText("txtDataLength", registers);
     QVERIFY(rig.c().click("comDoOnce"));
     QCOMPARE(rig.port().rThreshold(), 2 * registers.toInt() + 5);
@@ -390,15 +390,16 @@ void TstTransport::bytesArrivingRightAfterTheReadAreTheReplys()
     QVERIFY(port.open());
     HeadlessForm form;
     FieldsLinkView view(form);
-    Transport transport(port, view);
+    Transport transport(port);
+    RequestCycle cycle(transport, port, view);
     std::optional<TransactionResult> ended;
-    QObject::connect(&transport, &Transport::windowReplySent, &transport, [&](Reply *reply) {
+    QObject::connect(&cycle, &RequestCycle::sent, &cycle, [&](Reply *reply) {
         QObject::connect(reply, &Reply::finished, reply, [&, reply] { ended = reply->result(); });
     });
     Request write;
     write.cmdType = ReplyKind::ParameterWrite;
     write.frame = {0x01, 0x06, 0x0A, 0x04, 0x00, 0xC8};
-    transport.echoThenSendIfOpen(write);
+    cycle.echoThenSendIfOpen(write);
     const QByteArray echo = port.pty.read(8);
     QCOMPARE(echo, QByteArray::fromHex("01060A0400C8CA45"));
 

@@ -7,7 +7,7 @@
 #include "features/trend/trendring.h"
 #include "features/trend/trendstats.h"
 #include "features/trend/trendticks.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 #include <QTest>
 

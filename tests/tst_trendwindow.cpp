@@ -9,7 +9,7 @@
 #include "features/form/windowtexts.h"
 #include "features/trend/trendrecorder.h"
 #include "fixtures/simprocess.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 #include <QAction>
 #include <QApplication>

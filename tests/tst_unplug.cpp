@@ -97,7 +97,7 @@ struct Rig {
         PortNames names;
         names.setDevice(3, link);
         controller = std::make_unique<Controller>(form, SettingsFile(settings), names);
-        QObject::connect(&controller->transport(), &Transport::eventHandled,
+        QObject::connect(&controller->cycle(), &RequestCycle::eventHandled,
                          [this](int event, const QByteArray &bytes) {
                              if (event == CommPort::kEvReceive && !bytes.isEmpty())
                                  ++replies;

@@ -150,14 +150,14 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     m_fields = std::make_unique<QtWindowFields>(this, m_controls);
     m_fields->showIndicator(Indicator::NotConnected);
     m_controller = std::make_unique<Controller>(*m_fields, std::move(settings), names);
-    applyLineSettings(QSettings(), m_controller->transport());
+    applyLineSettings(QSettings(), m_controller->transport(), m_controller->cycle());
 
     // Each port entry tells which device of this machine it opens.
     const PortNames &devices = m_controller->MSComm1().portNames();
     for (int i = 0; i < m_fields->listCount("Combo1"); ++i)
         m_fields->setEntryToolTip("Combo1", i, DeviceTip::of(devices.device(i + 1)));
 
-    m_freshness = new ReadingFreshness(m_controller->transport(), m_controller->MSComm1(), this);
+    m_freshness = new ReadingFreshness(m_controller->cycle(), m_controller->MSComm1(), this);
     connectEvents();
     showLineRate();
     new FramePacer(this);

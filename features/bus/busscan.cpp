@@ -139,7 +139,7 @@ microseconds BusScan::probeWait(const SendBuf &frame) const
     return SensorProbe::lineWait(frame, baud(), m_options.allowance);
 }
 
-void BusScan::send(const Probe &probe)
+void BusScan::send(const LineRequest &probe)
 {
     if (!m_port.portOpen())
         return finish(End::PortClosed);

@@ -103,7 +103,7 @@ private:
     void beginRate();
     void beginSweep();
     void beginReadings();
-    void send(const Probe &probe);
+    void send(const LineRequest &probe);
     void onFinished();
     void step(Outcome outcome, const Exchange *reply);
     void note(int address, const Exchange &reply);

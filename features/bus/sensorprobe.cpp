@@ -11,20 +11,22 @@ constexpr quint8 kReadAddressFunction = 0x25;
 constexpr int kBitsPerByte = 10; // start, 8 data, stop
 } // namespace
 
-Probe addressRead()
+LineRequest addressRead()
 {
-    Probe p;
+    LineRequest p;
     p.cmdType = ReplyKind::Probe;
     p.frame = {kAnyAddress, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
     return p;
 }
 
-Probe measurementRead(quint8 address, quint8 count, qint16 cmdType)
+LineRequest measurementRead(quint8 address, quint8 count, qint16 cmdType)
 {
-    Probe p;
+    LineRequest p;
     p.cmdType = cmdType;
     p.frame = {address, kReadHolding, 0x00, 0x00, 0x00, count};
-    p.decode = measurementReadings;
+    p.read = [](const SendBuf &request, const QByteArray &reply, const Verdict &verdict) {
+        return verdict.sound() ? measurementReadings(request, reply) : Readings();
+    };
     return p;
 }
 

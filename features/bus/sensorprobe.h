@@ -18,10 +18,10 @@ constexpr quint8 kSweepCount = 2;
 constexpr quint8 kReadingCount = 4;
 
 // FA 25 02 00 00 01: every sensor answers [address, 25, 01, address, CRC].
-Probe addressRead();
+LineRequest addressRead();
 // Function 3 from register 0 at address, its sound reply decoded as the window's measurement
 // decoder would decode it; its exchanges carry cmdType.
-Probe measurementRead(quint8 address, quint8 count, qint16 cmdType);
+LineRequest measurementRead(quint8 address, quint8 count, qint16 cmdType);
 
 // The readings of a sound measurement reply, as the window's decoder gives them, in the slots
 // the start register sent gives.

@@ -155,7 +155,7 @@ void Watch::readNext()
     const QString settings = QString::number(s.line.baud) + QStringLiteral(",N,8,1");
     const bool rateSet =
         m_port.baudRate() == s.line.baud || m_port.setSettings(settings) == CommError::None;
-    const Probe probe =
+    const LineRequest probe =
         SensorProbe::measurementRead(s.address, SensorProbe::kReadingCount, ReplyKind::Measurement);
     if (!rateSet) {
         // Refused by the port: a failed read, and on to the next.

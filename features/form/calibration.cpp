@@ -2,7 +2,7 @@
 
 #include "features/form/fieldvalues.h"
 #include "features/form/windowtexts.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,12 +16,12 @@ constexpr int kCoefficientOffset = 4; // coefficient: start + 4
 constexpr int kPointOffset = 1;       // raw reading: start + 1, for both points
 } // namespace
 
-Calibration::Calibration(WindowFields &fields, Transport &transport)
-    : m_fields(fields), m_transport(transport)
+Calibration::Calibration(WindowFields &fields, RequestCycle &cycle)
+    : m_fields(fields), m_cycle(cycle)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::ParameterRead,
-                                           [this](const SendBuf &request, const QByteArray &b,
-                                                  Readings &r) { decode(request, b, r); });
+    m_cycle.receiver().registerDecoder(ReplyKind::ParameterRead,
+                                       [this](const SendBuf &request, const QByteArray &b,
+                                              Readings &r) { decode(request, b, r); });
 }
 
 std::optional<Request> Calibration::readRequest(int offset)
@@ -47,8 +47,8 @@ void Calibration::readCoefficient(std::optional<Allowance> allowance)
 {
     // The coefficient's row is chosen only once the request is on its way.
     const auto request = readRequest(kCoefficientOffset);
-    if (request && m_transport.sendIfOpen(*request, allowance))
-        m_transport.state().ParamIndex = 0;
+    if (request && m_cycle.sendIfOpen(*request, allowance))
+        m_cycle.state().ParamIndex = 0;
 }
 
 void Calibration::readPoint(int index, std::optional<Allowance> allowance)
@@ -57,8 +57,8 @@ void Calibration::readPoint(int index, std::optional<Allowance> allowance)
     if (!request)
         return;
     // The point's row is chosen before the port test, whatever it finds.
-    m_transport.state().ParamIndex = qint16(index);
-    m_transport.sendIfOpen(*request, allowance);
+    m_cycle.state().ParamIndex = qint16(index);
+    m_cycle.sendIfOpen(*request, allowance);
 }
 
 std::optional<quint16> Calibration::parameterWord(const QString &text)
@@ -103,7 +103,7 @@ void Calibration::writeParameter(int index, std::optional<Allowance> allowance)
                      quint8(*word >> 8),
                      quint8(*word & 0xFF)};
     request.recvLength = 6;
-    m_transport.echoThenSendIfOpen(request, allowance);
+    m_cycle.echoThenSendIfOpen(request, allowance);
 }
 
 std::optional<float> Calibration::coefficient(double a, double b, double vh, double vl)
@@ -163,7 +163,7 @@ void Calibration::decode(const SendBuf &request, const QByteArray &RecvBuf, Read
 {
     const auto at = [&RecvBuf](int i) { return i < RecvBuf.size() ? quint8(RecvBuf[i]) : 0; };
     const quint16 word = quint16(at(3) * 256 + at(4));
-    const int row = m_transport.state().ParamIndex;
+    const int row = m_cycle.state().ParamIndex;
     if (row >= 0 && row <= 2)
         putDecoded(m_fields, readings, Controls::txtsetValue(row),
                    rowReading(row, word, 256 * request[2] + request[3]));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/form/windowfields.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@
 // cmdREAD(2)), the coefficient write (cmdSet(0)) and the two-point computation (cmdCuaF).
 class Calibration {
 public:
-    Calibration(WindowFields &fields, Transport &transport);
+    Calibration(WindowFields &fields, RequestCycle &cycle);
 
     // allowance: the request's own; the window's 应答余量 without one.
     void readCoefficient(std::optional<Allowance> allowance = {});           // cmdREADS
@@ -37,5 +37,5 @@ private:
     std::optional<Request> readRequest(int offset);
 
     WindowFields &m_fields;
-    Transport &m_transport;
+    RequestCycle &m_cycle;
 };

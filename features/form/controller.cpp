@@ -5,11 +5,11 @@
 
 Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
                        QObject *parent)
-    : QObject(parent), m_fields(fields), m_view(fields), m_transport(m_port, m_view),
-      m_startup(fields, m_port, m_transport.state(), std::move(settings)),
-      m_measurement(fields, m_transport),
-      m_polling(fields, m_measurement, m_transport.state(), m_lineUse),
-      m_calibration(fields, m_transport), m_address(fields, m_transport)
+    : QObject(parent), m_fields(fields), m_view(fields), m_transport(m_port),
+      m_cycle(m_transport, m_port, m_view),
+      m_startup(fields, m_port, m_cycle.state(), std::move(settings)),
+      m_measurement(fields, m_cycle), m_polling(fields, m_measurement, m_cycle.state(), m_lineUse),
+      m_calibration(fields, m_cycle), m_address(fields, m_cycle)
 {
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setPortNames(names);

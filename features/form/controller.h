@@ -9,6 +9,7 @@
 #include "features/form/portreason.h"
 #include "features/form/startup.h"
 #include "features/form/windowfields.h"
+#include "modbus/requestcycle.h"
 #include "modbus/transport.h"
 #include "serial/commport.h"
 
@@ -34,8 +35,11 @@ public:
 
     WindowFields &fields() { return m_fields; }
     CommPort &MSComm1() { return m_port; }
+    // The line client every user of the line writes through.
     Transport &transport() { return m_transport; }
-    TransactionState &state() { return m_transport.state(); }
+    // The window's request/reply cycle on it.
+    RequestCycle &cycle() { return m_cycle; }
+    TransactionState &state() { return m_cycle.state(); }
     Startup &startup() { return m_startup; }
     Measurement &measurement() { return m_measurement; }
     Polling &polling() { return m_polling; }
@@ -61,6 +65,7 @@ private:
     PortReason m_reason{m_port};
     FieldsLinkView m_view;
     Transport m_transport;
+    RequestCycle m_cycle;
     LineUse m_lineUse;
     Startup m_startup;
     Measurement m_measurement;

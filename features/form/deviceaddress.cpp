@@ -2,7 +2,7 @@
 
 #include "features/form/fieldvalues.h"
 #include "features/form/windowtexts.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <optional>
 
@@ -13,12 +13,12 @@ constexpr quint8 kWriteSingleRegister = 0x06;
 constexpr quint8 kAddressRegisterHi = 0x0B; // register 0B00
 } // namespace
 
-DeviceAddress::DeviceAddress(WindowFields &fields, Transport &transport)
-    : m_fields(fields), m_transport(transport)
+DeviceAddress::DeviceAddress(WindowFields &fields, RequestCycle &cycle)
+    : m_fields(fields), m_cycle(cycle)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::DeviceAddress,
-                                           [this](const SendBuf &request, const QByteArray &b,
-                                                  Readings &r) { decode(request, b, r); });
+    m_cycle.receiver().registerDecoder(ReplyKind::DeviceAddress,
+                                       [this](const SendBuf &request, const QByteArray &b,
+                                              Readings &r) { decode(request, b, r); });
 }
 
 void DeviceAddress::readAddress(std::optional<Allowance> allowance)
@@ -26,7 +26,7 @@ void DeviceAddress::readAddress(std::optional<Allowance> allowance)
     Request request;
     request.cmdType = ReplyKind::DeviceAddress;
     request.frame = {kBroadcastQuery, kReadAddressFunction, 0x02, 0x00, 0x00, 0x01};
-    m_transport.echoThenSendIfOpen(request, allowance);
+    m_cycle.echoThenSendIfOpen(request, allowance);
 }
 
 std::optional<Request> DeviceAddress::buildChange()
@@ -66,7 +66,7 @@ std::optional<Request> DeviceAddress::buildChange()
 void DeviceAddress::changeAddress(std::optional<Allowance> allowance)
 {
     if (const auto request = buildChange())
-        m_transport.echoThenSendIfOpen(*request, allowance);
+        m_cycle.echoThenSendIfOpen(*request, allowance);
 }
 
 void DeviceAddress::decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/form/windowfields.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <QByteArray>
 
@@ -10,7 +10,7 @@
 // Reading the sensor's bus address (cmdReadAdd) and changing it (cmdChangeID).
 class DeviceAddress {
 public:
-    DeviceAddress(WindowFields &fields, Transport &transport);
+    DeviceAddress(WindowFields &fields, RequestCycle &cycle);
 
     // allowance: the request's own; the window's 应答余量 without one.
     void readAddress(std::optional<Allowance> allowance = {});   // cmdReadAdd
@@ -22,5 +22,5 @@ private:
     std::optional<Request> buildChange();
 
     WindowFields &m_fields;
-    Transport &m_transport;
+    RequestCycle &m_cycle;
 };

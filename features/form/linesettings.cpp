@@ -1,10 +1,11 @@
 #include "features/form/linesettings.h"
 
+#include "modbus/requestcycle.h"
 #include "modbus/transport.h"
 
 #include <QSettings>
 
-void applyLineSettings(const QSettings &settings, Transport &transport)
+void applyLineSettings(const QSettings &settings, Transport &transport, RequestCycle &cycle)
 {
     constexpr int kLongestAllowanceMs = 60000;
     const auto setting = [&settings](const char *key) {
@@ -15,7 +16,7 @@ void applyLineSettings(const QSettings &settings, Transport &transport)
     transport.setAdapterEcho(setting("line/adapterEcho"));
     bool ok = false;
     const int ms = settings.value(QStringLiteral("line/allowanceMs")).toInt(&ok);
-    transport.setAllowance(ok && ms >= 0 && ms <= kLongestAllowanceMs
-                               ? std::chrono::milliseconds(ms)
-                               : Transport::kDefaultAllowance);
+    cycle.setAllowance(ok && ms >= 0 && ms <= kLongestAllowanceMs
+                           ? std::chrono::milliseconds(ms)
+                           : RequestCycle::kDefaultAllowance);
 }

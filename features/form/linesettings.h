@@ -1,6 +1,7 @@
 #pragma once
 
 class QSettings;
+class RequestCycle;
 class Transport;
 
 // How the window judges replies on its line, kept in its settings (QSettings, line/):
@@ -9,4 +10,4 @@ class Transport;
 //   allowanceMs  the sensor's time to answer a request of the window's buttons, beyond its
 //                time on the line (default 1000)
 // A value that is missing or not understood keeps the default.
-void applyLineSettings(const QSettings &settings, Transport &transport);
+void applyLineSettings(const QSettings &settings, Transport &transport, RequestCycle &cycle);

@@ -2,16 +2,16 @@
 
 #include "features/form/fieldvalues.h"
 #include "features/form/windowtexts.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <cmath>
 
-Measurement::Measurement(WindowFields &fields, Transport &transport)
-    : m_fields(fields), m_transport(transport)
+Measurement::Measurement(WindowFields &fields, RequestCycle &cycle)
+    : m_fields(fields), m_cycle(cycle)
 {
-    m_transport.receiver().registerDecoder(ReplyKind::Measurement,
-                                           [this](const SendBuf &request, const QByteArray &b,
-                                                  Readings &r) { decode(request, b, r); });
+    m_cycle.receiver().registerDecoder(ReplyKind::Measurement,
+                                       [this](const SendBuf &request, const QByteArray &b,
+                                              Readings &r) { decode(request, b, r); });
 }
 
 std::optional<Request> Measurement::build()
@@ -60,9 +60,9 @@ void Measurement::query(std::optional<Allowance> allowance)
 {
     m_fields.showPictureShow();
     // The echo of the last request is forgotten even when a field is refused.
-    m_transport.state().SendText.clear();
+    m_cycle.state().SendText.clear();
     if (const auto request = build())
-        m_transport.sendIfOpen(*request, allowance);
+        m_cycle.sendIfOpen(*request, allowance);
 }
 
 namespace {

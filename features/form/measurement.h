@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/form/windowfields.h"
-#include "modbus/transport.h"
+#include "modbus/requestcycle.h"
 
 #include <QByteArray>
 
@@ -12,7 +12,7 @@ class Measurement {
 public:
     static constexpr int kBoxes = 4; // txtValue(0) to txtValue(3)
 
-    Measurement(WindowFields &fields, Transport &transport);
+    Measurement(WindowFields &fields, RequestCycle &cycle);
 
     // allowance: the request's own; the window's 应答余量 without one.
     void query(std::optional<Allowance> allowance = {});
@@ -37,5 +37,5 @@ private:
     std::optional<Request> build();
 
     WindowFields &m_fields;
-    Transport &m_transport;
+    RequestCycle &m_cycle;
 };

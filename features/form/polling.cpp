@@ -4,7 +4,7 @@
 #include "features/form/lineuse.h"
 #include "features/form/measurement.h"
 #include "features/form/windowtexts.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 #include <utility>
 

@@ -1,17 +1,17 @@
 #include "features/form/readingfreshness.h"
 
-#include "modbus/transaction.h"
+#include "modbus/requestcycle.h"
 #include "modbus/transactionresult.h"
-#include "modbus/transport.h"
+#include "modbus/transactionstate.h"
 
 #include <QDateTime>
 
-ReadingFreshness::ReadingFreshness(Transport &transport, LinePort &port, QObject *parent)
+ReadingFreshness::ReadingFreshness(RequestCycle &cycle, LinePort &port, QObject *parent)
     : QObject(parent)
 {
     // The window's own measurement queries only: the watch's and the scan's readings never
     // reach its boxes.
-    connect(&transport, &Transport::windowReplySent, this, [this](Reply *reply) {
+    connect(&cycle, &RequestCycle::sent, this, [this](Reply *reply) {
         if (reply->cmdType() == ReplyKind::Measurement)
             connect(reply, &Reply::finished, this, [this, reply] { onEnded(reply->result()); });
     });

@@ -7,7 +7,7 @@
 #include <optional>
 
 class LinePort;
-class Transport;
+class RequestCycle;
 struct TransactionResult;
 
 // Whether the readings the window shows (txtValue) are current. They are the last sound
@@ -19,7 +19,7 @@ class ReadingFreshness : public QObject {
 public:
     enum class Stale { No, NoReply, PortGone };
 
-    ReadingFreshness(Transport &transport, LinePort &port, QObject *parent = nullptr);
+    ReadingFreshness(RequestCycle &cycle, LinePort &port, QObject *parent = nullptr);
 
     Stale stale() const { return m_stale; }
     // The wall time of the last sound measurement reply (ms since the epoch); none before one.

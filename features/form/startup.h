@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/form/windowfields.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 #include "serial/settingsfile.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@ WindowRequest::WindowRequest(Controller &controller, std::chrono::milliseconds a
     : QObject(parent), m_controller(controller), m_allowance(allowance)
 {
     // The reply of the button this clicks; another's click is not this one's.
-    connect(&controller.transport(), &Transport::windowReplySent, this, [this](Reply *reply) {
+    connect(&controller.cycle(), &RequestCycle::sent, this, [this](Reply *reply) {
         if (m_clicking)
             m_reply = reply;
     });

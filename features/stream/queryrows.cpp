@@ -1,7 +1,7 @@
 #include "features/stream/queryrows.h"
 
 #include "features/stream/exchangecsv.h"
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "features/trend/trendrecorder.h"
 
-#include "modbus/transaction.h"
+#include "modbus/transactionstate.h"
 #include "modbus/transport.h"
 
 #include <cmath>
