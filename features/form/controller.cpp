@@ -14,7 +14,7 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setPortNames(names);
     m_view.setClosedReason([this] { return m_reason.text(); });
-    connect(&m_transport, &Transport::windowReplySent, this, [this](Reply *reply) {
+    connect(&m_cycle, &RequestCycle::sent, this, [this](Reply *reply) {
         connect(reply, &Reply::finished, this, [this, reply] { onEnded(reply->result()); });
     });
     // After the transport's own handling of the loss (connected first).
