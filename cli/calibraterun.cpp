@@ -104,9 +104,11 @@ bool CalibrateRun::ask(const QString &question)
         writeLine(stderr, question + QStringLiteral(" [y/N] y (--yes)"));
         return true;
     }
-    std::fputs(qUtf8Printable(question + QStringLiteral(" [y/N] ")), stderr);
-    std::fflush(stderr);
+    writeText(stderr, question + QStringLiteral(" [y/N] "));
+    // The readings go on meanwhile; their lines would bury the question.
+    m_asking = true;
     const auto answer = readLine();
+    m_asking = false;
     if (!answer)
         writeLine(stderr, Cli::tr("(no answer: no)"));
     return answer && (answer->compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
@@ -148,6 +150,8 @@ bool CalibrateRun::confirm(const QList<Assistant::Question> &questions)
 
 void CalibrateRun::showLive()
 {
+    if (m_asking)
+        return;
     const Step step = m_assistant->step();
     if (step != Step::Alkaline && step != Step::Acid)
         return;
@@ -180,8 +184,7 @@ void CalibrateRun::showLive()
                     .arg(live.elapsedSeconds, 0, 'f', 1);
     if (m_terminal) {
         // One line, rewritten in place: carriage return, the text, erase to its end.
-        std::fputs(qUtf8Printable(QStringLiteral("\r") + line + QStringLiteral("\x1b[K")), stderr);
-        std::fflush(stderr);
+        writeText(stderr, QStringLiteral("\r") + line + QStringLiteral("\x1b[K"));
         m_liveShown = true;
     } else if (live.samples > m_samplesShown) {
         // A line a reading, once its raw value and its temperature are both in.
@@ -252,9 +255,17 @@ int CalibrateRun::run()
         const double nominal = BufferTable::nominal(m_assistant->pointBuffer(point));
         writeLine(stderr, Cli::tr("put the probe in the %1 buffer, then press Enter")
                               .arg(BufferTable::shown(nominal)));
-        // At the end of the input nobody is there to press Enter: go on.
-        if (!readLine() && m_stopped)
+        // Ctrl-C, or the end of the input: nobody is there to say the probe is in the buffer.
+        if (!readLine()) {
+            note(m_stopped ? Cli::tr("calibration stopped (Ctrl-C) before the %1 point was "
+                                     "taken; nothing was written or recorded")
+                                 .arg(BufferTable::shown(nominal))
+                           : Cli::tr("the input ended before the %1 point was taken: nobody "
+                                     "said the probe is in its buffer; nothing was written or "
+                                     "recorded")
+                                 .arg(BufferTable::shown(nominal)));
             return ExitCode::Stopped;
+        }
         const Assistant::Advance a = m_assistant->next();
         if (!a.done) {
             note(Cli::tr("cannot start the point: check --address (1 to 247)"));

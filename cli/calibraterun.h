@@ -59,5 +59,6 @@ private:
     bool m_stopped = false;
     bool m_terminal = false;  // stderr is a terminal: the live line updates in place
     bool m_liveShown = false; // the live line is on the terminal, without its line end
+    bool m_asking = false;    // a question waits for its answer: no live lines meanwhile
     int m_samplesShown = 0;   // not a terminal: the readings of the point shown, a line each
 };

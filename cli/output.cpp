@@ -1,6 +1,7 @@
 #include "cli/output.h"
 
 #include "cli/arguments.h"
+#include "cli/localeencoding.h"
 
 #include "features/stream/descriptorwrite.h"
 #include "features/stream/exchangecsv.h"
@@ -41,11 +42,16 @@ WriteError writeOut(const QByteArray &bytes)
     return writeWhole(STDOUT_FILENO, bytes, QStringLiteral("-"));
 }
 
-void writeLine(FILE *stream, const QString &line)
+void writeText(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = messageBytes(text);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+void writeLine(FILE *stream, const QString &line)
+{
+    writeText(stream, line + QLatin1Char('\n'));
 }
 
 void note(const QString &line)
@@ -61,7 +67,11 @@ QString lastNote()
 
 WriteError emitResult(bool json, const QJsonObject &object, const QString &plain)
 {
-    return writeOut((json ? QJsonDocument(object).toJson(QJsonDocument::Compact) : plain.toUtf8()) +
+    // A plain line on a terminal is for a person to read; JSON, and text for a program, UTF-8.
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    return writeOut((json       ? QJsonDocument(object).toJson(QJsonDocument::Compact)
+                     : terminal ? messageBytes(plain)
+                                : plain.toUtf8()) +
                     '\n');
 }
 

@@ -20,6 +20,9 @@
 
 // Bytes on standard output, all of them.
 WriteError writeOut(const QByteArray &bytes);
+// Text for a person on stderr, in the locale's encoding, flushed: a question, a line that is
+// rewritten in place.
+void writeText(FILE *stream, const QString &text);
 // A line on stderr (where a failure has nowhere else to be told).
 void writeLine(FILE *stream, const QString &line);
 // "phcal-cli: " and the line, on stderr.

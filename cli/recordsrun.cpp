@@ -94,6 +94,10 @@ int importRecords(const Arguments &args)
         note(Cli::tr("%1 is no file of records: %2").arg(args.import, e.describe()));
         return ExitCode::Usage;
     }
+    if (records.isEmpty()) { // an export of no records: the store is not touched
+        note(Cli::tr("%1 holds no record; nothing was stored").arg(args.import));
+        return ExitCode::Ok;
+    }
     CalibrationStore store(storeOf(args));
     QList<CalibrationRecord> stored;
     if (const CalibrationStore::Status s = store.list({}, &stored); !s.ok())

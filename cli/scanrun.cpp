@@ -88,8 +88,7 @@ void ScanRun::progressed(const ScanProgress &p)
                                          .arg(rate, where)
                                          .arg(p.found)
                                          .arg(double(p.left.count()) / 1000.0, 0, 'f', 1);
-    std::fputs(qUtf8Printable(line), stderr);
-    std::fflush(stderr);
+    writeText(stderr, line);
     m_progressShown = true;
 }
 

@@ -33,6 +33,25 @@ bool foundFile(const SettingsFile &settings)
                                                   QFileInfo::exists(settings.fallbackReadPath()));
 }
 
+// The rates of the window's list, the sensor's.
+const QList<int> kLineRates{4800, 9600, 14400, 19200};
+
+// Why a path that exists cannot be a serial port: a folder or a plain file (the port's own
+// error for those, "input/output error", says nothing of it). None for anything else.
+std::optional<QString> notADevice(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return Cli::tr("%1 is a folder, not a serial device; give the device, such as "
+                       "/dev/ttyUSB0")
+            .arg(path);
+    if (info.isFile())
+        return Cli::tr("%1 is a plain file, not a serial device; give the device, such as "
+                       "/dev/ttyUSB0")
+            .arg(path);
+    return std::nullopt;
+}
+
 } // namespace
 
 Session::Session(Arguments args) : m_args(std::move(args))
@@ -116,6 +135,16 @@ int Session::openPort()
              Cli::tr("; using COM%1 at %2 baud").arg(defaults.CommNum).arg(defaults.CommRate));
     const int commNum = m_args.port.value_or(defaults.CommNum);
     const int commRate = m_args.baud.value_or(defaults.CommRate);
+    // A rate the line cannot run at (19201) would be set as it is and heard by no sensor.
+    if (!m_args.baud && !kLineRates.contains(commRate)) {
+        const QString file =
+            QFileInfo::exists(settings.path()) ? settings.path() : settings.fallbackReadPath();
+        note(Cli::tr("%1 keeps the rate %2, which the port does not run at (4800, 9600, 14400 "
+                     "or 19200); mend the file or give --baud")
+                 .arg(file)
+                 .arg(commRate));
+        return ExitCode::Usage;
+    }
 
     PortNames names = PortNames::fromEnvironment();
     for (const QString &mapping : std::as_const(m_args.portMappings))
@@ -177,7 +206,9 @@ int Session::openPort()
     CommPort &port = m_controller->MSComm1();
     if (!port.portOpen()) {
         note(Cli::tr("cannot open %1: %2")
-                 .arg(m_deviceLabel, commErrorText(port.lastOpenError(), port.deviceName())));
+                 .arg(m_deviceLabel,
+                      notADevice(port.deviceName())
+                          .value_or(commErrorText(port.lastOpenError(), port.deviceName()))));
         return ExitCode::PortFailed;
     }
     if (m_args.verbose)

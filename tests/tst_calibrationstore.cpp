@@ -472,7 +472,6 @@ void TstCalibrationStore::notAFileOfRecords_data()
             .toUtf8() +
         '\n';
     QTest::newRow("empty") << QByteArray() << "holds no record";
-    QTest::newRow("the header alone") << header << "holds no record";
     QTest::newRow("another CSV") << QByteArray("time,address\n1,2\n")
                                  << "line 1: is not the header of the records' CSV";
     QTest::newRow("a row short of fields")

@@ -3,12 +3,15 @@
 // status, what stdout and stderr hold, what is left in a file, what the simulator was sent).
 // The shell gives the cases their redirections (closed descriptors, one file for two outputs,
 // a full disk, a reader that goes away) as a script's caller would.
+#include "features/calibration/calibrationrecord.h"
+#include "fixtures/samplerecord.h"
 #include "fixtures/simprocess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +96,22 @@ void TstCliScripting::cases_data()
         QTest::newRow(name) << command << input << exitCode << out << err << file << fileRe << sim
                             << sent << en;
     };
+
+    const auto inLocale = [&](const char *name, const QString &lang, const QString &command,
+                              int exitCode, const QString &out, const QString &err) {
+        QTest::newRow(name) << command << QByteArray() << exitCode << out << err << QString()
+                            << QString() << QStringList() << QString() << lang;
+    };
+
+    // 16: messages in the locale's encoding; what programs read stays UTF-8.
+    const QString gb = QStringLiteral("zh_CN.GB18030");
+    inLocale("16 a note in GB18030", gb, "$CLI measure --device /nonexistent", 4, {},
+             QString::fromUtf8("^phcal-cli: 无法打开 COM4 \\(/nonexistent\\)"));
+    inLocale("16 the window's message in GB18030", gb, "$CLI write-coef abc --device $D", 2, {},
+             QString::fromUtf8("^phcal-cli: 你输入的值有误!\nhint: VALUE"));
+    inLocale("16 JSON stays UTF-8 in GB18030", gb,
+             "$CLI measure --json --device /nonexistent 2>/dev/null", 4,
+             QString::fromUtf8("^\\{\"error\":\"无法打开 COM4"), {});
 
     // 1: no result on the sensor line, nor lost on another descriptor.
     row("1 stdin and stdout closed: nothing written onto the line",
@@ -213,6 +232,34 @@ void TstCliScripting::cases_data()
         "$CLI poll --count 5 --period 200 --start 250 --registers 7 --device $D", 5, {},
         "exception 02 .*poll: 1 query: 0 sound, 1 exception:02");
 
+    // 13: the end of the input is no Enter.
+    row("13 calibrate with no input writes nothing",
+        "$CLI calibrate --tag PH-1 --no-wait --yes --device $D < /dev/null", 7, {},
+        "the input ended before the 9.18 point was taken.*nothing was written", {}, {}, {},
+        "requests 0");
+
+    // 16: the smaller ones.
+    row("16 a folder as --device", "$CLI measure --device $W", 4, {},
+        "is a folder, not a serial device");
+    row("16 a plain file as --device", "touch plain; $CLI measure --device plain", 4, {},
+        "plain is a plain file, not a serial device");
+    row("16 write-coef hint: addresses 1 to 247", "$CLI write-coef abc --device $D", 2, {},
+        "hint: VALUE must be a number from 0.01 to 655.35.*--address a whole number from 1 to "
+        "247");
+    row("16 --no-verify says verified false", "$CLI write-coef 1.5 --no-verify --json --device $D",
+        0, "\"verified\":false", {});
+    row("16 a header-only export imports",
+        "printf '%s\\n' \"$HEADER\" > empty.csv; $CLI records --import empty.csv", 0, {},
+        "empty.csv holds no record; nothing was stored");
+    row("16 comm.set's rate the port cannot run at",
+        "mkdir -p config/phcal; printf '1,19201\\r\\n' > config/phcal/comm.set; "
+        "$CLI measure --port COM1=$D",
+        2, {}, "config/phcal/comm.set keeps the rate 19201, which the port does not run at", {}, {},
+        {}, "requests 0");
+    row("16 --out - writes the certificate to stdout",
+        "$CLI records --import rec.csv > /dev/null && $CLI records --certificate 1 --out - > "
+        "c.pdf && head -c 5 c.pdf && test ! -e ./-",
+        0, "^%PDF-$", {});
     // 17: the documentation's promises kept.
     row("17 exit 70 in --help", "$CLI --help", 0, "\n  70 ", {});
     row("17 read-address refuses --address", "$CLI read-address --address 3 --device $D", 2, {},
@@ -251,6 +298,13 @@ void TstCliScripting::cases()
     env.insert(QStringLiteral("D"), simulator.devicePath());
     env.insert(QStringLiteral("W"), dir.path());
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    // A records file to import, and the records' CSV header.
+    env.insert(QStringLiteral("HEADER"), CalibrationRecordFile::csvHeader());
+    {
+        QFile records(dir.filePath(QStringLiteral("rec.csv")));
+        QVERIFY(records.open(QIODevice::WriteOnly));
+        records.write(CalibrationRecordFile::csv({sampleRecord()}).toUtf8());
+    }
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     shell.setProcessEnvironment(env);
     shell.setWorkingDirectory(dir.path());
@@ -260,7 +314,11 @@ void TstCliScripting::cases()
     shell.closeWriteChannel();
     QVERIFY2(shell.waitForFinished(120000), qPrintable(command));
     const QString stdoutText = QString::fromUtf8(shell.readAllStandardOutput());
-    const QString stderrText = QString::fromUtf8(shell.readAllStandardError());
+    // Messages in the locale's encoding: read back in it.
+    const QByteArray errBytes = shell.readAllStandardError();
+    const QString stderrText = lang.endsWith(QLatin1String("GB18030"))
+                                   ? QString(QStringDecoder("GB18030").decode(errBytes))
+                                   : QString::fromUtf8(errBytes);
     const QString said = QStringLiteral("%1\nexit %2\nstdout: %3\nstderr: %4")
                              .arg(command)
                              .arg(shell.exitCode())

@@ -655,6 +655,30 @@
         <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
         <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
     </message>
+    <message>
+        <source>calibration stopped (Ctrl-C) before the %1 point was taken; nothing was written or recorded</source>
+        <translation>校准在取 %1 点之前被中止（Ctrl-C）；没有写入，也没有记录</translation>
+    </message>
+    <message>
+        <source>the input ended before the %1 point was taken: nobody said the probe is in its buffer; nothing was written or recorded</source>
+        <translation>在取 %1 点之前输入已结束：没有人确认探头已放入缓冲液；没有写入，也没有记录</translation>
+    </message>
+    <message>
+        <source>%1 holds no record; nothing was stored</source>
+        <translation>%1 中没有记录；没有存入任何记录</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a serial device; give the device, such as /dev/ttyUSB0</source>
+        <translation>%1 是一个文件夹，不是串口设备；请给出设备，如 /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>%1 is a plain file, not a serial device; give the device, such as /dev/ttyUSB0</source>
+        <translation>%1 是一个普通文件，不是串口设备；请给出设备，如 /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>%1 keeps the rate %2, which the port does not run at (4800, 9600, 14400 or 19200); mend the file or give --baud</source>
+        <translation>%1 中保存的波特率 %2 不是串口能用的速率（4800、9600、14400 或 19200）；请改正该文件，或给出 --baud</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>

@@ -315,6 +315,8 @@ ReadError readInto(const QByteArray &file, QList<CalibrationRecord> *records)
             if (const ReadError e = recordOf(row, i + 1, records); !e.ok())
                 return e;
         }
+        if (records->isEmpty())
+            return {0, ReadText::tr("holds no record")};
     } else {
         qsizetype open = 0;
         const QList<ExchangeCsv::CsvRow> rows = ExchangeCsv::parseRows(text, &open);
@@ -332,9 +334,8 @@ ReadError readInto(const QByteArray &file, QList<CalibrationRecord> *records)
             if (const ReadError e = recordOf(row, csvRow.line, records); !e.ok())
                 return e;
         }
+        // The header alone is an export of no records: nothing to take in, and no fault.
     }
-    if (records->isEmpty())
-        return {0, ReadText::tr("holds no record")};
     return {};
 }
 
