@@ -203,21 +203,26 @@ void CalibrateRun::endLiveLine()
 
 int CalibrateRun::takePoint()
 {
+    // --no-wait takes the first reading: a line typed ahead is the next prompt's Enter, not a
+    // hurry for this point.
+    const bool hurry = !m_args.noWait;
     while (!m_assistant->live().taken) {
-        m_lines.clear();
-        if (!waitUntil([this] {
+        if (hurry)
+            m_lines.clear();
+        if (!waitUntil([this, hurry] {
                 // At once: the first reading and its temperature.
                 const Assistant::Live &live = m_assistant->live();
                 const bool once =
                     m_args.noWait &&
                     (live.temperature || live.lastTemperature != WindowRequest::Result::Sound);
-                return (live.raw && (live.stable || once)) || !m_lines.isEmpty();
+                return (live.raw && (live.stable || once)) || (hurry && !m_lines.isEmpty());
             }))
             return ExitCode::Stopped;
         // Enter while it settles: take it now, after the question. That Enter is taken here,
         // not as the question's answer.
-        const bool early = !m_lines.isEmpty();
-        m_lines.clear();
+        const bool early = hurry && !m_lines.isEmpty();
+        if (hurry)
+            m_lines.clear();
         const Assistant::Advance a = m_assistant->take();
         if (a.done || a.ask.isEmpty())
             continue; // taken, or no reading yet

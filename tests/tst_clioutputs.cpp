@@ -567,6 +567,7 @@ void TstCliOutputs::jsonShape()
         a.replace(QLatin1String("%dir"), dir.path());
     CliOptions options;
     options.dataHome = dir.path();
+    options.input = "\n\n"; // calibrate's Enter at each point; the others read no input
     const CliRun r = runCli(args + QStringList{"--json"}, options);
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     const QString subcommand = args.first();
