@@ -295,6 +295,15 @@ QString setPolls(Parse &p, const QString &value)
     return {};
 }
 
+QString setReconnectFor(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 0, 86400);
+    if (!v)
+        return Cli::tr("--reconnect-for \"%1\": expected seconds, 0 to 86400").arg(value.left(60));
+    p.args.reconnectFor = std::chrono::seconds(*v);
+    return {};
+}
+
 template <int Arguments::*field> QString setScanAddress(Parse &p, const QString &value)
 {
     const auto v = wholeNumber(value, 1, 247);
@@ -481,6 +490,10 @@ constexpr OptionSpec kOptions[] = {
     {"period", "MS", kPoll, setText<&Arguments::period>,
      "polling period, 50 to 60000 (default 1000)"},
     {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"reconnect-for", "S", kPoll, setReconnectFor,
+     "on a network port, reconnect for up to S seconds after the\n"
+     "connection is lost, every query a none row meanwhile\n"
+     "(default 30; 0: end at once, exit 4)"},
     {"csv", "FILE", kPoll, setCsvLog,
      "the data log, a row a query, as the window writes it (-:\n"
      "stdout, instead of the result lines)"},

@@ -70,6 +70,9 @@ struct Arguments {
     std::chrono::milliseconds timeout{1000}; // per attempt; scan waits as the line needs
     int retries = 0;
     std::optional<qint64> polls; // poll --count: stop after this many queries
+    // poll on a network port: how long it goes on reconnecting after the connection is lost
+    // (0: it ends at once).
+    std::chrono::seconds reconnectFor{30};
     // poll --address 1,2,17: the addresses queried in turn, one per tick; empty for one.
     QList<int> addresses;
 

@@ -60,6 +60,11 @@ void note(const QString &line)
     writeLine(stderr, QStringLiteral("phcal-cli: ") + line);
 }
 
+void hint(const QString &line)
+{
+    writeLine(stderr, QStringLiteral("hint: ") + line);
+}
+
 QString lastNote()
 {
     return g_lastNote;
@@ -175,6 +180,17 @@ QString lateRepliesHint(qint64 count, std::chrono::milliseconds timeout)
         .arg(timeout.count());
 }
 
+QString waitText(std::chrono::milliseconds allowance, std::chrono::milliseconds added, bool network)
+{
+    if (added.count() <= 0)
+        return Cli::tr("%1 ms").arg(allowance.count());
+    return (network ? Cli::tr("%1 ms (%2 ms and %3 ms for the network)")
+                    : Cli::tr("%1 ms (%2 ms and %3 ms for the adapter)"))
+        .arg((allowance + added).count())
+        .arg(allowance.count())
+        .arg(added.count());
+}
+
 void reportDeviceLost(const QString &deviceLabel)
 {
     note(Cli::tr("%1 went away (device unplugged or closed)").arg(deviceLabel));
@@ -185,8 +201,8 @@ void reportException(const Exchange &reply)
     const quint8 code = reply.verdict->exceptionCode;
     note(Cli::tr("the sensor answered with exception %1 (%2)")
              .arg(FormatHex(code), exceptionName(code)));
-    writeLine(stderr, QStringLiteral("hint: the sensor refused the request; check --start, "
-                                     "--registers and --function against its register map"));
+    hint(Cli::tr("the sensor refused the request; check --start, --registers and --function "
+                 "against its register map"));
 }
 
 QString oneLine(const QString &text)

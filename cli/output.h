@@ -27,6 +27,8 @@ void writeText(FILE *stream, const QString &text);
 void writeLine(FILE *stream, const QString &line);
 // "phcal-cli: " and the line, on stderr.
 void note(const QString &line);
+// "hint: " and the line, on stderr.
+void hint(const QString &line);
 // The last note written: what a failure said, for its JSON object.
 QString lastNote();
 
@@ -53,6 +55,11 @@ QString unsoundText(const Exchange &reply);
 // Sound replies came after their wait had ended: say so, and that a longer --timeout (now
 // timeout) would hear them.
 QString lateRepliesHint(qint64 count, std::chrono::milliseconds timeout);
+
+// The whole wait of a request, beyond its time on the line: the allowance given, and what
+// the port adds ("400 ms (300 ms and 100 ms for the network)", "300 ms").
+QString waitText(std::chrono::milliseconds allowance, std::chrono::milliseconds added,
+                 bool network);
 
 // deviceLabel: "COM4 (/dev/ttyUSB0)".
 void reportDeviceLost(const QString &deviceLabel);

@@ -7,6 +7,15 @@
 #include "features/form/controller.h"
 #include "modbus/commevent.h"
 #include "modbus/hex.h"
+#include "serial/commerror.h"
+#include "text/fieldnumber.h"
+
+#include <QDateTime>
+
+namespace {
+constexpr std::chrono::milliseconds kFirstBackOff{250};
+constexpr std::chrono::milliseconds kLongestBackOff{4000};
+} // namespace
 
 PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &form,
                  const QString &deviceLabel, int &messageExit)
@@ -17,6 +26,8 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
     connect(&m_controller.cycle(), &RequestCycle::eventHandled, this, &PollRun::eventHandled);
     connect(&m_controller.transport(), &Transport::exchanged, this, &PollRun::exchanged);
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &PollRun::reconnect);
     // Several addresses: each tick's query goes to the next one, in turn.
     if (m_args.addresses.size() > 1)
         connect(&m_controller.polling(), &Polling::ticked, this, [this] {
@@ -24,6 +35,10 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
             m_nextAddress = (m_nextAddress + 1) % int(m_args.addresses.size());
             m_form.setText(Controls::txtStationID, QString::number(address));
         });
+    connect(&m_controller.polling(), &Polling::ticked, this, [this] {
+        if (m_down)
+            tickedWhileDown();
+    });
 }
 
 int PollRun::run()
@@ -87,6 +102,7 @@ void PollRun::querySent(Reply *reply)
 {
     // The query before it, if it still waits, ends here: the window's next request cuts it
     // short, and its reply says so first.
+    m_lastQuery = reply->request();
     m_outstanding = reply;
     m_outstandingAddress = reply->request()[0];
     connect(reply, &Reply::finished, this, [this, reply] { ended(*reply); });
@@ -97,14 +113,97 @@ void PollRun::querySent(Reply *reply)
 
 void PollRun::eventHandled(int event)
 {
-    if (event == CommEvent::kDeviceLost) {
+    if (event == CommEvent::kDeviceLost)
+        lost();
+}
+
+bool PollRun::ridesOut() const
+{
+    return m_controller.MSComm1().mapsToNetwork() && m_args.reconnectFor.count() > 0 && !m_stopping;
+}
+
+void PollRun::lost()
+{
+    if (m_down)
+        return;
+    if (!ridesOut()) {
         reportDeviceLost(m_deviceLabel);
         finish(ExitCode::PortFailed);
+        return;
     }
+    note(m_lostReason.isEmpty() ? Cli::tr("%1 went away").arg(m_deviceLabel) : m_lostReason);
+    note(Cli::tr("reconnecting to %1 for up to %2 s; each query meanwhile gets no reply")
+             .arg(m_deviceLabel)
+             .arg(m_args.reconnectFor.count()));
+    m_down = true;
+    m_downFor.start();
+    // No tick's query finds the port closed meanwhile (which would end the poll with the
+    // window's box): the port is not ready until it is open again.
+    m_controller.state().CommReady = false;
+    m_backOff = kFirstBackOff;
+    m_reconnect.start(m_backOff);
+}
+
+void PollRun::tickedWhileDown()
+{
+    if (m_stopping)
+        return finish(ExitCode::Ok);
+    SendBuf query = m_lastQuery;
+    if (const auto address = fieldNumber(m_form.text(Controls::txtStationID)))
+        query[0] = quint8(*address);
+    ++m_queries;
+    noReplyWhileDown(query);
+    if (m_args.polls && m_queries >= *m_args.polls)
+        finish(ExitCode::Ok);
+}
+
+void PollRun::noReplyWhileDown(const SendBuf &query)
+{
+    m_tally.count(query[0], QStringLiteral("none"));
+    // Its row in the data log: a query with no reply.
+    Exchange e;
+    e.direction = Exchange::Direction::Tx;
+    e.wallMs = QDateTime::currentMSecsSinceEpoch();
+    e.utcOffsetS = QDateTime::fromMSecsSinceEpoch(e.wallMs).offsetFromUtc();
+    e.cmdType = ReplyKind::Measurement;
+    e.request = query;
+    m_log.take(e);
+}
+
+void PollRun::reconnect()
+{
+    if (!m_down)
+        return;
+    // The port action the run opened the port with.
+    m_controller.listSelected(Controls::Combo1);
+    if (m_controller.MSComm1().portOpen()) {
+        m_down = false;
+        note(Cli::tr("reconnected to %1 after %2 s")
+                 .arg(m_deviceLabel)
+                 .arg(double(m_downFor.elapsed()) / 1000.0, 0, 'f', 1));
+        return;
+    }
+    const auto down = std::chrono::milliseconds(m_downFor.elapsed());
+    if (down >= m_args.reconnectFor) {
+        note(Cli::tr("no connection to %1 for %2 s: %3")
+                 .arg(m_deviceLabel)
+                 .arg(m_args.reconnectFor.count())
+                 .arg(commErrorText(m_controller.MSComm1().lastOpenError(),
+                                    m_controller.MSComm1().deviceName())));
+        finish(ExitCode::PortFailed);
+        return;
+    }
+    // Bounded: a gateway back after a restart is found within a few seconds, without a
+    // connect a second against one still starting.
+    m_backOff = std::min(2 * m_backOff, kLongestBackOff);
+    m_reconnect.start(std::min(m_backOff, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              m_args.reconnectFor - down)));
 }
 
 void PollRun::exchanged(const Exchange &record)
 {
+    if (record.isLink() && record.verdict && record.verdict->kind == VerdictKind::DeviceLost)
+        m_lostReason = record.note;
     if (record.verdict && record.verdict->kind == VerdictKind::Late)
         ++m_lateReplies;
     // Frames that do not end the query: it waits on for a sound reply.
@@ -119,6 +218,15 @@ void PollRun::ended(const Reply &reply)
     const TransactionResult &result = reply.result();
     if (m_outstanding == &reply)
         m_outstanding = nullptr;
+    if (result.outcome == TransactionResult::Outcome::NotWritten && (m_down || ridesOut())) {
+        // The connection went as this query was written (a gateway restarting): it is the
+        // first query without a reply, and the poll rides the outage out.
+        lost();
+        noReplyWhileDown(result.request);
+        if (m_stopping || (m_args.polls && m_queries >= *m_args.polls))
+            finish(ExitCode::Ok);
+        return;
+    }
     if (result.outcome == TransactionResult::Outcome::NotWritten) {
         m_tally.count(result.request[0], QStringLiteral("not-written"));
         note(Cli::tr("query %1 did not go out on %2: %3")
@@ -206,6 +314,7 @@ void PollRun::stop()
 
 void PollRun::finish(int status)
 {
+    m_reconnect.stop();
     if (m_status == ExitCode::Ok)
         m_status = status;
     stopTicks();

@@ -9,9 +9,11 @@
 #include "modbus/reply.h"
 #include "modbus/transactionresult.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class Controller;
 
@@ -24,7 +26,9 @@ class Controller;
 // no sound reply within --timeout beyond its time on the line, or before the next one goes
 // out, counts as timed out. With --csv, the data log beside it: a row a
 // query, as the window writes it; a write that fails stops the log, not the poll, and the run
-// ends with exit 4.
+// ends with exit 4. A network port whose connection is lost is reconnected with a bounded
+// back-off for --reconnect-for: meanwhile every tick is a query with no reply (a none row);
+// the run ends with exit 4 only when no connection came in that time.
 class PollRun : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,16 @@ public:
 private:
     void querySent(Reply *reply);
     void eventHandled(int event);
+    // The connection is lost: ride it out, or end the run.
+    void lost();
+    // A tick while the connection is down: a query that could not go out.
+    void tickedWhileDown();
+    // Whether a lost connection is ridden out: a network port, --reconnect-for not 0.
+    bool ridesOut() const;
+    // A query that could not go out while the connection is down: none, in the tally and the
+    // data log.
+    void noReplyWhileDown(const SendBuf &query);
+    void reconnect();
     void exchanged(const Exchange &record);
     void ended(const Reply &reply);
     // Stops the ticks; the query on its way still gets its chance to be answered.
@@ -65,4 +79,12 @@ private:
     int m_status = ExitCode::Ok;
     DataLog m_log;
     bool m_logFailed = false;
+    // Down: since when, the next attempt's delay, the last query's frame (the rows of the
+    // queries that could not go out), and why the connection went.
+    bool m_down = false;
+    QElapsedTimer m_downFor;
+    QTimer m_reconnect;
+    std::chrono::milliseconds m_backOff{0};
+    SendBuf m_lastQuery{};
+    QString m_lostReason;
 };

@@ -5,6 +5,8 @@
 #include "features/form/controller.h"
 #include "features/stream/exchangecsv.h"
 #include "modbus/hex.h"
+#include "serial/commerror.h"
+#include "serial/portdevice.h"
 
 #include <QJsonObject>
 
@@ -123,12 +125,23 @@ void ScanRun::finished(BusScan::End end)
 {
     clearProgress();
     m_done = true;
-    if (m_scan.lateReplies() > 0 || m_scan.unconfirmed() > 0)
-        note(Cli::tr("replies came after their wait (%1 late, %2 sensors heard once and not "
-                     "again); give a longer --allowance (now %3 ms)")
-                 .arg(m_scan.lateReplies())
-                 .arg(m_scan.unconfirmed())
+    for (const BusScan::OtherAddress &o : m_scan.otherAddresses())
+        note(Cli::tr("the probe of address %1 was answered from address %2: a sensor that does "
+                     "not answer at the address asked (or a gateway that passes another unit id)")
+                 .arg(o.asked)
+                 .arg(o.answered));
+    if (m_scan.lateReplies() > 0 || m_scan.unconfirmed() > 0) {
+        const int late = m_scan.lateReplies();
+        const int once = m_scan.unconfirmed();
+        const QString lateText = late == 1 ? Cli::tr("1 late") : Cli::tr("%1 late").arg(late);
+        const QString onceText = once == 1
+                                     ? Cli::tr("1 sensor heard once and not again")
+                                     : Cli::tr("%1 sensors heard once and not again").arg(once);
+        note(Cli::tr("replies came after their wait (%1, %2); give a longer --allowance (now %3 "
+                     "ms)")
+                 .arg(lateText, onceText)
                  .arg(m_args.allowance.count()));
+    }
     const bool any = !m_scan.found().isEmpty();
     switch (end) {
     case BusScan::End::Done:
@@ -136,7 +149,16 @@ void ScanRun::finished(BusScan::End end)
         // A find that could not be written has set the status already.
         if (m_status == ExitCode::Ok)
             m_status = any ? ExitCode::Ok : ExitCode::NoReply;
-        if (!any && network())
+        if (const auto code = m_scan.gatewayRefusedAll(); !any && code)
+            note(Cli::tr("the %1 at %2 answered every address from %3 to %4 with its exception "
+                         "%5 (%6): it is there, but no sensor answered it; check its serial "
+                         "settings (rate, parity) and the line behind it")
+                     .arg(networkRole(m_controller.MSComm1().deviceName()),
+                          parsePortDevice(m_controller.MSComm1().deviceName()).device.endpoint())
+                     .arg(m_args.scanFrom)
+                     .arg(m_args.scanTo)
+                     .arg(FormatHex(*code), exceptionName(*code)));
+        else if (!any && network())
             note(Cli::tr("no sensor answered at addresses %1 to %2 on %3%4")
                      .arg(m_args.scanFrom)
                      .arg(m_args.scanTo)

@@ -12,6 +12,8 @@
 #include "features/form/calibration.h"
 #include "modbus/commevent.h"
 #include "modbus/hex.h"
+#include "serial/commerror.h"
+#include "serial/portdevice.h"
 #include "serial/settingsfile.h"
 #include "text/fieldnumber.h"
 
@@ -222,6 +224,7 @@ Session::Wait Session::waitForReply(Reply &reply)
     // or the port refusing or going away.
     QEventLoop loop;
     TransactionResult r = reply.result();
+    m_lastRequest = reply.request();
     QObject::connect(&reply, &Reply::finished, &loop, [&] {
         r = reply.result();
         loop.quit();
@@ -231,16 +234,39 @@ Session::Wait Session::waitForReply(Reply &reply)
         if (m_args.verbose)
             note(Cli::tr("%1; still waiting").arg(unsoundText(e)));
     });
+    // What the network did meanwhile: replies it refused, and a close by the peer.
+    m_closedBy.clear();
+    bool heard = false;
+    QObject::connect(&transport(), &Transport::exchanged, &loop, [&](const Exchange &e) {
+        if (e.request != reply.request() || !e.verdict)
+            return;
+        if (!e.isTx() && !e.bytes.isEmpty())
+            heard = true;
+        if (isRefusal(e.verdict->kind))
+            m_refused = e;
+        if (!e.isLink() || e.verdict->kind != VerdictKind::LinkDown)
+            return;
+        m_closedBy = e.note;
+        // Closed before anything of the reply came: none is coming, and another try would
+        // only reach the same refusal. Given up once the port has said what came, before the
+        // next try goes.
+        QTimer::singleShot(0, &reply, [&] {
+            if (!heard && !reply.isFinished())
+                reply.abort();
+        });
+    });
     if (m_args.verbose)
         QObject::connect(&transport(), &Transport::requestWritten, &loop, [this, &reply] {
             if (const int tries = reply.result().tries; tries > 1)
-                note(Cli::tr("no sound reply within %1 ms; sending again (retry %2 of %3)")
-                         .arg(m_args.timeout.count())
+                note(Cli::tr("no sound reply within %1; sending again (retry %2 of %3)")
+                         .arg(wholeWait())
                          .arg(tries - 1)
                          .arg(m_args.retries));
         });
     if (!reply.isFinished())
         loop.exec();
+    if (!m_closedBy.isEmpty() && !heard && !r.answered())
+        return Wait::ClosedByPeer;
     if (r.answered())
         m_reply = r.reply;
     else if (r.reply.verdict)
@@ -264,6 +290,7 @@ Session::Wait Session::waitForReply(Reply &reply)
 int Session::request(const Control &button)
 {
     m_unsound.reset();
+    m_refused.reset();
     m_messageExit = ExitCode::Ok;
     QPointer<Reply> reply;
     const auto taken = QObject::connect(&m_controller->cycle(), &RequestCycle::sent, &transport(),
@@ -292,6 +319,9 @@ int Session::request(const Control &button)
     case Wait::NotWritten:
         note(Cli::tr("the request did not go out on %1: %2").arg(m_deviceLabel, m_refusal));
         return ExitCode::PortFailed;
+    case Wait::ClosedByPeer:
+        note(m_closedBy);
+        return ExitCode::PortFailed;
     case Wait::Timeout:
         break;
     }
@@ -315,26 +345,51 @@ int Session::emitExchange(const QString &key, const QString &shown) const
     return reported(emitResult(m_args.json, json, shown));
 }
 
+QString Session::wholeWait() const
+{
+    const CommPort &port = m_controller->MSComm1();
+    return waitText(m_args.timeout,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(port.addedLatency()),
+                    !port.lineRate());
+}
+
 void Session::reportNoReply() const
 {
+    const CommPort &port = m_controller->MSComm1();
+    const bool network = !port.lineRate();
+    const QString role = networkRole(port.deviceName());
     if (m_unsound && m_unsound->verdict && m_unsound->verdict->kind == VerdictKind::Exception) {
         note(Cli::tr("no reply from the sensor on %1: %2")
                  .arg(m_deviceLabel, unsoundText(*m_unsound)));
-        writeLine(stderr, QStringLiteral("hint: check --address (the unit id the gateway passes "
-                                         "on) and the sensor's line behind the gateway"));
+        hint(Cli::tr("check --address (the unit id the gateway passes on) and the sensor's line "
+                     "behind the gateway"));
         return;
     }
-    // Say what came instead, when something did: a corrupt or foreign reply is no reading.
-    note((m_unsound ? Cli::tr("no sound reply within %1 ms on %2%3%4")
-                    : Cli::tr("no reply within %1 ms on %2%3%4"))
-             .arg(m_args.timeout.count())
-             .arg(m_deviceLabel)
-             .arg(m_args.retries > 0 ? Cli::tr(" after %1 retries").arg(m_args.retries) : QString())
-             .arg(m_unsound ? Cli::tr(", only %1").arg(unsoundText(*m_unsound)) : QString()));
+    // Say what came instead, when something did: a corrupt or foreign reply is no reading,
+    // and a reply the network refused is named by why.
+    const std::optional<Exchange> &instead = m_unsound ? m_unsound : m_refused;
+    const QString retries =
+        m_args.retries > 0 ? Cli::tr(" after %1 retries").arg(m_args.retries) : QString();
+    const QString only = instead ? Cli::tr(", only %1").arg(unsoundText(*instead)) : QString();
+    if (network)
+        note((instead ? Cli::tr("no sound reply within %1 from address %2 behind the %3 at %4%5%6")
+                      : Cli::tr("no reply within %1 from address %2 behind the %3 at %4%5%6"))
+                 .arg(wholeWait())
+                 .arg(m_lastRequest[0])
+                 .arg(role, parsePortDevice(port.deviceName()).device.endpoint(), retries, only));
+    else
+        note((instead ? Cli::tr("no sound reply within %1 on %2%3%4")
+                      : Cli::tr("no reply within %1 on %2%3%4"))
+                 .arg(wholeWait(), m_deviceLabel, retries, only));
     if (m_lateReplies > 0)
         note(lateRepliesHint(m_lateReplies, m_args.timeout));
-    writeLine(stderr, QStringLiteral("hint: check the wiring, --address and --baud, or give a "
-                                     "longer --timeout or some --retries"));
+    if (network)
+        hint(Cli::tr("check the %1's serial settings (rate, parity) and the sensor's address "
+                     "(--address), or give a longer --timeout or some --retries")
+                 .arg(role));
+    else
+        hint(Cli::tr("check the wiring, --address and --baud, or give a longer --timeout or "
+                     "some --retries"));
 }
 
 void Session::setMeasurementFields()

@@ -26,7 +26,7 @@ public:
 
 private:
     int runCommand();
-    enum class Wait { Reply, Exception, Timeout, DeviceLost, NotWritten };
+    enum class Wait { Reply, Exception, Timeout, DeviceLost, NotWritten, ClosedByPeer };
 
     int openPort();
     // Clicks a request command and waits for its sound reply; its reply sends it again, as
@@ -62,6 +62,8 @@ private:
     static QString coefficientText(quint16 word);
     // Why compute-coef gave no positive coefficient (its likely cause); empty when it did.
     QString nonPositiveCause(const QString &coefficient) const;
+    // The whole wait of a request: "400 ms (300 ms and 100 ms for the network)".
+    QString wholeWait() const;
 
     Arguments m_args;
     HeadlessForm m_form;
@@ -71,7 +73,10 @@ private:
     QString m_deviceLabel;             // "COM4 (/dev/ttyUSB0)"
     int m_messageExit = ExitCode::Ok;  // set by the first message box a command shows
     Exchange m_reply;                  // the sound reply (or the exception) taken
+    SendBuf m_lastRequest{};           // the request last waited for
     std::optional<Exchange> m_unsound; // the last unsound reply to the request, if any
+    std::optional<Exchange> m_refused; // a reply the network port refused (MBAP, transaction)
+    QString m_closedBy;                // why the peer closed the connection during the wait
     qint64 m_lateReplies = 0;          // sound replies that came after their request's wait
     QString m_refusal;                 // why the port would not take the request
 };

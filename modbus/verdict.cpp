@@ -113,6 +113,12 @@ bool isTransientException(quint8 code)
     return code == 0x05 || code == 0x06;
 }
 
+bool isRefusal(VerdictKind kind)
+{
+    return kind == VerdictKind::MbapProtocol || kind == VerdictKind::MbapLength ||
+           kind == VerdictKind::OtherTransaction;
+}
+
 bool isGatewayException(quint8 code)
 {
     return code == 0x0A || code == 0x0B;

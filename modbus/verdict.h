@@ -45,6 +45,10 @@ struct Verdict {
     bool operator==(const Verdict &other) const = default;
 };
 
+// Whether a network port refused the frame before it could be judged (its header, another
+// transaction's reply): a reply came, and was not believed.
+bool isRefusal(VerdictKind kind);
+
 // The Modbus name of an exception code, in English ("illegal data address"); others by number.
 QString exceptionName(quint8 code);
 // Whether an exception is a gateway's own (0A path unavailable, 0B target device failed to

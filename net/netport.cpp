@@ -92,7 +92,7 @@ bool NetPort::writeFrame(const QByteArray &frame)
         // Closed by the peer since the last transaction: one new connection for this one.
         const CommError error = connectNow();
         if (error != CommError::None) {
-            m_writeRefusal = commErrorText(error, m_device.endpoint());
+            m_writeRefusal = commErrorText(error, m_device.text());
             goLost(m_writeRefusal);
             return false;
         }
@@ -209,10 +209,11 @@ void NetPort::onDisconnected()
     if (!m_open || !m_connected)
         return;
     m_connected = false;
+    // A reset (ECONNRESET) comes as the remote host's close, as a clean close does.
     const QString reason =
         m_socket.error() == QAbstractSocket::RemoteHostClosedError ||
                 m_socket.error() == QAbstractSocket::UnknownSocketError
-            ? tr("the connection was closed by %1").arg(m_device.endpoint())
+            ? commErrorText(CommError::ClosedByPeer, m_device.text())
             : tr("the connection to %1 broke: %2").arg(m_device.endpoint(), m_socket.errorString());
     // A Modbus TCP reply cut short: the part of it that came is handed on to be judged.
     if (const auto rest = m_mbap.takeRest()) {

@@ -1,5 +1,7 @@
 #include "serial/commerror.h"
 
+#include "serial/portdevice.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -37,9 +39,24 @@ QString permissionText(const QString &device)
 
 } // namespace
 
+QString networkRole(const QString &device)
+{
+    const PortDeviceParse parsed = parsePortDevice(device);
+    if (!parsed.ok() || !parsed.device.isNetwork())
+        return {};
+    return parsed.device.kind == PortDevice::Kind::ModbusTcp ? CommErrorText::tr("gateway")
+                                                             : CommErrorText::tr("device server");
+}
+
 QString commErrorText(CommError error, const QString &device)
 {
-    const QString dev = device.isEmpty() ? CommErrorText::tr("the serial device") : device;
+    // A network device by its host and port (502 where tcp:// names none), and what it is.
+    const PortDeviceParse parsed = parsePortDevice(device);
+    const bool network = parsed.ok() && parsed.device.isNetwork();
+    const QString role = networkRole(device);
+    const QString dev = device.isEmpty() ? CommErrorText::tr("the serial device")
+                        : network        ? parsed.device.endpoint()
+                                         : device;
     switch (error) {
     case CommError::None:
         return CommErrorText::tr("no error");
@@ -69,6 +86,10 @@ QString commErrorText(CommError error, const QString &device)
                                  "address")
             .arg(dev);
     case CommError::ConnectionRefused:
+        if (network)
+            return CommErrorText::tr("%1 refused the connection: is the %2 on, and is %3 its port?")
+                .arg(dev, role)
+                .arg(parsed.device.port);
         return CommErrorText::tr("%1 refused the connection; check the port and that the "
                                  "device server or gateway is on")
             .arg(dev);
@@ -78,6 +99,12 @@ QString commErrorText(CommError error, const QString &device)
             .arg(dev);
     case CommError::NetworkError:
         return CommErrorText::tr("cannot reach %1; check the network").arg(dev);
+    case CommError::ClosedByPeer:
+        if (network)
+            return CommErrorText::tr("the %1 at %2 closed the connection: another client may "
+                                     "hold it")
+                .arg(role, dev);
+        return CommErrorText::tr("%1 closed the connection").arg(dev);
     }
     return CommErrorText::tr("unknown error");
 }

@@ -19,7 +19,13 @@ enum class CommError {
     ConnectionRefused, // nothing listens at that port
     ConnectTimeout,    // the host did not answer the connect in time
     NetworkError,      // unreachable, or another failure of the connection
+    ClosedByPeer,      // the device server or gateway closed or reset the connection
 };
 
 // English text for logs, tooltips and the command-line tool; says what to do where it can.
+// device: the path, or the network device as written (rtu+tcp://HOST:PORT, tcp://HOST), which
+// is then named by its host and port and by what it is (a device server, a gateway).
 QString commErrorText(CommError error, const QString &device = {});
+// "device server" for rtu+tcp://, "gateway" for tcp://, in the locale's language; empty for a
+// path.
+QString networkRole(const QString &device);

@@ -112,6 +112,11 @@ void TstLineFaults::cases_data()
     QTest::newRow("a slow adapter whose latency is not known: found at no rate, and said")
         << slow << held << scan << 0 << 3 << QString() << "give a longer --allowance"
         << QStringList{};
+    // At the last rate tried no probe follows to hear the late reply: the scan listens on.
+    QTest::newRow("a slow adapter at the last rate tried: said all the same")
+        << QStringList{"--baud", "14400"} << held << scan << 0 << 3 << QString()
+        << "(1 late, 0 sensors heard once and not again); give a longer --allowance (now 60 ms)"
+        << QStringList{};
 }
 
 void TstLineFaults::cases()

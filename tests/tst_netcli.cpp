@@ -4,6 +4,7 @@
 #include "fixtures/cliprocess.h"
 #include "fixtures/loopback.h"
 #include "fixtures/simprocess.h"
+#include "serial/portdevice.h"
 
 #include <QFile>
 #include <QProcess>
@@ -42,6 +43,9 @@ private slots:
     void faults_data();
     void faults();
     void pollGoesOnAcrossAReconnect();
+    void pollRidesOutAGatewayRestart_data();
+    void pollRidesOutAGatewayRestart();
+    void scanNamesAGatewayRefusingEveryAddress();
     void scanTriesAddresses_data();
     void scanTriesAddresses();
 };
@@ -137,15 +141,25 @@ void TstNetCli::independentPeers()
 
 void TstNetCli::faults_data()
 {
-    QTest::addColumn<QString>("form");      // tcp, rtu+tcp; refused, unanswered: no simulator
+    // tcp, rtu+tcp; refused, unanswered, 502: no simulator; resetting: a peer that resets
+    // every connection
+    QTest::addColumn<QString>("form");
     QTest::addColumn<QStringList>("setup"); // simulator options
     QTest::addColumn<int>("exit");
     QTest::addColumn<QString>("err");   // a part of stderr
     QTest::addColumn<QString>("trace"); // a row the trace holds (direction,...,verdict); or empty
 
-    QTest::newRow("connection refused")
-        << "refused" << QStringList{} << 4 << "refused the connection"
+    QTest::newRow("connection refused: the port named")
+        << "refused" << QStringList{} << 4 << "refused the connection: is the gateway on, and is "
         << "";
+    QTest::newRow("tcp:// without a port: 502 named")
+        << "502" << QStringList{} << 4
+        << "127.0.0.1:502 refused the connection: is the gateway on, and is 502 its port?"
+        << "";
+    QTest::newRow("a gateway that resets every connection")
+        << "resetting" << QStringList{} << 4
+        << "the gateway at 127.0.0.1:%1 closed the connection: another client may hold it"
+        << "LINK,,,link-down";
     QTest::newRow("the host does not answer the connect")
         << "unanswered" << QStringList{} << 4 << "did not answer the connection in time"
         << "";
@@ -155,8 +169,15 @@ void TstNetCli::faults_data()
     QTest::newRow("device server closes mid-reply")
         << "rtu+tcp" << QStringList{"--close-count", "1"} << 3 << ", only 4 bytes came: 01 03 04 02"
         << "LINK,,,link-down";
-    QTest::newRow("half-open: no reply")
-        << "tcp" << QStringList{"--half-open-count", "1"} << 3 << "no reply within 300 ms"
+    QTest::newRow("half-open: no reply, the whole wait")
+        << "tcp" << QStringList{"--half-open-count", "1"} << 3
+        << "no reply within 400 ms (300 ms and 100 ms for the network) from address 1 behind the "
+           "gateway at 127.0.0.1:%1\nhint: check the gateway's serial settings"
+        << "RX,*,,none";
+    QTest::newRow("device server: no reply, named")
+        << "rtu+tcp" << QStringList{"--address", "7"} << 3
+        << "no reply within 400 ms (300 ms and 100 ms for the network) from address 1 behind the "
+           "device server at 127.0.0.1:%1\nhint: check the device server's serial settings"
         << "RX,*,,none";
     QTest::newRow("gateway: path unavailable")
         << "tcp" << QStringList{"--gateway-0a-count", "1"} << 3
@@ -169,11 +190,14 @@ void TstNetCli::faults_data()
     QTest::newRow("gateway: a sensor absent behind it")
         << "tcp" << QStringList{"--address", "7"} << 3 << "the gateway's exception 0B"
         << "RX,*,01 83 0B 00 F7,exception:0B";
-    QTest::newRow("MBAP protocol id not 0: refused, kept")
-        << "tcp" << QStringList{"--mbap-protocol-count", "1"} << 3 << "no reply within 300 ms"
+    QTest::newRow("MBAP protocol id not 0: refused, kept, named")
+        << "tcp" << QStringList{"--mbap-protocol-count", "1"} << 3
+        << "no sound reply within 400 ms (300 ms and 100 ms for the network) from address 1 "
+           "behind the gateway at 127.0.0.1:%1, only a Modbus TCP header with another protocol id"
         << "RX,*,00 01 00 01 00 07 01 03 04 02 BC 05 14,mbap-protocol";
-    QTest::newRow("MBAP length wrong: refused, kept")
-        << "tcp" << QStringList{"--mbap-length-count", "1"} << 3 << "no reply within 300 ms"
+    QTest::newRow("MBAP length wrong: refused, kept, named")
+        << "tcp" << QStringList{"--mbap-length-count", "1"} << 3
+        << ", only a Modbus TCP header whose length the frame does not have"
         << "RX,*,00 01 00 00 00 08 01 03 04 02 BC 05 14,mbap-length";
 }
 
@@ -186,9 +210,21 @@ void TstNetCli::faults()
     QFETCH(QString, trace);
     SimProcess sim;
     UnansweringPort unanswering;
+    QProcess peer;
     QString device;
     if (form == QLatin1String("refused")) {
         device = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());
+    } else if (form == QLatin1String("502")) {
+        QTcpServer taken; // where something listens at 502, this case says nothing
+        if (!taken.listen(QHostAddress::LocalHost, PortDevice::kModbusTcpPort))
+            QSKIP("something listens at 127.0.0.1:502");
+        taken.close();
+        device = QStringLiteral("tcp://127.0.0.1");
+    } else if (form == QLatin1String("resetting")) {
+        peer.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(PHCAL_PEERS "/resettinggateway.py")});
+        QVERIFY2(peer.waitForReadyRead(20000), qPrintable(peer.readAllStandardError()));
+        device = QStringLiteral("tcp://127.0.0.1:") + QString::fromUtf8(peer.readLine()).trimmed();
     } else if (form == QLatin1String("unanswered")) {
         QVERIFY(unanswering.port != 0);
         device = QStringLiteral("tcp://127.0.0.1:%1").arg(unanswering.port);
@@ -201,10 +237,15 @@ void TstNetCli::faults()
     const CliRun r =
         runCli({"measure", "--device", device, "--timeout", "300", "--trace", traceFile});
     QVERIFY2(r.finished, qPrintable(r.describe()));
+    peer.kill();
+    peer.waitForFinished();
     QCOMPARE(r.exitCode, exit);
+    // %1: the device's port.
+    if (err.contains(QLatin1String("%1")))
+        err = err.arg(device.section(':', -1));
     QVERIFY2(r.err.contains(err), qPrintable(r.describe()));
     // A failure to connect names the host and the port.
-    if (exit == 4)
+    if (exit == 4 && form != QLatin1String("502"))
         QVERIFY2(r.err.contains(device.mid(device.indexOf("//") + 2)), qPrintable(r.err));
     QVERIFY2(r.out.isEmpty(), qPrintable(r.describe())); // nothing unsound is believed
     if (trace.isEmpty())
@@ -244,6 +285,101 @@ void TstNetCli::pollGoesOnAcrossAReconnect()
     QCOMPARE(links, (QStringList{"link-up", "link-down", "link-up"}));
     sim.command("stats");
     QVERIFY2(sim.lastAnswer().contains("connections 2"), qPrintable(sim.lastAnswer()));
+}
+
+void TstNetCli::pollRidesOutAGatewayRestart_data()
+{
+    QTest::addColumn<bool>("back"); // the gateway starts again
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("restarted: the poll goes on")
+        << true << 0 << "reconnected to COM4 (tcp://127.0.0.1:";
+    QTest::newRow("not back within --reconnect-for")
+        << false << 4
+        << "no connection to COM4 (tcp://127.0.0.1:%1) for 2 s: 127.0.0.1:%1 "
+           "refused the connection";
+}
+
+void TstNetCli::pollRidesOutAGatewayRestart()
+{
+    // The gateway goes away in the middle of a poll and (or not) comes back at its port: every
+    // query has its row meanwhile, none while it is down.
+    QFETCH(bool, back);
+    QFETCH(int, exit);
+    QFETCH(QString, err);
+    const quint16 port = closedPort();
+    const QString listen = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0", "--listen", listen}));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("log.csv");
+    const int count = back ? 30 : 1000;
+    QProcess cli;
+    cli.setProcessEnvironment(cliEnvironment({}));
+    cli.start(QStringLiteral(PHCAL_CLI),
+              {"poll", "--device", listen, "--count", QString::number(count), "--period", "200",
+               "--timeout", "300", "--reconnect-for", "2", "--csv", csv});
+    QString out;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     out += QString::fromUtf8(cli.readAllStandardOutput());
+                     return out.count(QLatin1String("pH=7.00")) >= 2;
+                 },
+                 20000),
+             qPrintable(out));
+    sim.stop();
+    QString errSeen;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     errSeen += QString::fromUtf8(cli.readAllStandardError());
+                     return errSeen.contains(QLatin1String("reconnecting to COM4"));
+                 },
+                 20000),
+             qPrintable(errSeen));
+    if (back)
+        QVERIFY(sim.start({"--noise", "0", "--listen", listen}));
+    QVERIFY(cli.waitForFinished(60000));
+    errSeen += QString::fromUtf8(cli.readAllStandardError());
+    out += QString::fromUtf8(cli.readAllStandardOutput());
+    QCOMPARE(cli.exitCode(), exit);
+    QVERIFY2(errSeen.contains(err.arg(port)), qPrintable(errSeen));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QStringList verdicts;
+    for (const QString &row :
+         QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1)) {
+        verdicts << row.section(',', 7, 7);
+        // The rate is the gateway's: the port's own is no part of the row.
+        QCOMPARE(row.section(',', 9), QStringLiteral("COM4,"));
+    }
+    // Sound rows, then none rows while it was down, then (back) sound rows again.
+    const QString shape = verdicts.join(' ');
+    const QRegularExpression expected(back ? QStringLiteral("^(ok )+(none )+(ok ?)+$")
+                                           : QStringLiteral("^(ok )+(none ?)+$"));
+    QVERIFY2(expected.match(shape).hasMatch(), qPrintable(shape));
+    // Every query a row: the summary counts the same.
+    QVERIFY2(errSeen.contains(QStringLiteral("poll: %1 queries: %2 sound, %3 none")
+                                  .arg(verdicts.size())
+                                  .arg(verdicts.count("ok"))
+                                  .arg(verdicts.count("none"))),
+             qPrintable(errSeen + shape));
+    if (back)
+        QCOMPARE(verdicts.size(), count);
+}
+
+void TstNetCli::scanNamesAGatewayRefusingEveryAddress()
+{
+    // The gateway answers each address, the address read too, with its own exception: it is
+    // there, and no sensor answers it.
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0", "--gateway-0b-count", "100"} + kListen));
+    const CliRun r = runCli({"scan", "--device", deviceOf(sim, "tcp"), "--to", "3"});
+    QVERIFY2(r.finished, qPrintable(r.describe()));
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.err.contains(QStringLiteral("the gateway at 127.0.0.1:%1 answered every address "
+                                           "from 1 to 3 with its exception 0B")
+                                .arg(sim.listeningPort("tcp"))),
+             qPrintable(r.describe()));
 }
 
 void TstNetCli::scanTriesAddresses_data()

@@ -1310,7 +1310,8 @@ void TstWindow::closedPortBoxSaysWhy()
     QCOMPARE(m.text, WindowTexts::kPortClosed());
     QVERIFY(m.title.isEmpty());
     QVERIFY(!m.warning);
-    QVERIFY2(m.detail.contains(device), qPrintable(m.detail));
+    // A network device by its host and port.
+    QVERIFY2(m.detail.contains(device.section(QStringLiteral("://"), -1)), qPrintable(m.detail));
     QCOMPARE(hasIdeograph(m.detail), Language(language) == Language::Chinese);
     QCOMPARE(m.detail, c.closedReason());
     const auto box = QtWindowFields::makeMessageBox(m, rig.window.get());

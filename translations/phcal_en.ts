@@ -543,6 +543,10 @@ Acid point %3: raw reading %4</translation>
         <source>COM%1 是网络设备 %2：线路的速率由串口服务器或网关设定，这里的波特率不用于线路。</source>
         <translation>COM%1 is the network device %2: the line&apos;s rate is set at the device server or gateway; the rate chosen here is not used on the line.</translation>
     </message>
+    <message>
+        <source>COM%1</source>
+        <translation>COM%1</translation>
+    </message>
 </context>
 <context>
     <name>PointPage</name>

@@ -92,18 +92,6 @@
         <translation>无法向 %1 写入请求</translation>
     </message>
     <message>
-        <source>no sound reply within %1 ms; sending again (retry %2 of %3)</source>
-        <translation>%1 ms 内没有正确应答；重新发送（第 %2 次重试，共 %3 次）</translation>
-    </message>
-    <message>
-        <source>no sound reply within %1 ms on %2%3%4</source>
-        <translation>%2 在 %1 ms 内没有正确应答%3%4</translation>
-    </message>
-    <message>
-        <source>no reply within %1 ms on %2%3%4</source>
-        <translation>%2 在 %1 ms 内无应答%3%4</translation>
-    </message>
-    <message>
         <source> after %1 retries</source>
         <translation>（已重试 %1 次）</translation>
     </message>
@@ -444,10 +432,6 @@
         <translation>有应答在等待结束后才到达（%1 个）；请给出更长的 --timeout（现为 %2 ms）</translation>
     </message>
     <message>
-        <source>replies came after their wait (%1 late, %2 sensors heard once and not again); give a longer --allowance (now %3 ms)</source>
-        <translation>有应答在等待结束后才到达（迟到 %1 个，%2 个传感器只应答一次、再探测时无应答）；请给出更长的 --allowance（现为 %3 ms）</translation>
-    </message>
-    <message>
         <source>--import needs a file of records, or - for standard input</source>
         <translation>--import 需要一个记录文件，或用 - 表示标准输入</translation>
     </message>
@@ -652,6 +636,102 @@
         <translation>（没有显示任何寄存器）</translation>
     </message>
     <message>
+        <source>--reconnect-for &quot;%1&quot;: expected seconds, 0 to 86400</source>
+        <translation>--reconnect-for &quot;%1&quot;：应为秒数，0 到 86400</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1 ms (%2 ms and %3 ms for the network)</source>
+        <translation>%1 ms（%2 ms，另加网络的 %3 ms）</translation>
+    </message>
+    <message>
+        <source>%1 ms (%2 ms and %3 ms for the adapter)</source>
+        <translation>%1 ms（%2 ms，另加适配器的 %3 ms）</translation>
+    </message>
+    <message>
+        <source>the sensor refused the request; check --start, --registers and --function against its register map</source>
+        <translation>传感器拒绝了请求；请对照其寄存器表检查 --start、--registers 和 --function</translation>
+    </message>
+    <message>
+        <source>%1 went away</source>
+        <translation>%1 已断开</translation>
+    </message>
+    <message>
+        <source>reconnecting to %1 for up to %2 s; each query meanwhile gets no reply</source>
+        <translation>正在重新连接 %1，最长 %2 s；期间每次查询均记为无应答</translation>
+    </message>
+    <message>
+        <source>reconnected to %1 after %2 s</source>
+        <translation>%2 s 后已重新连接到 %1</translation>
+    </message>
+    <message>
+        <source>no connection to %1 for %2 s: %3</source>
+        <translation>%2 s 内无法连接到 %1：%3</translation>
+    </message>
+    <message>
+        <source>the probe of address %1 was answered from address %2: a sensor that does not answer at the address asked (or a gateway that passes another unit id)</source>
+        <translation>对地址 %1 的探测由地址 %2 应答：传感器没有在所问的地址上应答（或网关转发了另一个单元号）</translation>
+    </message>
+    <message>
+        <source>1 late</source>
+        <translation>迟到 1 个</translation>
+    </message>
+    <message>
+        <source>%1 late</source>
+        <translation>迟到 %1 个</translation>
+    </message>
+    <message>
+        <source>1 sensor heard once and not again</source>
+        <translation>1 个传感器只应答一次、再探测时无应答</translation>
+    </message>
+    <message>
+        <source>%1 sensors heard once and not again</source>
+        <translation>%1 个传感器只应答一次、再探测时无应答</translation>
+    </message>
+    <message>
+        <source>replies came after their wait (%1, %2); give a longer --allowance (now %3 ms)</source>
+        <translation>有应答在等待结束后才到达（%1，%2）；请给出更长的 --allowance（现为 %3 ms）</translation>
+    </message>
+    <message>
+        <source>the %1 at %2 answered every address from %3 to %4 with its exception %5 (%6): it is there, but no sensor answered it; check its serial settings (rate, parity) and the line behind it</source>
+        <translation>%2 的%1对地址 %3 到 %4 全部以其异常 %5（%6）应答：它在线，但没有传感器应答它；请检查它的串口设置（波特率、校验）和其后的线路</translation>
+    </message>
+    <message>
+        <source>no sound reply within %1; sending again (retry %2 of %3)</source>
+        <translation>%1 内没有正确应答；重新发送（第 %2 次重试，共 %3 次）</translation>
+    </message>
+    <message>
+        <source>check --address (the unit id the gateway passes on) and the sensor&apos;s line behind the gateway</source>
+        <translation>请检查 --address（网关转发的单元号）以及网关后面传感器的线路</translation>
+    </message>
+    <message>
+        <source>no sound reply within %1 from address %2 behind the %3 at %4%5%6</source>
+        <translation>%4 的%3后面的地址 %2 在 %1 内没有正确应答%5%6</translation>
+    </message>
+    <message>
+        <source>no reply within %1 from address %2 behind the %3 at %4%5%6</source>
+        <translation>%4 的%3后面的地址 %2 在 %1 内无应答%5%6</translation>
+    </message>
+    <message>
+        <source>no sound reply within %1 on %2%3%4</source>
+        <translation>%2 在 %1 内没有正确应答%3%4</translation>
+    </message>
+    <message>
+        <source>no reply within %1 on %2%3%4</source>
+        <translation>%2 在 %1 内无应答%3%4</translation>
+    </message>
+    <message>
+        <source>check the %1&apos;s serial settings (rate, parity) and the sensor&apos;s address (--address), or give a longer --timeout or some --retries</source>
+        <translation>请检查%1的串口设置（波特率、校验）和传感器地址（--address），或给出更长的 --timeout 或一些 --retries</translation>
+    </message>
+    <message>
+        <source>check the wiring, --address and --baud, or give a longer --timeout or some --retries</source>
+        <translation>请检查接线、--address 和 --baud，或给出更长的 --timeout 或一些 --retries</translation>
+    </message>
+    <message>
         <source>the coefficient is %1, no scaling the sensor can hold: %2</source>
         <translation>系数为 %1，不是传感器能保存的缩放系数：%2</translation>
     </message>
@@ -749,6 +829,26 @@
     <message>
         <source>no permission to open %1: its mode %2 (owner %3) lets no group open it, so no group membership helps; have its permissions set (a udev rule giving it a group such as dialout, mode 0660)</source>
         <translation>没有打开 %1 的权限：其权限 %2（属主 %3）不允许任何组打开，加入哪个组都无济于事；请为它设置权限（用 udev 规则给它一个组，如 dialout，权限 0660）</translation>
+    </message>
+    <message>
+        <source>gateway</source>
+        <translation>网关</translation>
+    </message>
+    <message>
+        <source>device server</source>
+        <translation>串口服务器</translation>
+    </message>
+    <message>
+        <source>%1 refused the connection: is the %2 on, and is %3 its port?</source>
+        <translation>%1 拒绝了连接：%2是否已开启，%3 是否是它的端口？</translation>
+    </message>
+    <message>
+        <source>the %1 at %2 closed the connection: another client may hold it</source>
+        <translation>%2 的%1关闭了连接：可能有另一个客户端占用着它</translation>
+    </message>
+    <message>
+        <source>%1 closed the connection</source>
+        <translation>%1 关闭了连接</translation>
     </message>
 </context>
 <context>
@@ -929,10 +1029,6 @@
 </context>
 <context>
     <name>NetPort</name>
-    <message>
-        <source>the connection was closed by %1</source>
-        <translation>连接已被 %1 关闭</translation>
-    </message>
     <message>
         <source>the connection to %1 broke: %2</source>
         <translation>与 %1 的连接已中断：%2</translation>

@@ -69,6 +69,10 @@ bool BusScan::start(const ScanOptions &options)
     m_found.clear();
     m_lateReplies = 0;
     m_unconfirmed = 0;
+    m_otherAddresses.clear();
+    m_probesEnded = 0;
+    m_gatewayRefusals = 0;
+    m_lastUnanswered = false;
     m_rateIndex = 0;
     m_spent = microseconds{0};
     emit started();
@@ -93,10 +97,31 @@ void BusScan::finish(End end)
     emit finished(end);
 }
 
+std::optional<quint8> BusScan::gatewayRefusedAll() const
+{
+    if (m_probesEnded == 0 || m_gatewayRefusals < m_probesEnded)
+        return std::nullopt;
+    return m_gatewayCode;
+}
+
+void BusScan::finishDone()
+{
+    if (!m_lastUnanswered)
+        return finish(End::Done);
+    // A reply later than its wait comes in the next probe's; after the last there is none,
+    // so the scan listens twice as long once more, and such a reply is told as late.
+    m_lastUnanswered = false;
+    const auto linger = std::chrono::ceil<std::chrono::milliseconds>(2 * m_lastWait);
+    QTimer::singleShot(linger, this, [this, run = m_run] {
+        if (m_running && run == m_run)
+            finish(End::Done);
+    });
+}
+
 void BusScan::beginRate()
 {
     if (m_rateIndex >= m_options.rates.size())
-        return finish(End::Done);
+        return finishDone();
     if (m_port.setSettings(lineSettings(baud())) != CommError::None)
         return finish(m_port.portOpen() ? End::RateRefused : End::PortClosed);
     m_atRate.clear();
@@ -145,7 +170,8 @@ void BusScan::send(const LineRequest &probe)
         return finish(End::PortClosed);
     m_reply = m_transport.send(probe, Allowance{m_options.allowance, 0}, this);
     connect(m_reply, &Reply::finished, this, &BusScan::onFinished);
-    m_spent += probeWait(probe.frame);
+    m_lastWait = probeWait(probe.frame);
+    m_spent += m_lastWait;
     reportProgress(m_stage == Stage::AddressRead ? std::nullopt
                                                  : std::optional<int>(probe.frame[0]));
 }
@@ -162,6 +188,24 @@ void BusScan::onFinished()
     const TransactionResult result = reply->result();
     if (result.lost || result.outcome == TransactionResult::Outcome::NotWritten)
         return finish(End::PortClosed);
+    ++m_probesEnded;
+    m_lastUnanswered = !result.sound();
+    const std::optional<Verdict> verdict = result.reply.verdict;
+    // A gateway's own exception: it is there, and the sensor behind it gave nothing.
+    if (verdict && verdict->kind == VerdictKind::Exception &&
+        isGatewayException(verdict->exceptionCode)) {
+        ++m_gatewayRefusals;
+        m_gatewayCode = verdict->exceptionCode;
+    }
+    // A reply from another address than the one probed (the address read is answered from
+    // any).
+    m_lastFromOther =
+        verdict && verdict->kind == VerdictKind::Address && !result.reply.bytes.isEmpty();
+    if (m_lastFromOther) {
+        const OtherAddress other{result.request[0], quint8(result.reply.bytes[0])};
+        if (!m_otherAddresses.contains(other))
+            m_otherAddresses.append(other);
+    }
     // An exception or corrupt frames: several sensors answering at once. The next probe goes
     // from the event loop, not from inside the port's receive event.
     Outcome outcome = Outcome::Silent;
@@ -232,8 +276,8 @@ void BusScan::step(Outcome outcome, const Exchange *reply)
             find.utcOffsetS = reply->utcOffsetS;
             m_found.append(find);
             emit sensorFound(find);
-        } else {
-            ++m_unconfirmed;
+        } else if (!m_lastFromOther) {
+            ++m_unconfirmed; // named as another address's reply, not as one heard once
         }
         if (++m_address >= m_atRate.size()) {
             ++m_rateIndex;

@@ -83,6 +83,17 @@ public:
     // Sensors that answered one probe and not the next at that rate: a reply that came too
     // late for its own probe's wait, heard in the next one's, looks like that.
     int unconfirmed() const { return m_unconfirmed; }
+    // A probe of one address answered from another: a sensor (or a gateway) that does not
+    // answer at the address asked, not a matter of timing.
+    struct OtherAddress {
+        int asked = 0;
+        int answered = 0;
+        bool operator==(const OtherAddress &) const = default;
+    };
+    const QList<OtherAddress> &otherAddresses() const { return m_otherAddresses; }
+    // Every probe the scan sent was answered by the network gateway's own exception (0A, 0B):
+    // the gateway is there and no sensor answered it. The code of the last one; none otherwise.
+    std::optional<quint8> gatewayRefusedAll() const;
     const ScanOptions &options() const { return m_options; }
 
     // The time on the line of a scan that finds nothing: every probe waited out.
@@ -108,6 +119,9 @@ private:
     void step(Outcome outcome, const Exchange *reply);
     void note(int address, const Exchange &reply);
     void finish(End end);
+    // The last rate is done: once a probe that went unanswered has had the time of one more
+    // wait for its reply to come late, the scan is.
+    void finishDone();
     std::chrono::microseconds wait(quint8 count) const;
     std::chrono::microseconds probeWait(const SendBuf &frame) const;
     std::chrono::microseconds timeLeft() const;
@@ -123,7 +137,14 @@ private:
     QList<ScanFind> m_found;
     int m_lateReplies = 0;
     int m_unconfirmed = 0;
-    QList<ScanFind> m_atRate; // found at this rate, still to be read
+    QList<OtherAddress> m_otherAddresses;
+    int m_probesEnded = 0;
+    int m_gatewayRefusals = 0;
+    quint8 m_gatewayCode = 0;
+    bool m_lastUnanswered = false;           // the last probe's wait ended with no sound reply
+    bool m_lastFromOther = false;            // and a reply from another address came
+    std::chrono::microseconds m_lastWait{0}; // the last probe's wait
+    QList<ScanFind> m_atRate;                // found at this rate, still to be read
     int m_rateIndex = 0;
     Stage m_stage = Stage::AddressRead;
     int m_address = 0;        // Sweep: the address probed; Reading: the index into m_atRate

@@ -5,7 +5,8 @@
 
 SensorLine SensorNames::lineOf(const CommPort &port)
 {
-    return SensorLine{port.commPort(), port.baudRate()};
+    // A network port's rate is the device server's own, which the port does not know.
+    return SensorLine{port.commPort(), port.mapsToNetwork() ? 0 : port.baudRate()};
 }
 
 QString SensorNames::text(const SensorId &s)

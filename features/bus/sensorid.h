@@ -9,7 +9,8 @@
 
 class CommPort;
 
-// The line a sensor is read on: the window's port (COMn) and its rate. 0: not known.
+// The line a sensor is read on: the window's port (COMn) and its rate. 0: not known (a network
+// port's rate is its device server's).
 struct SensorLine {
     int commPort = 0;
     qint32 baud = 0;

@@ -33,6 +33,8 @@ LineRate::Mark LineRate::mark(const WindowFields &fields, const CommPort &port)
 
 QString LineRate::line(int commPort, qint32 baud)
 {
+    if (baud <= 0) // a network port: the rate is the device server's
+        return tr("COM%1").arg(commPort);
     return tr("COM%1，%2 波特").arg(commPort).arg(baud);
 }
 

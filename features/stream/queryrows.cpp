@@ -33,9 +33,10 @@ QString QueryRow::csvLine() const
     for (const auto &v : values)
         line += QLatin1Char(',') + textOf(v);
     line += QLatin1Char(',') + verdict + QLatin1Char(',') + ExchangeCsv::hexBytes(reply);
-    line += this->line.commPort
-                ? QStringLiteral(",COM%1,%2").arg(this->line.commPort).arg(this->line.baud)
-                : QStringLiteral(",,");
+    line += this->line.commPort ? QStringLiteral(",COM%1,").arg(this->line.commPort)
+                                : QStringLiteral(",,");
+    if (this->line.baud > 0)
+        line += QString::number(this->line.baud);
     return line;
 }
 
