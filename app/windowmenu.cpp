@@ -1,5 +1,7 @@
 #include "app/windowmenu.h"
 
+#include "app/screenfit.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -185,13 +187,17 @@ QWidget *WindowMenu::open(const QString &windowName)
             return nullptr; // the factory said why
         w->setWindowFlag(Qt::Window);
         describe(w, windowName);
-        w->restoreGeometry(QSettings().value(geometryKey(windowName)).toByteArray());
+        // Where it was, or over the main window as a dialog opens over its owner; wholly on
+        // the screen either way.
+        if (!w->restoreGeometry(QSettings().value(geometryKey(windowName)).toByteArray()))
+            ScreenFit::centre(w, m_main->frameGeometry());
         w->installEventFilter(this);
         // Escape closes a window of the menu, as it closes a dialog.
         auto *escape = new QShortcut(QKeySequence::Cancel, w, w, &QWidget::close);
         escape->setContext(Qt::WindowShortcut);
         m_windows.insert(windowName, w);
     }
+    ScreenFit::fit(w);
     w->show();
     w->raise();
     w->activateWindow();

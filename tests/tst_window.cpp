@@ -650,7 +650,8 @@ void TstWindow::windowPlacesSurviveACrashAndARestart()
         return QSettings(copy, QSettings::IniFormat).value(key).toByteArray();
     };
     const QString key = QStringLiteral("windows/frmTrend/geometry");
-    const QRect moved(130, 140, 640, 420);
+    // Wholly inside the test platform's 800 x 600 screen, where a window is kept.
+    const QRect moved(100, 80, 560, 380);
     {
         Rig rig;
         rig.open();

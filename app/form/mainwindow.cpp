@@ -3,11 +3,13 @@
 #include "app/aboutbox.h"
 #include "app/capabilities.h"
 #include "app/form/formframe.h"
+#include "app/form/formscroll.h"
 #include "app/form/framepacer.h"
 #include "app/form/indicatorimages.h"
 #include "app/form/linewidget.h"
 #include "app/languagechoice.h"
 #include "app/named.h"
+#include "app/screenfit.h"
 #include "features/form/devicetip.h"
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
@@ -25,9 +27,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -121,6 +124,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     const int width = px(FormLayout::kWindowWidthTwips);
     m_menu->menuBar()->setGeometry(0, 0, width, menuHeight());
     setFixedSize(width, px(FormLayout::kWindowHeightTwips) + menuHeight());
+    m_scroll = new FormScroll(this, QSize(width, px(FormLayout::kWindowHeightTwips)), menuHeight());
 
     // Parents come before their children in the table.
     for (const ControlSpec &spec : FormLayout::controls()) {
@@ -128,8 +132,10 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         if (!parentWidget)
             continue;
         QWidget *w = makeControl(spec, parentWidget);
-        if (parentWidget == this)
+        if (parentWidget == this) {
             w->move(w->pos() + QPoint(0, menuHeight()));
+            m_scroll->addControl(w);
+        }
         w->setObjectName(spec.objectName);
         w->setAccessibleDescription(spec.objectName);
         m_controls.insert(spec.objectName, w);
@@ -422,8 +428,41 @@ void MainWindow::load()
     m_controller->load();
 }
 
+void MainWindow::fitToScreen()
+{
+    // The form's own size wherever it fits; on a smaller screen the window fits the screen and
+    // the form scrolls inside it, never below a size that still shows a part of it.
+    const QSize form(px(FormLayout::kWindowWidthTwips),
+                     px(FormLayout::kWindowHeightTwips) + menuHeight());
+    const QSize size = form.boundedTo(ScreenFit::room(this)).expandedTo(QSize(320, 240));
+    if (size != this->size())
+        setFixedSize(size);
+    m_menu->menuBar()->setGeometry(0, 0, size.width(), menuHeight());
+    m_scroll->setWindowSize(size);
+    m_menu->menuBar()->raise(); // over the form scrolled beneath it
+}
+
 void MainWindow::centre()
 {
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    fitToScreen();
+    ScreenFit::centre(this, ScreenFit::available(this));
+    m_keepOnScreen = true;
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_keepOnScreen || m_screenWatched || !windowHandle())
+        return;
+    m_screenWatched = true;
+    // Moved to another screen: fitted to that one.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+        fitToScreen();
+        ScreenFit::fit(this);
+    });
+    // The window system's frame is known once it is shown: inside the screen, frame and all.
+    QTimer::singleShot(0, this, [this] {
+        fitToScreen();
+        ScreenFit::fit(this);
+    });
 }

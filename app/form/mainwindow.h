@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class FormScroll;
 class QLabel;
 class ReadingFreshness;
 struct ControlSpec;
@@ -27,8 +28,11 @@ public:
 
     // The window's load event: start-up (reads comm.set, opens the saved port).
     void load();
-    // Puts the window in the middle of its screen.
+    // Puts the window in the middle of its screen, wholly inside its available area; the form
+    // scrolls inside a smaller window only when the screen is too small for it. From then on
+    // the window is fitted again to a screen it moves to.
     void centre();
+    FormScroll &formScroll() { return *m_scroll; }
 
     QtWindowFields &fields() { return *m_fields; }
     Controller &controller() { return *m_controller; }
@@ -39,6 +43,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -47,6 +52,8 @@ private:
     void retranslate();
     QWidget *makeControl(const ControlSpec &spec, QWidget *parent);
     void nameInputsAfterLabels();
+    // The window's size for its screen: the form's, or smaller with the form scrolling.
+    void fitToScreen();
     // Tab goes frame by frame.
     void orderTabs();
     void connectEvents();
@@ -57,6 +64,9 @@ private:
     void showFreshness();
 
     WindowMenu *m_menu = nullptr;
+    FormScroll *m_scroll = nullptr;
+    bool m_keepOnScreen = false;
+    bool m_screenWatched = false;
     QLabel *m_rateMark = nullptr;  // lblRateMark, beside Combo2 while it shows another rate
     QLabel *m_staleMark = nullptr; // lblStaleMark, beside the pH while the readings are stale
     ReadingFreshness *m_freshness = nullptr;
