@@ -172,7 +172,15 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     AboutBox::addTo(*m_menu, this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The capability windows and the readings' freshness use the controller, which goes with
+    // this window's members, before QWidget's destructor would delete them.
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            delete w;
+    delete m_freshness;
+}
 
 int MainWindow::menuHeight() const
 {
