@@ -67,10 +67,11 @@ void TstWindowRequest::endsWithItsOwnReply()
     QFETCH(QString, reply);
     QFETCH(int, result);
 
+    // Before the rig: the rig's end still publishes the exchanges of a reply it drops.
+    QList<QByteArray> received;
     LinkRig rig;
     QVERIFY(rig.load());
     rig.form.setText(Control("txtsetValue", 0), QStringLiteral("1.00"));
-    QList<QByteArray> received;
     QObject::connect(&rig.c().transport(), &Transport::exchanged, &rig.c().transport(),
                      [&](const Exchange &e) {
                          if (!e.isTx())
