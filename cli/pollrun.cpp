@@ -236,10 +236,11 @@ void PollRun::ended(const Reply &reply)
         return;
     }
     // What the query came to: sound, the verdict of the last frame that came, or none.
-    m_tally.count(result.request[0], result.sound() ? QStringLiteral("sound")
-                                     : result.reply.verdict.has_value()
-                                         ? result.reply.verdict->word()
-                                         : QStringLiteral("none"));
+    m_tally.count(result.request[0],
+                  result.sound()                     ? QStringLiteral("sound")
+                  : result.reply.verdict.has_value() ? result.reply.verdict->word()
+                                                     : QStringLiteral("none"),
+                  qMax(1, result.tries));
     // Acknowledge (05) and busy (06) say the sensor cannot answer now: counted, and the next
     // query asks again. Any other exception is its answer to every query alike.
     const bool transient = result.outcome == TransactionResult::Outcome::Exception &&

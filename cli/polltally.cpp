@@ -24,10 +24,12 @@ int rank(const QString &verdict)
 
 } // namespace
 
-void PollTally::count(int address, const QString &verdict)
+void PollTally::count(int address, const QString &verdict, int tries)
 {
     ++m_all[verdict];
     ++m_byAddress[address][verdict];
+    m_tries += tries;
+    m_triesByAddress[address] += tries;
     if (!m_asked.contains(address))
         m_asked << address;
 }
@@ -40,7 +42,7 @@ qint64 PollTally::queries() const
     return n;
 }
 
-QString PollTally::line(const Counts &counts)
+QString PollTally::line(const Counts &counts, qint64 tries)
 {
     qint64 queries = 0;
     QStringList verdicts = counts.keys();
@@ -53,18 +55,21 @@ QString PollTally::line(const Counts &counts)
     for (const QString &v : std::as_const(verdicts))
         if (v != kSound)
             parts << QStringLiteral("%1 %2").arg(counts.value(v)).arg(v);
-    return (queries == 1 ? Cli::tr("1 query") : Cli::tr("%1 queries").arg(queries)) +
+    const QString written =
+        tries > queries ? QStringLiteral(", ") + Cli::tr("%1 tries").arg(tries) : QString();
+    return (queries == 1 ? Cli::tr("1 query") : Cli::tr("%1 queries").arg(queries)) + written +
            QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 QStringList PollTally::summary() const
 {
-    QStringList lines{QStringLiteral("poll: ") + line(m_all)};
+    QStringList lines{QStringLiteral("poll: ") + line(m_all, m_tries)};
     if (m_polled.size() > 1)
         for (const int address : m_polled)
-            lines
-                << QStringLiteral("poll: ") +
-                       Cli::tr("address %1: %2").arg(address).arg(line(m_byAddress.value(address)));
+            lines << QStringLiteral("poll: ") + Cli::tr("address %1: %2")
+                                                    .arg(address)
+                                                    .arg(line(m_byAddress.value(address),
+                                                              m_triesByAddress.value(address)));
     return lines;
 }
 

@@ -53,6 +53,7 @@ int ScanRun::run()
     options.from = m_args.scanFrom;
     options.to = m_args.scanTo;
     options.allowance = m_args.allowance;
+    options.retries = m_args.retries;
     options.thorough = m_args.thorough;
     if (!m_scan.start(options)) {
         note(Cli::tr("cannot scan on %1: the port is not open").arg(m_deviceLabel));

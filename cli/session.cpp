@@ -160,6 +160,8 @@ int Session::openPort()
     // The window's own allowance is --timeout: the poll's ticks wait that long beyond their
     // time on the line, as every click does.
     m_controller->cycle().setAllowance(m_args.timeout);
+    // And each is written again as --retries says, by its reply: a poll's query too.
+    m_controller->cycle().setRetries(m_args.retries);
     transport.setLineTiming(m_args.lineTiming);
     transport.setAdapterEcho(m_args.adapterEcho);
     if (!m_args.trace.isEmpty()) {

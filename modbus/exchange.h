@@ -30,6 +30,8 @@ struct Exchange {
     Readings readings;
     // Link: why the line went down, as the port said ("the device went away ...").
     QString note;
+    // An end mark after which the same request is written again (a retry): its query goes on.
+    bool retried = false;
 
     bool isTx() const { return direction == Direction::Tx; }
     bool isLink() const { return direction == Direction::Link; }

@@ -48,6 +48,8 @@ public:
     // What the window's requests are allowed when their click gives nothing else (the
     // window's 应答余量).
     void setAllowance(std::chrono::milliseconds allowance) { m_allowance.time = allowance; }
+    // How many times more such a request is written when it gets no sound reply in time.
+    void setRetries(int retries) { m_allowance.retries = retries; }
     Allowance allowance() const { return m_allowance; }
 
     // The reads (measurement query, parameter reads): the port is tested first, and a closed

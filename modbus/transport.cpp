@@ -338,6 +338,11 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     // Stray bytes until the next request are this one's to read.
     if (flight.request.read)
         m_strayReader = flight.request.read;
+    Reply &reply = *flight.reply;
+    // Another try of a request the sensor did not answer, once this one has ended: first in
+    // the line's queue. Only a wait that ran to its deadline is tried again.
+    const bool retry = !cutShort && !lost && !aborted && !result.answered() &&
+                       result.tries <= reply.m_allowance.retries && m_port.isOpen();
     if (!result.answered()) {
         // The request's mark: its wait is over, with no sound reply.
         m_unanswered = result.request;
@@ -346,16 +351,12 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
         mark.request = result.request;
         mark.verdict = Verdict{VerdictKind::NoReply};
         mark.latencyMs = result.waitedMs;
+        mark.retried = retry;
         emit exchanged(mark);
     }
     // Idle: any byte is a stray burst to publish.
     if (m_port.isOpen())
         m_port.setBytesOwed(1);
-    Reply &reply = *flight.reply;
-    // Another try of a request the sensor did not answer, once this one has ended: first in
-    // the line's queue. Only a wait that ran to its deadline is tried again.
-    const bool retry = !cutShort && !lost && !aborted && !result.answered() &&
-                       result.tries <= reply.m_allowance.retries && m_port.isOpen();
     if (retry) {
         m_queued.push_front(Queued{&reply, std::move(flight.request)});
         startQueued();

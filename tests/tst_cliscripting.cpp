@@ -200,6 +200,23 @@ void TstCliScripting::cases_data()
         "--device $D",
         0, "^pH=7.00\npH=7.00\n$", "poll: 2 queries: 2 sound");
 
+    // 8: --retries through each request's reply: every try in the trace, one row a query.
+    row("8 poll retries a dropped query",
+        "$CLI poll --count 2 --period 1500 --timeout 300 --retries 2 --trace t.csv --csv l.csv "
+        "--device $D && grep -c ',TX,' t.csv && grep -c ',ok,' l.csv",
+        0, "^pH=7.00\npH=7.00\n3\n2\n$", "poll: 2 queries, 3 tries: 2 sound", "l.csv",
+        "^time,[^\n]*\n([^\n]*,ok,[^\n]*\n){2}$", {"fault drop-count 1"}, "drop 1");
+    row("8 poll without retries: the dropped query is none",
+        "$CLI poll --count 2 --period 1500 --timeout 300 --device $D", 0, "^pH=7.00\n$",
+        "poll: 2 queries: 1 sound, 1 none", {}, {}, {"fault drop-count 1"});
+    row("8 scan retries a dropped probe",
+        "$CLI scan --baud 19200 --to 2 --retries 1 --trace t.csv --device $D && "
+        "grep -c 'FA 25 02 00 00 01 99 FE' t.csv",
+        0, "^baud=19200 address=1 pH=7.00 temperature=25.00\n2\n$", {}, {}, {},
+        {"fault drop-count 1"});
+    row("8 scan without retries misses it", "$CLI scan --baud 19200 --to 2 --device $D", 3, {},
+        "no sensor answered", {}, {}, {"fault drop-count 1"});
+
     // 9: every failure in --json mode is one JSON line on stdout.
     row("9 usage error in JSON", "$CLI measure --json --address 0", 2,
         "^\\{\"error\":\"--address \\\\\"0\\\\\": expected a whole number from 1 to 247\","

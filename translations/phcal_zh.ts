@@ -759,6 +759,10 @@
         <source>%1 keeps the rate %2, which the port does not run at (4800, 9600, 14400 or 19200); mend the file or give --baud</source>
         <translation>%1 中保存的波特率 %2 不是串口能用的速率（4800、9600、14400 或 19200）；请改正该文件，或给出 --baud</translation>
     </message>
+    <message>
+        <source>%1 tries</source>
+        <translation>发送 %1 次</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>

@@ -168,7 +168,7 @@ void BusScan::send(const LineRequest &probe)
 {
     if (!m_port.portOpen())
         return finish(End::PortClosed);
-    m_reply = m_transport.send(probe, Allowance{m_options.allowance, 0}, this);
+    m_reply = m_transport.send(probe, Allowance{m_options.allowance, m_options.retries}, this);
     connect(m_reply, &Reply::finished, this, &BusScan::onFinished);
     m_lastWait = probeWait(probe.frame);
     m_spent += m_lastWait;

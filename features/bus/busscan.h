@@ -24,6 +24,8 @@ struct ScanOptions {
     int to = 35;
     // The sensor's time to turn round, added to every probe's time on the line.
     std::chrono::milliseconds allowance{20};
+    // How many times more a probe is written when it gets no sound reply in its wait.
+    int retries = 0;
     // Every address at every rate, whatever the address read gave.
     bool thorough = false;
 

@@ -43,6 +43,13 @@ QString QueryRow::csvLine() const
 void QueryRows::take(const Exchange &e)
 {
     if (e.isTx()) {
+        // Another try of the query waiting: one row, with the last try's end.
+        if (m_retrying && m_waiting && e.request == m_waiting->request) {
+            m_retrying = false;
+            m_unsound.reset();
+            return;
+        }
+        m_retrying = false;
         finish();
         if (e.cmdType == ReplyKind::Measurement) {
             m_waiting = e;
@@ -66,6 +73,10 @@ void QueryRows::take(const Exchange &e)
         default:
             break;
         }
+        return;
+    }
+    if (e.isNoReplyMark() && e.retried) {
+        m_retrying = true;
         return;
     }
     if (e.isNoReplyMark() && !m_unsound)

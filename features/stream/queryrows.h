@@ -49,6 +49,7 @@ public:
     {
         m_waiting.reset();
         m_unsound.reset();
+        m_retrying = false;
     }
 
 signals:
@@ -62,4 +63,5 @@ private:
     std::optional<Exchange> m_waiting; // the measurement query written last
     SensorLine m_waitingLine;          // and the line it went out on
     std::optional<Exchange> m_unsound; // the last unsound frame that came for it
+    bool m_retrying = false;           // its try ended without an answer; another follows
 };
