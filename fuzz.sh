@@ -17,7 +17,7 @@ fi
 phcal_install_deps clang libclang-rt-14-dev
 
 dir=build-fuzz
-targets=(fuzz_receive fuzz_transaction fuzz_numbers fuzz_settings fuzz_arguments fuzz_mbap)
+targets=(fuzz_receive fuzz_transaction fuzz_numbers fuzz_settings fuzz_arguments fuzz_mbap fuzz_splitter)
 if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DPHCAL_FUZZ=ON -DBUILD_TESTING=OFF
