@@ -50,6 +50,10 @@ constexpr CommandSpec kCommands[] = {
     {Command::Records, "records", "",
      "lists the calibration records (newest first), or writes one\n"
      "record's certificate with --certificate ID --out FILE.pdf"},
+    {Command::Monitor, "monitor", "",
+     "listens to a line another master drives, never writing: a\n"
+     "line per frame heard (request, reply, exception, noise,\n"
+     "unknown); a summary per address on stop"},
 };
 
 // The line being parsed: the arguments so far and what the defaults depend on.
@@ -74,6 +78,7 @@ constexpr Commands kWriteCoef{Command::WriteCoef};
 constexpr Commands kTagged{Command::Calibrate, Command::Records};
 constexpr Commands kCalibrate{Command::Calibrate};
 constexpr Commands kRecords{Command::Records};
+constexpr Commands kMonitor{Command::Monitor};
 
 // An option, described once. Parsing, the errors for an option given to a subcommand it
 // does not belong to, and --help all come from this table.
@@ -394,6 +399,56 @@ QString setCertificate(Parse &p, const QString &value)
     return {};
 }
 
+QString setFrames(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 1000000000);
+    if (!v)
+        return Cli::tr("--count \"%1\": expected a number of frames, 1 or more")
+            .arg(value.left(60));
+    p.args.frames = *v;
+    return {};
+}
+
+QString setDuration(Parse &p, const QString &value)
+{
+    bool ok = false;
+    const double s = value.toDouble(&ok);
+    if (!ok || !(s > 0 && s <= 31'536'000))
+        return Cli::tr("--duration \"%1\": expected seconds, such as 60 or 0.5")
+            .arg(value.left(60));
+    p.args.duration = std::chrono::milliseconds(qMax<qint64>(1, qRound64(s * 1000)));
+    return {};
+}
+
+QString setPcap(Parse &p, const QString &value)
+{
+    if (value.isEmpty())
+        return Cli::tr("--pcap needs a file name, or - for standard output");
+    p.args.pcap = value;
+    return {};
+}
+
+// Two outputs on standard output would interleave into neither.
+QString checkMonitorOptions(const Arguments &args)
+{
+    if (args.command != Command::Monitor)
+        return {};
+    const bool pcapOut = args.pcap == QLatin1String("-");
+    const bool csvOut = args.csvLog == QLatin1String("-");
+    if (pcapOut && args.json)
+        return Cli::tr("monitor: --pcap - writes the capture alone to standard output; drop "
+                       "--json, or give the capture a file");
+    if (pcapOut && csvOut)
+        return Cli::tr("monitor: --pcap - and --csv - both want standard output; give one a file");
+    if (csvOut && args.json)
+        return Cli::tr("monitor: --csv - and --json both want standard output; give the CSV a "
+                       "file");
+    if (!args.trace.isEmpty())
+        return Cli::tr("monitor: --trace records what phcal-cli sends, and the monitor sends "
+                       "nothing; --csv FILE keeps every frame heard");
+    return {};
+}
+
 QString setImport(Parse &p, const QString &value)
 {
     if (value.isEmpty())
@@ -535,6 +590,14 @@ constexpr OptionSpec kOptions[] = {
      "store the records of FILE (CSV or JSON lines, as records or\n"
      "calibrate print them; -: standard input), times and flags as\n"
      "they are; one already stored is not stored twice"},
+    {"count", "N", kMonitor, setFrames, "stop after N frames"},
+    {"duration", "S", kMonitor, setDuration, "stop after S seconds"},
+    {"csv", "FILE", kMonitor, setCsvLog,
+     "every frame as a CSV row, appended to a file of the same\n"
+     "header (-: stdout, instead of the lines)"},
+    {"pcap", "FILE|-", kMonitor, setPcap,
+     "every frame as a packet for Wireshark (link type 147, USER0;\n"
+     "-: stdout, the capture alone: | wireshark -k -i -)"},
 };
 
 bool belongs(const OptionSpec &spec, Command c)
@@ -861,6 +924,8 @@ ParseResult parseArguments(const QStringList &args)
         return fail(Cli::tr("--from %1 is after --to %2").arg(p.args.scanFrom).arg(p.args.scanTo));
 
     if (const QString error = checkCalibrationOptions(p.args, given); !error.isEmpty())
+        return fail(error);
+    if (const QString error = checkMonitorOptions(p.args); !error.isEmpty())
         return fail(error);
 
     const CommandSpec &command = commandSpec(p.args.command);

@@ -25,6 +25,7 @@ enum class Command {
     Scan,
     Calibrate,
     Records,
+    Monitor,
 };
 
 // The process's exit status, as --help and the README list it.
@@ -107,6 +108,12 @@ struct Arguments {
     QString import;                                // records --import FILE ("-": stdin)
     bool migrate = false;                          // records --migrate
     QString store; // --store: the records database; empty: CalibrationStore::defaultPath()
+
+    // monitor: stop after this many frames or this long (else Ctrl-C); the capture for
+    // Wireshark ("-": stdout, the capture alone).
+    std::optional<qint64> frames;
+    std::optional<std::chrono::milliseconds> duration;
+    QString pcap;
 
     // Whether the subcommand talks to the sensor (compute-coef does not).
     bool needsPort() const

@@ -24,8 +24,11 @@ QList<Named> namedOutputs(const Arguments &args)
     QList<Named> out;
     if (!args.trace.isEmpty())
         out.append({"trace", args.trace, false});
-    if (args.command == Command::Poll && !args.csvLog.isEmpty())
+    if ((args.command == Command::Poll || args.command == Command::Monitor) &&
+        !args.csvLog.isEmpty())
         out.append({"csv", args.csvLog, true});
+    if (args.command == Command::Monitor && !args.pcap.isEmpty())
+        out.append({"pcap", args.pcap, true});
     if (args.command == Command::Records && !args.out.isEmpty())
         out.append({"out", args.out, true});
     return out;

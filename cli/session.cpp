@@ -3,6 +3,8 @@
 #include "cli/calibraterun.h"
 #include "cli/click.h"
 #include "cli/hints.h"
+#include "cli/linechoice.h"
+#include "cli/monitorrun.h"
 #include "cli/output.h"
 #include "cli/outputfiles.h"
 #include "cli/pollrun.h"
@@ -26,14 +28,6 @@
 #include <cmath>
 
 namespace {
-
-// Whether a read of the file found one to read: without one (a build tree, a package without
-// its default) the defaults are all there is, and not worth a warning.
-bool foundFile(const SettingsFile &settings)
-{
-    return QFileInfo::exists(settings.path()) || (!settings.fallbackReadPath().isEmpty() &&
-                                                  QFileInfo::exists(settings.fallbackReadPath()));
-}
 
 // The rates of the window's list, the sensor's.
 const QList<int> kLineRates{4800, 9600, 14400, 19200};
@@ -98,6 +92,9 @@ int Session::runCommand()
     // records reads the store only.
     if (m_args.command == Command::Records)
         return runRecords(m_args);
+    // monitor listens on a port of its own and never writes.
+    if (m_args.command == Command::Monitor)
+        return runMonitor(m_args);
     if (const int status = openPort(); status != ExitCode::Ok)
         return status;
     switch (m_args.command) {
@@ -128,33 +125,22 @@ int Session::runCommand()
 
 int Session::openPort()
 {
-    // The window's defaults: the port and rate kept in comm.set, as start-up takes them.
-    SettingsFile settings = SettingsFile::forApplication();
-    const CommSettingsRead saved = settings.read();
-    const CommSettings defaults = portDefaults(saved);
-    if (!saved.ok() && m_args.verbose && foundFile(settings))
-        note(saved.error.describe() +
-             Cli::tr("; using COM%1 at %2 baud").arg(defaults.CommNum).arg(defaults.CommRate));
-    const int commNum = m_args.port.value_or(defaults.CommNum);
-    const int commRate = m_args.baud.value_or(defaults.CommRate);
+    LineChoice line = chooseLine(m_args);
+    const int commNum = line.commNum;
+    const int commRate = line.commRate;
     // A rate the line cannot run at (19201) would be set as it is and heard by no sensor.
     if (!m_args.baud && !kLineRates.contains(commRate)) {
-        const QString file =
-            QFileInfo::exists(settings.path()) ? settings.path() : settings.fallbackReadPath();
+        const QString file = QFileInfo::exists(line.settings.path())
+                                 ? line.settings.path()
+                                 : line.settings.fallbackReadPath();
         note(Cli::tr("%1 keeps the rate %2, which the port does not run at (4800, 9600, 14400 "
                      "or 19200); mend the file or give --baud")
                  .arg(file)
                  .arg(commRate));
         return ExitCode::Usage;
     }
-
-    PortNames names = PortNames::fromEnvironment();
-    for (const QString &mapping : std::as_const(m_args.portMappings))
-        names.addMapping(mapping);
-    if (!m_args.device.isEmpty())
-        names.setDevice(commNum, m_args.device);
-    m_controller = std::make_unique<Controller>(m_form, std::move(settings), names);
-    m_deviceLabel = QStringLiteral("COM%1 (%2)").arg(commNum).arg(names.device(commNum));
+    m_controller = std::make_unique<Controller>(m_form, std::move(line.settings), line.names);
+    m_deviceLabel = line.label();
 
     Transport &transport = m_controller->transport();
     // The window's own allowance is --timeout: the poll's ticks wait that long beyond their

@@ -286,26 +286,25 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
         return take;
     }
     if (length >= 4 && !exception && plausibleRequestAddress(b[0])) {
+        // A whole request of its shape whose CRC fails; a master writes requests whole, so
+        // fewer bytes are not one.
         const auto shape = requestLength(b, length);
-        if (shape && shape->length >= 4 && shape->length <= kMaxRtuFrame) {
-            const int take = spanTo(shape->length, stretch);
+        if (shape && shape->length >= 4 && shape->length <= kMaxRtuFrame &&
+            spanTo(shape->length, stretch) == shape->length) {
             endAwaited(); // another request: the one before it goes unanswered
             m_answered.reset();
-            emitFrame(take, FrameRole::Request,
-                      Verdict{take < shape->length ? VerdictKind::Length : VerdictKind::Crc, 0});
-            return take;
+            emitFrame(shape->length, FrameRole::Request, Verdict{VerdictKind::Crc, 0});
+            return shape->length;
         }
     }
-    if (length >= 4 && length <= kMaxRtuFrame && !exception && !knownFunction(function)) {
-        // A function no table names, ended by silence or the next sound frame; a sound one
-        // may get its exception.
-        const bool sound = crcSoundAt(b, length);
+    if (length >= 4 && length <= kMaxRtuFrame && !exception && !knownFunction(function) &&
+        crcSoundAt(b, length)) {
+        // A function no table names, ended by silence or the next sound frame; its exception
+        // may follow. Without its CRC it is told from noise by nothing.
         endAwaited();
         m_answered.reset();
-        emitFrame(length, FrameRole::Unknown,
-                  Verdict{sound ? VerdictKind::Sound : VerdictKind::Crc, 0});
-        if (sound)
-            m_awaited = m_out.last();
+        emitFrame(length, FrameRole::Unknown, Verdict{VerdictKind::Sound, 0});
+        m_awaited = m_out.last();
         return length;
     }
     emitFrame(length, FrameRole::Noise, Verdict{VerdictKind::Noise, 0});
