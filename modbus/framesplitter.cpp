@@ -307,8 +307,14 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
         m_awaited = m_out.last();
         return length;
     }
-    emitFrame(length, FrameRole::Noise, Verdict{VerdictKind::Noise, 0});
-    return length;
+    // Noise up to a frame of an unknown function that the silence ends, if one is there.
+    int noise = length;
+    for (int k = 1; k + 4 <= length && noise == length; ++k)
+        if (plausibleRequestAddress(b[k]) && !(b[k + 1] & kExceptionBit) &&
+            !knownFunction(b[k + 1]) && crcSoundAt(b + k, length - k))
+            noise = k;
+    emitFrame(noise, FrameRole::Noise, Verdict{VerdictKind::Noise, 0});
+    return noise;
 }
 
 void FrameSplitter::emitStretch(int length, bool replyFollows)

@@ -763,6 +763,50 @@
         <source>%1 tries</source>
         <translation>发送 %1 次</translation>
     </message>
+    <message>
+        <source>--count &quot;%1&quot;: expected a number of frames, 1 or more</source>
+        <translation>--count &quot;%1&quot;：应为帧数，1 或更多</translation>
+    </message>
+    <message>
+        <source>--duration &quot;%1&quot;: expected seconds, such as 60 or 0.5</source>
+        <translation>--duration &quot;%1&quot;：应为秒数，例如 60 或 0.5</translation>
+    </message>
+    <message>
+        <source>--pcap needs a file name, or - for standard output</source>
+        <translation>--pcap 需要文件名，或用 - 表示标准输出</translation>
+    </message>
+    <message>
+        <source>monitor: --pcap - writes the capture alone to standard output; drop --json, or give the capture a file</source>
+        <translation>monitor：--pcap - 只把抓包写到标准输出；去掉 --json，或把抓包写入文件</translation>
+    </message>
+    <message>
+        <source>monitor: --pcap - and --csv - both want standard output; give one a file</source>
+        <translation>monitor：--pcap - 和 --csv - 都要占用标准输出；请给其中一个指定文件</translation>
+    </message>
+    <message>
+        <source>monitor: --csv - and --json both want standard output; give the CSV a file</source>
+        <translation>monitor：--csv - 和 --json 都要占用标准输出；请给 CSV 指定文件</translation>
+    </message>
+    <message>
+        <source>monitor: --trace records what phcal-cli sends, and the monitor sends nothing; --csv FILE keeps every frame heard</source>
+        <translation>monitor：--trace 记录 phcal-cli 发送的内容，而监听从不发送；--csv FILE 可保存听到的每一帧</translation>
+    </message>
+    <message>
+        <source>%1 went away: %2</source>
+        <translation>%1 已断开：%2</translation>
+    </message>
+    <message>
+        <source>cannot listen on %1: %2</source>
+        <translation>无法监听 %1：%2</translation>
+    </message>
+    <message>
+        <source>listening on %1 at %2 baud</source>
+        <translation>正在以 %2 波特监听 %1</translation>
+    </message>
+    <message>
+        <source>--pcap: %1</source>
+        <translation>--pcap：%1</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -1029,6 +1073,24 @@
     <message>
         <source>its first line is not the header %1</source>
         <translation>其第一行不是表头 %1</translation>
+    </message>
+</context>
+<context>
+    <name>ListenPort</name>
+    <message>
+        <source>%1 closed the connection</source>
+        <translation>%1 关闭了连接</translation>
+    </message>
+    <message>
+        <source>the line hung up (unplugged, or its far end closed): %1</source>
+        <translation>线路已挂断（已拔出，或对端已关闭）：%1</translation>
+    </message>
+</context>
+<context>
+    <name>ListenText</name>
+    <message>
+        <source>%1 is a Modbus TCP gateway: it frames its own traffic and shows no line to listen to; listen on the serial line behind it, or on a device server in raw mode (rtu+tcp://HOST:PORT)</source>
+        <translation>%1 是 Modbus TCP 网关：它自行封装通信，没有可监听的线路；请监听其后的串行线路，或原始模式的串口服务器（rtu+tcp://HOST:PORT）</translation>
     </message>
 </context>
 <context>
@@ -1373,6 +1435,21 @@
     <message>
         <source>adapter-echo on or adapter-echo off</source>
         <translation>adapter-echo on 或 adapter-echo off</translation>
+    </message>
+</context>
+<context>
+    <name>SummaryText</name>
+    <message>
+        <source>address %1: %2 requests, %3 answered, %4 exceptions, %5 faulty, %6 unanswered</source>
+        <translation>地址 %1：%2 个请求，%3 个应答，%4 个异常，%5 个有误，%6 个无应答</translation>
+    </message>
+    <message>
+        <source>; turnaround %1 ms mean, %2 ms max</source>
+        <translation>；应答间隔平均 %1 ms，最大 %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 frames; noise %2 (%3 bytes), unknown functions %4, replies nobody asked for %5</source>
+        <translation>%1 帧；噪声 %2（%3 字节），未知功能码 %4，无人请求的应答 %5</translation>
     </message>
 </context>
 <context>

@@ -13,7 +13,7 @@ common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic s
 english=(features/calibration/calibrationrecord.cpp features/calibration/calibrationstore.cpp
          features/form/windowrequest.cpp features/health/healthtext.cpp
          features/calibration/recordtext.cpp features/stream/linefile.cpp
-         features/stream/writeerror.cpp)
+         features/stream/writeerror.cpp features/bus/monitorsummary.cpp)
 # Documents written to files keep the reference language, as every stored file does.
 documents=(features/calibration/certificate.cpp)
 chinese=()
