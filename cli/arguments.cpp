@@ -822,12 +822,15 @@ bool jsonAsked(const QStringList &args)
         const QString &a = args[i];
         if (a == QLatin1String("--json"))
             json = true;
-        const bool named = a == QLatin1String("--csv") || a == QLatin1String("--out");
-        const QString value =
-            named && i + 1 < args.size() ? args[i + 1]
-            : a.startsWith(QLatin1String("--csv=")) || a.startsWith(QLatin1String("--out="))
-                ? a.section(QLatin1Char('='), 1)
-                : QString();
+        // A stream on standard output (a CSV log, a certificate, a capture) takes no JSON.
+        const bool named = a == QLatin1String("--csv") || a == QLatin1String("--out") ||
+                           a == QLatin1String("--pcap");
+        const QString value = named && i + 1 < args.size() ? args[i + 1]
+                              : a.startsWith(QLatin1String("--csv=")) ||
+                                      a.startsWith(QLatin1String("--out=")) ||
+                                      a.startsWith(QLatin1String("--pcap="))
+                                  ? a.section(QLatin1Char('='), 1)
+                                  : QString();
         if (!value.isEmpty() && standardDescriptor(value) == 1)
             return false;
     }

@@ -136,7 +136,8 @@ ParseResult parseArguments(const QStringList &args);
 QString checkEncoding(const QList<QByteArray> &args);
 
 // Whether a line that may not parse asks for JSON results (--json before any --), with no
-// stream of another format on standard output (--csv -, --out -) that a JSON line would spoil.
+// stream of another format on standard output (--csv -, --out -, --pcap -) that a JSON line would
+// spoil.
 bool jsonAsked(const QStringList &args);
 
 // The name a subcommand is typed as ("read-coef").

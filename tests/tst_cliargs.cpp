@@ -250,10 +250,10 @@ void TstCliArgs::refused_data()
         << QStringList{"read-address", "--start", "1"} << "--start applies to";
     QTest::newRow("count with write")
         << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
-    QTest::newRow("count with an address read")
-        << QStringList{"read-address", "--count", "2"} << "--count applies to poll only";
+    QTest::newRow("count with an address read") << QStringList{"read-address", "--count", "2"}
+                                                << "--count applies to poll and monitor only";
     QTest::newRow("count for the registers of a measurement")
-        << QStringList{"measure", "--count", "4"} << "--count applies to poll only";
+        << QStringList{"measure", "--count", "4"} << "--count applies to poll and monitor only";
     // A typo never turns into another byte of the frame.
     QTest::newRow("address 0") << QStringList{"measure", "--address", "0"}
                                << "--address \"0\": expected a whole number from 1 to 247";

@@ -7,9 +7,9 @@
 #include "fixtures/relayprocess.h"
 #include "fixtures/simprocess.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -228,17 +228,18 @@ void TestCliMonitor::textLinesAndSummary()
     Monitor monitor;
     QVERIFY(monitor.start({"--device", relay.tapPath()}));
     Master master(relay.masterPath());
-    QVERIFY(master.send(hex("01 03 00 00 00 05 85 C9")));  // pH, raw, temperature, 3, coefficient
-    QVERIFY(master.send(hex("09 03 00 00 00 01 85 42")));  // nobody there
+    QVERIFY(master.send(hex("01 03 00 00 00 05 85 C9"))); // pH, raw, temperature, 3, coefficient
+    QVERIFY(master.send(hex("09 03 00 00 00 01 85 42"))); // nobody there
     const CliRun run = monitor.stop();
     QVERIFY2(run.exitCode == 0, qPrintable(run.describe()));
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(QRegularExpression("^1 \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d "
-                                "request ok 01 03 00 00 00 05 85 C9$")
-                 .match(lines[0])
-                 .hasMatch(),
-             qPrintable(lines[0]));
+    QVERIFY2(
+        QRegularExpression("^1 \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d "
+                           "request ok 01 03 00 00 00 05 85 C9$")
+            .match(lines[0])
+            .hasMatch(),
+        qPrintable(lines[0]));
     QVERIFY2(lines[1].contains(" reply ok 01 03 0A 02 BC 05 14 09 C4 00 00 00 64 ") &&
                  lines[1].contains(" answers=1 latency_ms=") &&
                  lines[1].endsWith(" ph=7.00 raw=1300 temperature=25.00 register_3=0 "
@@ -325,13 +326,15 @@ void TestCliMonitor::csvAppendedAcrossRuns()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 5);
-    QCOMPARE(rows[0], QString("seq,time,role,address,function,hex,verdict,answers,latency_ms,values"));
+    QCOMPARE(rows[0],
+             QString("seq,time,role,address,function,hex,verdict,answers,latency_ms,values"));
     for (int i : {1, 3})
         QVERIFY2(rows[i].startsWith("1,") &&
                      rows[i].endsWith(",request,1,3,01 03 00 00 00 01 84 0A,ok,,,"),
                  qPrintable(rows[i]));
     for (int i : {2, 4})
-        QVERIFY2(rows[i].startsWith("2,") && rows[i].contains(",reply,1,3,01 03 02 02 BC B8 95,ok,1,") &&
+        QVERIFY2(rows[i].startsWith("2,") &&
+                     rows[i].contains(",reply,1,3,01 03 02 02 BC B8 95,ok,1,") &&
                      rows[i].endsWith(",ph=7.00"),
                  qPrintable(rows[i]));
 }
@@ -367,7 +370,8 @@ void TestCliMonitor::deviceServerStream()
     Monitor monitor;
     bool started = false;
     for (int attempt = 0; attempt < 50 && !started; ++attempt) {
-        started = monitor.start({"--device", QString("rtu+tcp://127.0.0.1:%1").arg(port), "--json"});
+        started =
+            monitor.start({"--device", QString("rtu+tcp://127.0.0.1:%1").arg(port), "--json"});
         if (!started)
             QTest::qWait(100);
     }
