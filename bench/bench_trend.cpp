@@ -44,13 +44,14 @@ public:
     Feeder(TrendRecorder &recorder, qint64 startMs, qint64 periodMs, double lost)
         : m_recorder(recorder), m_ms(startMs), m_periodMs(periodMs), m_lost(lost)
     {
-        m_query.direction = Exchange::Direction::Tx;
         m_query.cmdType = ReplyKind::Measurement;
         m_query.request[0] = 1;
         m_query.request[1] = 3;
+        m_query.outcome = TransactionResult::Outcome::NoReply;
         m_reply = m_query;
-        m_reply.direction = Exchange::Direction::Rx;
-        m_reply.verdict = Verdict{VerdictKind::Sound, 0};
+        m_reply.outcome = TransactionResult::Outcome::Sound;
+        m_reply.reply.direction = Exchange::Direction::Rx;
+        m_reply.reply.verdict = Verdict{VerdictKind::Sound, 0};
     }
 
     // Feeds n queries; returns the microseconds the recorder took each with its reply.
@@ -58,19 +59,18 @@ public:
     {
         double spent = 0;
         for (qint64 k = 0; k < n; ++k, ++m_i, m_ms += m_periodMs) {
-            m_query.wallMs = m_ms;
-            m_reply.wallMs = m_ms + 11;
+            m_query.writtenWallMs = m_ms;
+            m_reply.writtenWallMs = m_ms;
+            m_reply.reply.wallMs = m_ms + 11;
             const double ph = 7.0 + 0.5 * std::exp(-double(m_i) / 20000.0) + m_noise(m_random);
             const double temperature =
                 25.0 + 0.5 * std::sin(double(m_i) / 30000.0) + m_noise(m_random);
-            m_reply.readings = {
+            m_reply.reply.readings = {
                 Reading{Reading::Quantity::Ph, std::llround(ph * 100), 2, 0},
                 Reading{Reading::Quantity::Temperature, std::llround(temperature * 100), 2, 2}};
             const bool answered = m_unit(m_random) >= m_lost;
             const auto start = bench::Clock::now();
-            m_recorder.take(m_query);
-            if (answered)
-                m_recorder.take(m_reply);
+            m_recorder.take(answered ? m_reply : m_query);
             spent += bench::microsSince(start, bench::Clock::now());
         }
         return n ? spent / double(n) : 0;
@@ -85,8 +85,8 @@ private:
     std::mt19937 m_random{1};
     std::normal_distribution<double> m_noise{0, 0.01};
     std::uniform_real_distribution<double> m_unit{0, 1};
-    Exchange m_query;
-    Exchange m_reply;
+    TransactionResult m_query; // a query that got no reply
+    TransactionResult m_reply; // and one answered
 };
 
 struct Timed {

@@ -78,6 +78,8 @@ int PollRun::run()
     // A query the end came before its reply did got none.
     if (m_outstanding)
         m_tally.count(m_outstandingAddress, QStringLiteral("none"));
+    for (const int address : std::as_const(m_lateAddresses))
+        m_tally.lateReply(address);
     for (const QString &line : m_tally.summary())
         writeLine(stderr, line);
     if (m_lateReplies > 0)
@@ -204,8 +206,11 @@ void PollRun::exchanged(const Exchange &record)
 {
     if (record.isLink() && record.verdict && record.verdict->kind == VerdictKind::DeviceLost)
         m_lostReason = record.note;
-    if (record.verdict && record.verdict->kind == VerdictKind::Late)
+    // A late reply is its own query's: the one it answers, by the request it carries.
+    if (record.verdict && record.verdict->kind == VerdictKind::Late) {
         ++m_lateReplies;
+        m_lateAddresses << record.request[0];
+    }
     // Frames that do not end the query: it waits on for a sound reply.
     if (m_args.verbose && m_outstanding && !record.isTx() && record.verdict &&
         !record.endsTransaction() && record.verdict->kind != VerdictKind::Echo &&

@@ -72,6 +72,7 @@ private:
     qint64 m_queries = 0;          // written
     PollTally m_tally;             // ended, by verdict
     qint64 m_lateReplies = 0;      // sound replies that came after their query's wait
+    QList<int> m_lateAddresses;    // and the addresses of the queries they answer
     QPointer<Reply> m_outstanding; // the last query, while it awaits its reply
     int m_outstandingAddress = 0;
     bool m_stopping = false;

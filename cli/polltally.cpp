@@ -34,6 +34,19 @@ void PollTally::count(int address, const QString &verdict, int tries)
         m_asked << address;
 }
 
+void PollTally::lateReply(int address)
+{
+    const QString none = QStringLiteral("none");
+    Counts &counts = m_byAddress[address];
+    if (counts.value(none) == 0)
+        return;
+    for (Counts *c : {&counts, &m_all}) {
+        if (--(*c)[none] == 0)
+            c->remove(none);
+        ++(*c)[QStringLiteral("late")];
+    }
+}
+
 qint64 PollTally::queries() const
 {
     qint64 n = 0;

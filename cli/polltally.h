@@ -15,6 +15,9 @@ public:
 
     // tries: the times the query was written, its retries included.
     void count(int address, const QString &verdict, int tries = 1);
+    // The reply of one of address's queries counted none came after its wait: that query
+    // counts as late. Nothing when none of its queries is counted none.
+    void lateReply(int address);
     qint64 queries() const;
 
     // "poll: 3 queries: 0 sound, 3 crc" ("3 queries, 5 tries" where some were written again),

@@ -139,10 +139,12 @@ QList<LineTransaction::Piece> LineTransaction::take(const QByteArray &bytes, nan
                            (look == Look::Silence && frameCrcSound(m_held));
         if (!whole || (mayComplete && look == Look::Count))
             break;
-        out.append(Piece{m_held, judgeUnsound(m_held), true});
+        const Verdict verdict = judgeUnsound(m_held);
+        out.append(Piece{m_held, verdict, true});
         m_held.clear();
         m_target = m_length;
-        m_framed = true;
+        // Another request's reply, late, says nothing of this one's.
+        m_framed = m_framed || verdict.kind != VerdictKind::Late;
     }
     if (look == Look::Deadline)
         m_end = m_framed ? End::Unsound : End::NoReply;

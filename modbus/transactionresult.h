@@ -23,6 +23,9 @@ struct TransactionResult {
     // NoReply: empty, or the gateway's exception (0A, 0B) that said the sensor gave nothing.
     Exchange reply;
     double waitedMs = 0; // from the write to the end
+    // When its (last) try was written, for a record of a request that got no reply.
+    qint64 writtenWallMs = 0;
+    int writtenUtcOffsetS = 0;
     // The wait ended before its deadline: the window's next request went out, the caller
     // gave it up, or the port went away (lost).
     bool cutShort = false;
@@ -31,6 +34,8 @@ struct TransactionResult {
     QString reason;
     // The times its frame was written (retries included).
     int tries = 0;
+    // Its wait ended without an answer and its request is written again: not its reply's end.
+    bool retried = false;
 
     bool sound() const { return outcome == Outcome::Sound; }
     // A reply the sensor meant for it: sound, or an exception.

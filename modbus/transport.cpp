@@ -95,13 +95,17 @@ bool Transport::write(Reply &reply, LineRequest request)
     const qint64 writtenNs = steadyNowNs();
     if (!m_port.writeFrame(bytesOf(frame)))
         return false;
-    const std::optional<SendBuf> previous = std::exchange(m_unanswered, std::nullopt);
+    const std::optional<Unanswered> previous = std::exchange(m_unanswered, std::nullopt);
     m_lastRequest = frame;
     m_lastCmdType = reply.cmdType();
     ++reply.m_result.tries;
-    m_flight.emplace(Flight{LineTransaction(frame, lineRules(), reply.m_allowance.time, previous),
-                            &reply, std::move(request), writtenNs, std::nullopt});
+    m_flight.emplace(
+        Flight{LineTransaction(frame, lineRules(), reply.m_allowance.time,
+                               previous ? std::optional(previous->request) : std::nullopt),
+               &reply, std::move(request), writtenNs, previous, std::nullopt});
     const Exchange tx = record(Exchange::Direction::Tx, bytesOf(frame), writtenNs);
+    m_flight->writtenWallMs = tx.wallMs;
+    m_flight->writtenUtcOffsetS = tx.utcOffsetS;
     const auto deadline = m_flight->txn.deadline();
     const qint64 leftNs = writtenNs + deadline.count() - steadyNowNs();
     m_deadline.start(int(std::max<qint64>(0, (leftNs + 999'999) / 1'000'000)));
@@ -138,6 +142,7 @@ void Transport::refuse(Reply &reply)
     e.verdict = Verdict{VerdictKind::NotWritten};
     e.note = result.reason;
     emit exchanged(e);
+    emit concluded(result);
     // Finished now; said from the event loop, never from inside the caller's send: it has its
     // reply first.
     reply.finishLater(result);
@@ -280,7 +285,12 @@ void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
         emit exchanged(rx); // its reader began another request, which cut this one short
         return;
     }
-    if (piece.frame)
+    // A late reply is the request's before, not this one's: it ends nothing and is not its
+    // reply.
+    const bool late = piece.verdict.kind == VerdictKind::Late && m_flight->previous;
+    if (late)
+        belongsTo(rx, *m_flight->previous);
+    else if (piece.frame)
         m_flight->lastFrame = rx;
     emit exchanged(rx);
     if (piece.frame && !rx.endsTransaction() && m_flight && m_flight->reply == reply)
@@ -318,6 +328,8 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     result.request = flight.txn.request();
     result.cmdType = flight.request.cmdType;
     result.waitedMs = double(now - flight.writtenNs) / 1e6;
+    result.writtenWallMs = flight.writtenWallMs;
+    result.writtenUtcOffsetS = flight.writtenUtcOffsetS;
     result.cutShort = cutShort;
     result.lost = lost;
     result.tries = flight.reply->m_result.tries;
@@ -345,7 +357,7 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
                        result.tries <= reply.m_allowance.retries && m_port.isOpen();
     if (!result.answered()) {
         // The request's mark: its wait is over, with no sound reply.
-        m_unanswered = result.request;
+        m_unanswered = Unanswered{result.request, result.cmdType, flight.writtenNs};
         Exchange mark = record(Exchange::Direction::Rx, QByteArray(), now);
         mark.cmdType = flight.request.cmdType;
         mark.request = result.request;
@@ -357,6 +369,8 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     // Idle: any byte is a stray burst to publish.
     if (m_port.isOpen())
         m_port.setBytesOwed(1);
+    result.retried = retry;
+    emit concluded(result);
     if (retry) {
         m_queued.push_front(Queued{&reply, std::move(flight.request)});
         startQueued();
@@ -366,20 +380,27 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     startQueued();
 }
 
+void Transport::belongsTo(Exchange &late, const Unanswered &unanswered) const
+{
+    late.request = unanswered.request;
+    late.cmdType = unanswered.cmdType;
+    late.latencyMs = double(late.steadyNs - unanswered.writtenNs) / 1e6;
+}
+
 void Transport::publishStray()
 {
     const QByteArray bytes = m_port.takeReceived();
     m_port.discardInput();
     if (bytes.isEmpty())
         return;
-    Verdict verdict{VerdictKind::Unexpected};
-    // The sound reply to the request whose wait ended: it came after that wait.
-    if (m_unanswered && judgeReply(*m_unanswered, bytes).sound()) {
-        verdict = Verdict{VerdictKind::Late};
-        m_unanswered.reset();
-    }
     Exchange rx = record(Exchange::Direction::Rx, bytes, steadyNowNs());
-    rx.verdict = verdict;
+    rx.verdict = Verdict{VerdictKind::Unexpected};
+    // The sound reply to the request whose wait ended: it came after that wait.
+    if (m_unanswered && judgeReply(m_unanswered->request, bytes).sound()) {
+        rx.verdict = Verdict{VerdictKind::Late};
+        belongsTo(rx, *std::exchange(m_unanswered, std::nullopt));
+    }
+    const Verdict verdict = *rx.verdict;
     if (m_strayReader)
         m_strayReader(m_lastRequest, bytes, verdict);
     emit exchanged(rx);

@@ -86,18 +86,32 @@ signals:
     // The stream of exchanges: every request written and every frame received, judged; a
     // transaction that ends without an answer adds its end mark (no bytes, verdict none).
     void exchanged(const Exchange &record);
+    // The stream of results: every try's result as it ends, before its reply finishes (and
+    // so before its owner sends the next), for the outputs that keep every query (the data
+    // log, the trend). A late reply comes later in the stream of exchanges, with the request
+    // it answers.
+    void concluded(const TransactionResult &result);
     // The device or connection went away (recorded in the stream first); the replies it cuts
     // short finish after this.
     void lineLost(const QString &reason);
 
 private:
     friend class Reply;
+    // A request whose wait ended without an answer: its sound reply, coming later, is late.
+    struct Unanswered {
+        SendBuf request{};
+        qint16 cmdType = 0;
+        qint64 writtenNs = 0;
+    };
     struct Flight {
         LineTransaction txn;
         Reply *reply = nullptr;
         LineRequest request;
         qint64 writtenNs = 0;
+        std::optional<Unanswered> previous; // the request before, unanswered
         std::optional<Exchange> lastFrame;
+        qint64 writtenWallMs = 0;
+        int writtenUtcOffsetS = 0;
         bool pastDeadline = false; // the deadline came while a frame was still coming
     };
     struct Queued {
@@ -141,7 +155,9 @@ private:
     QTimer m_deadline;
     // After the transaction: its request when it got no sound reply (a sound one later is
     // late), and who reads the stray bytes until the next.
-    std::optional<SendBuf> m_unanswered;
+    std::optional<Unanswered> m_unanswered;
+    // Gives a late reply the request it answers, and its latency from that request's write.
+    void belongsTo(Exchange &late, const Unanswered &unanswered) const;
     LineRequest::Reader m_strayReader;
     SendBuf m_lastRequest{};
     qint16 m_lastCmdType = ReplyKind::None;

@@ -5,6 +5,7 @@
 #include "features/stream/exchangecsv.h"
 #include "features/stream/queryrows.h"
 #include "fixtures/linkrig.h"
+#include "fixtures/results.h"
 #include "fixtures/simprocess.h"
 #include "modbus/transactionstate.h"
 
@@ -29,14 +30,46 @@ Exchange query(qint16 cmdType, qint64 ms)
     return e;
 }
 
-Exchange reply(VerdictKind kind, const Readings &readings, qint64 ms)
+// The end of the query written at writtenMs to address 1 (or another): a reply of that
+// verdict at ms, none for no reply.
+TransactionResult ended(VerdictKind kind, const Readings &readings, qint64 ms, qint64 writtenMs,
+                        qint16 cmdType = ReplyKind::Measurement, quint8 address = 1)
+{
+    TransactionResult r = resultOf(address, kind, readings, ms, writtenMs, cmdType);
+    r.request = {address, 3, 0, 0, 0, 4, 0, 0};
+    r.reply.request = r.request;
+    return r;
+}
+
+Exchange queryTo(quint8 address, qint64 ms)
 {
     Exchange e = query(ReplyKind::Measurement, ms);
+    e.request[0] = address;
+    return e;
+}
+
+// A sound reply of address's query after its wait had ended, at ms.
+Exchange late(quint8 address, qint64 ms)
+{
+    Exchange e = queryTo(address, ms);
     e.direction = Exchange::Direction::Rx;
-    e.verdict = Verdict{kind, kind == VerdictKind::Exception ? quint8(2) : quint8(0)};
-    e.readings = readings;
+    e.verdict = Verdict{VerdictKind::Late};
     e.bytes = QByteArray::fromHex("0103");
     return e;
+}
+
+// What the log is given, in order: exchanges (a query written, a late reply) and results.
+using Stream = QList<QVariant>;
+template <typename... T> Stream stream(const T &...items)
+{
+    return Stream{QVariant::fromValue(items)...};
+}
+void feed(DataLog &log, const QVariant &item)
+{
+    if (item.metaType() == QMetaType::fromType<Exchange>())
+        log.take(item.value<Exchange>());
+    else
+        log.take(item.value<TransactionResult>());
 }
 
 // The lines of a file, each with its line end, and whether the last one was cut short.
@@ -154,43 +187,47 @@ private slots:
 
 void TstDataLog::rows_data()
 {
-    QTest::addColumn<QList<Exchange>>("stream");
+    QTest::addColumn<Stream>("stream");
     QTest::addColumn<QStringList>("rows"); // time ms, then the fields after the time
     const qint16 m = ReplyKind::Measurement;
     const Readings both{Measurement::slotReading(0, 700, 0), Measurement::slotReading(1, 2500, 2)};
     const Readings slots23{Measurement::slotReading(2, 25, 0),
                            Measurement::slotReading(3, 10132, 2)};
+    using V = VerdictKind;
 
-    QTest::newRow("sound reply") << QList<Exchange>{query(m, 0),
-                                                    reply(VerdictKind::Sound, both, 12)}
+    QTest::newRow("sound reply") << stream(query(m, 0), ended(V::Sound, both, 12, 0))
                                  << QStringList{"12,1,3,7.00,25.00,,,ok,01 03,COM4,9600"};
     QTest::newRow("values where the reply reached")
-        << QList<Exchange>{query(m, 0), reply(VerdictKind::Sound, slots23, 12)}
+        << stream(query(m, 0), ended(V::Sound, slots23, 12, 0))
         << QStringList{"12,1,3,,,0.025,101.32,ok,01 03,COM4,9600"};
-    QTest::newRow("no reply before the next query: none at the query's time")
-        << QList<Exchange>{query(m, 0), query(m, 50), reply(VerdictKind::Crc, {}, 61),
-                           reply(VerdictKind::NoReply, {}, 80)}
+    QTest::newRow("no reply: none at the query's time; an unsound one: its verdict")
+        << stream(query(m, 0), ended(V::NoReply, {}, 0, 0), query(m, 50), ended(V::Crc, {}, 61, 50))
         << QStringList{"0,1,3,,,,,none,,COM4,9600", "61,1,3,,,,,crc,01 03,COM4,9600"};
-    // An unsound frame does not end the query: a sound reply after it within the wait does.
-    QTest::newRow("the wait goes on after an unsound frame")
-        << QList<Exchange>{query(m, 0), reply(VerdictKind::Crc, {}, 11),
-                           reply(VerdictKind::Sound, both, 14)}
-        << QStringList{"14,1,3,7.00,25.00,,,ok,01 03,COM4,9600"};
-    QTest::newRow("one row per query: a stray reply after it is not a row")
-        << QList<Exchange>{query(m, 0), reply(VerdictKind::Exception, {}, 9),
-                           reply(VerdictKind::Unexpected, {}, 20)}
-        << QStringList{"9,1,3,,,,,exception:02,01 03,COM4,9600"};
-    QTest::newRow("another request also ends the wait")
-        << QList<Exchange>{query(m, 0), query(ReplyKind::ParameterRead, 50),
-                           reply(VerdictKind::Sound, both, 60)}
+    QTest::newRow("an exception") << stream(query(m, 0), ended(V::Exception, {}, 9, 0))
+                                  << QStringList{"9,1,3,,,,,exception:02,01 03,COM4,9600"};
+    QTest::newRow("another request's end is no row")
+        << stream(query(m, 0), ended(V::NoReply, {}, 0, 0), query(ReplyKind::ParameterRead, 50),
+                  ended(V::Sound, both, 60, 50, ReplyKind::ParameterRead))
         << QStringList{"0,1,3,,,,,none,,COM4,9600"};
     QTest::newRow("the query still waiting when the log stops")
-        << QList<Exchange>{query(m, 0)} << QStringList{"0,1,3,,,,,none,,COM4,9600"};
+        << stream(query(m, 0)) << QStringList{"0,1,3,,,,,none,,COM4,9600"};
+    TransactionResult refused = ended(V::NoReply, {}, 0, 0);
+    refused.outcome = TransactionResult::Outcome::NotWritten;
+    QTest::newRow("a query the port refused went nowhere: no row")
+        << stream(refused) << QStringList{};
+    QTest::newRow("a late reply: its own row, after the row of the query whose wait it crossed")
+        << stream(queryTo(1, 0), ended(V::NoReply, {}, 0, 0, m, 1), queryTo(2, 200), late(1, 250),
+                  ended(V::Sound, both, 260, 200, m, 2))
+        << QStringList{"0,1,3,,,,,none,,COM4,9600", "260,2,3,7.00,25.00,,,ok,01 03,COM4,9600",
+                       "250,1,3,,,,,late,01 03,COM4,9600"};
+    QTest::newRow("a late reply while no query waits: its row at once")
+        << stream(queryTo(1, 0), ended(V::NoReply, {}, 0, 0, m, 1), late(1, 250))
+        << QStringList{"0,1,3,,,,,none,,COM4,9600", "250,1,3,,,,,late,01 03,COM4,9600"};
 }
 
 void TstDataLog::rows()
 {
-    QFETCH(QList<Exchange>, stream);
+    QFETCH(Stream, stream);
     QFETCH(QStringList, rows);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.csv"));
@@ -201,8 +238,8 @@ void TstDataLog::rows()
     log.take(query(ReplyKind::Measurement, -50));
     QVERIFY(log.start(path).ok());
     QVERIFY(log.isLogging());
-    for (const Exchange &e : stream)
-        log.take(e);
+    for (const QVariant &item : std::as_const(stream))
+        feed(log, item);
     log.stop();
     QVERIFY(!log.isLogging());
     QStringList want{kHeader};
@@ -224,8 +261,8 @@ void TstDataLog::restartAfterAFailedWrite()
     DataLog log;
     QSignalSpy failed(&log, &DataLog::failed);
     QVERIFY(log.start(first).ok());
-    // The disk fills after the header: the row the second query closes cannot be written,
-    // and that query is left waiting when the log stops.
+    // The disk fills after the header: the first query's row cannot be written, and the
+    // second is left waiting when the log stops.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit was{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &was) == 0);
@@ -233,6 +270,7 @@ void TstDataLog::restartAfterAFailedWrite()
     full.rlim_cur = rlim_t(kHeader.size() + 1);
     QVERIFY(setrlimit(RLIMIT_FSIZE, &full) == 0);
     log.take(query(m, 0));
+    log.take(ended(VerdictKind::NoReply, {}, 0, 0));
     log.take(query(m, 50));
     QVERIFY(setrlimit(RLIMIT_FSIZE, &was) == 0);
     QCOMPARE(failed.size(), 1);
@@ -242,7 +280,7 @@ void TstDataLog::restartAfterAFailedWrite()
     // Started again, the log's first row is the first query after the start.
     QVERIFY(log.start(second).ok());
     log.take(query(m, 100));
-    log.take(reply(VerdictKind::Sound, {Measurement::slotReading(0, 700, 0)}, 112));
+    log.take(ended(VerdictKind::Sound, {Measurement::slotReading(0, 700, 0)}, 112, 100));
     log.stop();
     QCOMPARE(linesOf(second),
              (QStringList{kHeader, ExchangeCsv::isoTime(112, 0) + ",1,3,7.00,,,,ok,01 03,,"}));

@@ -46,6 +46,7 @@ class TstLineFaults : public QObject {
 private slots:
     void cases_data();
     void cases();
+    void outputsAgreeOnALateReply_data();
     void outputsAgreeOnALateReply();
 };
 
@@ -156,13 +157,27 @@ void TstLineFaults::cases()
         QCOMPARE(traceVerdicts(trace), verdicts);
 }
 
+void TstLineFaults::outputsAgreeOnALateReply_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QStringList>("rows"); // what each row of the log holds, in order
+    // Address 1's query goes at 0 and waits some 310 ms; address 2's at 500, until some 810.
+    QTest::newRow("before the next query")
+        << 400 << QStringList{",1,3,,,,,none,", ",1,3,,,,,late,01 03 04", ",2,3,7.00,,,,ok,"};
+    QTest::newRow("during the next query's wait")
+        << 650 << QStringList{",1,3,,,,,none,", ",2,3,7.00,,,,ok,", ",1,3,,,,,late,01 03 04"};
+}
+
 void TstLineFaults::outputsAgreeOnALateReply()
 {
-    // The first sensor's reply comes 400 ms late, after its query's wait and before the next
-    // query: no output takes it for a reading.
+    // The first sensor's reply comes late, after its query's wait: no output takes it for a
+    // reading, and every output counts it for its own address, never for the query during
+    // whose wait it came.
+    QFETCH(int, delayMs);
+    QFETCH(QStringList, rows);
     SimProcess sim;
     QVERIFY(sim.start({"--noise", "0", "--address", "1,2"}));
-    QVERIFY(sim.command("fault delay-ms 400"));
+    QVERIFY(sim.command(QStringLiteral("fault delay-ms %1").arg(delayMs)));
     QVERIFY(sim.command("fault delay-count 1"));
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace.csv"));
@@ -170,18 +185,33 @@ void TstLineFaults::outputsAgreeOnALateReply()
     const CliRun r = runCli({"poll", "--address", "1,2", "--period", "500", "--count", "2",
                              "--timeout", "300", "--device", sim.devicePath(), "--baud", "19200",
                              "--line-timing", "on", "--trace", trace, "--csv", log});
-    // Address 1 never answered in time: the run says so.
+    // Address 1 never answered in time: the run says so, and counts its reply late, for it.
     QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("address=2 pH=7.00\n"));
-    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 1 sound, 1 none")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 2 queries: 1 sound, 1 late")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: address 1: 1 query: 0 sound, 1 late")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.contains(QLatin1String("poll: address 2: 1 query: 1 sound\n")),
+             qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("give a longer --timeout")), qPrintable(r.err));
-    QCOMPARE(traceVerdicts(trace), (QStringList{"none", "late", "ok"}));
+    // The trace: the late row's latency is from its own query's write.
+    const QStringList verdicts = traceVerdicts(trace);
+    QCOMPARE(verdicts.size(), 3);
+    QVERIFY(verdicts.contains(QStringLiteral("late")));
+    QFile t(trace);
+    QVERIFY(t.open(QIODevice::ReadOnly));
+    for (const QString &line : QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char(','));
+        if (cells.size() == 5 && cells[4] == QLatin1String("late"))
+            QVERIFY2(cells[2].toDouble() >= delayMs, qPrintable(line));
+    }
+    // The log: the late reply a row of its own, address 1's own row still none.
     QFile f(log);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList rows = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
-    QCOMPARE(rows.size(), 3);
-    QVERIFY2(rows[1].contains(QLatin1String(",1,3,,,,,none,")), qPrintable(rows[1]));
-    QVERIFY2(rows[2].contains(QLatin1String(",2,3,7.00,,,,ok,")), qPrintable(rows[2]));
+    const QStringList lines = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), rows.size() + 1);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QVERIFY2(lines[i + 1].contains(rows[i]), qPrintable(lines[i + 1]));
 }
 
 QTEST_GUILESS_MAIN(TstLineFaults)

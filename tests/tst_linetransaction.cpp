@@ -91,7 +91,7 @@ void TstLineTransaction::pieces_data()
     row("a write's echo with its CRC late and wrong", write, true, autoEcho,
         {"01060A040064@10", "CA39@11.5", "@300/d"}, {"crc"}, E::Unsound);
     row("the last request's reply, late", "020300000002C438", true, autoEcho,
-        {reply + "@12", "@300/d"}, {"late"}, E::Unsound, measure);
+        {reply + "@12", "@300/d"}, {"late"}, E::NoReply, measure);
     row("nothing came", measure, true, autoEcho, {"@300/d"}, {}, E::NoReply);
 }
 

@@ -7,6 +7,7 @@
 #include "features/trend/trendring.h"
 #include "features/trend/trendstats.h"
 #include "features/trend/trendticks.h"
+#include "fixtures/results.h"
 #include "modbus/transactionstate.h"
 
 #include <QTest>
@@ -85,18 +86,6 @@ Exchange tx(quint8 address, qint16 cmdType, qint64 ms)
     e.cmdType = cmdType;
     e.request[0] = address;
     e.request[1] = 3;
-    e.wallMs = ms;
-    return e;
-}
-
-Exchange rx(quint8 address, VerdictKind kind, const Readings &readings, qint64 ms)
-{
-    Exchange e;
-    e.direction = Exchange::Direction::Rx;
-    e.cmdType = ReplyKind::Measurement;
-    e.request[0] = address;
-    e.verdict = Verdict{kind, 0};
-    e.readings = readings;
     e.wallMs = ms;
     return e;
 }
@@ -487,7 +476,7 @@ void TstTrend::statistics()
 
 void TstTrend::recorder_data()
 {
-    QTest::addColumn<QList<Exchange>>("stream");
+    QTest::addColumn<QList<TransactionResult>>("results");
     QTest::addColumn<QString>("sensor1");
     QTest::addColumn<QString>("sensor7");
     QTest::addColumn<QList<quint8>>("addresses"); // in the order they first answered
@@ -495,56 +484,52 @@ void TstTrend::recorder_data()
     const Readings both{Measurement::slotReading(0, 700, 0), Measurement::slotReading(1, 2500, 2)};
     const Readings phOnly{Measurement::slotReading(0, 650, 0)};
     const Readings elsewhere{Measurement::slotReading(2, 25, 4)};
-    const qint16 m = ReplyKind::Measurement;
+    using V = VerdictKind;
     QTest::newRow("sound replies")
-        << QList<Exchange>{tx(1, m, 0), rx(1, VerdictKind::Sound, both, 10), tx(1, m, 50),
-                           rx(1, VerdictKind::Sound, phOnly, 60)}
+        << QList<TransactionResult>{resultOf(1, V::Sound, both, 10, 0),
+                                    resultOf(1, V::Sound, phOnly, 60, 50)}
         << "7 25, 6.5 -"
         << "" << QList<quint8>{1};
     QTest::newRow("no reply, then a corrupt one: two gaps")
-        << QList<Exchange>{tx(1, m, 0),
-                           rx(1, VerdictKind::Sound, both, 10),
-                           tx(1, m, 50),
-                           tx(1, m, 100),
-                           rx(1, VerdictKind::Crc, {}, 110),
-                           tx(1, m, 150),
-                           rx(1, VerdictKind::Sound, phOnly, 160)}
+        << QList<TransactionResult>{resultOf(1, V::Sound, both, 10, 0),
+                                    resultOf(1, V::NoReply, {}, 0, 50),
+                                    resultOf(1, V::Crc, {}, 110, 100),
+                                    resultOf(1, V::Sound, phOnly, 160, 150)}
         << "7 25, |, |, 6.5 -"
         << "" << QList<quint8>{1};
-    QTest::newRow("one row per query: a second reply is not a reading")
-        << QList<Exchange>{tx(1, m, 0), rx(1, VerdictKind::Sound, both, 10),
-                           rx(1, VerdictKind::Unexpected, {}, 20)}
-        << "7 25"
+    QTest::newRow("an exception is no reading")
+        << QList<TransactionResult>{resultOf(1, V::Sound, both, 10, 0),
+                                    resultOf(1, V::Exception, {}, 60, 50)}
+        << "7 25, |"
         << "" << QList<quint8>{1};
     QTest::newRow("sensors keyed by address")
-        << QList<Exchange>{tx(7, m, 0),
-                           rx(7, VerdictKind::Sound, phOnly, 10),
-                           tx(1, m, 50),
-                           rx(1, VerdictKind::Sound, both, 60),
-                           tx(7, m, 100),
-                           tx(1, m, 150),
-                           rx(1, VerdictKind::Sound, both, 160)}
+        << QList<TransactionResult>{resultOf(7, V::Sound, phOnly, 10, 0),
+                                    resultOf(1, V::Sound, both, 60, 50),
+                                    resultOf(7, V::NoReply, {}, 0, 100),
+                                    resultOf(1, V::Sound, both, 160, 150)}
         << "7 25, 7 25"
         << "6.5 -, |" << QList<quint8>{7, 1};
     QTest::newRow("other replies and values elsewhere are no readings")
-        << QList<Exchange>{tx(1, ReplyKind::ParameterRead, 0), rx(1, VerdictKind::Sound, both, 10),
-                           tx(1, m, 50), rx(1, VerdictKind::Sound, elsewhere, 60)}
+        << QList<TransactionResult>{resultOf(1, V::Sound, both, 10, 0, ReplyKind::ParameterRead),
+                                    resultOf(1, V::Sound, elsewhere, 60, 50)}
         << ""
         << "" << QList<quint8>{};
     QTest::newRow("a sensor that never answered has no line")
-        << QList<Exchange>{tx(7, m, 0), tx(7, m, 50), rx(7, VerdictKind::Crc, {}, 60)} << ""
+        << QList<TransactionResult>{resultOf(7, V::NoReply, {}, 0, 0),
+                                    resultOf(7, V::Crc, {}, 60, 50)}
+        << ""
         << "" << QList<quint8>{};
 }
 
 void TstTrend::recorder()
 {
-    QFETCH(QList<Exchange>, stream);
+    QFETCH(QList<TransactionResult>, results);
     QFETCH(QString, sensor1);
     QFETCH(QString, sensor7);
     QFETCH(QList<quint8>, addresses);
     TrendRecorder recorder;
-    for (const Exchange &e : stream)
-        recorder.take(e);
+    for (const TransactionResult &r : results)
+        recorder.take(r);
     const TrendRing *one = recorder.ring(SensorId{{}, 1});
     const TrendRing *seven = recorder.ring(SensorId{{}, 7});
     QCOMPARE(one ? rowsOf(*one) : QString(), sensor1);
@@ -570,7 +555,7 @@ void TstTrend::sensorsKeyedByTheirLine()
         recorder.take(tx(1, m, t));
         // The reply comes after the port went on: it belongs to the request's line.
         line = SensorLine{9, 4800};
-        recorder.take(rx(1, VerdictKind::Sound, ph, t + 10));
+        recorder.take(resultOf(1, VerdictKind::Sound, ph, t + 10, t));
         t += 50;
     }
     const QList<SensorId> sensors{SensorId{{4, 9600}, 1}, SensorId{{5, 9600}, 1},

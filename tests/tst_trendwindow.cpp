@@ -8,6 +8,7 @@
 #include "app/trend/trendwindow.h"
 #include "features/form/windowtexts.h"
 #include "features/trend/trendrecorder.h"
+#include "fixtures/results.h"
 #include "fixtures/simprocess.h"
 #include "modbus/transactionstate.h"
 
@@ -35,24 +36,16 @@ namespace {
 
 constexpr qint64 kT0 = 1'800'000'000'000;
 
-// A query and, unless ph is NaN, its sound reply with pH and temperature.
+// A query and its end: with NaN no reply, else a sound one with pH and temperature.
 void feed(TrendRecorder &r, qint64 ms, double ph, double temperature = 25.0, quint8 address = 1)
 {
-    Exchange q;
-    q.cmdType = ReplyKind::Measurement;
-    q.request[0] = address;
-    q.request[1] = 3;
-    q.wallMs = ms;
-    r.take(q);
     if (std::isnan(ph))
-        return;
-    Exchange a = q;
-    a.direction = Exchange::Direction::Rx;
-    a.verdict = Verdict{VerdictKind::Sound, 0};
-    a.readings = {Reading{Reading::Quantity::Ph, std::llround(ph * 100), 2, 0},
-                  Reading{Reading::Quantity::Temperature, std::llround(temperature * 100), 2, 2}};
-    a.wallMs = ms + 10;
-    r.take(a);
+        return r.take(resultOf(address, VerdictKind::NoReply, {}, 0, ms));
+    r.take(
+        resultOf(address, VerdictKind::Sound,
+                 {Reading{Reading::Quantity::Ph, std::llround(ph * 100), 2, 0},
+                  Reading{Reading::Quantity::Temperature, std::llround(temperature * 100), 2, 2}},
+                 ms + 10, ms));
 }
 
 QLineSeries *seriesNamed(QChart *chart, const QString &prefix)
@@ -244,16 +237,8 @@ void TstTrendWindow::staleCurrentIsMarked()
     QCOMPARE(current->toolTip(), QString());
     QVERIFY(current->icon().isNull());
 
-    // A query without a sound reply after the last reading (its wait's end mark): the figure
-    // stays, marked.
+    // A query without a sound reply after the last reading: the figure stays, marked.
     feed(recorder, kT0 + 10 * 1000, NAN);
-    Exchange ended;
-    ended.direction = Exchange::Direction::Rx;
-    ended.cmdType = ReplyKind::Measurement;
-    ended.request[0] = 1;
-    ended.wallMs = kT0 + 10 * 1000 + 200;
-    ended.verdict = Verdict{VerdictKind::NoReply};
-    recorder.take(ended);
     w.redraw();
     QCOMPARE(current->text(), QStringLiteral("7.00"));
     QCOMPARE(current->toolTip(),

@@ -9,13 +9,21 @@ DataLog::DataLog(QObject *parent) : QObject(parent)
 
 void DataLog::listen(const Transport &transport)
 {
-    connect(&transport, &Transport::exchanged, this, &DataLog::take);
+    connect(&transport, &Transport::exchanged, this, qOverload<const Exchange &>(&DataLog::take));
+    connect(&transport, &Transport::concluded, this,
+            qOverload<const TransactionResult &>(&DataLog::take));
 }
 
 void DataLog::take(const Exchange &record)
 {
     if (m_file.isOpen())
         m_queries.take(record);
+}
+
+void DataLog::take(const TransactionResult &result)
+{
+    if (m_file.isOpen())
+        m_queries.take(result);
 }
 
 WriteError DataLog::start(const QString &path)

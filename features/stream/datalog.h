@@ -21,6 +21,7 @@ public:
     // Which port and rate a query goes out on, for each row.
     void setLine(LineNow line) { m_queries.setLine(std::move(line)); }
     void take(const Exchange &record);
+    void take(const TransactionResult &result);
 
     // Opens path, or standard output for "-": a new file gets the header, a log of the same
     // header is appended to, any other file is refused and left as it is (LineFile).

@@ -1,7 +1,9 @@
 #include "features/stream/queryrows.h"
 
 #include "features/stream/exchangecsv.h"
-#include "modbus/transactionstate.h"
+#include "modbus/replykind.h"
+
+#include <utility>
 
 namespace {
 
@@ -43,68 +45,69 @@ QString QueryRow::csvLine() const
 void QueryRows::take(const Exchange &e)
 {
     if (e.isTx()) {
-        // Another try of the query waiting: one row, with the last try's end.
-        if (m_retrying && m_waiting && e.request == m_waiting->request) {
-            m_retrying = false;
-            m_unsound.reset();
-            return;
-        }
-        m_retrying = false;
-        finish();
-        if (e.cmdType == ReplyKind::Measurement) {
-            m_waiting = e;
-            m_waitingLine = m_line ? m_line() : SensorLine();
-        }
-        m_unsound.reset();
+        m_waiting = e;
+        m_waitingLine = m_line ? m_line() : SensorLine();
         return;
     }
-    if (!m_waiting || !e.verdict)
+    if (!e.verdict || e.verdict->kind != VerdictKind::Late || e.cmdType != ReplyKind::Measurement)
         return;
-    if (!e.endsTransaction()) {
-        // An unsound frame: the query still waits; it is the row's if nothing better comes.
-        switch (e.verdict->kind) {
-        case VerdictKind::Crc:
-        case VerdictKind::Address:
-        case VerdictKind::Function:
-        case VerdictKind::Length:
-        case VerdictKind::Early:
-            m_unsound = e;
-            break;
-        default:
-            break;
-        }
-        return;
-    }
-    if (e.isNoReplyMark() && e.retried) {
-        m_retrying = true;
-        return;
-    }
-    if (e.isNoReplyMark() && !m_unsound)
-        return finish();
-    // The last unsound frame is what came, when nothing answered.
-    const Exchange reply = e.isNoReplyMark() ? *m_unsound : e;
-    rowFor(reply);
-}
-
-void QueryRows::rowFor(const Exchange &e)
-{
-    QueryRow r = rowOf(*m_waiting, m_waitingLine);
-    m_waiting.reset();
-    m_unsound.reset();
+    // The reply of a query whose row says none: a row of its own, after the row of the query
+    // on its way now.
+    QueryRow r = rowOf(e, m_line ? m_line() : SensorLine());
     r.wallMs = e.wallMs;
-    r.utcOffsetS = e.utcOffsetS;
     r.verdict = e.verdict->word();
     r.reply = e.bytes;
     for (std::size_t k = 0; k < r.values.size(); ++k)
         r.values[k] = e.reading(Reading::kMeasured[k]);
+    m_late.append(r);
+    if (!m_waiting)
+        flushLate();
+}
+
+void QueryRows::take(const TransactionResult &result)
+{
+    // Another try follows: one row for the query, with its last try's end.
+    if (result.retried)
+        return;
+    const bool ours = m_waiting && m_waiting->request == result.request;
+    const SensorLine line = ours ? m_waitingLine : (m_line ? m_line() : SensorLine());
+    if (ours || result.outcome == TransactionResult::Outcome::NotWritten)
+        m_waiting.reset();
+    if (result.cmdType != ReplyKind::Measurement || !ours)
+        return flushLate();
+    QueryRow r;
+    r.line = line;
+    r.address = result.request[0];
+    r.function = result.request[1];
+    r.wallMs = result.writtenWallMs;
+    r.utcOffsetS = result.writtenUtcOffsetS;
+    r.verdict = QStringLiteral("none");
+    if (result.reply.verdict) {
+        const Exchange &e = result.reply;
+        r.wallMs = e.wallMs;
+        r.utcOffsetS = e.utcOffsetS;
+        r.verdict = e.verdict->word();
+        r.reply = e.bytes;
+        for (std::size_t k = 0; k < r.values.size(); ++k)
+            r.values[k] = e.reading(Reading::kMeasured[k]);
+    }
     emit row(r);
+    flushLate();
+}
+
+void QueryRows::flushLate()
+{
+    const QList<QueryRow> late = std::exchange(m_late, {});
+    for (const QueryRow &r : late)
+        emit row(r);
 }
 
 void QueryRows::finish()
 {
-    if (!m_waiting)
-        return;
-    const QueryRow r = rowOf(*m_waiting, m_waitingLine);
+    if (m_waiting && m_waiting->cmdType == ReplyKind::Measurement) {
+        QueryRow r = rowOf(*m_waiting, m_waitingLine);
+        emit row(r);
+    }
     m_waiting.reset();
-    emit row(r);
+    flushLate();
 }

@@ -2,6 +2,7 @@
 
 #include "features/bus/sensorid.h"
 #include "modbus/exchange.h"
+#include "modbus/transactionresult.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -32,8 +33,11 @@ struct QueryRow {
     QString csvLine() const;
 };
 
-// Turns the stream of exchanges into one row per measurement query, at the end of its
-// transaction: its sound reply or exception; else the last unsound frame that came, or none.
+// One row per measurement query, from its transaction's result: its sound reply or
+// exception; else the last unsound frame that came, or none. A query the port refused is no
+// row: nothing went out. A late reply is a row of its own, for the query it answers (its
+// address, verdict late), after the row of the query whose wait it crossed; a row written is
+// never written again.
 class QueryRows : public QObject {
     Q_OBJECT
 public:
@@ -41,27 +45,28 @@ public:
 
     // Which port and rate a query goes out on, asked as it is written.
     void setLine(LineNow line) { m_line = std::move(line); }
+    // The stream of exchanges: which query is on its way, and the late replies.
     void take(const Exchange &record);
-    // The query still waiting gives its row now, with verdict none.
+    // The stream of results: a query's end.
+    void take(const TransactionResult &result);
+    // The query still waiting gives its row now, with verdict none; a late reply held for
+    // after it, its own.
     void finish();
-    // The query still waiting gives no row.
+    // The query still waiting, and a late reply held for after it, give no row.
     void forget()
     {
         m_waiting.reset();
-        m_unsound.reset();
-        m_retrying = false;
+        m_late.clear();
     }
 
 signals:
     void row(const QueryRow &row);
 
 private:
-    // The waiting query's row, with this reply.
-    void rowFor(const Exchange &reply);
+    void flushLate();
 
     LineNow m_line;
-    std::optional<Exchange> m_waiting; // the measurement query written last
+    std::optional<Exchange> m_waiting; // the request written last, until its result
     SensorLine m_waitingLine;          // and the line it went out on
-    std::optional<Exchange> m_unsound; // the last unsound frame that came for it
-    bool m_retrying = false;           // its try ended without an answer; another follows
+    QList<QueryRow> m_late;            // late replies that came during its wait
 };

@@ -1,6 +1,6 @@
 #include "features/trend/trendrecorder.h"
 
-#include "modbus/transactionstate.h"
+#include "modbus/replykind.h"
 #include "modbus/transport.h"
 
 #include <cmath>
@@ -24,7 +24,10 @@ TrendRecorder::TrendRecorder(qint64 capacity, QObject *parent)
 
 void TrendRecorder::listen(const Transport &transport)
 {
-    connect(&transport, &Transport::exchanged, this, &TrendRecorder::take);
+    connect(&transport, &Transport::exchanged, this,
+            qOverload<const Exchange &>(&TrendRecorder::take));
+    connect(&transport, &Transport::concluded, this,
+            qOverload<const TransactionResult &>(&TrendRecorder::take));
 }
 
 const TrendRing *TrendRecorder::ring(const SensorId &sensor) const
@@ -33,50 +36,52 @@ const TrendRing *TrendRecorder::ring(const SensorId &sensor) const
     return it == m_rings.end() ? nullptr : it->second.get();
 }
 
-void TrendRecorder::gap(const Query &query)
+void TrendRecorder::gap(const SensorId &sensor, qint64 wallMs)
 {
-    const auto it = m_rings.find(query.sensor);
+    const auto it = m_rings.find(sensor);
     // A sensor that never answered has no line to break.
     if (it == m_rings.end())
         return;
-    it->second->appendGap(query.wallMs);
+    it->second->appendGap(wallMs);
     ++m_revision;
 }
 
 void TrendRecorder::take(const Exchange &e)
 {
-    if (e.isTx()) {
-        // The query before got no reply at all.
-        if (m_waiting)
-            gap(*m_waiting);
-        m_waiting.reset();
-        if (e.cmdType == ReplyKind::Measurement)
-            m_waiting = Query{SensorId{m_line ? m_line() : SensorLine(), e.request[0]}, e.wallMs};
+    if (!e.isTx())
         return;
-    }
-    // The query's end: its reply, or the mark that none came.
-    if (!m_waiting || !e.endsTransaction())
+    m_written = e.request;
+    m_writtenLine = m_line ? m_line() : SensorLine();
+}
+
+void TrendRecorder::take(const TransactionResult &result)
+{
+    // A try written again is not the query's end; one the port refused went nowhere.
+    if (result.cmdType != ReplyKind::Measurement || result.retried ||
+        result.outcome == TransactionResult::Outcome::NotWritten)
         return;
-    const Query query = *m_waiting;
-    m_waiting.reset();
-    if (!e.verdict->sound()) {
-        gap(query);
-        return;
-    }
+    // The line the request went out on: the port may have gone on since.
+    const SensorLine line = result.request == m_written ? m_writtenLine
+                            : m_line                    ? m_line()
+                                                        : SensorLine();
+    const SensorId sensor{line, result.request[0]};
+    if (!result.sound())
+        return gap(sensor, result.writtenWallMs);
+    const Exchange &e = result.reply;
     const float values[kQuantities] = {valueOf(e, Reading::Quantity::Ph),
                                        valueOf(e, Reading::Quantity::Temperature)};
     if (std::isnan(values[Ph]) && std::isnan(values[Temperature]))
         return;
-    auto &ring = m_rings[query.sensor];
+    auto &ring = m_rings[sensor];
     const bool added = !ring;
     if (added) {
         ring = std::make_unique<TrendRing>(int(kQuantities), m_capacity);
-        m_order.append(query.sensor);
+        m_order.append(sensor);
     }
     ring->append(e.wallMs, values);
     ++m_revision;
     if (added)
-        emit sensorAdded(query.sensor);
+        emit sensorAdded(sensor);
 }
 
 std::optional<qint64> TrendRecorder::oldestMs() const
@@ -99,7 +104,6 @@ std::optional<qint64> TrendRecorder::newestMs() const
 
 void TrendRecorder::lineGone(qint64 wallMs)
 {
-    m_waiting.reset();
     for (auto &[sensor, ring] : m_rings)
         if (!ring->empty() && !ring->isGap(ring->end() - 1))
             ring->appendGap(wallMs);

@@ -3,6 +3,7 @@
 #include "features/bus/sensorid.h"
 #include "features/trend/trendring.h"
 #include "modbus/exchange.h"
+#include "modbus/transactionresult.h"
 
 #include <QList>
 #include <QObject>
@@ -13,11 +14,11 @@
 
 class Transport;
 
-// The trend's listener of the stream of exchanges: every sound measurement reply gives a row
-// of its pH and temperature readings in the ring of the sensor it came from, keyed by the
+// The trend's listener of the stream of results: every measurement query's sound reply gives
+// a row of its pH and temperature readings in the ring of the sensor it came from, keyed by the
 // port and rate the request went out on and its address; a measurement query that got no sound
-// reply gives a gap row, so the line breaks there. Rings are made as sensors first answer, and hold
-// at most their capacity each.
+// reply gives a gap row, so the line breaks there (one the port refused went nowhere: no row).
+// Rings are made as sensors first answer, and hold at most their capacity each.
 class TrendRecorder : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +32,10 @@ public:
     // line, known by its address alone.
     void setLine(LineNow line) { m_line = std::move(line); }
 
-    // Takes one record of the stream.
+    // Takes a request written (the line it goes out on) from the stream of exchanges.
     void take(const Exchange &record);
+    // Takes one result of the stream of results.
+    void take(const TransactionResult &result);
     // The line went away at wallMs: every sensor's line breaks, and its last reading is stale.
     void lineGone(qint64 wallMs);
     // Whether the newest row of the sensor is no reading: a query without a sound reply, or
@@ -52,17 +55,15 @@ signals:
     void sensorAdded(const SensorId &sensor);
 
 private:
-    struct Query {
-        SensorId sensor;
-        qint64 wallMs = 0;
-    };
-    void gap(const Query &query);
+    void gap(const SensorId &sensor, qint64 wallMs);
+
+    // The request written last and the line it went out on.
+    SendBuf m_written{};
+    SensorLine m_writtenLine;
 
     qint64 m_capacity;
     LineNow m_line;
     std::map<SensorId, std::unique_ptr<TrendRing>> m_rings;
     QList<SensorId> m_order;
-    // The measurement query written last, until its reply came.
-    std::optional<Query> m_waiting;
     quint64 m_revision = 0;
 };
