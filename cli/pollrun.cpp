@@ -170,6 +170,12 @@ void PollRun::noReplyWhileDown(const SendBuf &query)
     e.cmdType = ReplyKind::Measurement;
     e.request = query;
     m_log.take(e);
+    TransactionResult none;
+    none.cmdType = e.cmdType;
+    none.request = query;
+    none.writtenWallMs = e.wallMs;
+    none.writtenUtcOffsetS = e.utcOffsetS;
+    m_log.take(none);
 }
 
 void PollRun::reconnect()
