@@ -11,6 +11,7 @@
 #include "cli/recordsrun.h"
 #include "cli/registervalues.h"
 #include "cli/scanrun.h"
+#include "features/bus/sensorprobe.h"
 #include "features/form/calibration.h"
 #include "modbus/commevent.h"
 #include "modbus/hex.h"
@@ -275,7 +276,7 @@ Session::Wait Session::waitForReply(Reply &reply)
     return r.lost ? Wait::DeviceLost : Wait::Timeout;
 }
 
-int Session::request(const Control &button)
+int Session::request(const Control &button, std::optional<int> retries)
 {
     m_unsound.reset();
     m_refused.reset();
@@ -285,8 +286,8 @@ int Session::request(const Control &button)
                                         [&reply](Reply *sent) { reply = sent; });
     // Every request waits as long as --timeout allows beyond its time on the line, and is
     // written again as --retries says.
-    const int clicked =
-        clickButton(*m_controller, button, Allowance{m_args.timeout, m_args.retries});
+    const int clicked = clickButton(*m_controller, button,
+                                    Allowance{m_args.timeout, retries.value_or(m_args.retries)});
     QObject::disconnect(taken);
     if (clicked != ExitCode::Ok)
         return clicked;
@@ -341,7 +342,7 @@ QString Session::wholeWait() const
                     !port.lineRate());
 }
 
-void Session::reportNoReply() const
+void Session::reportNoReply(bool withHint) const
 {
     const CommPort &port = m_controller->MSComm1();
     const bool network = !port.lineRate();
@@ -349,8 +350,9 @@ void Session::reportNoReply() const
     if (m_unsound && m_unsound->verdict && m_unsound->verdict->kind == VerdictKind::Exception) {
         note(Cli::tr("no reply from the sensor on %1: %2")
                  .arg(m_deviceLabel, unsoundText(*m_unsound)));
-        hint(Cli::tr("check --address (the unit id the gateway passes on) and the sensor's line "
-                     "behind the gateway"));
+        if (withHint)
+            hint(Cli::tr("check --address (the unit id the gateway passes on) and the sensor's "
+                         "line behind the gateway"));
         return;
     }
     // Say what came instead, when something did: a corrupt or foreign reply is no reading,
@@ -371,6 +373,8 @@ void Session::reportNoReply() const
                  .arg(wholeWait(), m_deviceLabel, retries, only));
     if (m_lateReplies > 0)
         note(lateRepliesHint(m_lateReplies, m_args.timeout));
+    if (!withHint)
+        return;
     if (network)
         hint(Cli::tr("check the %1's serial settings (rate, parity) and the sensor's address "
                      "(--address), or give a longer --timeout or some --retries")
@@ -561,7 +565,67 @@ int Session::changeAddress()
 {
     m_form.setText(Controls::txtSetID(0), m_args.from);
     m_form.setText(Controls::txtSetID(1), m_args.to);
-    if (const int status = requestReported(Controls::cmdChangeID); status != ExitCode::Ok)
+    // Never sent again: a sensor that took the change and whose confirmation was lost no
+    // longer answers at the old address, and another sensor may have taken it meanwhile.
+    const int status = request(Controls::cmdChangeID, 0);
+    if (status == ExitCode::Ok)
+        return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
+    if (status != ExitCode::NoReply) {
+        if (status == ExitCode::Exception)
+            reportException(m_reply);
         return status;
-    return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
+    }
+    return findChangedSensor(m_lastRequest[0], m_lastRequest[5]);
+}
+
+int Session::findChangedSensor(quint8 from, quint8 to)
+{
+    // Where the sensor answers now says what the change did: the new address first.
+    reportNoReply(false);
+    note(Cli::tr("the address change from %1 to %2 was not confirmed; asking address %2, then %1")
+             .arg(from)
+             .arg(to));
+    if (const auto answer = askAt(to)) {
+        note(Cli::tr("the sensor answers at address %1: the change took, its confirmation was "
+                     "lost")
+                 .arg(to));
+        m_reply = *answer;
+        QJsonObject json = exchangeObject(m_form, m_reply);
+        json.insert(QStringLiteral("address"), to);
+        json.insert(QStringLiteral("confirmed"), false);
+        return reported(emitResult(m_args.json, json, QString::number(to)));
+    }
+    if (askAt(from)) {
+        note(Cli::tr("the sensor still answers at address %1: the change to %2 did not take")
+                 .arg(from)
+                 .arg(to));
+        hint(Cli::tr("run change-address again, or check that the sensor accepts address "
+                     "changes"));
+        return ExitCode::NoReply;
+    }
+    // The address read (FA) every sensor on the line answers would name it, but only where
+    // one sensor is known to be there: with two, it names one of them or neither.
+    note(Cli::tr("no sensor answers at address %1 or %2 on %3")
+             .arg(to)
+             .arg(from)
+             .arg(m_deviceLabel));
+    hint(Cli::tr("with only this sensor on the line, read-address names its address; else scan "
+                 "finds it"));
+    return ExitCode::NoReply;
+}
+
+std::optional<Exchange> Session::askAt(quint8 address)
+{
+    // A read every sensor answers at its own address; --retries are for these.
+    QObject owner;
+    Reply *reply = transport().send(
+        SensorProbe::measurementRead(address, SensorProbe::kSweepCount, ReplyKind::Probe),
+        Allowance{m_args.timeout, m_args.retries}, &owner);
+    QEventLoop loop;
+    QObject::connect(reply, &Reply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    if (!reply->result().sound())
+        return std::nullopt;
+    return reply->result().reply;
 }

@@ -32,7 +32,8 @@ private:
     // Clicks a request command and waits for its sound reply; its reply sends it again, as
     // --retries says, when none came in time (nothing, or only unsound replies). Returns an
     // exit status; Ok when a sound reply was decoded (m_reply).
-    int request(const Control &button);
+    // retries: this request's, instead of --retries.
+    int request(const Control &button, std::optional<int> retries = std::nullopt);
     Wait waitForReply(Reply &reply);
     Transport &transport() { return m_controller->transport(); }
     // request(), and when it fails says why on stderr.
@@ -47,13 +48,18 @@ private:
     int computeCoef();
     int readAddress();
     int changeAddress();
+    // After an address change that was not confirmed: asks the new address, then the old, and
+    // says where the sensor answers; the exit status.
+    int findChangedSensor(quint8 from, quint8 to);
+    // A short read at address; its sound reply, or none.
+    std::optional<Exchange> askAt(quint8 address);
 
     // The request fields of the measurement and parameter reads.
     void setMeasurementFields();
     // The exchange's request and reply with one result field, a number (shown: its text as
     // the window shows it, the plain line); the exit status of the write.
     int emitExchange(const QString &key, const QString &shown) const;
-    void reportNoReply() const;
+    void reportNoReply(bool withHint = true) const;
     // The register word of a one-register reply (m_reply).
     quint16 replyWord() const;
     // A note when the window shows a row's word otherwise than the register holds it.

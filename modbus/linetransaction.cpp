@@ -41,7 +41,8 @@ bool LineTransaction::early(int length, nanoseconds at) const
 
 bool LineTransaction::complete(const QByteArray &frame) const
 {
-    return frame.size() >= m_length || isExceptionReply(m_request, frame);
+    return frame.size() >= m_length || isExceptionReply(m_request, frame) ||
+           isAddressChangeAnswer(m_request, frame);
 }
 
 Verdict LineTransaction::judgeUnsound(const QByteArray &frame) const

@@ -10,6 +10,7 @@ namespace {
 constexpr quint8 kAnyAddressQuery = 0xFA; // the address read every sensor answers
 constexpr quint8 kReadAddressFunction = 0x25;
 constexpr quint8 kWriteSingleRegister = 0x06;
+constexpr quint8 kAddressRegisterHi = 0x0B; // the address change's register, 0B00 hex
 constexpr quint8 kExceptionFlag = 0x80;
 
 quint8 at(const QByteArray &b, qsizetype i)
@@ -146,6 +147,17 @@ int awaitedLength(const SendBuf &request)
     return 6;
 }
 
+bool isAddressChangeAnswer(const SendBuf &request, const QByteArray &bytes)
+{
+    const bool addressChange = replyShape(request) == ReplyShape::WriteEcho &&
+                               request[2] == kAddressRegisterHi && request[3] == 0x00;
+    return addressChange && bytes.size() == kAddressChangeAnswerLength &&
+           crcSound(bytes, kAddressChangeAnswerLength) &&
+           (at(bytes, 0) == request[0] || at(bytes, 0) == request[5]) &&
+           at(bytes, 1) == kReadAddressFunction && at(bytes, 2) == 0x01 &&
+           at(bytes, 3) == request[5];
+}
+
 bool isExceptionReply(const SendBuf &request, const QByteArray &bytes)
 {
     return bytes.size() == kExceptionLength && crcSound(bytes, kExceptionLength) &&
@@ -155,9 +167,15 @@ bool isExceptionReply(const SendBuf &request, const QByteArray &bytes)
 
 bool mayStartReply(const SendBuf &request, const QByteArray &bytes)
 {
-    if (!bytes.isEmpty() && !addressMatches(request, at(bytes, 0)))
+    // The address change's own answer comes with the address read's function code, from the
+    // old address or the new.
+    const bool addressChange = replyShape(request) == ReplyShape::WriteEcho &&
+                               request[2] == kAddressRegisterHi && request[3] == 0x00;
+    if (!bytes.isEmpty() && !addressMatches(request, at(bytes, 0)) &&
+        !(addressChange && at(bytes, 0) == request[5]))
         return false;
     return bytes.size() < 2 || at(bytes, 1) == request[1] ||
+           (addressChange && at(bytes, 1) == kReadAddressFunction) ||
            at(bytes, 1) == quint8(request[1] | kExceptionFlag);
 }
 
@@ -170,6 +188,8 @@ Verdict judgeReply(const SendBuf &request, const QByteArray &reply)
 {
     if (isExceptionReply(request, reply))
         return Verdict{VerdictKind::Exception, at(reply, 2)};
+    if (isAddressChangeAnswer(request, reply))
+        return Verdict{VerdictKind::Sound};
     const qsizetype size = reply.size();
     if (replyShape(request) == ReplyShape::WriteEcho) {
         // The Modbus echo: the request's own bytes, its CRC included; until that CRC came and

@@ -71,6 +71,13 @@ inline constexpr int kExceptionLength = 5;
 // whole echo, CRC included.
 Verdict judgeReply(const SendBuf &request, const QByteArray &reply);
 
+// Whether bytes are the sensor's own answer to an address change (a write to register 0B00
+// hex): address, 25 hex, 01, the new address, a sound CRC; sent from the old address or the
+// new one. It confirms the change as the write's echo does.
+bool isAddressChangeAnswer(const SendBuf &request, const QByteArray &bytes);
+// The length of that answer.
+inline constexpr int kAddressChangeAnswerLength = 6;
+
 // Whether bytes are a whole exception reply to request.
 bool isExceptionReply(const SendBuf &request, const QByteArray &bytes);
 // Whether bytes could be the start of a reply to request: its address (any for FA hex) and

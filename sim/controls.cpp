@@ -99,7 +99,8 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
                        cmd == QLatin1String("point") || cmd == QLatin1String("raw") ||
                        cmd == QLatin1String("address") || cmd == QLatin1String("coef") ||
                        cmd == QLatin1String("noise") || cmd == QLatin1String("silent") ||
-                       cmd == QLatin1String("collide") || cmd == QLatin1String("coef-lock");
+                       cmd == QLatin1String("collide") || cmd == QLatin1String("coef-lock") ||
+                       cmd == QLatin1String("address-answer");
     if (!known)
         return {};
     if (words.size() != 2)
@@ -164,6 +165,13 @@ ControlResult applyControl(SensorModel &model, Faults &faults, const QStringList
             model.setCollide(false);
         else
             return fail(Sim::tr("collide on or collide off"));
+    } else if (cmd == QLatin1String("address-answer")) {
+        if (arg == QLatin1String("echo"))
+            model.setShortAddressAnswer(false);
+        else if (arg == QLatin1String("short"))
+            model.setShortAddressAnswer(true);
+        else
+            return fail(Sim::tr("address-answer echo or address-answer short"));
     }
     return ok();
 }

@@ -43,6 +43,8 @@ const char kUsage[] =
     "                         reply, as a two-wire RS-485 adapter hears itself\n"
     "  --noise N              drift of pH, raw reading and temperature in counts (default 2)\n"
     "  --ph X --temp X --point alkaline|acid|sample --raw N --coef X\n"
+    "  --address-answer echo|short  the address change answered with the write's echo\n"
+    "                         (default) or ADDR 25 01 NEW CRC, as some sensors answer it\n"
     "  --KIND P, --KIND-count N  faults: drop truncate garble extra delay silent lead-byte\n"
     "                         crc-late busy acknowledge (exceptions 06, 05); of a\n"
     "                         listener's connection: close half-open, and on tcp://\n"
@@ -55,7 +57,8 @@ const char kUsage[] =
     "Commands on standard input, one per line, each answered with one line:\n"
     "  ph 7.00 | temp 25.0 | point alkaline|acid|sample | raw N|off | address N[,M] |\n"
     "  coef 1.00 | noise N | fault KIND P | fault KIND-count N | fault off | silent on|off |\n"
-    "  collide on|off | adapter-echo on|off | baud N | turnaround MS | stats | quit\n";
+    "  collide on|off | address-answer echo|short | adapter-echo on|off | baud N |\n"
+    "  turnaround MS | stats | quit\n";
 
 // --drop, --drop-count ... --delay-ms, --silent-length: the "fault" controls.
 bool isFaultOption(const QString &name)
@@ -95,7 +98,8 @@ struct Options {
 std::optional<int> parseArguments(int argc, char **argv, Options &o)
 {
     const QStringList lineOptions = {"device", "baud", "turnaround", "seed", "stamps", "listen"};
-    const QStringList valueOptions = {"ph", "temp", "point", "raw", "address", "coef", "noise"};
+    const QStringList valueOptions = {"ph",      "temp", "point", "raw",
+                                      "address", "coef", "noise", "address-answer"};
     for (int i = 1; i < argc; ++i) {
         QString opt = QString::fromLocal8Bit(argv[i]);
         if (opt == QLatin1String("--help") || opt == QLatin1String("-h")) {

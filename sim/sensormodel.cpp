@@ -116,10 +116,10 @@ QByteArray SensorModel::exception(quint8 address, quint8 function, quint8 code) 
     return withCrc(out);
 }
 
-QByteArray SensorModel::addressReply(quint8 address)
+QByteArray SensorModel::addressReply(quint8 from, quint8 address)
 {
     QByteArray out;
-    out.append(char(address));
+    out.append(char(from));
     out.append(char(kAddressReadFunction));
     out.append(char(0x01));
     out.append(char(address));
@@ -134,9 +134,9 @@ QByteArray SensorModel::collision() const
             senders.append(a);
     // Where drivers fight over the line a failsafe RS-485 receiver reads mark, so a bit is 1
     // when any reply has it 1: the replies OR-ed byte by byte.
-    QByteArray out = addressReply(senders.first());
+    QByteArray out = addressReply(senders.first(), senders.first());
     for (qsizetype i = 1; i < senders.size(); ++i) {
-        const QByteArray other = addressReply(senders[i]);
+        const QByteArray other = addressReply(senders[i], senders[i]);
         for (qsizetype k = 0; k < out.size(); ++k)
             out[k] = char(quint8(out[k]) | quint8(other[k]));
     }
@@ -187,7 +187,9 @@ QByteArray SensorModel::writeRegister(const QByteArray &request)
         const qsizetype i = m_addresses.indexOf(address);
         if (i >= 0)
             m_addresses[i] = quint8(value);
-        // The echo of the request: it still carries the old address.
+        // Either answer still carries the old address.
+        if (m_shortAddressAnswer)
+            return addressReply(address, quint8(value));
         return request;
     }
     return exception(address, 6, 0x02);
@@ -201,9 +203,9 @@ QByteArray SensorModel::reply(const QByteArray &request)
     const quint8 function = quint8(request[1]);
     const bool mine = m_addresses.contains(address);
     if (function == kAddressReadFunction && mine)
-        return addressReply(address);
+        return addressReply(address, address);
     if (function == kAddressReadFunction && address == kAddressReadTarget)
-        return m_collide ? collision() : addressReply(m_addresses.first());
+        return m_collide ? collision() : addressReply(m_addresses.first(), m_addresses.first());
     if (!mine)
         return {};
     switch (function) {

@@ -80,13 +80,17 @@ public:
     void setNoise(int counts) { m_noise = qMax(0, counts); }
     int noise() const { return m_noise; }
     void setCollide(bool on) { m_collide = on; }
+    // The address change answered with ADDR 25 01 NEW CRC (from the old address, the new in
+    // byte 3) instead of the write's echo.
+    void setShortAddressAnswer(bool on) { m_shortAddressAnswer = on; }
 
     static QByteArray withCrc(QByteArray frame);
     static bool crcOk(const QByteArray &frame);
 
 private:
     QByteArray exception(quint8 address, quint8 function, quint8 code) const;
-    static QByteArray addressReply(quint8 address);
+    // From address from, naming address in byte 3.
+    static QByteArray addressReply(quint8 from, quint8 address);
     QByteArray collision() const;
     QByteArray readRegisters(const QByteArray &request);
     QByteArray writeRegister(const QByteArray &request);
@@ -102,4 +106,5 @@ private:
     bool m_coefficientLocked = false;
     int m_noise = 2;
     bool m_collide = false;
+    bool m_shortAddressAnswer = false;
 };

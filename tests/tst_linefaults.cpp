@@ -78,7 +78,8 @@ void TstLineFaults::cases_data()
     QTest::newRow("adapter echo and no sensor: the write is not confirmed")
         << echo << QStringList{"silent on"}
         << QStringList{"change-address", "1", "5", "--adapter-echo", "on", "--timeout", "200"} << 0
-        << 3 << QString() << "no reply" << QStringList{"echo", "none"};
+        << 3 << QString() << "no sensor answers at address 5 or 1"
+        << QStringList{"echo", "none", "echo", "none", "echo", "none"};
     QTest::newRow("adapter echo before the write's echo")
         << echo << none << QStringList{"write-coef", "1.00", "--no-verify", "--adapter-echo", "on"}
         << 0 << 0 << "1.00\n"
@@ -87,10 +88,27 @@ void TstLineFaults::cases_data()
         << none << QStringList{"fault lead-byte-count 1"} << QStringList{"measure"} << 0 << 0
         << "pH=7.00\n"
         << QString() << QStringList{"noise", "ok"};
-    QTest::newRow("the address change's CRC late and wrong")
+    // An address change whose confirmation did not come is never sent again: the new address
+    // is asked, then the old.
+    QTest::newRow("the address change's CRC late and wrong: the sensor found at the new address")
         << none << QStringList{"fault crc-late-count 1"}
-        << QStringList{"change-address", "1", "1", "--timeout", "200"} << 0 << 3 << QString()
-        << "only a reply with a wrong CRC" << QStringList{"crc", "none"};
+        << QStringList{"change-address", "1", "5", "--timeout", "200", "--retries", "2"} << 0 << 0
+        << "5\n"
+        << "only a reply with a wrong CRC" << QStringList{"crc", "none", "ok"};
+    QTest::newRow("the address change's confirmation lost: the sensor found at the new address")
+        << none << QStringList{"fault drop-count 1"}
+        << QStringList{"change-address", "1", "5", "--timeout", "200", "--retries", "2"} << 0 << 0
+        << "5\n"
+        << "the sensor answers at address 5: the change took, its confirmation was lost"
+        << QStringList{"none", "ok"};
+    QTest::newRow("the address change unanswered, no sensor at either address")
+        << QStringList{"--address", "9"} << none
+        << QStringList{"change-address", "1", "5", "--timeout", "200"} << 0 << 3 << QString()
+        << "no sensor answers at address 5 or 1" << QStringList{"none", "none", "none"};
+    QTest::newRow("the sensor's own 6-byte answer to the address change")
+        << QStringList{"--address-answer", "short"} << none
+        << QStringList{"change-address", "1", "5", "--json"} << 0 << 0
+        << "{\"address\":5,\"reply\":\" 01 25 01 05 D1 80\"" << QString() << QStringList{"ok"};
     QTest::newRow("the coefficient's CRC late and wrong")
         << none << QStringList{"fault crc-late-count 1"}
         << QStringList{"write-coef", "1.00", "--no-verify", "--timeout", "200"} << 0 << 3
@@ -148,7 +166,9 @@ void TstLineFaults::cases()
 
     const CliRun r = runCli(args + line, options);
     QVERIFY2(r.finished && r.exitCode == exit, qPrintable(r.describe()));
-    if (exit == 0)
+    if (exit == 0 && args.contains(QLatin1String("--json")))
+        QVERIFY2(r.out.startsWith(out), qPrintable(r.out));
+    else if (exit == 0)
         QCOMPARE(r.out, out);
     else
         QVERIFY2(r.out.isEmpty(), qPrintable(r.describe()));

@@ -807,6 +807,30 @@
         <source>--pcap: %1</source>
         <translation>--pcap：%1</translation>
     </message>
+    <message>
+        <source>the address change from %1 to %2 was not confirmed; asking address %2, then %1</source>
+        <translation>地址从 %1 改为 %2 未得到确认；先询问地址 %2，再询问 %1</translation>
+    </message>
+    <message>
+        <source>the sensor answers at address %1: the change took, its confirmation was lost</source>
+        <translation>传感器在地址 %1 应答：修改已生效，只是确认丢失了</translation>
+    </message>
+    <message>
+        <source>the sensor still answers at address %1: the change to %2 did not take</source>
+        <translation>传感器仍在地址 %1 应答：改为 %2 没有生效</translation>
+    </message>
+    <message>
+        <source>run change-address again, or check that the sensor accepts address changes</source>
+        <translation>请再运行一次 change-address，或检查传感器是否接受地址修改</translation>
+    </message>
+    <message>
+        <source>no sensor answers at address %1 or %2 on %3</source>
+        <translation>%3 上地址 %1 和 %2 都没有传感器应答</translation>
+    </message>
+    <message>
+        <source>with only this sensor on the line, read-address names its address; else scan finds it</source>
+        <translation>线路上只有这一个传感器时，read-address 可读出其地址；否则请用 scan 查找</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -1435,6 +1459,10 @@
     <message>
         <source>adapter-echo on or adapter-echo off</source>
         <translation>adapter-echo on 或 adapter-echo off</translation>
+    </message>
+    <message>
+        <source>address-answer echo or address-answer short</source>
+        <translation>address-answer echo 或 address-answer short</translation>
     </message>
 </context>
 <context>
