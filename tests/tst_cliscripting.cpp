@@ -256,6 +256,12 @@ void TstCliScripting::cases_data()
         "requests 0");
 
     // 16: the smaller ones.
+    row("16 Ctrl-C at calibrate's prompt is said",
+        "mkfifo in; $CLI calibrate --tag PH-1 --json --device $D <in 2>err.txt & pid=$!; "
+        "exec 3>in; until grep -q 'press Enter' err.txt 2>/dev/null; do sleep 0.1; done; "
+        "kill -INT $pid; wait $pid",
+        7, "^\\{\"error\":\"calibration stopped \\(Ctrl-C\\) before the 9.18 point", {}, "err.txt",
+        "phcal-cli: calibration stopped \\(Ctrl-C\\)", {}, "requests 0");
     row("16 a folder as --device", "$CLI measure --device $W", 4, {},
         "is a folder, not a serial device");
     row("16 a plain file as --device", "touch plain; $CLI measure --device plain", 4, {},
@@ -279,6 +285,12 @@ void TstCliScripting::cases_data()
         0, "^%PDF-$", {});
     // 17: the documentation's promises kept.
     row("17 exit 70 in --help", "$CLI --help", 0, "\n  70 ", {});
+    row("17 a log begun with the earlier header goes on in its columns",
+        "printf 'time,address,function,ph,temperature,humidity,pressure,verdict,reply\\n' > "
+        "old.csv; $CLI poll --count 1 --csv old.csv --device $D",
+        0, "^pH=7.00\n$", {}, "old.csv",
+        "^time,address,function,ph,temperature,humidity,pressure,verdict,reply\n"
+        "[^,\n]*,1,3,7.00,,,,ok,01 03 04 02 BC 05 14 [0-9A-F ]*\n$");
     row("17 read-address refuses --address", "$CLI read-address --address 3 --device $D", 2, {},
         "takes no --address", {}, {}, {}, "requests 0");
 }

@@ -32,7 +32,9 @@ WriteError DataLog::start(const QString &path)
     m_rowCount = 0;
     // A query written before the log began is not the log's.
     m_queries.forget();
-    if (const WriteError e = m_file.open(path, QueryRow::csvHeader()); !e.ok())
+    if (const WriteError e =
+            m_file.open(path, QueryRow::csvHeader(), {QueryRow::csvHeaderWithoutLine()});
+        !e.ok())
         return e;
     emit loggingChanged(true);
     return {};
@@ -51,7 +53,7 @@ WriteError DataLog::stop()
 void DataLog::write(const QueryRow &r)
 {
     emit row(r);
-    const WriteError e = m_file.writeLine(r.csvLine());
+    const WriteError e = m_file.writeLine(r.csvLine(m_file.header() == QueryRow::csvHeader()));
     if (e.ok()) {
         ++m_rowCount;
         return;

@@ -34,10 +34,12 @@ qint64 wholeLines(QFile &file)
 
 } // namespace
 
-WriteError LineFile::open(const QString &path, const QString &header)
+WriteError LineFile::open(const QString &path, const QString &header,
+                          const QStringList &earlierHeaders)
 {
     close();
     m_path = path;
+    m_header = header;
     m_size = 0;
     // Standard output or error by its descriptor, never opened again by name (that would
     // truncate the file the shell gave it): each line is one write(2), never held in a buffer
@@ -63,7 +65,11 @@ WriteError LineFile::open(const QString &path, const QString &header)
     // written); any other file is not touched.
     const QByteArray want = header.toUtf8() + '\n';
     const QByteArray first = m_file.readLine(want.size() + 1);
-    if (first != want && (first.endsWith('\n') || !want.startsWith(first))) {
+    // A log begun by an earlier version goes on in its own columns.
+    for (const QString &earlier : earlierHeaders)
+        if (first == earlier.toUtf8() + '\n')
+            m_header = earlier;
+    if (m_header == header && first != want && (first.endsWith('\n') || !want.startsWith(first))) {
         m_file.close();
         return {WriteError::Kind::OtherContent, path,
                 LineFileText::tr("its first line is not the header %1").arg(header)};

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // A log written line by line, each line reaching the kernel in one write as it comes, so a
 // crash or a pulled cable loses at most the line in progress and a reader sees lines as they
@@ -20,7 +21,12 @@ public:
     // exist or is empty is made and gets the header; one that begins with the header is
     // appended to, after its last whole line (a line cut short by a crash goes); any other is
     // refused and left as it is. Standard output, a device or a pipe gets the header.
-    WriteError open(const QString &path, const QString &header);
+    // A file that begins with one of the earlier headers is appended to in their columns:
+    // header() says which it has.
+    WriteError open(const QString &path, const QString &header,
+                    const QStringList &earlierHeaders = {});
+    // The header of the file open: the one given, or the earlier one it began with.
+    QString header() const { return m_header; }
     bool isOpen() const { return m_file.isOpen(); }
     // Closes the file; an error the system reports only now is returned.
     WriteError close();
@@ -36,6 +42,7 @@ private:
 
     QFile m_file;
     QString m_path;
+    QString m_header;
     qint64 m_size = 0;      // the bytes of whole lines in the file
     bool m_regular = false; // a file on a disk, not standard output, a device or a pipe
     int m_descriptor = -1;  // standard output or error, written by its descriptor

@@ -27,7 +27,12 @@ QString QueryRow::csvHeader()
         "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud");
 }
 
-QString QueryRow::csvLine() const
+QString QueryRow::csvHeaderWithoutLine()
+{
+    return csvHeader().section(QLatin1Char(','), 0, -3);
+}
+
+QString QueryRow::csvLine(bool withLine) const
 {
     QString line = ExchangeCsv::isoTime(wallMs, utcOffsetS);
     line +=
@@ -35,6 +40,8 @@ QString QueryRow::csvLine() const
     for (const auto &v : values)
         line += QLatin1Char(',') + textOf(v);
     line += QLatin1Char(',') + verdict + QLatin1Char(',') + ExchangeCsv::hexBytes(reply);
+    if (!withLine)
+        return line;
     line += this->line.commPort ? QStringLiteral(",COM%1,").arg(this->line.commPort)
                                 : QStringLiteral(",,");
     if (this->line.baud > 0)

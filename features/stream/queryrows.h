@@ -29,8 +29,11 @@ struct QueryRow {
     // "time,address,function,ph,temperature,humidity,pressure,verdict,reply,port,baud": the
     // sensor's line last, after the columns of files written before it was kept.
     static QString csvHeader();
-    // The values as the window shows them, empty where there is none.
-    QString csvLine() const;
+    // The header of the logs written before the line was kept, without its two columns.
+    static QString csvHeaderWithoutLine();
+    // The values as the window shows them, empty where there is none; withLine false: in the
+    // columns of the earlier header.
+    QString csvLine(bool withLine = true) const;
 };
 
 // One row per measurement query, from its transaction's result: its sound reply or
