@@ -10,6 +10,8 @@
 #include "serial/portnames.h"
 #include "text/fieldnumber.h"
 
+#include <QDate>
+
 #include <array>
 
 namespace {
@@ -457,6 +459,113 @@ QString setImport(Parse &p, const QString &value)
     return {};
 }
 
+// A buffer's bottle value as the assistant knows one ("6.86"); none for another.
+std::optional<double> bufferValue(const QString &text)
+{
+    for (const BufferTable::Buffer b : BufferTable::buffers())
+        if (BufferTable::shown(BufferTable::nominal(b)) == text.trimmed())
+            return BufferTable::nominal(b);
+    return std::nullopt;
+}
+
+QString knownBuffers()
+{
+    QStringList known;
+    for (const BufferTable::Buffer b : BufferTable::buffers())
+        known << BufferTable::shown(BufferTable::nominal(b));
+    return known.join(QStringLiteral(", "));
+}
+
+QString setLot(Parse &p, const QString &value)
+{
+    const qsizetype eq = value.indexOf(QLatin1Char('='));
+    const qsizetype comma = value.lastIndexOf(QLatin1Char(','));
+    const auto buffer = eq > 0 ? bufferValue(value.left(eq)) : std::nullopt;
+    const QString lot = comma > eq ? value.mid(eq + 1, comma - eq - 1).trimmed() : QString();
+    const QString expiry = comma > eq ? value.mid(comma + 1).trimmed() : QString();
+    if (!buffer || lot.isEmpty() || !QDate::fromString(expiry, Qt::ISODate).isValid() ||
+        expiry.size() != 10)
+        return Cli::tr("--lot \"%1\": expected BUFFER=LOT,YYYY-MM-DD, such as "
+                       "9.18=B2207,2027-06-30 (buffers %2)")
+            .arg(value.left(60), knownBuffers());
+    if (const QString error = recordText("lot", lot); !error.isEmpty())
+        return error;
+    // Last wins for a buffer, as for every option.
+    const double nominal = *buffer;
+    p.args.lots.removeIf([nominal](const auto &l) { return l.first == nominal; });
+    p.args.lots.append({nominal, Arguments::Lot{lot, expiry}});
+    return {};
+}
+
+QString setCheck(Parse &p, const QString &value)
+{
+    const auto buffer = bufferValue(value);
+    if (!buffer)
+        return Cli::tr("--check \"%1\": expected one of %2").arg(value.left(60), knownBuffers());
+    p.args.check = *buffer;
+    return {};
+}
+
+QString setAccept(Parse &p, const QString &value)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !(v >= 0.001 && v <= 2))
+        return Cli::tr("--accept \"%1\": expected a limit in pH, 0.001 to 2 (e.g. 0.05)")
+            .arg(value.left(60));
+    p.args.accept = v;
+    return {};
+}
+
+QString setInterval(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 3650);
+    if (!v)
+        return Cli::tr("--interval \"%1\": expected days, 1 to 3650").arg(value.left(60));
+    p.args.interval = int(*v);
+    return {};
+}
+
+QString setWithin(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 0, 36500);
+    if (!v)
+        return Cli::tr("--within \"%1\": expected days, 0 or more").arg(value.left(60));
+    p.args.withinDays = int(*v);
+    return {};
+}
+
+QString setCorrect(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 1, 999999999999);
+    if (!v)
+        return Cli::tr("--correct \"%1\": expected a record's number (see records)")
+            .arg(value.left(60));
+    p.args.correct = *v;
+    return {};
+}
+
+// A reason or note: kept in the record as typed, one line.
+template <QString Arguments::*field> QString setReason(Parse &p, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return Cli::tr("a reason or note needs a text");
+    if (const RecordTextError e = checkRecordText(value.trimmed());
+        !e.ok() && e.kind != RecordTextError::Kind::TooLong)
+        return Cli::tr("\"%1\": %2").arg(value.left(60), e.describe());
+    p.args.*field = value.trimmed();
+    return {};
+}
+
+QString setNote(Parse &p, const QString &value)
+{
+    if (const RecordTextError e = checkRecordText(value.trimmed());
+        !e.ok() && e.kind != RecordTextError::Kind::TooLong)
+        return Cli::tr("--note \"%1\": %2").arg(value.left(60), e.describe());
+    p.args.note = value.trimmed();
+    return {};
+}
+
 QString setStore(Parse &p, const QString &value)
 {
     if (value.isEmpty())
@@ -490,6 +599,13 @@ QString checkCalibrationOptions(Arguments &args, const QList<QPair<QString, QStr
             return Cli::tr("records: --json and --csv exclude each other");
         if (args.certificate.has_value() != !args.out.isEmpty())
             return Cli::tr("records: --certificate ID and --out FILE go together");
+        if (args.correct && args.reason.isEmpty())
+            return Cli::tr("records: --correct ID needs --reason, why it is corrected");
+        if (args.correct && args.tag.isEmpty() && args.operatorName.isEmpty() && !args.note)
+            return Cli::tr("records: --correct ID needs what is corrected: --tag, --operator or "
+                           "--note");
+        if (args.withinDays && !args.due)
+            return Cli::tr("records: --within applies to --due");
         if (!args.import.isEmpty() &&
             (args.csv || args.certificate || !args.tag.isEmpty() || args.addressGiven))
             return Cli::tr("records: --import FILE takes no --csv, --certificate, --tag or "
@@ -571,9 +687,22 @@ constexpr OptionSpec kOptions[] = {
      "data folder)"},
     {"tag", "T", kTagged, setTag,
      "the sensor's tag (calibrate: required; records: only\nthis tag)"},
-    {"operator", "NAME", kCalibrate, setOperator, "who calibrates, for the record"},
+    {"operator", "NAME", kTagged, setOperator,
+     "who calibrates, for the record (records --correct: the\ncorrected name)"},
+    {"note", "TEXT", kTagged, setNote, "the record's note (records --correct: the corrected note)"},
     {"pair", "ALK/ACID", kCalibrate, setPair,
      "the buffer pair: 9.18/4.01 (default), 10.01/4.01, 9.18/6.86\nor 6.86/4.01"},
+    {"lot", "BUF=LOT,DATE", kCalibrate, setLot,
+     "a buffer's lot and expiry date, such as 9.18=B2207,2027-06-30\n"
+     "(once per buffer; one not given is recorded as not recorded)"},
+    {"check", "PH", kCalibrate, setCheck,
+     "the buffer of the check after the write (default 6.86, or\n7.00 with a pair that uses 6.86)"},
+    {"accept", "PH", kCalibrate, setAccept,
+     "the acceptance limit, either side (default the tag's last,\nelse 0.05)"},
+    {"interval", "DAYS", kCalibrate, setInterval,
+     "days until the next calibration is due (default the tag's\nlast, else 180)"},
+    {"expired-reason", "TEXT", kCalibrate, setReason<&Arguments::expiredReason>,
+     "use a buffer past its expiry date, for this reason (kept in\nthe record; --yes never does)"},
     {"no-wait", nullptr, kCalibrate, setFlag<&Arguments::noWait>,
      "take each point at its first reading, stable or not"},
     {"yes", nullptr, kCalibrate, setFlag<&Arguments::yes>, "answer every question with yes"},
@@ -584,6 +713,21 @@ constexpr OptionSpec kOptions[] = {
     {"csv", nullptr, kRecords, setFlag<&Arguments::csv>, "the records as CSV with a header row"},
     {"certificate", "ID", kRecords, setCertificate, "write the certificate of record ID"},
     {"out", "FILE", kRecords, setOut, "the certificate's PDF file"},
+    {"verify", nullptr, kRecords, setFlag<&Arguments::verify>,
+     "walk the chain of hashes: whole, or the first record that\ndoes not match (exit 6)"},
+    {"head", nullptr, kRecords, setFlag<&Arguments::head>,
+     "the last record's number and hash, to keep elsewhere"},
+    {"due", nullptr, kRecords, setFlag<&Arguments::due>,
+     "each tag's last calibration, verdict and due date, overdue\nfirst"},
+    {"within", "DAYS", kRecords, setWithin, "--due: only tags due within DAYS (overdue too)"},
+    {"history", nullptr, kRecords, setFlag<&Arguments::history>,
+     "list corrected records too, each after its correction"},
+    {"correct", "ID", kRecords, setCorrect,
+     "store a correction of record ID with --reason and the\ncorrected --tag, --operator or "
+     "--note"},
+    {"reason", "TEXT", kRecords, setReason<&Arguments::reason>, "why a correction is made"},
+    {"schema-sql", nullptr, kRecords, setFlag<&Arguments::schemaSql>,
+     "the SQL that makes a shared PostgreSQL store: tables,\ntriggers, the technicians' role"},
     {"migrate", nullptr, kRecords, setFlag<&Arguments::migrate>,
      "bring the records database's schema up to date (its owner)"},
     {"import", "FILE", kRecords, setImport,

@@ -107,6 +107,25 @@ struct Arguments {
     QString out;                                   // records --out FILE
     QString import;                                // records --import FILE ("-": stdin)
     bool migrate = false;                          // records --migrate
+    bool verify = false;                           // records --verify: walk the chain
+    bool head = false;                             // records --head: the chain's last hash
+    bool schemaSql = false;                        // records --schema-sql
+    bool due = false;                              // records --due: tags by due date
+    std::optional<int> withinDays;                 // records --due --within DAYS
+    bool history = false;                          // records --history: corrected ones too
+    std::optional<qint64> correct;                 // records --correct ID
+    QString reason;                                // records --correct --reason TEXT
+    std::optional<QString> note;                   // calibrate, records --correct: --note
+    // calibrate: acceptance, buffers and interval.
+    struct Lot {
+        QString lot;
+        QString expiry; // YYYY-MM-DD
+    };
+    QList<QPair<double, Lot>> lots; // --lot 9.18=LOT,YYYY-MM-DD, by the buffer's bottle value
+    std::optional<double> check;    // --check PH: the check buffer's bottle value
+    std::optional<double> accept;   // --accept PH: the acceptance limit
+    std::optional<int> interval;    // --interval DAYS
+    QString expiredReason;          // --expired-reason TEXT
     QString store; // --store: the records database; empty: CalibrationStore::defaultPath()
 
     // monitor: stop after this many frames or this long (else Ctrl-C); the capture for

@@ -23,6 +23,47 @@ QString word(const std::optional<int> &w)
     return w ? QString::number(*w) : QStringLiteral("-");
 }
 
+// The sensor as the options give it; the acceptance limit and the interval the tag had last
+// time unless given.
+Assistant::Sensor sensorOf(const Arguments &args, CalibrationStore &store)
+{
+    Assistant::Sensor sensor;
+    sensor.address = args.address;
+    sensor.tag = args.tag;
+    sensor.operatorName = args.operatorName;
+    BufferTable::pairFromText(args.pair, &sensor.pair);
+    sensor.check = args.check ? BufferTable::ofNominal(*args.check).value_or(sensor.check)
+                              : BufferTable::defaultCheck(sensor.pair);
+    QList<CalibrationRecord> earlier;
+    if (!args.accept || !args.interval)
+        (void)store.list({args.tag, {}}, &earlier);
+    sensor.acceptLimit =
+        args.accept.value_or(earlier.isEmpty() ? sensor.acceptLimit : earlier.first().acceptLimit);
+    sensor.intervalDays = args.interval.value_or(earlier.isEmpty() ? sensor.intervalDays
+                                                                   : earlier.first().intervalDays);
+    for (const auto &[nominal, lot] : args.lots)
+        if (const auto buffer = BufferTable::ofNominal(nominal))
+            sensor.lots.append({*buffer, {lot.lot, lot.expiry}});
+    sensor.expiredReason = args.expiredReason;
+    return sensor;
+}
+
+// Why the sensor step did not go on, said for the command line.
+QString refusalText(Assistant::Refusal refusal, const Assistant::Sensor &sensor)
+{
+    if (refusal == Assistant::Refusal::Expired) {
+        QStringList which;
+        for (const BufferTable::Buffer b : sensor.expired())
+            which << Cli::tr("%1 (lot %2, expired %3)")
+                         .arg(BufferTable::shown(BufferTable::nominal(b)), sensor.lotOf(b).lot,
+                              sensor.lotOf(b).expiry);
+        return Cli::tr("a buffer is past its expiry date: %1; use a fresh one, or give "
+                       "--expired-reason TEXT to use it anyway (--yes never does)")
+            .arg(which.join(QStringLiteral(", ")));
+    }
+    return Cli::tr("cannot start the point: check --address (1 to 247)");
+}
+
 } // namespace
 
 CalibrateRun::CalibrateRun(const Arguments &args, Controller &controller,
@@ -249,12 +290,9 @@ int CalibrateRun::takePoint()
 int CalibrateRun::run()
 {
     m_assistant->start();
-    Assistant::Sensor sensor;
-    sensor.address = m_args.address;
-    sensor.tag = m_args.tag;
-    sensor.operatorName = m_args.operatorName;
-    BufferTable::pairFromText(m_args.pair, &sensor.pair);
-    m_assistant->setSensor(sensor);
+    m_assistant->setSensor(sensorOf(m_args, *m_store));
+    if (m_args.note)
+        m_assistant->setNote(*m_args.note);
 
     for (const Step point : {Step::Alkaline, Step::Acid}) {
         const double nominal = BufferTable::nominal(m_assistant->pointBuffer(point));
@@ -273,7 +311,7 @@ int CalibrateRun::run()
         }
         const Assistant::Advance a = m_assistant->next();
         if (!a.done) {
-            note(Cli::tr("cannot start the point: check --address (1 to 247)"));
+            note(refusalText(a.refusal, m_assistant->sensor()));
             return ExitCode::Usage;
         }
         if (const int status = takePoint(); status != ExitCode::Ok) {
@@ -281,6 +319,17 @@ int CalibrateRun::run()
             note(Cli::tr("calibration stopped; nothing was written or recorded"));
             return status;
         }
+        const CalibrationPoint &p = m_assistant->point(point);
+        if (p.error())
+            note(Cli::tr("as found: the sensor showed pH %1 in the %2 buffer (%3 at %4), off by "
+                         "%5")
+                     .arg(*p.shownPh, 0, 'f', 2)
+                     .arg(BufferTable::shown(p.nominal))
+                     .arg(p.valueAtTemperature.value_or(p.nominal), 0, 'f', 3)
+                     .arg(p.temperature
+                              ? QString::number(*p.temperature, 'f', 1) + QStringLiteral(" degC")
+                              : Cli::tr("an unknown temperature"))
+                     .arg(*p.error(), 0, 'f', 3));
     }
 
     m_assistant->next();
@@ -346,7 +395,29 @@ int CalibrateRun::run()
 
     // Not confirmed is recorded as such, without a question: the exit status says it.
     m_assistant->next(true);
+    // As left: the check in its buffer, taken as the points were.
+    writeLine(stderr, Cli::tr("check: put the probe in the %1 buffer, then press Enter")
+                          .arg(BufferTable::shown(
+                              BufferTable::nominal(m_assistant->pointBuffer(Step::Check)))));
+    const auto stoppedAtCheck = [this] {
+        endLiveLine();
+        note(Cli::tr("calibration stopped at the check: the coefficient %1 is in the sensor; "
+                     "nothing was recorded, calibrate again to record it")
+                 .arg(m_assistant->coefficient()));
+        return ExitCode::Stopped;
+    };
+    if (!readLine() && m_stopped)
+        return stoppedAtCheck();
+    if (takePoint() != ExitCode::Ok)
+        return stoppedAtCheck();
+    m_assistant->next();
     const CalibrationRecord &r = m_assistant->record();
+    note(Cli::tr("as left: pH %1 in the %2 buffer, off by %3; %4 (limit %5)")
+             .arg(r.check.shownPh ? QString::number(*r.check.shownPh, 'f', 2) : QStringLiteral("-"))
+             .arg(BufferTable::shown(r.check.nominal))
+             .arg(r.check.error() ? QString::number(*r.check.error(), 'f', 3) : QStringLiteral("-"))
+             .arg(acceptanceWord(r.verdict))
+             .arg(r.acceptLimit));
     const Assistant::Saved &saved = m_assistant->saved();
     if (!saved.stored) {
         // The coefficient is in the sensor now: the record must reach the operator somewhere,

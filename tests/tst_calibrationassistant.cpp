@@ -60,16 +60,39 @@ struct Bench {
             5000);
     }
 
-    // Both points taken when settled, the coefficient computed.
-    bool toCoefficient(int alkaline, int acid)
+    // Both points taken when settled, the coefficient computed; the sensor showing the pH
+    // given at each (its own 7.00 without).
+    bool toCoefficient(int alkaline, int acid, const QString &alkalinePh = {},
+                       const QString &acidPh = {})
     {
-        if (!sim.command(QStringLiteral("raw %1").arg(alkaline)) || !settled(alkaline) ||
+        if ((!alkalinePh.isEmpty() && !showing(alkalinePh)) ||
+            !sim.command(QStringLiteral("raw %1").arg(alkaline)) || !settled(alkaline) ||
             !a().take().done || !a().next().done || a().step() != Step::Acid)
             return false;
-        if (!sim.command(QStringLiteral("raw %1").arg(acid)) || !settled(acid) ||
+        if ((!acidPh.isEmpty() && !showing(acidPh)) ||
+            !sim.command(QStringLiteral("raw %1").arg(acid)) || !settled(acid) ||
             !a().take(true).done || !a().next().done || a().step() != Step::Coefficient)
             return false;
         return QTest::qWaitFor([&] { return a().computed(); }, 5000);
+    }
+
+    // The sensor shows this pH, and the assistant has read it.
+    bool showing(const QString &ph)
+    {
+        return sim.command(QStringLiteral("ph ") + ph) &&
+               QTest::qWaitFor(
+                   [&] { return a().live().ph && QString::number(*a().live().ph, 'f', 2) == ph; },
+                   5000);
+    }
+
+    // From the check, once the write is done: the sensor shows ph in the check buffer.
+    bool toRecord(const QString &ph = QStringLiteral("6.87"))
+    {
+        if (a().step() != Step::Check || !showing(ph) ||
+            !QTest::qWaitFor([&] { return a().live().stable; }, 5000) || !a().take(true).done ||
+            !a().next().done)
+            return false;
+        return a().step() == Step::Record;
     }
 
     bool written()
@@ -93,6 +116,9 @@ class TstCalibrationAssistant : public QObject {
 private slots:
     void wholeCalibration_data();
     void wholeCalibration();
+    void acceptanceJudgesFoundAndLeft_data();
+    void acceptanceJudgesFoundAndLeft();
+    void expiredBufferNeedsAReason();
     void retryAfterARefusedWrite();
     void pointBeforeStableNeedsAConfirmation();
     void closePointsAndOddCoefficientNeedConfirmations();
@@ -155,7 +181,11 @@ void TstCalibrationAssistant::wholeCalibration()
     }
     b.a().setNote(QStringLiteral("bench"));
     QVERIFY(b.a().next(true).done);
-    QCOMPARE(b.a().step(), Step::Record);
+    QCOMPARE(b.a().step(), Step::Check);
+    // The check needs a sensor that answers again.
+    if (beforeWrite == QLatin1String("silent on"))
+        QVERIFY(b.sim.command("silent off"));
+    QVERIFY(b.toRecord());
     QVERIFY(b.a().saved().stored);
 
     const QList<CalibrationRecord> all = b.stored();
@@ -181,6 +211,17 @@ void TstCalibrationAssistant::wholeCalibration()
     QCOMPARE(r.wordReadBack, readBack);
     QCOMPARE(r.verified, verified);
     QCOMPARE(r.note, QStringLiteral("bench"));
+    // As found: the word the sensor held, the pH it showed (its own 7.00) in each buffer; as
+    // left: 6.87 in the 6.86 buffer at 25 degC (6.865).
+    QCOMPARE(r.foundWord, std::optional<int>(100));
+    QCOMPARE(r.alkaline.shownPh, std::optional<double>(7.0));
+    QCOMPARE(r.alkaline.error(), std::optional<double>(-2.18));
+    QCOMPARE(r.check.nominal, 6.86);
+    QCOMPARE(r.check.valueAtTemperature, std::optional<double>(6.865));
+    QCOMPARE(r.check.error(), std::optional<double>(0.005));
+    QCOMPARE(r.verdict, Acceptance::Adjusted);
+    QCOMPARE(r.hash, CalibrationRecordFile::hashOf(r));
+    QCOMPARE(b.a().record().hash, r.hash);
 
     QVERIFY(b.a().next().done); // the record page closes the assistant
     QVERIFY(QTest::qWaitFor([&] { return !b.a().ending(); }, 5000));
@@ -195,6 +236,83 @@ void TstCalibrationAssistant::wholeCalibration()
     QCOMPARE(b.rig.text("txtDataLength"), QStringLiteral("2"));
     QVERIFY(b.rig.c().polling().Timer2().isActive());
     QCOMPARE(b.rig.form.messages().size(), 0);
+}
+
+void TstCalibrationAssistant::acceptanceJudgesFoundAndLeft_data()
+{
+    QTest::addColumn<QString>("alkalinePh"); // what the sensor shows in 9.18 (9.18 at 25 degC)
+    QTest::addColumn<QString>("acidPh");     // in 4.01 (4.006 at 25 degC)
+    QTest::addColumn<QString>("checkPh");    // in 6.86 (6.865 at 25 degC)
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("found inside, left inside: pass") << "9.20"
+                                                     << "4.02"
+                                                     << "6.88" << int(Acceptance::Pass);
+    // 0.05 from 4.006 is 4.056: 4.06 lies outside.
+    QTest::newRow("found outside, left inside: adjusted") << "9.18"
+                                                          << "4.06"
+                                                          << "6.90" << int(Acceptance::Adjusted);
+    QTest::newRow("left outside: fail") << "9.18"
+                                        << "4.01"
+                                        << "6.92" << int(Acceptance::Fail);
+    QTest::newRow("found and left outside: fail") << "9.30"
+                                                  << "4.01"
+                                                  << "6.80" << int(Acceptance::Fail);
+}
+
+void TstCalibrationAssistant::acceptanceJudgesFoundAndLeft()
+{
+    QFETCH(QString, alkalinePh);
+    QFETCH(QString, acidPh);
+    QFETCH(QString, checkPh);
+    QFETCH(int, verdict);
+    Bench b;
+    QVERIFY(b.up());
+    QVERIFY(b.toAlkaline());
+    QVERIFY(b.toCoefficient(2000, 1000, alkalinePh, acidPh));
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.written());
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.toRecord(checkPh));
+    const QList<CalibrationRecord> all = b.stored();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(int(all.first().verdict), verdict);
+    QCOMPARE(all.first().acceptLimit, 0.05);
+    QCOMPARE(all.first().check.shownPh, std::optional<double>(checkPh.toDouble()));
+    QCOMPARE(all.first().acid.shownPh, std::optional<double>(acidPh.toDouble()));
+}
+
+void TstCalibrationAssistant::expiredBufferNeedsAReason()
+{
+    Bench b;
+    QVERIFY(b.up());
+    b.a().start();
+    Assistant::Sensor s;
+    s.address = QStringLiteral("1");
+    s.tag = QStringLiteral("PH-101");
+    s.today = QDate(2027, 1, 4);
+    s.lots = {
+        {BufferTable::Buffer::Borax, {QStringLiteral("B-1"), QStringLiteral("2027-01-03")}},
+        {BufferTable::Buffer::Phthalate, {QStringLiteral("P-2"), QStringLiteral("2027-01-04")}}};
+    b.a().setSensor(s);
+    // Expired the day before: refused; expiring today: still good.
+    QCOMPARE(int(b.a().next().refusal), int(Assistant::Refusal::Expired));
+    QCOMPARE(b.a().sensor().expired(), QList<BufferTable::Buffer>{BufferTable::Buffer::Borax});
+    s.expiredReason = QStringLiteral("the fresh bottle is on order");
+    b.a().setSensor(s);
+    QVERIFY(b.a().next().done);
+    QCOMPARE(b.a().point(Step::Alkaline).lot, QStringLiteral("B-1"));
+    QCOMPARE(b.a().point(Step::Alkaline).lotExpiry, QStringLiteral("2027-01-03"));
+    QVERIFY(b.toCoefficient(2000, 1000));
+    QCOMPARE(b.a().point(Step::Acid).lot, QStringLiteral("P-2"));
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.written());
+    QVERIFY(b.a().next().done);
+    QVERIFY(b.toRecord());
+    const CalibrationRecord r = b.stored().first();
+    QCOMPARE(r.expiredReason, QStringLiteral("the fresh bottle is on order"));
+    // The check's lot was not given: recorded as such.
+    QCOMPARE(r.check.lot, QString());
+    QCOMPARE(r.alkaline.lot, QStringLiteral("B-1"));
 }
 
 void TstCalibrationAssistant::retryAfterARefusedWrite()
@@ -216,6 +334,7 @@ void TstCalibrationAssistant::retryAfterARefusedWrite()
     QCOMPARE(b.a().write().wordReadBack, std::optional<int>(200));
     QCOMPARE(b.a().write().attempts, 2);
     QVERIFY(b.a().next().done);
+    QVERIFY(b.toRecord());
     QVERIFY(b.a().record().verified);
 }
 
@@ -272,6 +391,7 @@ void TstCalibrationAssistant::closePointsAndOddCoefficientNeedConfirmations()
     QCOMPARE(b.a().write().outcome, Outcome::Verified);
     QCOMPARE(b.a().write().wordWritten, std::optional<int>(10));
     QVERIFY(b.a().next().done);
+    QVERIFY(b.toRecord());
     QVERIFY(b.a().record().outsideHint);
 }
 
@@ -307,7 +427,7 @@ void TstCalibrationAssistant::recordOfferedWhenTheStoreIsUnusable()
     QVERIFY(b.written());
     QCOMPARE(b.a().write().outcome, Outcome::Verified);
     QVERIFY(b.a().next().done);
-    QCOMPARE(b.a().step(), Step::Record);
+    QVERIFY(b.toRecord());
     QVERIFY(!b.a().saved().stored);
     QCOMPARE(b.a().saved().status.problem, CalibrationStore::Problem::Corrupt);
     // The whole record is still there for its CSV file.

@@ -28,8 +28,9 @@ CalibrationRecord sample(const QString &tag, int address, const char *utc, doubl
     r.tag = tag;
     r.operatorName = QStringLiteral("王工");
     r.bufferPair = QStringLiteral("9.18/4.01");
-    r.alkaline = {9.18, 9.18, 25.0, false, 2000, 31.5, 0, 0.25, false};
-    r.acid = {4.01, std::nullopt, std::nullopt, false, 1000, std::nullopt, 2, -1.5, true};
+    r.alkaline = {9.18, 9.18, 25.0, false, 2000, 31.5, 0, 0.25, false, 9.2, "L-918", "2027-06-30"};
+    r.acid = {4.01, std::nullopt, std::nullopt, false,        1000, std::nullopt,
+              2,    -1.5,         true,         std::nullopt, {},   {}};
     r.coefficient = QString::number(coefficient);
     r.wordWritten = int(coefficient * 100 + 0.5);
     r.wordReadBack = r.wordWritten;
@@ -141,10 +142,17 @@ void TstCalibrationStore::freshFileKeepsAndFilters()
         QCOMPARE(all[0].id, third); // newest first
         QCOMPARE(all[2].id, first);
 
-        // Every field as it went in, unknown values still unknown.
-        const CalibrationRecord expected =
-            sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008);
+        // Every field as it went in, unknown values still unknown; the store's own beside.
+        CalibrationRecord expected = sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.004008);
         const CalibrationRecord &got = all[2];
+        QVERIFY(!got.storedBy.isEmpty());
+        QVERIFY(got.enteredUtcMs > 0);
+        QCOMPARE(got.previousHash, QString());
+        QCOMPARE(got.hash, CalibrationRecordFile::hashOf(got));
+        QCOMPARE(all[1].previousHash, got.hash);
+        expected.storedBy = got.storedBy;
+        expected.enteredUtcMs = got.enteredUtcMs;
+        expected.hash = got.hash;
         QCOMPARE(CalibrationRecordFile::csvRow(got).section(QLatin1Char(','), 1),
                  CalibrationRecordFile::csvRow(expected).section(QLatin1Char(','), 1));
         QCOMPARE(got.acid.temperature, std::nullopt);

@@ -166,7 +166,7 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     auto *pages = find<QStackedWidget>(w, "stkSteps");
     QVERIFY(pages);
     QCOMPARE(pages->currentIndex(), 0);
-    QCOMPARE(textOf(w, "lblStep"), QStringLiteral("第 1 步（共 6 步）：传感器"));
+    QCOMPARE(textOf(w, "lblStep"), QStringLiteral("第 1 步（共 7 步）：传感器"));
     QCOMPARE(find<QLineEdit>(w, "txtAddress")->text(), QStringLiteral("1"));
 
     // No tag: refused with a reason, the page stays.
@@ -188,6 +188,10 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QCOMPARE(textOf(w, "lblTemperatureAlkaline"), QStringLiteral("温度：25.00 °C"));
     QCOMPARE(textOf(w, "lblBufferAlkaline"), QStringLiteral("9.18 缓冲液在该温度下的 pH：9.18"));
     QVERIFY(textOf(w, "lblSettleAlkaline").startsWith(QStringLiteral("稳定用时：")));
+    // As found: what the sensor shows (its own 7.00) against the buffer, and the limit.
+    QVERIFY2(textOf(w, "lblShownPhAlkaline")
+                 .contains(QStringLiteral("传感器显示 pH 7.00，误差 -2.180（验收限 ±0.05）")),
+             qPrintable(textOf(w, "lblShownPhAlkaline")));
     QVERIFY(click(w, "cmdTakeAlkaline"));
     QCOMPARE(textOf(w, "lblTakenAlkaline"), QStringLiteral("已取点：原始读数 2000"));
     QVERIFY(click(w, "cmdNext"));
@@ -222,8 +226,23 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     find<QLineEdit>(w, "txtNote")->setText(QStringLiteral("新探头"));
     QSignalSpy recorded(&w, &CalibrationWindow::recorded);
     QVERIFY(click(w, "cmdNext"));
+    // As left: the check in the 6.86 buffer (6.865 at 25 degC).
     QCOMPARE(pages->currentIndex(), 5);
+    QCOMPARE(textOf(w, "lblStep"), QStringLiteral("第 6 步（共 7 步）：核查"));
+    QVERIFY(textOf(w, "lblInstructionCheck").contains(QLatin1String("6.86")));
+    QVERIFY(sim.command("ph 6.87"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return w.assistant().live().stable && w.assistant().live().ph == 6.87 &&
+                   textOf(w, "lblShownPhCheck").contains(QStringLiteral("误差 0.005"));
+        },
+        5000));
+    QVERIFY(click(w, "cmdTakeCheck"));
+    QCOMPARE(recorded.size(), 0);
+    QVERIFY(click(w, "cmdNext"));
+    QCOMPARE(pages->currentIndex(), 6);
     QCOMPARE(recorded.size(), 1);
+    QCOMPARE(w.assistant().record().verdict, Acceptance::Adjusted);
     QVERIFY(textOf(w, "lblRecord").contains(QStringLiteral("记录已保存，编号 1。")));
     QVERIFY(!find<QPushButton>(w, "cmdSaveCsv")->isVisible());
 
@@ -298,6 +317,9 @@ void TstCalibrationWindow::unusableStoreOffersTheRecordAsCsv()
             return w.assistant().write().outcome != CalibrationAssistant::WriteOutcome::Pending;
         },
         5000));
+    QVERIFY(click(w, "cmdNext"));
+    QVERIFY(QTest::qWaitFor([&] { return w.assistant().live().stable; }, 5000));
+    QVERIFY(click(w, "cmdTakeCheck"));
     m_answers.savePath = m_dir.filePath(QStringLiteral("record.csv"));
     QVERIFY(click(w, "cmdNext"));
     // The calibration ran; the box says why the record is not stored and offers the file.

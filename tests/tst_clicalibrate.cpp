@@ -263,6 +263,8 @@ void TstCliCalibrate::calibrate()
         cli.type("");
         QVERIFY(cli.shows("taken: raw 1000"));
         QVERIFY(cli.shows("coefficient 2.004008"));
+        QVERIFY(cli.shows("check: put the probe in the 6.86 buffer, then press Enter\n"));
+        cli.type("");
         const Ran r = cli.finish();
         QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
         // No question was asked: none of these needed one.
@@ -492,6 +494,8 @@ void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()
     QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
     QVERIFY(sim.command("raw 1000"));
     cli.type("");
+    QVERIFY(cli.shows("check: put the probe in the 6.86 buffer, then press Enter\n"));
+    cli.type("");
     const Ran r = cli.finish();
     QCOMPARE(r.exitCode, ExitCode::NotStored);
     QVERIFY(r.err.contains(QLatin1String("damaged or not a database")));
@@ -558,6 +562,8 @@ void TstCliCalibrate::storeThatCannotTakeTheRecord()
         cli.type("");
         QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
         QVERIFY(sim.command("raw 1000"));
+        cli.type("");
+        QVERIFY(cli.shows("check: put the probe in the 6.86 buffer, then press Enter\n"));
         cli.type("");
         r = cli.finish();
     }

@@ -503,6 +503,10 @@ bool ofKind(const QJsonValue &v, const QString &kind)
         return v.isDouble() || v.isNull();
     if (kind == QLatin1String("boolean"))
         return v.isBool();
+    if (kind == QLatin1String("string or null"))
+        return v.isString() || v.isNull();
+    if (kind == QLatin1String("boolean or null"))
+        return v.isBool() || v.isNull();
     if (kind == QLatin1String("object of numbers")) {
         const QJsonObject o = v.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)

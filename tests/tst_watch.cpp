@@ -254,8 +254,8 @@ void TstWatch::tagsFromTheRecords()
             r.operatorName = QStringLiteral("王工");
             r.baud = 9600;
             r.bufferPair = QStringLiteral("9.18/4.01");
-            r.alkaline = {9.18, 9.18, 25.0, false, 1500, 30.0, 0, 0, false};
-            r.acid = {4.01, 4.01, 25.0, false, 1001, 30.0, 0, 0, false};
+            r.alkaline = {9.18, 9.18, 25.0, false, 1500, 30.0, 0, 0, false, std::nullopt, {}, {}};
+            r.acid = {4.01, 4.01, 25.0, false, 1001, 30.0, 0, 0, false, std::nullopt, {}, {}};
             r.coefficient = QStringLiteral("1.00");
             r.note = QStringLiteral("-");
             return r;

@@ -70,6 +70,18 @@
         <source>位号和操作员只能是一行文字，不含控制字符，最多 %1 个字符。</source>
         <translation>The tag and the operator must each be one line without control characters, at most %1 characters.</translation>
     </message>
+    <message>
+        <source>中性</source>
+        <translation>neutral</translation>
+    </message>
+    <message>
+        <source>有缓冲液已过有效期：请换用新的缓冲液，或填写仍要使用的理由（记入记录）。</source>
+        <translation>A buffer is past its expiry date: use a fresh one, or give the reason for using it anyway (kept in the record).</translation>
+    </message>
+    <message>
+        <source>批号只能是一行文字，有效期应为 YYYY-MM-DD 格式的日期。</source>
+        <translation>A lot is one line of text; an expiry date is a date as YYYY-MM-DD.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationWindow</name>
@@ -160,6 +172,10 @@
     <message>
         <source>放弃</source>
         <translation>Discard</translation>
+    </message>
+    <message>
+        <source>核查</source>
+        <translation>Check</translation>
     </message>
     <message>
         <source>保留</source>
@@ -617,6 +633,18 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>尚未稳定：%1。当前 %2 s 内波动 %3，斜率 %4/分。</source>
         <translation>Not stable yet: %1. Over %2 s now: spread %3, slope %4/min.</translation>
+    </message>
+    <message>
+        <source>系数已写入。将探头冲洗后放入核查用的 %1 缓冲液（%2），读数稳定后取点：这是校准后（as left）的状态。</source>
+        <translation>The coefficient is written. Rinse the probe, put it in the %1 check buffer (%2) and take the point once the reading is stable: this is the state as left.</translation>
+    </message>
+    <message>
+        <source>传感器显示 pH %1，误差 %2（验收限 ±%3）</source>
+        <translation>The sensor shows pH %1, error %2 (acceptance limit ±%3)</translation>
+    </message>
+    <message>
+        <source>传感器显示 pH：—</source>
+        <translation>The sensor shows pH: —</translation>
     </message>
 </context>
 <context>
@@ -1080,6 +1108,54 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>主窗口的线路：%1，未打开</source>
         <translation>The main window&apos;s line: %1, not open</translation>
+    </message>
+    <message>
+        <source>核查缓冲液（写入后）</source>
+        <translation>Check buffer (after the write)</translation>
+    </message>
+    <message>
+        <source>验收限 ±pH</source>
+        <translation>Acceptance limit ±pH</translation>
+    </message>
+    <message>
+        <source>过期仍用的理由</source>
+        <translation>Reason for an expired buffer</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>校准周期（天）</source>
+        <translation>Interval (days)</translation>
+    </message>
+    <message>
+        <source>批号（可不填）</source>
+        <translation>Lot (optional)</translation>
+    </message>
+    <message>
+        <source>有效期</source>
+        <translation>Expiry date</translation>
+    </message>
+    <message>
+        <source>只在缓冲液已过有效期时需要</source>
+        <translation>Needed only when a buffer is past its expiry date</translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation>Alkaline point</translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation>Acid point</translation>
+    </message>
+    <message>
+        <source>核查</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>%1 %2 批号 / 有效期</source>
+        <translation>%1 %2 lot / expiry</translation>
     </message>
 </context>
 <context>

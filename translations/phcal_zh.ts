@@ -756,6 +756,82 @@
         <translation>%1 是一个普通文件，不是串口设备；请给出设备，如 /dev/ttyUSB0</translation>
     </message>
     <message>
+        <source>--lot &quot;%1&quot;: expected BUFFER=LOT,YYYY-MM-DD, such as 9.18=B2207,2027-06-30 (buffers %2)</source>
+        <translation>--lot “%1”：应为 缓冲液=批号,YYYY-MM-DD，如 9.18=B2207,2027-06-30（缓冲液 %2）</translation>
+    </message>
+    <message>
+        <source>--check &quot;%1&quot;: expected one of %2</source>
+        <translation>--check “%1”：应为 %2 之一</translation>
+    </message>
+    <message>
+        <source>--accept &quot;%1&quot;: expected a limit in pH, 0.001 to 2 (e.g. 0.05)</source>
+        <translation>--accept “%1”：应为 pH 限值，0.001 到 2（如 0.05）</translation>
+    </message>
+    <message>
+        <source>--interval &quot;%1&quot;: expected days, 1 to 3650</source>
+        <translation>--interval “%1”：应为天数，1 到 3650</translation>
+    </message>
+    <message>
+        <source>--within &quot;%1&quot;: expected days, 0 or more</source>
+        <translation>--within “%1”：应为天数，0 或更多</translation>
+    </message>
+    <message>
+        <source>--correct &quot;%1&quot;: expected a record&apos;s number (see records)</source>
+        <translation>--correct “%1”：应为记录的编号（见 records）</translation>
+    </message>
+    <message>
+        <source>a reason or note needs a text</source>
+        <translation>理由或备注需要文字</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>“%1”：%2</translation>
+    </message>
+    <message>
+        <source>--note &quot;%1&quot;: %2</source>
+        <translation>--note “%1”：%2</translation>
+    </message>
+    <message>
+        <source>records: --correct ID needs --reason, why it is corrected</source>
+        <translation>records：--correct ID 需要 --reason，说明更正的原因</translation>
+    </message>
+    <message>
+        <source>records: --correct ID needs what is corrected: --tag, --operator or --note</source>
+        <translation>records：--correct ID 需要给出更正的内容：--tag、--operator 或 --note</translation>
+    </message>
+    <message>
+        <source>records: --within applies to --due</source>
+        <translation>records：--within 只适用于 --due</translation>
+    </message>
+    <message>
+        <source>%1 (lot %2, expired %3)</source>
+        <translation>%1（批号 %2，%3 已过期）</translation>
+    </message>
+    <message>
+        <source>a buffer is past its expiry date: %1; use a fresh one, or give --expired-reason TEXT to use it anyway (--yes never does)</source>
+        <translation>有缓冲液已过有效期：%1；请换用新的，或用 --expired-reason TEXT 给出仍要使用的理由（--yes 不会代替）</translation>
+    </message>
+    <message>
+        <source>as found: the sensor showed pH %1 in the %2 buffer (%3 at %4), off by %5</source>
+        <translation>校准前：传感器在 %2 缓冲液（%4 时为 %3）中显示 pH %1，误差 %5</translation>
+    </message>
+    <message>
+        <source>an unknown temperature</source>
+        <translation>未知温度</translation>
+    </message>
+    <message>
+        <source>check: put the probe in the %1 buffer, then press Enter</source>
+        <translation>核查：将探头放入 %1 缓冲液，然后按回车</translation>
+    </message>
+    <message>
+        <source>calibration stopped at the check: the coefficient %1 is in the sensor; nothing was recorded, calibrate again to record it</source>
+        <translation>校准在核查时被中止：系数 %1 已在传感器中；没有保存记录，请重新校准以记录</translation>
+    </message>
+    <message>
+        <source>as left: pH %1 in the %2 buffer, off by %3; %4 (limit %5)</source>
+        <translation>校准后：在 %2 缓冲液中 pH %1，误差 %3；%4（限值 %5）</translation>
+    </message>
+    <message>
         <source>%1 keeps the rate %2, which the port does not run at (4800, 9600, 14400 or 19200); mend the file or give --baud</source>
         <translation>%1 中保存的波特率 %2 不是串口能用的速率（4800、9600、14400 或 19200）；请改正该文件，或给出 --baud</translation>
     </message>
@@ -1197,6 +1273,30 @@
         <source>the records database has an older schema and cannot be brought up to date here; its owner runs phcal-cli records --migrate</source>
         <translation>记录库的结构版本较旧，这里不能升级；请由它的所有者运行 phcal-cli records --migrate</translation>
     </message>
+    <message>
+        <source>the records database refused the change: its records are append-only (a correction is a new record)</source>
+        <translation>记录库拒绝了修改：记录只能追加（更正是一条新记录）</translation>
+    </message>
+    <message>
+        <source>the records server refused the connection or cannot be reached; check the address and that the server runs</source>
+        <translation>记录服务器拒绝连接或无法连接；请检查地址，并确认服务器在运行</translation>
+    </message>
+    <message>
+        <source>the records server did not accept the login; check the user and the password (PGPASSWORD or ~/.pgpass)</source>
+        <translation>记录服务器不接受该登录；请检查用户名和密码（PGPASSWORD 或 ~/.pgpass）</translation>
+    </message>
+    <message>
+        <source>the records database has no records schema; its administrator runs the SQL of phcal-cli records --schema-sql (or records --migrate as its owner)</source>
+        <translation>记录库中没有记录的表结构；请由其管理员运行 phcal-cli records --schema-sql 给出的 SQL（或由所有者运行 records --migrate）</translation>
+    </message>
+    <message>
+        <source>this login may not read or store records there; its administrator grants it the role phcal_technician</source>
+        <translation>该登录无权在此读取或保存记录；请由管理员授予它 phcal_technician 角色</translation>
+    </message>
+    <message>
+        <source>the connection to the records server was lost; nothing was half-stored</source>
+        <translation>与记录服务器的连接已断开；没有保存半条记录</translation>
+    </message>
 </context>
 <context>
     <name>ReadText</name>
@@ -1255,6 +1355,10 @@
     <message>
         <source>line %1: %2</source>
         <translation>第 %1 行：%2</translation>
+    </message>
+    <message>
+        <source>is not a date (YYYY-MM-DD)</source>
+        <translation>不是日期（YYYY-MM-DD）</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/calibration/calibrationsettings.h"
 
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -42,11 +43,54 @@ QString rememberedPair()
     return QSettings().value(key("pair")).toString();
 }
 
+std::optional<BufferTable::Buffer> rememberedCheck()
+{
+    const QVariant v = QSettings().value(key("check"));
+    return v.isValid() ? BufferTable::ofNominal(v.toDouble()) : std::nullopt;
+}
+
+// Per tag, and per buffer by its bottle value: a tag or value is one key of its group.
+QString tagKey(const QString &tag, const char *name)
+{
+    return key("tags/") + QString::fromLatin1(QUrl::toPercentEncoding(tag)) + QLatin1Char('/') +
+           QLatin1String(name);
+}
+QString lotKey(BufferTable::Buffer buffer, const char *name)
+{
+    return key("lots/") + BufferTable::shown(BufferTable::nominal(buffer)) + QLatin1Char('/') +
+           QLatin1String(name);
+}
+
+TagSettings tagSettings(const QString &tag)
+{
+    const QSettings s;
+    TagSettings t;
+    if (tag.trimmed().isEmpty())
+        return t;
+    t.acceptLimit = s.value(tagKey(tag.trimmed(), "acceptLimit"), t.acceptLimit).toDouble();
+    t.intervalDays = s.value(tagKey(tag.trimmed(), "intervalDays"), t.intervalDays).toInt();
+    return t;
+}
+
+CalibrationAssistant::Sensor::Lot rememberedLot(BufferTable::Buffer buffer)
+{
+    const QSettings s;
+    return {s.value(lotKey(buffer, "lot")).toString(),
+            s.value(lotKey(buffer, "expiry")).toString()};
+}
+
 void remember(const CalibrationAssistant::Sensor &sensor)
 {
     QSettings s;
     s.setValue(key("operator"), sensor.operatorName);
     s.setValue(key("pair"), sensor.pair.text());
+    s.setValue(key("check"), BufferTable::nominal(sensor.check));
+    s.setValue(tagKey(sensor.tag, "acceptLimit"), sensor.acceptLimit);
+    s.setValue(tagKey(sensor.tag, "intervalDays"), sensor.intervalDays);
+    for (const auto &[buffer, lot] : sensor.lots) {
+        s.setValue(lotKey(buffer, "lot"), lot.lot);
+        s.setValue(lotKey(buffer, "expiry"), lot.expiry);
+    }
 }
 
 } // namespace CalibrationSettings

@@ -15,6 +15,16 @@ AssistantSettings assistant();
 // each sensor has its own.
 QString rememberedOperator();
 QString rememberedPair();
+std::optional<BufferTable::Buffer> rememberedCheck();
+// Per tag (tags/TAG/): its acceptance limit and calibration interval.
+struct TagSettings {
+    double acceptLimit = 0.05;
+    int intervalDays = 180;
+};
+TagSettings tagSettings(const QString &tag);
+// Per buffer (lots/9.18/): the lot last used and its expiry date.
+CalibrationAssistant::Sensor::Lot rememberedLot(BufferTable::Buffer buffer);
+// The choices, the tag's limit and interval, and each buffer's lot.
 void remember(const CalibrationAssistant::Sensor &sensor);
 
 } // namespace CalibrationSettings

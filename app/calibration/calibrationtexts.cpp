@@ -9,6 +9,8 @@ QString CalibrationTexts::bufferName(BufferTable::Buffer b)
         return tr("邻苯二甲酸氢钾");
     case BufferTable::Buffer::Phosphate:
         return tr("磷酸盐");
+    case BufferTable::Buffer::Neutral:
+        return tr("中性");
     case BufferTable::Buffer::Borax:
         return tr("硼砂");
     case BufferTable::Buffer::Carbonate:
@@ -38,6 +40,10 @@ QString CalibrationTexts::refusal(CalibrationAssistant::Refusal r)
         return tr("正在写入和读回，请稍候。");
     case Refusal::PortClosed:
         return tr("串口未能打开：请检查所选的串口和波特率，以及该串口是否被其他程序占用。");
+    case Refusal::Expired:
+        return tr("有缓冲液已过有效期：请换用新的缓冲液，或填写仍要使用的理由（记入记录）。");
+    case Refusal::BadLot:
+        return tr("批号只能是一行文字，有效期应为 YYYY-MM-DD 格式的日期。");
     }
     return {};
 }

@@ -30,7 +30,7 @@ namespace {
 using Assistant = CalibrationAssistant;
 using Step = Assistant::Step;
 
-constexpr int kSteps = 6;
+constexpr int kSteps = 7;
 constexpr int kRecentTags = 10;
 
 } // namespace
@@ -58,9 +58,11 @@ CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
     auto *alkaline = new PointPage(*m_assistant, Step::Alkaline, m_pages);
     auto *acid = new PointPage(*m_assistant, Step::Acid, m_pages);
     m_write = new WritePage(*m_assistant, m_pages);
+    auto *check = new PointPage(*m_assistant, Step::Check, m_pages);
     auto *record = new RecordPage(*m_assistant, m_pages);
     for (AssistantPage *page : std::initializer_list<AssistantPage *>{
-             m_sensor, alkaline, acid, new CoefficientPage(*m_assistant, m_pages), m_write, record})
+             m_sensor, alkaline, acid, new CoefficientPage(*m_assistant, m_pages), m_write, check,
+             record})
         m_pages->addWidget(page);
 
     m_back = named(new QPushButton(this), QStringLiteral("cmdBack"));
@@ -83,7 +85,7 @@ CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
     connect(m_next, &QPushButton::clicked, this, &CalibrationWindow::onNext);
     connect(m_back, &QPushButton::clicked, this, &CalibrationWindow::onBack);
     connect(m_cancel, &QPushButton::clicked, this, [this] { close(); });
-    for (PointPage *page : {alkaline, acid})
+    for (PointPage *page : {alkaline, acid, check})
         connect(page, &PointPage::takeClicked, this, &CalibrationWindow::onTake);
     connect(record, &RecordPage::stored, this, &CalibrationWindow::recorded);
     connect(m_assistant.get(), &Assistant::stepChanged, this, &CalibrationWindow::showStep);
@@ -246,9 +248,9 @@ void CalibrationWindow::showStep()
     const Step step = m_assistant->step();
     if (step == Step::Idle)
         return;
-    static const char *const kTitles[] = {QT_TR_NOOP("传感器"),     QT_TR_NOOP("碱性点"),
-                                          QT_TR_NOOP("酸性点"),     QT_TR_NOOP("系数"),
-                                          QT_TR_NOOP("写入并验证"), QT_TR_NOOP("记录")};
+    static const char *const kTitles[] = {
+        QT_TR_NOOP("传感器"),     QT_TR_NOOP("碱性点"), QT_TR_NOOP("酸性点"), QT_TR_NOOP("系数"),
+        QT_TR_NOOP("写入并验证"), QT_TR_NOOP("核查"),   QT_TR_NOOP("记录")};
     const int index = int(step) - 1;
     m_stepTitle->setText(
         tr("第 %1 步（共 %2 步）：%3").arg(index + 1).arg(kSteps).arg(tr(kTitles[index])));
@@ -288,6 +290,7 @@ void CalibrationWindow::showButtons()
     switch (step) {
     case Step::Alkaline:
     case Step::Acid:
+    case Step::Check:
         m_next->setEnabled(m_assistant->live().taken);
         break;
     case Step::Coefficient:

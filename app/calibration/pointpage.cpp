@@ -10,12 +10,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using Step = CalibrationAssistant::Step;
 
 PointPage::PointPage(CalibrationAssistant &assistant, Step step, QWidget *parent)
     : AssistantPage(assistant, parent), m_step(step)
 {
-    const QString suffix = step == Step::Acid ? QStringLiteral("Acid") : QStringLiteral("Alkaline");
+    const QString suffix = step == Step::Acid    ? QStringLiteral("Acid")
+                           : step == Step::Check ? QStringLiteral("Check")
+                                                 : QStringLiteral("Alkaline");
     m_instruction = label(QStringLiteral("lblInstruction") + suffix);
     m_raw = label(QStringLiteral("lblRaw") + suffix, QStringLiteral("—"));
     m_raw->setFont(enlarged(m_raw->font(), 2.6));
@@ -23,6 +27,7 @@ PointPage::PointPage(CalibrationAssistant &assistant, Step step, QWidget *parent
     m_temperature = label(QStringLiteral("lblTemperature") + suffix);
     m_buffer = label(QStringLiteral("lblBuffer") + suffix);
     m_stability = label(QStringLiteral("lblStability") + suffix);
+    m_shown = label(QStringLiteral("lblShownPh") + suffix);
     m_settle = label(QStringLiteral("lblSettle") + suffix);
     m_taken = label(QStringLiteral("lblTaken") + suffix);
     m_take = button(QStringLiteral("cmdTake") + suffix);
@@ -39,6 +44,7 @@ PointPage::PointPage(CalibrationAssistant &assistant, Step step, QWidget *parent
     layout->addWidget(m_temperature);
     layout->addWidget(m_buffer);
     layout->addWidget(m_stability);
+    layout->addWidget(m_shown);
     layout->addWidget(m_settle);
     layout->addWidget(m_taken);
     connect(m_take, &QPushButton::clicked, this, &PointPage::takeClicked);
@@ -50,7 +56,10 @@ void PointPage::refresh()
     if (m_assistant.step() != m_step)
         return;
     const BufferTable::Buffer buffer = m_assistant.pointBuffer(m_step);
-    m_instruction->setText(tr("将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。")
+    m_instruction->setText((m_step == Step::Check
+                                ? tr("系数已写入。将探头冲洗后放入核查用的 %1 缓冲液（%2），"
+                                     "读数稳定后取点：这是校准后（as left）的状态。")
+                                : tr("将探头冲洗后放入 %1 缓冲液（%2），读数稳定后取点。"))
                                .arg(BufferTable::shown(BufferTable::nominal(buffer)),
                                     CalibrationTexts::bufferName(buffer)));
     showLive();
@@ -83,6 +92,19 @@ void PointPage::showLive()
     else
         m_buffer->setText(
             tr("%1 缓冲液在该温度下的 pH：%2").arg(nominal, BufferTable::shown(live.buffer->pH)));
+
+    // What the sensor shows in the buffer: as found at the points, as left at the check.
+    const double limit = m_assistant.sensor().acceptLimit;
+    if (live.ph && live.buffer) {
+        const double error = *live.ph - live.buffer->pH;
+        m_shown->setText(coloured(tr("传感器显示 pH %1，误差 %2（验收限 ±%3）")
+                                      .arg(*live.ph, 0, 'f', 2)
+                                      .arg(error, 0, 'f', 3)
+                                      .arg(limit),
+                                  std::abs(error) <= limit + 1e-9 ? "#007a2a" : "#b35c00"));
+    } else {
+        m_shown->setText(tr("传感器显示 pH：—"));
+    }
 
     const StabilityVerdict &v = live.stability;
     const double windowS = double(settings.stability.window.count()) / 1000.0;

@@ -28,6 +28,7 @@ private:
     QLabel *m_temperature = nullptr;
     QLabel *m_buffer = nullptr;
     QLabel *m_stability = nullptr;
+    QLabel *m_shown = nullptr; // the pH the sensor shows, and its error
     QLabel *m_settle = nullptr;
     QLabel *m_taken = nullptr;
     QPushButton *m_take = nullptr;

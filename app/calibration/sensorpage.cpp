@@ -71,9 +71,38 @@ SensorPage::SensorPage(CalibrationAssistant &assistant, Controller &controller, 
     row(m_pair, nullptr, QT_TR_NOOP("缓冲液组"));
     for (const BufferTable::Pair &p : BufferTable::pairs())
         m_pair->addItem(QString(), p.text());
+    m_check = named(new QComboBox(this), QStringLiteral("lstCheck"));
+    for (const BufferTable::Buffer b : BufferTable::buffers())
+        m_check->addItem(QString(), int(b));
+    row(m_check, nullptr, QT_TR_NOOP("核查缓冲液（写入后）"));
+    m_accept = named(new QLineEdit(this), QStringLiteral("txtAccept"));
+    m_interval = named(new QLineEdit(this), QStringLiteral("txtInterval"));
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(m_accept);
+    QLabel *intervalCaption = label(QStringLiteral("lblInterval"));
+    intervalCaption->setBuddy(m_interval);
+    limits->addWidget(intervalCaption);
+    limits->addWidget(m_interval);
+    row(m_accept, limits, QT_TR_NOOP("验收限 ±pH"));
+    static const char *const kLotNames[] = {"Alkaline", "Acid", "Check"};
+    for (int i = 0; i < 3; ++i) {
+        LotRow &r = m_lots[i];
+        r.lot = named(new QLineEdit(this), QStringLiteral("txtLot") + QLatin1String(kLotNames[i]));
+        r.expiry =
+            named(new QLineEdit(this), QStringLiteral("txtExpiry") + QLatin1String(kLotNames[i]));
+        r.expiry->setInputMask(QStringLiteral("0000-00-00;_"));
+        auto *boxes = new QHBoxLayout;
+        boxes->addWidget(r.lot, 2);
+        boxes->addWidget(r.expiry, 1);
+        r.caption = new QLabel(this);
+        r.caption->setBuddy(r.lot);
+        form->addRow(r.caption, boxes);
+    }
+    m_expiredReason = named(new QLineEdit(this), QStringLiteral("txtExpiredReason"));
+    row(m_expiredReason, nullptr, QT_TR_NOOP("过期仍用的理由"));
     QLabel *hint = label(QStringLiteral("lblSensorHint"));
     form->addRow(hint);
-    translated([this, hint] {
+    translated([this, hint, intervalCaption] {
         m_baud->setAccessibleName(tr("波特率"));
         m_open->setText(tr("打开串口"));
         m_open->setToolTip(tr("主窗口改用此串口和波特率，如同按下“保存设置”"));
@@ -90,7 +119,23 @@ SensorPage::SensorPage(CalibrationAssistant &assistant, Controller &controller, 
         }
         hint->setText(tr("pH 较高的一种为碱性点，较低的一种为酸性点，即主窗口“参数”中的两行。"
                          "向导运行期间暂停主窗口的循环读取。"));
+        const QList<BufferTable::Buffer> buffers = BufferTable::buffers();
+        for (int i = 0; i < buffers.size(); ++i)
+            m_check->setItemText(
+                i, tr("%1 %2").arg(BufferTable::shown(BufferTable::nominal(buffers[i])),
+                                   CalibrationTexts::bufferName(buffers[i])));
+        intervalCaption->setText(tr("校准周期（天）"));
+        m_interval->setAccessibleName(tr("校准周期（天）"));
+        for (LotRow &r : m_lots) {
+            r.lot->setPlaceholderText(tr("批号（可不填）"));
+            r.expiry->setAccessibleName(tr("有效期"));
+        }
+        m_expiredReason->setPlaceholderText(tr("只在缓冲液已过有效期时需要"));
+        showLotCaptions();
     });
+    connect(m_tag, &QComboBox::currentTextChanged, this, &SensorPage::showTagSettings);
+    connect(m_pair, &QComboBox::currentIndexChanged, this, &SensorPage::showLotCaptions);
+    connect(m_check, &QComboBox::currentIndexChanged, this, &SensorPage::showLotCaptions);
     connect(m_open, &QPushButton::clicked, this, &SensorPage::openLine);
     connect(&m_controller, &Controller::portActionDone, this, &SensorPage::refresh);
     connect(&m_controller.MSComm1(), &LinePort::lost, this, &SensorPage::refresh);
@@ -108,7 +153,45 @@ void SensorPage::fill(const QStringList &recentTags)
     m_tag->clearEditText();
     m_operator->setText(CalibrationSettings::rememberedOperator());
     m_pair->setCurrentIndex(qMax(0, m_pair->findData(CalibrationSettings::rememberedPair())));
+    BufferTable::Pair pair;
+    BufferTable::pairFromText(m_pair->currentData().toString(), &pair);
+    m_check->setCurrentIndex(
+        qMax(0, m_check->findData(int(CalibrationSettings::rememberedCheck().value_or(
+                    BufferTable::defaultCheck(pair))))));
+    m_expiredReason->clear();
+    showTagSettings();
+    showLotCaptions();
     refresh();
+}
+
+void SensorPage::showTagSettings()
+{
+    const CalibrationSettings::TagSettings t =
+        CalibrationSettings::tagSettings(m_tag->currentText());
+    m_accept->setText(QString::number(t.acceptLimit));
+    m_interval->setText(QString::number(t.intervalDays));
+}
+
+void SensorPage::showLotCaptions()
+{
+    const CalibrationAssistant::Sensor s = sensor();
+    const BufferTable::Buffer buffers[] = {s.pair.alkaline, s.pair.acid, s.check};
+    static const char *const kRoles[] = {QT_TR_NOOP("碱性点"), QT_TR_NOOP("酸性点"),
+                                         QT_TR_NOOP("核查")};
+    for (int i = 0; i < 3; ++i) {
+        const QString shown = BufferTable::shown(BufferTable::nominal(buffers[i]));
+        // What is remembered for this buffer, unless the operator typed for it already.
+        const QString remembered = m_lots[i].lot->property("buffer").toString();
+        if (remembered != shown) {
+            const CalibrationAssistant::Sensor::Lot lot =
+                CalibrationSettings::rememberedLot(buffers[i]);
+            m_lots[i].lot->setText(lot.lot);
+            m_lots[i].expiry->setText(lot.expiry);
+            m_lots[i].lot->setProperty("buffer", shown);
+        }
+        m_lots[i].caption->setText(tr("%1 %2 批号 / 有效期").arg(tr(kRoles[i]), shown));
+        m_lots[i].lot->setAccessibleName(m_lots[i].caption->text());
+    }
 }
 
 CalibrationAssistant::Sensor SensorPage::sensor() const
@@ -120,6 +203,21 @@ CalibrationAssistant::Sensor SensorPage::sensor() const
     s.tag = m_tag->currentText();
     s.operatorName = m_operator->text();
     BufferTable::pairFromText(m_pair->currentData().toString(), &s.pair);
+    s.check = BufferTable::Buffer(m_check->currentData().toInt());
+    bool ok = false;
+    if (const double limit = m_accept->text().toDouble(&ok); ok && limit > 0)
+        s.acceptLimit = limit;
+    if (const int days = m_interval->text().toInt(&ok); ok && days > 0)
+        s.intervalDays = days;
+    const BufferTable::Buffer buffers[] = {s.pair.alkaline, s.pair.acid, s.check};
+    for (int i = 0; i < 3; ++i) {
+        // An empty date mask reads as its separators alone.
+        const QString expiry =
+            m_lots[i].expiry->text() == QLatin1String("--") ? QString() : m_lots[i].expiry->text();
+        if (!m_lots[i].lot->text().trimmed().isEmpty() || !expiry.isEmpty())
+            s.lots.append({buffers[i], {m_lots[i].lot->text().trimmed(), expiry}});
+    }
+    s.expiredReason = m_expiredReason->text();
     return s;
 }
 

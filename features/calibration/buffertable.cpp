@@ -32,6 +32,12 @@ constexpr Row kRows[] = {
      6.86,
      "phosphate",
      {6.984, 6.951, 6.923, 6.900, 6.881, 6.865, 6.853, 6.844, 6.838, 6.834, 6.833}},
+    // A technical buffer (not a primary standard), as its bottles tabulate it: the check
+    // after a calibration in a buffer between the pair's.
+    {Buffer::Neutral,
+     7.00,
+     "neutral",
+     {7.120, 7.090, 7.060, 7.040, 7.020, 7.000, 6.990, 6.980, 6.970, 6.970, 6.970}},
     {Buffer::Borax,
      9.18,
      "borax",
@@ -51,6 +57,22 @@ const Row &rowOf(Buffer buffer)
 }
 
 } // namespace
+
+QList<Buffer> buffers()
+{
+    QList<Buffer> out;
+    for (const Row &r : kRows)
+        out << r.buffer;
+    return out;
+}
+
+std::optional<Buffer> ofNominal(double value)
+{
+    for (const Row &r : kRows)
+        if (std::abs(r.nominal - value) < 0.001)
+            return r.buffer;
+    return std::nullopt;
+}
 
 double nominal(Buffer buffer)
 {
@@ -95,6 +117,12 @@ QList<Pair> pairs()
             {Buffer::Carbonate, Buffer::Phthalate},
             {Buffer::Borax, Buffer::Phosphate},
             {Buffer::Phosphate, Buffer::Phthalate}};
+}
+
+Buffer defaultCheck(const Pair &pair)
+{
+    return pair.alkaline == Buffer::Phosphate || pair.acid == Buffer::Phosphate ? Buffer::Neutral
+                                                                                : Buffer::Phosphate;
 }
 
 bool pairFromText(const QString &text, Pair *pair)

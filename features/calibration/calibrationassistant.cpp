@@ -83,6 +83,8 @@ void CalibrationAssistant::start()
     m_sensor.address = m_controller.fields().text(Controls::txtStationID).trimmed();
     m_alkaline = {};
     m_acid = {};
+    m_check = {};
+    m_foundWord.reset();
     m_computed = false;
     m_write = {};
     m_note.clear();
@@ -96,14 +98,54 @@ void CalibrationAssistant::setSensor(const Sensor &sensor)
     m_sensor = sensor;
 }
 
+CalibrationAssistant::Sensor::Lot
+CalibrationAssistant::Sensor::lotOf(BufferTable::Buffer buffer) const
+{
+    for (const auto &[b, lot] : lots)
+        if (b == buffer)
+            return lot;
+    return {};
+}
+
+QList<BufferTable::Buffer> CalibrationAssistant::Sensor::expired() const
+{
+    const QDate day = today.isValid() ? today : QDate::currentDate();
+    QList<BufferTable::Buffer> out;
+    for (const BufferTable::Buffer b : {pair.alkaline, pair.acid, check}) {
+        const QDate expiry = QDate::fromString(lotOf(b).expiry, Qt::ISODate);
+        if (expiry.isValid() && expiry < day && !out.contains(b))
+            out << b;
+    }
+    return out;
+}
+
 BufferTable::Buffer CalibrationAssistant::pointBuffer(Step point) const
 {
-    return point == Step::Acid ? m_sensor.pair.acid : m_sensor.pair.alkaline;
+    switch (point) {
+    case Step::Acid:
+        return m_sensor.pair.acid;
+    case Step::Check:
+        return m_sensor.check;
+    default:
+        return m_sensor.pair.alkaline;
+    }
 }
 
 const CalibrationPoint &CalibrationAssistant::point(Step point) const
 {
-    return point == Step::Acid ? m_acid : m_alkaline;
+    switch (point) {
+    case Step::Acid:
+        return m_acid;
+    case Step::Check:
+        return m_check;
+    default:
+        return m_alkaline;
+    }
+}
+
+CalibrationPoint &CalibrationAssistant::currentPoint()
+{
+    return const_cast<CalibrationPoint &>(point(m_step));
 }
 
 CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
@@ -128,6 +170,18 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
             a.refusal = Refusal::BadText;
             return a;
         }
+        for (const auto &[buffer, lot] : m_sensor.lots)
+            if (!checkRecordText(lot.lot).ok() ||
+                (!lot.expiry.isEmpty() && !QDate::fromString(lot.expiry, Qt::ISODate).isValid())) {
+                a.refusal = Refusal::BadLot;
+                return a;
+            }
+        m_sensor.expiredReason = m_sensor.expiredReason.trimmed();
+        // A buffer past its date is used only for a reason the record keeps.
+        if (!m_sensor.expired().isEmpty() && m_sensor.expiredReason.isEmpty()) {
+            a.refusal = Refusal::Expired;
+            return a;
+        }
         if (!onSensorLine()) {
             a.refusal = Refusal::PortClosed;
             return a;
@@ -136,6 +190,7 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
         m_controller.fields().setText(Controls::txtStationID, QString::number(int(*address)));
         setStep(Step::Alkaline);
         startPoint();
+        readFoundCoefficient();
         break;
     }
     case Step::Alkaline:
@@ -175,6 +230,14 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
         }
         if (m_write.outcome != WriteOutcome::Verified && !confirmed) {
             a.ask << Question::NotVerified;
+            return a;
+        }
+        setStep(Step::Check);
+        startPoint();
+        break;
+    case Step::Check:
+        if (!m_live.taken) {
+            a.refusal = Refusal::NoReading;
             return a;
         }
         setStep(Step::Record);
@@ -235,6 +298,9 @@ void CalibrationAssistant::startPoint()
     m_live = Live();
     currentPoint() = CalibrationPoint();
     currentPoint().nominal = BufferTable::nominal(pointBuffer(m_step));
+    const Sensor::Lot lot = m_sensor.lotOf(pointBuffer(m_step));
+    currentPoint().lot = lot.lot;
+    currentPoint().lotExpiry = lot.expiry;
     // The point's readings only: a reply to the last point's request, still on the line, is
     // not taken for one of this point's.
     ++m_pointRun;
@@ -312,6 +378,9 @@ void CalibrationAssistant::onTemperature(WindowRequest::Result result, const Exc
     m_live.lastTemperature = result;
     ++m_live.samples;
     const auto t = temperatureOf(reply.reading(Reading::Quantity::Temperature));
+    const auto ph = reply.reading(Reading::Quantity::Ph);
+    if (result == WindowRequest::Result::Sound && ph)
+        m_live.ph = ph->value();
     if (result == WindowRequest::Result::Sound && t) {
         m_live.temperature = t;
         m_live.buffer = BufferTable::valueAt(pointBuffer(m_step), *t);
@@ -329,7 +398,7 @@ void CalibrationAssistant::scheduleCycle()
 CalibrationAssistant::Advance CalibrationAssistant::take(bool confirmed)
 {
     Advance a;
-    if (m_step != Step::Alkaline && m_step != Step::Acid)
+    if (m_step != Step::Alkaline && m_step != Step::Acid && m_step != Step::Check)
         return a;
     if (!m_live.raw || m_live.taken) {
         a.refusal = Refusal::NoReading;
@@ -357,6 +426,7 @@ CalibrationAssistant::Advance CalibrationAssistant::take(bool confirmed)
         p.slopePerMinute = m_live.stability.slopePerMinute;
     }
     p.beforeStable = !m_live.stable;
+    p.shownPh = m_live.ph;
     m_live.taken = true;
     emit liveChanged();
     a.done = true;
@@ -365,8 +435,17 @@ CalibrationAssistant::Advance CalibrationAssistant::take(bool confirmed)
 
 void CalibrationAssistant::retake()
 {
-    if (m_step == Step::Alkaline || m_step == Step::Acid)
+    if (m_step == Step::Alkaline || m_step == Step::Acid || m_step == Step::Check)
         startPoint();
+}
+
+void CalibrationAssistant::readFoundCoefficient()
+{
+    // As found: what the sensor holds before anything is written, read first on the line.
+    m_requests.send(Controls::cmdREADS, [this](WindowRequest::Result r, const Exchange &e) {
+        if (r == WindowRequest::Result::Sound && e.bytes.size() >= 5)
+            m_foundWord = quint8(e.bytes[3]) * 256 + quint8(e.bytes[4]);
+    });
 }
 
 void CalibrationAssistant::compute()
@@ -464,11 +543,18 @@ void CalibrationAssistant::keepRecord()
     r.wordReadBack = m_write.wordReadBack;
     r.verified = m_write.outcome == WriteOutcome::Verified;
     r.note = m_note.trimmed();
-    qint64 id = 0;
-    m_saved.status = m_store.add(r, &id);
+    r.foundWord = m_foundWord;
+    r.check = m_check;
+    r.acceptLimit = m_sensor.acceptLimit;
+    r.intervalDays = m_sensor.intervalDays;
+    if (!m_sensor.expired().isEmpty())
+        r.expiredReason = m_sensor.expiredReason;
+    r.verdict = r.judge();
+    m_saved.status = m_store.add(r);
     m_saved.stored = m_saved.status.ok();
+    // As the store holds it: its number, its hash, who stored it.
     if (m_saved.stored)
-        r.id = id;
+        r = m_store.lastStored();
     emit recordChanged();
 }
 
@@ -479,7 +565,15 @@ void CalibrationAssistant::end(bool recorded)
     m_step = Step::Idle;
     m_ending = true;
     // Once the line is quiet: the window's own count, then its polling, as they were.
-    m_requests.whenIdle([this, recorded] {
+    // The check read its raw readings into the alkaline row: the rows end as the
+    // calibration's points left them.
+    const bool checked = m_check.nominal > 0;
+    m_requests.whenIdle([this, recorded, checked] {
+        if (checked) {
+            WindowFields &f = m_controller.fields();
+            f.setText(Controls::txtsetValue(1), QString::number(m_alkaline.raw));
+            f.setText(Controls::txtsetValue(2), QString::number(m_acid.raw));
+        }
         if (m_dataLength)
             m_controller.fields().setText(Controls::txtDataLength, *m_dataLength);
         m_dataLength.reset();

@@ -6,6 +6,7 @@
 #include "features/calibration/stabilityrule.h"
 #include "features/form/windowrequest.h"
 
+#include <QDate>
 #include <QObject>
 #include <QTimer>
 
@@ -36,7 +37,8 @@ struct AssistantSettings {
 class CalibrationAssistant : public QObject {
     Q_OBJECT
 public:
-    enum class Step { Idle, Sensor, Alkaline, Acid, Coefficient, Write, Record };
+    // Check: as left, a reading in the check buffer after the write and its read-back.
+    enum class Step { Idle, Sensor, Alkaline, Acid, Coefficient, Write, Check, Record };
 
     // What a step asks the operator to confirm before it goes on.
     enum class Question {
@@ -55,6 +57,8 @@ public:
         NotComputed, // the readings and buffers give no coefficient
         Busy,        // a write or read-back is still on the line
         PortClosed,  // the sensor's port could not be opened
+        Expired,     // a buffer is past its expiry date and no reason is given
+        BadLot,      // a lot or its date is no text for a record
     };
     struct Advance {
         bool done = false;
@@ -71,6 +75,24 @@ public:
         // 保存设置 does when they are not its line already. None: the window's line as it is.
         std::optional<int> commPort;
         std::optional<qint32> baud;
+        // As left: the buffer of the check after the write (either of the pair, or a third).
+        BufferTable::Buffer check = BufferTable::Buffer::Phosphate;
+        double acceptLimit = 0.05; // pH, either side, for as found and as left
+        int intervalDays = 180;
+        // Each buffer's lot and expiry ("2027-06-30"), by buffer; one not given is recorded as
+        // not recorded, never refused for it.
+        struct Lot {
+            QString lot;
+            QString expiry;
+        };
+        QList<QPair<BufferTable::Buffer, Lot>> lots;
+        QString expiredReason; // why a buffer past its expiry is used anyway
+        // The day the expiry dates are judged on; today when invalid.
+        QDate today;
+
+        Lot lotOf(BufferTable::Buffer buffer) const;
+        // The buffers in use whose expiry date lies before today.
+        QList<BufferTable::Buffer> expired() const;
     };
 
     struct TrendSample {
@@ -81,6 +103,7 @@ public:
     struct Live {
         std::optional<int> raw;
         std::optional<double> temperature;
+        std::optional<double> ph; // what the sensor shows now, slot 0 of the measurement
         std::optional<BufferTable::AtTemperature> buffer; // the point's buffer at temperature
         StabilityVerdict stability;
         bool stable = false;                 // the rule holds and the newest read was answered
@@ -141,9 +164,13 @@ public:
     const Live &live() const { return m_live; }
     Advance take(bool confirmed = false);
     void retake();
-    // The point's buffer, nominal value and row of the window (1 alkaline, 2 acid).
+    // The point's buffer, nominal value and row of the window (1 alkaline, 2 acid; the check
+    // reads row 1).
     BufferTable::Buffer pointBuffer(Step point) const;
     const CalibrationPoint &point(Step point) const;
+
+    // As found: the coefficient word the sensor held before anything was written.
+    std::optional<int> foundWord() const { return m_foundWord; }
 
     // The coefficient step.
     QString coefficient() const { return m_record.coefficient; }
@@ -172,7 +199,8 @@ private:
     qint64 now() const;
     void setStep(Step step);
     int row() const { return m_step == Step::Acid ? 2 : 1; }
-    CalibrationPoint &currentPoint() { return m_step == Step::Acid ? m_acid : m_alkaline; }
+    CalibrationPoint &currentPoint();
+    void readFoundCoefficient();
 
     // The window on the sensor's line; false when its port is still closed.
     bool onSensorLine();
@@ -205,6 +233,8 @@ private:
     qint64 m_cycleStartMs = 0;
     CalibrationPoint m_alkaline;
     CalibrationPoint m_acid;
+    CalibrationPoint m_check;
+    std::optional<int> m_foundWord;
     bool m_computed = false;
     WriteState m_write;
     QString m_note;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -17,9 +18,30 @@ struct CalibrationPoint {
     std::optional<double> spread;             // counts, over the window when taken
     std::optional<double> slopePerMinute;     // counts a minute, likewise
     bool beforeStable = false;                // taken, after a confirmation, while still moving
+    // As found: the pH the sensor showed in the buffer when the point was taken, before any
+    // adjustment; none when no measurement brought it.
+    std::optional<double> shownPh;
+    QString lot;       // the buffer's lot; empty: not recorded
+    QString lotExpiry; // its expiry date, "2027-06-30"; empty: not recorded
+
+    // What the sensor showed minus the buffer at its temperature (its bottle value without
+    // one); none without a shown pH.
+    std::optional<double> error() const;
 
     bool operator==(const CalibrationPoint &other) const = default;
 };
+
+// The acceptance of a calibration against its limit: as found (the points before the write)
+// and as left (the check after it).
+enum class Acceptance {
+    None,     // not judged: a record from before acceptance was kept
+    Pass,     // found inside, left inside (whether the coefficient was written or not)
+    Adjusted, // found outside, left inside
+    Fail,     // left outside, or not checked
+};
+// "pass", "adjusted", "fail", or empty: the record's word, in every file and store.
+QString acceptanceWord(Acceptance verdict);
+Acceptance acceptanceOf(const QString &word);
 
 // One calibration of one sensor, as the records store and their files keep it.
 struct CalibrationRecord {
@@ -42,6 +64,38 @@ struct CalibrationRecord {
     bool outsideHint = false; // the coefficient lies outside 0.2-5.0
     QString note;
 
+    // As found and as left, judged against the acceptance limit.
+    std::optional<int> foundWord; // the coefficient word the sensor held before the write
+    // As left: a reading in a buffer after the write and read-back (nominal 0: none taken).
+    CalibrationPoint check;
+    double acceptLimit = 0.05; // pH, either side
+    Acceptance verdict = Acceptance::None;
+    int intervalDays = 180;  // until the next calibration is due
+    QString expiredReason;   // why a buffer past its expiry was used anyway
+    QString storedBy;        // who stored it: the login (SQLite), the database role (PostgreSQL)
+    qint64 enteredUtcMs = 0; // when the store took this entry (a correction's own time)
+    // A correction names the record it corrects and why; it is a record of its own.
+    std::optional<qint64> corrects;
+    QString correctionReason;
+
+    // The chain that proves the store: this record's SHA-256 over its canonical content,
+    // which holds the hash of the record before it.
+    QString hash;         // hex, lower case
+    QString previousHash; // empty for the first record of a store
+    // Records from before the chain: when they were chained (the chain proves nothing about
+    // them before that time); 0 for records chained as they were stored.
+    qint64 chainedUtcMs = 0;
+    QString provenanceHash; // an imported record: the hash it carried in the store it came from
+
+    // As found inside the limit: every point has a shown pH within it.
+    bool foundInside() const;
+    // As left inside the limit: the check's error within it.
+    bool leftInside() const;
+    // The verdict these readings give.
+    Acceptance judge() const;
+    // When the next calibration is due: the calibration's time plus the interval.
+    qint64 dueUtcMs() const;
+
     // The coefficient as a number; none for a text that is not one.
     std::optional<double> coefficientValue() const;
 
@@ -52,6 +106,13 @@ namespace CalibrationRecordFile {
 
 // "2026-12-31T10:04:05.123+00:00": the record's time, UTC.
 QString utcText(qint64 utcMs);
+// The content a record's hash is taken over: every field of the files in their order (the
+// hash itself left out), then previous_hash, as one JSON object without spaces in UTF-8;
+// numbers in their shortest decimal form that reads back as the same number, times in UTC as
+// "2026-12-31T10:04:05.123Z", unknown values as null.
+QByteArray canonical(const CalibrationRecord &record);
+// SHA-256 of canonical(record), hex.
+QString hashOf(const CalibrationRecord &record);
 // One header row and one row per record: comma separated, a point as decimal separator,
 // empty for a value not known, yes/no for flags.
 QString csvHeader();
