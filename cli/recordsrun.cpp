@@ -1,7 +1,11 @@
 #include "cli/recordsrun.h"
 
 #include "cli/output.h"
+#include "cli/recordschainrun.h"
+#include "cli/recordsduerun.h"
 #include "features/calibration/calibrationstore.h"
+#include "features/calibration/recordhistory.h"
+#include "features/calibration/recordsschema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,12 +72,28 @@ QString storeOf(const Arguments &args)
     return args.store.isEmpty() ? CalibrationStore::defaultPath() : args.store;
 }
 
+// What the line of a record does not say: its verdict, a correction, where it came from.
+QString annotations(const CalibrationRecord &r)
+{
+    QString out;
+    if (r.verdict != Acceptance::None)
+        out += QStringLiteral(", ") + acceptanceWord(r.verdict);
+    if (r.corrects)
+        out += Cli::tr(" (corrects record %1: %2)")
+                   .arg(QString::number(*r.corrects), oneLine(r.correctionReason));
+    if (!r.provenanceHash.isEmpty())
+        out += Cli::tr(" (imported; its hash there %1)").arg(r.provenanceHash);
+    return out;
+}
+
 // The same calibration, whatever number the store gave it.
 bool sameRecord(const CalibrationRecord &a, const CalibrationRecord &b)
 {
     return a.utcMs == b.utcMs && a.tag == b.tag && a.address == b.address && a.port == b.port &&
            a.coefficient == b.coefficient && a.wordWritten == b.wordWritten &&
-           a.wordReadBack == b.wordReadBack && a.verified == b.verified;
+           a.wordReadBack == b.wordReadBack && a.verified == b.verified &&
+           a.operatorName == b.operatorName && a.note == b.note &&
+           a.correctionReason == b.correctionReason;
 }
 
 // records --import: a record offered when the store could not take it, or an export, stored.
@@ -98,6 +118,14 @@ int importRecords(const Arguments &args)
         note(Cli::tr("%1 holds no record; nothing was stored").arg(args.import));
         return ExitCode::Ok;
     }
+    // In the order they were stored where they come from (a list is newest first): the chain
+    // they enter links them in that order.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const CalibrationRecord &a, const CalibrationRecord &b) {
+                         const qint64 x = a.enteredUtcMs ? a.enteredUtcMs : a.utcMs;
+                         const qint64 y = b.enteredUtcMs ? b.enteredUtcMs : b.utcMs;
+                         return x < y;
+                     });
     CalibrationStore store(storeOf(args));
     QList<CalibrationRecord> stored;
     if (const CalibrationStore::Status s = store.list({}, &stored); !s.ok())
@@ -145,8 +173,55 @@ int migrateStore(const Arguments &args)
     return ExitCode::Ok;
 }
 
+// records --correct ID: a new record, the corrected one's fields with the changes given,
+// naming it and why; the corrected one stays as it was.
+int correctRecord(const Arguments &args)
+{
+    CalibrationStore store(storeOf(args));
+    store.setMakeWhenMissing(false);
+    std::optional<CalibrationRecord> old;
+    if (const CalibrationStore::Status s = store.record(*args.correct, &old); !s.ok())
+        return unreadable(store, s);
+    if (!old) {
+        note(Cli::tr("no record %1 in %2 (see phcal-cli records)")
+                 .arg(*args.correct)
+                 .arg(store.shownLocation()));
+        return ExitCode::Usage;
+    }
+    CalibrationRecord r = *old;
+    r.corrects = old->id;
+    r.correctionReason = args.reason;
+    if (!args.tag.isEmpty())
+        r.tag = args.tag;
+    if (!args.operatorName.isEmpty())
+        r.operatorName = args.operatorName;
+    if (args.note)
+        r.note = *args.note;
+    r.hash.clear();
+    r.provenanceHash.clear();
+    r.chainedUtcMs = 0;
+    if (const CalibrationStore::Status s = store.add(r); !s.ok()) {
+        note(Cli::tr("the correction was not stored in %1: %2")
+                 .arg(store.shownLocation(), describe(s)));
+        return ExitCode::NotStored;
+    }
+    const CalibrationRecord &stored = store.lastStored();
+    return reported(emitResult(args.json, CalibrationRecordFile::json(stored),
+                               recordLine(stored) + annotations(stored)));
+}
+
 int runRecords(const Arguments &args)
 {
+    if (args.schemaSql)
+        return reported(writeOut(RecordsSchema::postgresqlScript().toUtf8()));
+    if (args.verify)
+        return verifyChain(args);
+    if (args.head)
+        return printHead(args);
+    if (args.due)
+        return printDue(args);
+    if (args.correct)
+        return correctRecord(args);
     if (args.certificate)
         return writeCertificate(args);
     if (!args.import.isEmpty())
@@ -164,12 +239,21 @@ int runRecords(const Arguments &args)
         return unreadable(store, s);
     if (args.csv)
         return reported(writeOut(CalibrationRecordFile::csv(records).toUtf8()));
-    // Newest first, each line after the record's time.
-    for (const CalibrationRecord &r : records)
-        if (const int status = reported(emitResult(args.json, CalibrationRecordFile::json(r),
-                                                   CalibrationRecordFile::utcText(r.utcMs) +
-                                                       QLatin1Char(' ') + recordLine(r)));
-            status != ExitCode::Ok)
-            return status;
+    // Newest first, each line after the record's time; a corrected record only in its
+    // correction's history.
+    for (const RecordVersion &v : latestVersions(records)) {
+        QList<CalibrationRecord> shown{v.record};
+        if (args.history)
+            shown += v.history;
+        for (const CalibrationRecord &r : shown) {
+            const QString prefix = &r == &shown.first() ? QString() : QStringLiteral("  was: ");
+            if (const int status =
+                    reported(emitResult(args.json, CalibrationRecordFile::json(r),
+                                        prefix + CalibrationRecordFile::utcText(r.utcMs) +
+                                            QLatin1Char(' ') + recordLine(r) + annotations(r)));
+                status != ExitCode::Ok)
+                return status;
+        }
+    }
     return ExitCode::Ok;
 }

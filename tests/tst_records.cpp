@@ -4,6 +4,7 @@
 #include "fixtures/oldstore.h"
 #include "fixtures/samplerecord.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -76,6 +77,13 @@ private slots:
     void olderStoreReadOnlyNamesTheMigration();
     void manyProgramsOpenOneStoreAtOnce_data();
     void manyProgramsOpenOneStoreAtOnce();
+    void hashComputedByHand();
+    void verifyFindsARecordChangedBehindItsBack_data();
+    void verifyFindsARecordChangedBehindItsBack();
+    void storeRefusesChanges();
+    void correctionIsARecordOfItsOwn();
+    void upgradeChainsTheRecordsBefore();
+    void dueListsOverdueFirst();
 };
 
 void TstRecords::missingStoreIsSaidSo_data()
@@ -209,6 +217,222 @@ void TstRecords::manyProgramsOpenOneStoreAtOnce()
     }
     const CliRun listed = runCli({"records", "--json", "--store", store});
     QCOMPARE(jsonLines(listed.out).size(), programs + (older ? 1 : 0));
+}
+
+namespace {
+
+// SQL run on a SQLite store as another program would, with sqlite3: its exit status, and
+// what it said.
+QPair<int, QString> sqlite3(const QString &store, const QString &sql)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("sqlite3"), {store, sql});
+    if (!p.waitForFinished(30000))
+        return {-1, QStringLiteral("sqlite3 did not finish")};
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+// A store with the sample records of tags PH-101, PH-102 ... stored in turn.
+QString storeWith(const QTemporaryDir &dir, const QList<CalibrationRecord> &records)
+{
+    const QString store = dir.filePath(QStringLiteral("calibration.sqlite"));
+    const QString file = writeFile(dir.filePath(QStringLiteral("records.csv")),
+                                   CalibrationRecordFile::csv(records).toUtf8());
+    const CliRun r = runCli({"records", "--import", file, "--store", store});
+    return r.exitCode == 0 ? store : QString();
+}
+
+} // namespace
+
+void TstRecords::hashComputedByHand()
+{
+    QTemporaryDir dir;
+    const QString store = storeWith(dir, {sampleRecord()});
+    QVERIFY(!store.isEmpty());
+    const QList<QJsonObject> listed =
+        jsonLines(runCli({"records", "--json", "--store", store}).out);
+    QCOMPARE(listed.size(), 1);
+    const QJsonObject &r = listed.first();
+    // The record's fields in the files' order, compact, UTC times with Z, unknown as null,
+    // the hash before it (none: the first) last; only who stored it and when are the store's.
+    QString entered = r.value("entered_utc").toString();
+    QVERIFY(entered.endsWith(QLatin1String("+00:00")));
+    entered.replace(QLatin1String("+00:00"), QLatin1String("Z"));
+    const QString canonical =
+        QStringLiteral(
+            R"({"id":1,"utc":"2026-12-31T10:49:48.043Z","program_version":"0.1.0","port":"COM4",)"
+            R"("baud":19200,"address":1,"tag":"PH-101","operator":"Li","buffer_pair":"9.18/4.01",)"
+            R"("alkaline_nominal":9.18,"alkaline_value_at_temperature":null,)"
+            R"("alkaline_temperature":null,"alkaline_out_of_table":false,"alkaline_raw":2000,)"
+            R"("alkaline_settle_s":null,"alkaline_spread":null,"alkaline_slope_per_min":null,)"
+            R"("alkaline_before_stable":false,"acid_nominal":4.01,)"
+            R"("acid_value_at_temperature":null,"acid_temperature":null,)"
+            R"("acid_out_of_table":false,"acid_raw":1000,"acid_settle_s":null,"acid_spread":null,)"
+            R"("acid_slope_per_min":null,"acid_before_stable":false,"coefficient":"2.004008",)"
+            R"("word_written":200,"word_read_back":200,"verified":true,"outside_hint":false,)"
+            R"("note":"","device":"","alkaline_shown_ph":null,"alkaline_lot":null,)"
+            R"("alkaline_lot_expiry":null,"acid_shown_ph":null,"acid_lot":null,)"
+            R"("acid_lot_expiry":null,"found_word":null,"check_nominal":null,)"
+            R"("check_value_at_temperature":null,"check_temperature":null,)"
+            R"("check_out_of_table":null,"check_raw":null,"check_settle_s":null,)"
+            R"("check_spread":null,"check_slope_per_min":null,"check_before_stable":null,)"
+            R"("check_shown_ph":null,"check_lot":null,"check_lot_expiry":null,)"
+            R"("accept_limit":0.05,"acceptance":null,"interval_days":180,"expired_reason":"",)"
+            R"("stored_by":"%1","entered_utc":"%2","corrects":null,"correction_reason":"",)"
+            R"("chained_utc":null,"provenance_hash":"","previous_hash":""})")
+            .arg(r.value("stored_by").toString(), entered);
+    QProcess sum;
+    sum.start(QStringLiteral("sha256sum"), {});
+    QVERIFY(sum.waitForStarted());
+    sum.write(canonical.toUtf8());
+    sum.closeWriteChannel();
+    QVERIFY(sum.waitForFinished(30000));
+    QCOMPARE(QString::fromLatin1(sum.readAll().left(64)), r.value("hash").toString());
+}
+
+void TstRecords::verifyFindsARecordChangedBehindItsBack_data()
+{
+    QTest::addColumn<QString>("sql"); // run behind the tool's back, its guards dropped first
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a raw reading changed")
+        << "DROP TRIGGER point_no_update; UPDATE point SET raw = 2001 WHERE calibration_id = 2 "
+           "AND kind = 'alkaline'"
+        << "record 2 does not match its hash";
+    QTest::newRow("a tag changed")
+        << "DROP TRIGGER calibration_no_update; UPDATE calibration SET tag = 'PH-9' WHERE id = 1"
+        << "record 1 does not match its hash";
+    QTest::newRow("a record removed")
+        << "DROP TRIGGER calibration_no_delete; DROP TRIGGER point_no_delete;"
+           " DELETE FROM point WHERE calibration_id = 2; DELETE FROM calibration WHERE id = 2"
+        << "record 3 does not follow the record before it";
+    QTest::newRow("a record put in")
+        << "INSERT INTO calibration (id, utc, program_version, port, baud, address, tag,"
+           " operator, buffer_pair, coefficient, verified, outside_hint) VALUES (4, "
+           "'2027-01-01T00:00:00.000+00:00', '', 'COM1', 9600, 1, 'PH-X', '', '', '1', 1, 0)"
+        << "record 4 has no hash";
+}
+
+void TstRecords::verifyFindsARecordChangedBehindItsBack()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString store =
+        storeWith(dir, {sampleRecord("PH-101"), sampleRecord("PH-102"), sampleRecord("PH-103")});
+    QVERIFY(!store.isEmpty());
+    const CliRun whole = runCli({"records", "--verify", "--store", store});
+    QVERIFY2(whole.exitCode == 0 && whole.out.startsWith(QLatin1String("3 records: the chain is "
+                                                                       "whole")),
+             qPrintable(whole.describe()));
+    const auto [status, words] = sqlite3(store, sql);
+    QVERIFY2(status == 0, qPrintable(words));
+    const CliRun found = runCli({"records", "--verify", "--store", store});
+    QVERIFY2(found.exitCode == ExitCode::NotStored && found.err.contains(said),
+             qPrintable(found.describe()));
+    const CliRun json = runCli({"records", "--verify", "--json", "--store", store});
+    const QJsonObject o = jsonLines(json.out).first();
+    QCOMPARE(o.value("whole").toBool(), false);
+    QCOMPARE(QString::number(o.value("at").toInteger()), said.section(QLatin1Char(' '), 1, 1));
+}
+
+void TstRecords::storeRefusesChanges()
+{
+    QTemporaryDir dir;
+    const QString store = storeWith(dir, {sampleRecord()});
+    QVERIFY(!store.isEmpty());
+    for (const char *sql : {"UPDATE calibration SET tag = 'PH-9'", "DELETE FROM point",
+                            "UPDATE point SET raw = 1", "DELETE FROM calibration"}) {
+        const auto [status, words] = sqlite3(store, QString::fromLatin1(sql));
+        QVERIFY2(status != 0 && words.contains(QLatin1String("append-only")), qPrintable(words));
+    }
+    QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
+}
+
+void TstRecords::correctionIsARecordOfItsOwn()
+{
+    QTemporaryDir dir;
+    const QString store = storeWith(dir, {sampleRecord("PH-101", "Li")});
+    QVERIFY(!store.isEmpty());
+    const CliRun corrected = runCli({"records", "--correct", "1", "--reason", "operator misspelt",
+                                     "--operator", "Li Na", "--store", store});
+    QVERIFY2(corrected.exitCode == 0 &&
+                 corrected.out.contains(QLatin1String("(corrects record 1: operator misspelt)")),
+             qPrintable(corrected.describe()));
+    // The list shows the latest; the history the record it replaced, as it was.
+    QList<QJsonObject> latest = jsonLines(runCli({"records", "--json", "--store", store}).out);
+    QCOMPARE(latest.size(), 1);
+    QCOMPARE(latest.first().value("id").toInt(), 2);
+    QCOMPARE(latest.first().value("operator").toString(), QStringLiteral("Li Na"));
+    QCOMPARE(latest.first().value("corrects").toInt(), 1);
+    QCOMPARE(latest.first().value("correction_reason").toString(),
+             QStringLiteral("operator misspelt"));
+    const QList<QJsonObject> all =
+        jsonLines(runCli({"records", "--json", "--history", "--store", store}).out);
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[1].value("operator").toString(), QStringLiteral("Li"));
+    QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
+    // Without a reason, nothing is stored.
+    const CliRun refused =
+        runCli({"records", "--correct", "1", "--operator", "X", "--store", store});
+    QCOMPARE(refused.exitCode, ExitCode::Usage);
+    QCOMPARE(jsonLines(runCli({"records", "--json", "--history", "--store", store}).out).size(), 2);
+}
+
+void TstRecords::upgradeChainsTheRecordsBefore()
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("calibration.sqlite"));
+    QVERIFY(makeOlderStore(store));
+    const CliRun verified = runCli({"records", "--verify", "--store", store});
+    QVERIFY2(verified.exitCode == 0 &&
+                 verified.out.contains(QLatin1String("1 records from before the chain were "
+                                                     "chained at the upgrade")),
+             qPrintable(verified.describe()));
+    const QJsonObject old = jsonLines(runCli({"records", "--json", "--store", store}).out).first();
+    QVERIFY(!old.value("chained_utc").toString().isEmpty());
+    QCOMPARE(old.value("hash").toString().size(), 64);
+    // A record stored since links to it.
+    const QString file = writeFile(dir.filePath(QStringLiteral("new.csv")),
+                                   CalibrationRecordFile::csv({sampleRecord()}).toUtf8());
+    QCOMPARE(runCli({"records", "--import", file, "--store", store}).exitCode, 0);
+    const QList<QJsonObject> both = jsonLines(runCli({"records", "--json", "--store", store}).out);
+    QCOMPARE(both.first().value("previous_hash").toString(), old.value("hash").toString());
+    QVERIFY(both.first().value("chained_utc").isNull());
+    QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
+}
+
+void TstRecords::dueListsOverdueFirst()
+{
+    const qint64 day = 24 * 3600 * 1000LL;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    CalibrationRecord soon = sampleRecord(QStringLiteral("PH-SOON"));
+    soon.utcMs = now - 170 * day; // due in about 10 days
+    CalibrationRecord late = sampleRecord(QStringLiteral("PH-LATE"));
+    late.utcMs = now - 200 * day; // 20 days overdue
+    CalibrationRecord fresh = sampleRecord(QStringLiteral("PH-FRESH"));
+    fresh.utcMs = now - 10 * day;
+    fresh.intervalDays = 30; // due in about 20 days
+    CalibrationRecord older = sampleRecord(QStringLiteral("PH-FRESH"));
+    older.utcMs = now - 400 * day; // superseded by the fresh one
+    QTemporaryDir dir;
+    const QString store = storeWith(dir, {older, soon, late, fresh});
+    QVERIFY(!store.isEmpty());
+    const CliRun r = runCli({"records", "--due", "--json", "--store", store});
+    QCOMPARE(r.exitCode, 0);
+    const QList<QJsonObject> due = jsonLines(r.out);
+    QStringList tags;
+    for (const QJsonObject &o : due)
+        tags << o.value("tag").toString();
+    QCOMPARE(tags, (QStringList{"PH-LATE", "PH-SOON", "PH-FRESH"}));
+    QVERIFY(due[0].value("overdue").toBool());
+    QVERIFY(due[0].value("days_left").toInt() < 0);
+    QVERIFY(!due[1].value("overdue").toBool());
+    const CliRun within = runCli({"records", "--due", "--within", "15", "--store", store});
+    QCOMPARE(within.exitCode, 0);
+    QCOMPARE(within.out.count('\n'), 2);
+    QVERIFY(within.out.startsWith(QLatin1String("PH-LATE due ")));
+    QVERIFY(within.out.contains(QLatin1String("OVERDUE by ")));
 }
 
 QTEST_GUILESS_MAIN(TstRecords)
