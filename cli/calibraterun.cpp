@@ -25,7 +25,7 @@ QString word(const std::optional<int> &w)
 
 // The sensor as the options give it; the acceptance limit and the interval the tag had last
 // time unless given.
-Assistant::Sensor sensorOf(const Arguments &args, CalibrationStore &store)
+Assistant::Sensor sensorOf(const Arguments &args)
 {
     Assistant::Sensor sensor;
     sensor.address = args.address;
@@ -35,8 +35,12 @@ Assistant::Sensor sensorOf(const Arguments &args, CalibrationStore &store)
     sensor.check = args.check ? BufferTable::ofNominal(*args.check).value_or(sensor.check)
                               : BufferTable::defaultCheck(sensor.pair);
     QList<CalibrationRecord> earlier;
-    if (!args.accept || !args.interval)
+    if (!args.accept || !args.interval) {
+        // Only read: a calibration refused before it starts makes no store.
+        CalibrationStore store(storeOf(args));
+        store.setMakeWhenMissing(false);
         (void)store.list({args.tag, {}}, &earlier);
+    }
     sensor.acceptLimit =
         args.accept.value_or(earlier.isEmpty() ? sensor.acceptLimit : earlier.first().acceptLimit);
     sensor.intervalDays = args.interval.value_or(earlier.isEmpty() ? sensor.intervalDays
@@ -290,7 +294,7 @@ int CalibrateRun::takePoint()
 int CalibrateRun::run()
 {
     m_assistant->start();
-    m_assistant->setSensor(sensorOf(m_args, *m_store));
+    m_assistant->setSensor(sensorOf(m_args));
     if (m_args.note)
         m_assistant->setNote(*m_args.note);
 
@@ -406,7 +410,8 @@ int CalibrateRun::run()
                  .arg(m_assistant->coefficient()));
         return ExitCode::Stopped;
     };
-    if (!readLine() && m_stopped)
+    // As at the points: nobody said the probe is in the buffer.
+    if (!readLine())
         return stoppedAtCheck();
     if (takePoint() != ExitCode::Ok)
         return stoppedAtCheck();

@@ -164,6 +164,7 @@ private slots:
     void calibrate_data();
     void calibrate();
     void declinedQuestionStopsWithoutARecord();
+    void expiredBufferNeedsAReason();
     void interruptStopsWithoutARecord_data();
     void interruptStopsWithoutARecord();
     void earlyTakeNamesTheUnmetCriteria_data();
@@ -324,6 +325,53 @@ void TstCliCalibrate::calibrate()
     QVERIFY(page.contains(QRegularExpression(QStringLiteral("读回的字\\s+%1\\n").arg(readBack))));
     QCOMPARE(run(data.path(), {"records", "--certificate", "2", "--out", pdf}).exitCode,
              ExitCode::Usage);
+}
+
+void TstCliCalibrate::expiredBufferNeedsAReason()
+{
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    const QStringList lots{"--lot", "9.18=B1,2020-01-31", "--lot", "4.01=P7,2099-12-31"};
+    {
+        // --yes answers questions; it never stands for a reason.
+        Cli cli(data.path(), calibrateOn(sim, QStringList{"--no-wait", "--yes"} + lots));
+        QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+        cli.type("");
+        const Ran r = cli.finish();
+        QVERIFY2(r.exitCode == ExitCode::Usage, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("9.18 (lot B1, expired 2020-01-31)")) &&
+                     r.err.contains(QLatin1String("--expired-reason")),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QLatin1String("4.01 (lot")));
+        QCOMPARE(run(data.path(), {"records"}).exitCode, ExitCode::NotStored); // no store made
+    }
+    Cli cli(data.path(), calibrateOn(sim, QStringList{"--no-wait", "--yes", "--expired-reason",
+                                                      "fresh bottle on order", "--json"} +
+                                              lots));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+    QVERIFY(sim.command("raw 1000"));
+    cli.type("");
+    QVERIFY(cli.shows("check: put the probe in the 6.86 buffer, then press Enter\n"));
+    QVERIFY(sim.command("ph 6.86"));
+    cli.type("");
+    const Ran r = cli.finish();
+    QVERIFY2(r.exitCode == ExitCode::Ok, qPrintable(r.err));
+    const QJsonObject o = jsonLines(r.out).first();
+    QCOMPARE(o.value("expired_reason").toString(), QStringLiteral("fresh bottle on order"));
+    QCOMPARE(o.value("alkaline_lot").toString(), QStringLiteral("B1"));
+    QCOMPARE(o.value("alkaline_lot_expiry").toString(), QStringLiteral("2020-01-31"));
+    QCOMPARE(o.value("acid_lot").toString(), QStringLiteral("P7"));
+    QVERIFY(o.value("check_lot").isNull()); // not given: not recorded, not refused
+    QCOMPARE(o.value("check_shown_ph").toDouble(), 6.86);
+    QCOMPARE(o.value("found_word").toInt(), 100);
+    // Found 7.00 in 9.18 and in 4.01 (the simulator's own pH), left 6.86 in 6.865.
+    QCOMPARE(o.value("acceptance").toString(), QStringLiteral("adjusted"));
+    QVERIFY(r.err.contains(QLatin1String("as left: pH 6.86 in the 6.86 buffer, off by -0.005; "
+                                         "adjusted (limit 0.05)")));
 }
 
 void TstCliCalibrate::declinedQuestionStopsWithoutARecord()

@@ -541,6 +541,9 @@ void TstCliOutputs::jsonShape_data()
     row("compute-coef", {"compute-coef", "2000", "1000"});
     row("records", {"records"});
     row("records --import", {"records", "--import", "%dir/offered.csv"});
+    row("records --verify", {"records", "--verify"});
+    row("records --head", {"records", "--head"});
+    row("records --due", {"records", "--due"});
     row("calibrate", {"calibrate", "--tag", "PH-1", "--no-wait", "--yes", "--sample-ms", "20",
                       "--stable-window", "0.2", "%sim"});
     row("a failure", {"measure", "--address", "9", "--timeout", "100", "%sim"}, 3);
@@ -571,7 +574,7 @@ void TstCliOutputs::jsonShape()
         a.replace(QLatin1String("%dir"), dir.path());
     CliOptions options;
     options.dataHome = dir.path();
-    options.input = "\n\n"; // calibrate's Enter at each point; the others read no input
+    options.input = "\n\n\n"; // calibrate's Enter at each point and the check; the others read none
     const CliRun r = runCli(args + QStringList{"--json"}, options);
     QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
     const QString subcommand = args.first();

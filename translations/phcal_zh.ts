@@ -836,6 +836,54 @@
         <translation>%1 中保存的波特率 %2 不是串口能用的速率（4800、9600、14400 或 19200）；请改正该文件，或给出 --baud</translation>
     </message>
     <message>
+        <source>record %1 does not match its hash: it was changed after it was stored</source>
+        <translation>记录 %1 与其哈希不符：存入后被改动过</translation>
+    </message>
+    <message>
+        <source>record %1 does not follow the record before it: a record was removed, or the chain rewritten from there</source>
+        <translation>记录 %1 接不上它前面的记录：有记录被删除，或从这里起链条被重写</translation>
+    </message>
+    <message>
+        <source>record %1 has no hash: it was put in behind the store&apos;s back</source>
+        <translation>记录 %1 没有哈希：它是绕过记录库放进去的</translation>
+    </message>
+    <message>
+        <source>%1 records: the chain is whole and each record matches its hash; head record %2 %3</source>
+        <translation>%1 条记录：链条完整，每条记录都与其哈希相符；链头为记录 %2 %3</translation>
+    </message>
+    <message>
+        <source> (%1 records from before the chain were chained at the upgrade: it proves nothing about them before then)</source>
+        <translation>（%1 条早于链条的记录在升级时才入链：链条证明不了它们在那以前的情况）</translation>
+    </message>
+    <message>
+        <source>whoever can write the file can recompute the chain: compare the head with one kept elsewhere (records --head), or a record&apos;s hash with its certificate</source>
+        <translation>能写这个文件的人也能重算整条链：请把链头与另存的链头比较（records --head），或把记录的哈希与其证书上的比较</translation>
+    </message>
+    <message>
+        <source>OVERDUE by %1 days</source>
+        <translation>已逾期 %1 天</translation>
+    </message>
+    <message>
+        <source>in %1 days</source>
+        <translation>还有 %1 天</translation>
+    </message>
+    <message>
+        <source>not judged</source>
+        <translation>未判定</translation>
+    </message>
+    <message>
+        <source> (corrects record %1: %2)</source>
+        <translation>（更正记录 %1：%2）</translation>
+    </message>
+    <message>
+        <source> (imported; its hash there %1)</source>
+        <translation>（导入；原记录库中的哈希 %1）</translation>
+    </message>
+    <message>
+        <source>the correction was not stored in %1: %2</source>
+        <translation>更正未能存入 %1：%2</translation>
+    </message>
+    <message>
         <source>%1 tries</source>
         <translation>发送 %1 次</translation>
     </message>
