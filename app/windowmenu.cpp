@@ -10,6 +10,7 @@
 #include <QProxyStyle>
 #include <QSettings>
 #include <QShortcut>
+#include <QWhatsThis>
 #include <QWidget>
 
 namespace {
@@ -64,10 +65,17 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     // Each language is named in its own, so whoever cannot read the one shown finds theirs.
     addAction(language, QStringLiteral("actLangZh"), nullptr)->setText(QStringLiteral("中文(&Z)"));
     addAction(language, QStringLiteral("actLangEn"), nullptr)->setText(QStringLiteral("&English"));
+    QAction *whatsThis =
+        addAction(help, QStringLiteral("actWhatsThis"), QT_TR_NOOP("这是什么？(&W)"));
     addAction(help, QStringLiteral("actAbout"), QT_TR_NOOP("关于(&A)"));
     // An entry without its capability yet is shown, but cannot be chosen.
     for (QAction *a : std::as_const(m_actions))
         a->setEnabled(false);
+    // Then a click on a control says what it is (the counters what they count).
+    whatsThis->setEnabled(true);
+    whatsThis->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    whatsThis->setShortcutContext(Qt::ApplicationShortcut);
+    connect(whatsThis, &QAction::triggered, this, [] { QWhatsThis::enterWhatsThisMode(); });
     retranslate();
     // The keyboard's ways into the menus besides Alt and a key: Alt alone, as the desktop's
     // own menus, and F10.

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWhatsThis>
 
 #include <memory>
 
@@ -170,6 +171,8 @@ private slots:
     void closedPortBoxSaysWhy();
     void tooltipsSayNoReplyAfterTheAllowance_data();
     void tooltipsSayNoReplyAfterTheAllowance();
+    void countersSayWhatTheyCount_data();
+    void countersSayWhatTheyCount();
     void cleanup();
 };
 
@@ -1355,6 +1358,42 @@ void TstWindow::tooltipsSayNoReplyAfterTheAllowance()
     for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
         QCOMPARE(f.toolTip(img),
                  FormLayout::indicatorTip() + QLatin1Char('\n') + WindowTexts::kVerdictNoReply());
+}
+
+void TstWindow::countersSayWhatTheyCount_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("errors");  // lblErrCounter's What's This
+    QTest::addColumn<QString>("queries"); // lblCounter's
+    QTest::addColumn<QString>("errorsTip");
+    QTest::newRow("Chinese") << int(Language::Chinese) << "收到的帧，正常帧也计入"
+                             << "轮询发出的次数，单次不计入"
+                             << "误码率";
+    QTest::newRow("English") << int(Language::English) << "Frames received, sound ones included"
+                             << "Queries sent by polling (Cycle); a single query (Once) is not "
+                                "counted"
+                             << "Error count";
+}
+
+void TstWindow::countersSayWhatTheyCount()
+{
+    QFETCH(int, language);
+    QFETCH(QString, errors);
+    QFETCH(QString, queries);
+    QFETCH(QString, errorsTip);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    rig.open();
+    QCOMPARE(rig.w("lblErrCounter")->whatsThis(), errors);
+    QCOMPARE(rig.w("lblCounter")->whatsThis(), queries);
+    // The seed's tooltip stays.
+    QCOMPARE(rig.w("lblErrCounter")->toolTip(), errorsTip);
+    // Shift+F1 asks what a control is.
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QTest::keyClick(rig.window.get(), Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
 }
 
 QTEST_MAIN(TstWindow)

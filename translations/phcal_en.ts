@@ -536,6 +536,14 @@ Acid point %3: raw reading %4</translation>
         <source>数据采集通讯状态指示</source>
         <translation>Data acquisition link status</translation>
     </message>
+    <message>
+        <source>收到的帧，正常帧也计入</source>
+        <translation>Frames received, sound ones included</translation>
+    </message>
+    <message>
+        <source>轮询发出的次数，单次不计入</source>
+        <translation>Queries sent by polling (Cycle); a single query (Once) is not counted</translation>
+    </message>
 </context>
 <context>
     <name>LineRate</name>
@@ -1596,6 +1604,10 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     <message>
         <source>关于(&amp;A)</source>
         <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>这是什么？(&amp;W)</source>
+        <translation>&amp;What's This?</translation>
     </message>
 </context>
 <context>

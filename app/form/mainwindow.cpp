@@ -346,6 +346,7 @@ void MainWindow::retranslate()
             else if (auto *button = qobject_cast<QAbstractButton *>(w))
                 button->setText(text);
         }
+        w->setWhatsThis(FormLayout::shownWhatsThis(spec));
         if (spec.kind != ControlKind::Image) {
             w->setToolTip(FormLayout::shownToolTip(spec));
             continue;

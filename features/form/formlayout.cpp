@@ -55,6 +55,14 @@ ControlSpec withTip(ControlSpec s, const QString &tip)
     return s;
 }
 
+// What a counter counts, where a technician asks for it (Shift+F1): its tooltip stays the
+// window's own word.
+ControlSpec withHelp(ControlSpec s, const QString &help)
+{
+    s.whatsThis = help;
+    return s;
+}
+
 ControlSpec withFont(ControlSpec s, const char *family, double points, bool bold = false)
 {
     s.font = FontSpec{QString::fromLatin1(family), points, bold};
@@ -176,11 +184,13 @@ std::vector<ControlSpec> build()
     add(withTip(make("imgNotConnected", K::Image, "Picture2", QString(), 360, 0, 225, 240), tip));
     add(withTip(make("ImgYellow", K::Image, "Picture2", QString(), 360, 0, 240, 240), tip));
     add(withTip(make("imgConnected", K::Image, "Picture2", QString(), 360, 0, 240, 240), tip));
-    add(withTip(counter(centred(make("lblErrCounter", K::Label, "Frame6", QStringLiteral("0"), 1200, 240, 855, 255))),
-                QT_TRANSLATE_NOOP("FormLayout", "误码率")));
+    add(withHelp(withTip(counter(centred(make("lblErrCounter", K::Label, "Frame6", QStringLiteral("0"), 1200, 240, 855, 255))),
+                QT_TRANSLATE_NOOP("FormLayout", "误码率")),
+                QT_TRANSLATE_NOOP("FormLayout", "收到的帧，正常帧也计入")));
     add(make("Line1", K::Line, "Frame6", QString(), 2160, 240, 2040, 480));
-    add(withTip(counter(centred(make("lblCounter", K::Label, "Frame6", QStringLiteral("0"), 2280, 240, 735, 255))),
-                QT_TRANSLATE_NOOP("FormLayout", "测试统计")));
+    add(withHelp(withTip(counter(centred(make("lblCounter", K::Label, "Frame6", QStringLiteral("0"), 2280, 240, 735, 255))),
+                QT_TRANSLATE_NOOP("FormLayout", "测试统计")),
+                QT_TRANSLATE_NOOP("FormLayout", "轮询发出的次数，单次不计入")));
 
     add(make("Frame7", K::Frame, "", QT_TRANSLATE_NOOP("FormLayout", "参数"), 6360, 1800, 6015, 3135));
     add(make("lblsetValue(0)", K::Label, "Frame7", QT_TRANSLATE_NOOP("FormLayout", "量程缩放系数"), 240, 360, 1575, 255));
@@ -264,6 +274,11 @@ QString fullWording(const ControlSpec &spec)
 {
     return QCoreApplication::translate(kContext, spec.text.toUtf8().constData(),
                                        spec.objectName.toUtf8().constData());
+}
+
+QString shownWhatsThis(const ControlSpec &spec)
+{
+    return spec.whatsThis.isEmpty() ? QString() : translated(spec.whatsThis);
 }
 
 QString shownToolTip(const ControlSpec &spec)

@@ -47,6 +47,7 @@ struct ControlSpec {
     bool transparent = false;
     bool visible = true;
     QString toolTip;     // in the reference language
+    QString whatsThis;   // What's This help (Shift+F1), in the reference language
     QStringList entries; // list entries
 };
 
@@ -79,6 +80,8 @@ QString shownText(const ControlSpec &spec);
 // Its tooltip in the interface's language: the table's, or the full wording of a shortened
 // caption (none where the caption is not shortened, as in Chinese).
 QString shownToolTip(const ControlSpec &spec);
+// Its What's This help in the interface's language; none for most controls.
+QString shownWhatsThis(const ControlSpec &spec);
 // The full wording of a shortened caption: its reference text translated, told apart from the
 // caption by the control's name.
 QString fullWording(const ControlSpec &spec);
