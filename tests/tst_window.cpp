@@ -2,6 +2,7 @@
 #include "app/form/linewidget.h"
 #include "app/form/mainwindow.h"
 #include "features/form/formlayout.h"
+#include "features/form/lineuse.h"
 #include "features/form/vendor.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
@@ -173,6 +174,9 @@ private slots:
     void tooltipsSayNoReplyAfterTheAllowance();
     void countersSayWhatTheyCount_data();
     void countersSayWhatTheyCount();
+    void pausedPollingSaysWhoHoldsTheLine_data();
+    void pausedPollingSaysWhoHoldsTheLine();
+    void polledReadingGoesStaleAfterItsPeriod();
     void cleanup();
 };
 
@@ -1394,6 +1398,77 @@ void TstWindow::countersSayWhatTheyCount()
     QTest::keyClick(rig.window.get(), Qt::Key_F1, Qt::ShiftModifier);
     QVERIFY(QWhatsThis::inWhatsThisMode());
     QWhatsThis::leaveWhatsThisMode();
+}
+
+void TstWindow::pausedPollingSaysWhoHoldsTheLine_data()
+{
+    QTest::addColumn<int>("user"); // LineUse::User
+    QTest::addColumn<QString>("who");
+    QTest::newRow("the watch") << int(LineUse::User::Watch) << "多传感器监视";
+    QTest::newRow("a scan") << int(LineUse::User::Scan) << "总线扫描";
+    QTest::newRow("the assistant") << int(LineUse::User::Assistant) << "校准向导";
+}
+
+void TstWindow::pausedPollingSaysWhoHoldsTheLine()
+{
+    QFETCH(int, user);
+    QFETCH(QString, who);
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
+    Rig rig;
+    rig.names.setDevice(4, sim.devicePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    Controller &c = rig.window->controller();
+    auto *ph = rig.as<QLineEdit>("txtValue(0)");
+    QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblStaleMark"));
+    rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("300"));
+    QVERIFY(c.click("cmdOneM"));
+    QTRY_COMPARE_WITH_TIMEOUT(ph->text(), QStringLiteral("7.00"), 10000);
+    QVERIFY(!mark->isVisibleTo(rig.window.get()));
+
+    // Another user takes the line: the main window says it is paused, and by whom; the lamp
+    // keeps the meaning it has.
+    const Indicator lamp = rig.window->fields().indicator();
+    c.lineUse().take(LineUse::User(user));
+    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisibleTo(rig.window.get()), 10000);
+    QVERIFY2(ph->toolTip().startsWith(QStringLiteral("主窗口轮询已暂停：%1占用线路").arg(who)),
+             qPrintable(ph->toolTip()));
+    QCOMPARE(mark->toolTip(), ph->toolTip());
+    QCOMPARE(rig.window->fields().indicator(), lamp);
+
+    // Let go: the polling goes on and the reading is current again.
+    c.lineUse().letGo(LineUse::User(user));
+    QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisibleTo(rig.window.get()), 10000);
+    QCOMPARE(ph->toolTip(), QString());
+    QVERIFY(c.click("cmdStopOnce"));
+}
+
+void TstWindow::polledReadingGoesStaleAfterItsPeriod()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
+    Rig rig;
+    rig.names.setDevice(4, sim.devicePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    Controller &c = rig.window->controller();
+    auto *ph = rig.as<QLineEdit>("txtValue(0)");
+    QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblStaleMark"));
+    rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("300"));
+    QVERIFY(c.click("cmdOneM"));
+    QTRY_COMPARE_WITH_TIMEOUT(ph->text(), QStringLiteral("7.00"), 10000);
+    // The ticks go on but send nothing (CommReady clear, as after a request found the port
+    // closed): no reply says so, the reading's age does.
+    c.state().CommReady = false;
+    QTRY_VERIFY_WITH_TIMEOUT(mark->isVisibleTo(rig.window.get()), 10000);
+    QVERIFY2(ph->toolTip().startsWith(QStringLiteral("读数已过时：超过一个轮询周期（300 ms）")),
+             qPrintable(ph->toolTip()));
+    // Stopped: no reading is due any more.
+    QVERIFY(c.click("cmdStopOnce"));
+    QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisibleTo(rig.window.get()), 10000);
 }
 
 QTEST_MAIN(TstWindow)

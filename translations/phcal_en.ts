@@ -703,6 +703,26 @@ Acid point %3: raw reading %4</translation>
         <source>读数已过时：串口已断开（%1）。最后一次正常回复：%2</source>
         <translation>The reading is stale: the port went away (%1). Last sound reply: %2</translation>
     </message>
+    <message>
+        <source>校准向导</source>
+        <translation>the calibration assistant</translation>
+    </message>
+    <message>
+        <source>总线扫描</source>
+        <translation>the bus scan</translation>
+    </message>
+    <message>
+        <source>多传感器监视</source>
+        <translation>the sensor watch</translation>
+    </message>
+    <message>
+        <source>主窗口轮询已暂停：%1占用线路。最后一次正常回复：%2</source>
+        <translation>Polling of the main window paused: %1 holds the line. Last sound reply: %2</translation>
+    </message>
+    <message>
+        <source>读数已过时：超过一个轮询周期（%1 ms）没有新的读数。最后一次正常回复：%2</source>
+        <translation>The reading is stale: no new reading for more than a polling period (%1 ms). Last sound reply: %2</translation>
+    </message>
 </context>
 <context>
     <name>RecordPage</name>
@@ -1607,7 +1627,7 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     </message>
     <message>
         <source>这是什么？(&amp;W)</source>
-        <translation>&amp;What's This?</translation>
+        <translation>&amp;What&apos;s This?</translation>
     </message>
 </context>
 <context>

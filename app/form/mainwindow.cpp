@@ -164,6 +164,8 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
         m_fields->setEntryToolTip("Combo1", i, DeviceTip::of(devices.device(i + 1)));
 
     m_freshness = new ReadingFreshness(m_controller->cycle(), m_controller->MSComm1(), this);
+    m_freshness->followPolling(m_controller->polling(), m_controller->lineUse(),
+                               m_controller->cycle());
     connectEvents();
     showLineRate();
     new FramePacer(this);

@@ -42,6 +42,7 @@ void Polling::stop()
     // The operator's stop: it stays stopped when the line is free again.
     if (std::exchange(m_heldOff, false))
         emit heldOffChanged(false);
+    emit stopped();
 }
 
 void Polling::holdOff()

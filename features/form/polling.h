@@ -30,6 +30,8 @@ public:
 
 signals:
     void ticked();
+    // cmdStopOnce stopped it: no reading is due any more.
+    void stopped();
     void heldOffChanged(bool heldOff);
 
 private:
