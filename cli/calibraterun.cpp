@@ -95,6 +95,7 @@ CalibrateRun::CalibrateRun(const Arguments &args, Controller &controller,
         wake();
     });
     connect(m_assistant.get(), &Assistant::coefficientChanged, this, wake);
+    connect(&controller.MSComm1(), &LinePort::lost, this, wake);
     connect(m_assistant.get(), &Assistant::writeChanged, this, wake);
     connect(m_assistant.get(), &Assistant::finished, this, wake);
     m_input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -122,10 +123,27 @@ void CalibrateRun::onInput()
         m_loop->quit();
 }
 
+bool CalibrateRun::portGone() const
+{
+    return !m_controller.MSComm1().portOpen();
+}
+
+int CalibrateRun::stopped(const QString &why)
+{
+    endLiveLine();
+    // The port went away: nothing more can be read or written, whatever the step.
+    if (portGone()) {
+        note(Cli::tr("%1 went away: %2").arg(m_deviceLabel, why));
+        return ExitCode::PortFailed;
+    }
+    note(why);
+    return ExitCode::Stopped;
+}
+
 bool CalibrateRun::waitUntil(const std::function<bool()> &done)
 {
     while (!done()) {
-        if (m_stopped)
+        if (m_stopped || portGone())
             return false;
         QEventLoop loop;
         m_loop = &loop;
@@ -262,7 +280,7 @@ int CalibrateRun::takePoint()
                     (live.temperature || live.lastTemperature != WindowRequest::Result::Sound);
                 return (live.raw && (live.stable || once)) || (hurry && !m_lines.isEmpty());
             }))
-            return ExitCode::Stopped;
+            return portGone() ? ExitCode::PortFailed : ExitCode::Stopped;
         // Enter while it settles: take it now, after the question. That Enter is taken here,
         // not as the question's answer.
         const bool early = hurry && !m_lines.isEmpty();
@@ -304,6 +322,10 @@ int CalibrateRun::run()
                               .arg(BufferTable::shown(nominal)));
         // Ctrl-C, or the end of the input: nobody is there to say the probe is in the buffer.
         if (!readLine()) {
+            if (portGone())
+                return stopped(Cli::tr("calibration stopped before the %1 point was taken; "
+                                       "nothing was written or recorded")
+                                   .arg(BufferTable::shown(nominal)));
             note(m_stopped ? Cli::tr("calibration stopped (Ctrl-C) before the %1 point was "
                                      "taken; nothing was written or recorded")
                                  .arg(BufferTable::shown(nominal))
@@ -318,11 +340,8 @@ int CalibrateRun::run()
             note(refusalText(a.refusal, m_assistant->sensor()));
             return ExitCode::Usage;
         }
-        if (const int status = takePoint(); status != ExitCode::Ok) {
-            endLiveLine();
-            note(Cli::tr("calibration stopped; nothing was written or recorded"));
-            return status;
-        }
+        if (const int status = takePoint(); status != ExitCode::Ok)
+            return stopped(Cli::tr("calibration stopped; nothing was written or recorded"));
         const CalibrationPoint &p = m_assistant->point(point);
         if (p.error())
             note(Cli::tr("as found: the sensor showed pH %1 in the %2 buffer (%3 at %4), off by "
@@ -337,10 +356,8 @@ int CalibrateRun::run()
     }
 
     m_assistant->next();
-    if (!waitUntil([this] { return m_assistant->computed(); })) {
-        note(Cli::tr("calibration stopped; nothing was written or recorded"));
-        return ExitCode::Stopped;
-    }
+    if (!waitUntil([this] { return m_assistant->computed(); }))
+        return stopped(Cli::tr("calibration stopped; nothing was written or recorded"));
     note(Cli::tr("coefficient %1 (raw %2 at %3, %4 at %5)%6")
              .arg(m_assistant->coefficient())
              .arg(m_assistant->point(Step::Alkaline).raw)
@@ -362,10 +379,10 @@ int CalibrateRun::run()
     for (int attempt = 0;; ++attempt) {
         if (!waitUntil(written)) {
             // The request may have left: the sensor may hold the new coefficient now.
-            note(Cli::tr("calibration stopped during the write: the coefficient %1 may have "
-                         "reached the sensor; read it back with read-coef. Nothing was recorded")
-                     .arg(m_assistant->coefficient()));
-            return ExitCode::Stopped;
+            return stopped(Cli::tr("calibration stopped during the write: the coefficient %1 may "
+                                   "have reached the sensor; read it back with read-coef. "
+                                   "Nothing was recorded")
+                               .arg(m_assistant->coefficient()));
         }
         const Assistant::WriteState &w = m_assistant->write();
         if (w.outcome == Outcome::Verified) {
@@ -452,5 +469,11 @@ int CalibrateRun::run()
     waitUntil([this] { return !m_assistant->ending(); });
     if (shown != ExitCode::Ok)
         return shown;
+    // Not confirmed because the port went away: the port's failure, the record kept.
+    if (!verified && portGone()) {
+        note(
+            Cli::tr("%1 went away before the sensor confirmed the coefficient").arg(m_deviceLabel));
+        return ExitCode::PortFailed;
+    }
     return verified ? ExitCode::Ok : ExitCode::NoReply;
 }

@@ -25,13 +25,17 @@ public:
     CalibrateRun(const Arguments &args, Controller &controller, const QString &deviceLabel);
     ~CalibrateRun() override;
 
-    // Returns the exit status: 0 verified, 3 not confirmed by the sensor, 6 not stored,
-    // 7 stopped by the operator.
+    // Returns the exit status: 0 verified, 3 not confirmed by the sensor, 4 the port went
+    // away, 6 not stored, 7 stopped by the operator.
     int run();
 
 private:
-    // Runs the event loop until done() holds; false when the run was stopped meanwhile.
+    // Runs the event loop until done() holds; false when the run was stopped meanwhile, or
+    // the port went away.
     bool waitUntil(const std::function<bool()> &done);
+    bool portGone() const;
+    // Ends the run as stopped (why), or as the port's failure when it went away.
+    int stopped(const QString &why);
     // The next line typed on standard input; none at its end or when stopped.
     std::optional<QString> readLine();
     // A question answered with y (or --yes).

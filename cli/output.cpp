@@ -156,8 +156,13 @@ QString unsoundText(const Exchange &reply)
         return Cli::tr("the device went away");
     case VerdictKind::NotWritten:
         return Cli::tr("the port refused the request: %1").arg(reply.note);
-    case VerdictKind::Late:
-        return Cli::tr("a reply after its wait had ended (late)");
+    case VerdictKind::Late: // the request it answers, and the time since that request's write
+        return reply.latencyMs ? Cli::tr("a late reply to address %1, %2 ms after its request "
+                                         "(its wait had ended)")
+                                     .arg(reply.request[0])
+                                     .arg(qRound(*reply.latencyMs))
+                               : Cli::tr("a late reply to address %1 (its wait had ended)")
+                                     .arg(reply.request[0]);
     case VerdictKind::Echo:
         return Cli::tr("the request's own echo");
     case VerdictKind::Noise:

@@ -170,8 +170,11 @@ int Session::openPort()
                              writeLine(stderr, QStringLiteral("TX: ") + echoText(frame));
                          });
     QObject::connect(&transport, &Transport::exchanged, &transport, [this](const Exchange &e) {
-        if (e.verdict && e.verdict->kind == VerdictKind::Late)
-            ++m_lateReplies;
+        if (!e.verdict || e.verdict->kind != VerdictKind::Late)
+            return;
+        ++m_lateReplies;
+        if (m_args.verbose)
+            note(unsoundText(e));
     });
     if (m_args.verbose) {
         // Every frame that came, whatever it is (the adapter's echo and noise included).
@@ -327,11 +330,17 @@ int Session::requestReported(const Control &button)
     return status;
 }
 
-int Session::emitExchange(const QString &key, const QString &shown) const
+int Session::emitExchange(const QString &key, Reading::Quantity quantity) const
 {
+    // The reading the reply gave, as the number it is; a sound reply always holds it.
+    const std::optional<Reading> reading = m_reply.reading(quantity);
+    if (!reading) {
+        note(Cli::tr("the reply to the request holds no %1").arg(key));
+        return ExitCode::NoReply;
+    }
     QJsonObject json = exchangeObject(m_form, m_reply);
-    json.insert(key, jsonNumber(shown));
-    return reported(emitResult(m_args.json, json, shown));
+    json.insert(key, reading->value());
+    return reported(emitResult(m_args.json, json, reading->text()));
 }
 
 QString Session::wholeWait() const
@@ -505,10 +514,9 @@ int Session::writeCoef()
     return ExitCode::Ok;
 }
 
-QString Session::nonPositiveCause(const QString &coefficient) const
+QString Session::nonPositiveCause(float coefficient) const
 {
-    const std::optional<double> c = fieldNumber(coefficient);
-    if (!c || *c > 0)
+    if (coefficient > 0)
         return {};
     const std::optional<double> a = fieldNumber(m_args.a), b = fieldNumber(m_args.b);
     const std::optional<double> vh = fieldNumber(m_args.vh), vl = fieldNumber(m_args.vl);
@@ -524,7 +532,7 @@ QString Session::nonPositiveCause(const QString &coefficient) const
         return Cli::tr("B 32768 is not wrapped (the sensor's rule wraps an acid reading only "
                        "above 32768), so A %1 minus B is negative")
             .arg(m_args.a);
-    if (*c == 0)
+    if (coefficient == 0)
         return Cli::tr("the raw readings %1 and %2 give a difference of 0").arg(m_args.a, m_args.b);
     return Cli::tr("A %1 (alkaline) is below B %2 (acid): the readings look swapped; give "
                    "the alkaline buffer's reading first")
@@ -542,15 +550,23 @@ int Session::computeCoef()
         return clicked;
     if (m_messageExit != ExitCode::Ok)
         return m_messageExit;
-    const QString coefficient = m_form.text(Controls::txtsetValue(0));
+    const std::optional<float> computed = m_controller->calibration().computed();
+    if (!computed) {
+        note(Cli::tr("internal error: the window computed no coefficient and said nothing "
+                     "(please report this)"));
+        return ExitCode::Internal;
+    }
+    // The number as the window shows it in txtsetValue(0).
+    const QString coefficient = Calibration::coefficientText(*computed);
     // No coefficient the sensor could hold: say the likely cause, print nothing to write.
-    if (const QString cause = nonPositiveCause(coefficient); !cause.isEmpty()) {
+    if (const QString cause = nonPositiveCause(*computed); !cause.isEmpty()) {
         note(Cli::tr("the coefficient is %1, no scaling the sensor can hold: %2")
                  .arg(coefficient, cause));
         return ExitCode::Usage;
     }
     return reported(emitResult(
-        m_args.json, QJsonObject{{QStringLiteral("coefficient"), jsonNumber(coefficient)}},
+        // The single-precision number to the digits it holds, as the window shows it.
+        m_args.json, QJsonObject{{QStringLiteral("coefficient"), coefficient.toDouble()}},
         coefficient));
 }
 
@@ -558,7 +574,7 @@ int Session::readAddress()
 {
     if (const int status = requestReported(Controls::cmdReadAdd); status != ExitCode::Ok)
         return status;
-    return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
+    return emitExchange(QStringLiteral("address"), Reading::Quantity::Address);
 }
 
 int Session::changeAddress()
@@ -569,7 +585,7 @@ int Session::changeAddress()
     // longer answers at the old address, and another sensor may have taken it meanwhile.
     const int status = request(Controls::cmdChangeID, 0);
     if (status == ExitCode::Ok)
-        return emitExchange(QStringLiteral("address"), m_form.text(Controls::txtStationID));
+        return emitExchange(QStringLiteral("address"), Reading::Quantity::Address);
     if (status != ExitCode::NoReply) {
         if (status == ExitCode::Exception)
             reportException(m_reply);

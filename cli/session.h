@@ -58,7 +58,7 @@ private:
     void setMeasurementFields();
     // The exchange's request and reply with one result field, a number (shown: its text as
     // the window shows it, the plain line); the exit status of the write.
-    int emitExchange(const QString &key, const QString &shown) const;
+    int emitExchange(const QString &key, Reading::Quantity quantity) const;
     void reportNoReply(bool withHint = true) const;
     // The register word of a one-register reply (m_reply).
     quint16 replyWord() const;
@@ -67,7 +67,7 @@ private:
     // The coefficient word as a number: hundredths, written with the window's three decimals.
     static QString coefficientText(quint16 word);
     // Why compute-coef gave no positive coefficient (its likely cause); empty when it did.
-    QString nonPositiveCause(const QString &coefficient) const;
+    QString nonPositiveCause(float coefficient) const;
     // The whole wait of a request: "400 ms (300 ms and 100 ms for the network)".
     QString wholeWait() const;
 

@@ -293,7 +293,7 @@ void Transport::publish(const LineTransaction::Piece &piece, qint64 ns)
     else if (piece.frame)
         m_flight->lastFrame = rx;
     emit exchanged(rx);
-    if (piece.frame && !rx.endsTransaction() && m_flight && m_flight->reply == reply)
+    if (piece.frame && !late && !rx.endsTransaction() && m_flight && m_flight->reply == reply)
         emit reply->framed(rx);
 }
 

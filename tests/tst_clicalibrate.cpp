@@ -167,6 +167,7 @@ private slots:
     void expiredBufferNeedsAReason();
     void interruptStopsWithoutARecord_data();
     void interruptStopsWithoutARecord();
+    void lostPortEndsWithItsStatus();
     void earlyTakeNamesTheUnmetCriteria_data();
     void earlyTakeNamesTheUnmetCriteria();
     void unusableStoreGivesTheRecordAsCsv();
@@ -459,6 +460,27 @@ void TstCliCalibrate::interruptStopsWithoutARecord()
     QCOMPARE(r.err.count(QLatin1String("calibration stopped")), 1);
     QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
             run(data.path(), {"records"}).out.isEmpty());
+}
+
+void TstCliCalibrate::lostPortEndsWithItsStatus()
+{
+    // The sensor's line goes away while a point settles: the run ends as poll does, exit 4,
+    // not a read that fails every second from then on.
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "50"}));
+    Cli cli(data.path(), calibrateOn(sim));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    QVERIFY(cli.shows("moving (spread"));
+    sim.stop();
+    const Ran r = cli.finish();
+    QCOMPARE(r.exitCode, ExitCode::PortFailed);
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+    QVERIFY2(r.err.contains(QLatin1String("went away: calibration stopped; nothing was written "
+                                          "or recorded")),
+             qPrintable(r.err));
+    QVERIFY2(r.err.count(QLatin1String("read failed")) <= 1, qPrintable(r.err));
 }
 
 void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria_data()

@@ -202,9 +202,26 @@ void TstLineFaults::outputsAgreeOnALateReply()
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace.csv"));
     const QString log = dir.filePath(QStringLiteral("log.csv"));
-    const CliRun r = runCli({"poll", "--address", "1,2", "--period", "500", "--count", "2",
-                             "--timeout", "300", "--device", sim.devicePath(), "--baud", "19200",
-                             "--line-timing", "on", "--trace", trace, "--csv", log});
+    const CliRun r = runCli({"poll",
+                             "--address",
+                             "1,2",
+                             "--period",
+                             "500",
+                             "--count",
+                             "2",
+                             "--timeout",
+                             "300",
+                             "--device",
+                             sim.devicePath(),
+                             "--baud",
+                             "19200",
+                             "--line-timing",
+                             "on",
+                             "--trace",
+                             trace,
+                             "--csv",
+                             log,
+                             "--verbose"});
     // Address 1 never answered in time: the run says so, and counts its reply late, for it.
     QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     QCOMPARE(r.out, QStringLiteral("address=2 pH=7.00\n"));
@@ -214,6 +231,9 @@ void TstLineFaults::outputsAgreeOnALateReply()
     QVERIFY2(r.err.contains(QLatin1String("poll: address 2: 1 query: 1 sound\n")),
              qPrintable(r.err));
     QVERIFY2(r.err.contains(QLatin1String("give a longer --timeout")), qPrintable(r.err));
+    // --verbose names it for what it is.
+    QVERIFY2(r.err.contains(QLatin1String("a late reply to address 1, ")), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QLatin1String("stray bytes")), qPrintable(r.err));
     // The trace: the late row's latency is from its own query's write.
     const QStringList verdicts = traceVerdicts(trace);
     QCOMPARE(verdicts.size(), 3);

@@ -596,10 +596,6 @@
         <translation>端口拒绝了请求：%1</translation>
     </message>
     <message>
-        <source>a reply after its wait had ended (late)</source>
-        <translation>等待结束后才到的应答（迟到）</translation>
-    </message>
-    <message>
         <source>the request&apos;s own echo</source>
         <translation>请求自身的回显</translation>
     </message>
@@ -952,8 +948,32 @@
         <translation>%3 上地址 %1 和 %2 都没有传感器应答</translation>
     </message>
     <message>
+        <source>calibration stopped before the %1 point was taken; nothing was written or recorded</source>
+        <translation>在取 %1 点之前校准已停止；未写入也未记录任何内容</translation>
+    </message>
+    <message>
+        <source>%1 went away before the sensor confirmed the coefficient</source>
+        <translation>传感器确认系数之前 %1 已断开</translation>
+    </message>
+    <message>
+        <source>a late reply to address %1, %2 ms after its request (its wait had ended)</source>
+        <translation>地址 %1 的迟到应答，在其请求之后 %2 ms（其等待已结束）</translation>
+    </message>
+    <message>
+        <source>a late reply to address %1 (its wait had ended)</source>
+        <translation>地址 %1 的迟到应答（其等待已结束）</translation>
+    </message>
+    <message>
+        <source>the reply to the request holds no %1</source>
+        <translation>该请求的应答中没有 %1</translation>
+    </message>
+    <message>
+        <source>internal error: the window computed no coefficient and said nothing (please report this)</source>
+        <translation>内部错误：窗口没有算出系数，也没有给出提示（请报告此问题）</translation>
+    </message>
+    <message>
         <source>with only this sensor on the line, read-address names its address; else scan finds it</source>
-        <translation>线路上只有这一个传感器时，read-address 可读出其地址；否则请用 scan 查找</translation>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

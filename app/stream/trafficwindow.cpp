@@ -35,12 +35,26 @@ public:
         case VerdictKind::Exception:
         case VerdictKind::LinkDown:
         case VerdictKind::DeviceLost:
+        case VerdictKind::NotWritten:
             return QColor(255, 228, 196);
         case VerdictKind::LinkUp: // a network port's connection: news, not a fault
             return QColor(214, 230, 245);
-        default:
+        case VerdictKind::Crc:
+        case VerdictKind::Address:
+        case VerdictKind::Function:
+        case VerdictKind::Length:
+        case VerdictKind::Unexpected:
+        case VerdictKind::Echo:
+        case VerdictKind::Noise:
+        case VerdictKind::Early:
+        case VerdictKind::Late:
+        case VerdictKind::NoReply:
+        case VerdictKind::MbapProtocol:
+        case VerdictKind::MbapLength:
+        case VerdictKind::OtherTransaction:
             return QColor(255, 205, 205);
         }
+        return {};
     }
 };
 

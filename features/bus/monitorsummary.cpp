@@ -22,7 +22,22 @@ void MonitorSummary::take(const BusTransaction &t)
     case VerdictKind::NoReply:
         ++a.unanswered;
         break;
-    default:
+    case VerdictKind::Crc:
+    case VerdictKind::Address:
+    case VerdictKind::Function:
+    case VerdictKind::Length:
+    case VerdictKind::Unexpected:
+    case VerdictKind::Echo:
+    case VerdictKind::Noise:
+    case VerdictKind::Early:
+    case VerdictKind::Late:
+    case VerdictKind::MbapProtocol:
+    case VerdictKind::MbapLength:
+    case VerdictKind::OtherTransaction:
+    case VerdictKind::LinkUp:
+    case VerdictKind::LinkDown:
+    case VerdictKind::DeviceLost:
+    case VerdictKind::NotWritten:
         ++a.faulty;
         break;
     }

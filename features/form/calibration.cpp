@@ -139,6 +139,7 @@ void Calibration::computeCoefficient()
     const auto vh = numberIn(m_fields, Controls::txtVH);
     const auto vl = numberIn(m_fields, Controls::TXTVL);
     const auto result = (a && b && vh && vl) ? coefficient(*a, *b, *vh, *vl) : std::nullopt;
+    m_computed = result;
     if (!result) {
         m_fields.messageBox(WindowTexts::kBadValue);
         return;

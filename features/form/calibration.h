@@ -18,6 +18,9 @@ public:
     void readPoint(int index, std::optional<Allowance> allowance = {});      // cmdREAD(index)
     void writeParameter(int index, std::optional<Allowance> allowance = {}); // cmdSet(index)
     void computeCoefficient();                                               // cmdCuaF
+    // The coefficient the last cmdCuaF computed, the number it wrote into txtsetValue(0);
+    // none when it refused its fields.
+    std::optional<float> computed() const { return m_computed; }
     void decode(const SendBuf &request, const QByteArray &RecvBuf, Readings &readings);
 
     // The register word a typed coefficient is written as; nullopt when it is refused.
@@ -38,4 +41,5 @@ private:
 
     WindowFields &m_fields;
     RequestCycle &m_cycle;
+    std::optional<float> m_computed;
 };

@@ -98,7 +98,21 @@ void HealthBoard::observeReply(const SensorKey &key, std::optional<qint32> rate,
         if (ours && p.answered && judgeReply(record.request, record.bytes).sound())
             health.countSign(ns, Sign::Doubled);
         return;
-    default:
+    case VerdictKind::Sound:
+    case VerdictKind::Crc:
+    case VerdictKind::Address:
+    case VerdictKind::Function:
+    case VerdictKind::Length:
+    case VerdictKind::Exception:
+    case VerdictKind::Early:
+    case VerdictKind::Late:
+    case VerdictKind::MbapProtocol:
+    case VerdictKind::MbapLength:
+    case VerdictKind::OtherTransaction:
+    case VerdictKind::LinkUp:
+    case VerdictKind::LinkDown:
+    case VerdictKind::DeviceLost:
+    case VerdictKind::NotWritten:
         break;
     }
     p.heard = true;
