@@ -973,7 +973,7 @@
     </message>
     <message>
         <source>with only this sensor on the line, read-address names its address; else scan finds it</source>
-        <translation type="unfinished"></translation>
+        <translation>线路上只有这一个传感器时，read-address 可读出其地址；否则请用 scan 查找</translation>
     </message>
 </context>
 <context>
