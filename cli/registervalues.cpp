@@ -2,58 +2,6 @@
 
 #include "cli/clitext.h"
 
-namespace {
-
-// The sensor's register map, as far as it is known.
-constexpr int kPh = 0;
-constexpr int kRaw = 1;
-constexpr int kTemperature = 2;
-constexpr int kCoefficient = 4;
-
-} // namespace
-
-QString RegisterValue::key() const
-{
-    switch (registerNumber) {
-    case kPh:
-        return QStringLiteral("ph");
-    case kRaw:
-        return QStringLiteral("raw");
-    case kTemperature:
-        return QStringLiteral("temperature");
-    case kCoefficient:
-        return QStringLiteral("coefficient");
-    default:
-        return QStringLiteral("register_%1").arg(registerNumber);
-    }
-}
-
-double RegisterValue::value() const
-{
-    switch (registerNumber) {
-    case kPh:
-    case kCoefficient:
-        return word / 100.0;
-    case kTemperature: // below zero in two's complement
-        return qint16(word) / 100.0;
-    default:
-        return word;
-    }
-}
-
-QString RegisterValue::text() const
-{
-    switch (registerNumber) {
-    case kPh:
-    case kCoefficient:
-        return Reading::fixedPoint(word, 2);
-    case kTemperature:
-        return Reading::fixedPoint(qint16(word), 2);
-    default:
-        return QString::number(word);
-    }
-}
-
 QList<RegisterValue> registerValues(const Exchange &reply)
 {
     QList<RegisterValue> values;
@@ -89,7 +37,7 @@ QString valuesLine(const QList<RegisterValue> &values)
 {
     QStringList parts;
     for (const RegisterValue &v : values)
-        parts << (v.registerNumber == kPh ? QStringLiteral("pH") : v.key()) + QLatin1Char('=') +
-                     v.text();
+        parts << (v.registerNumber == RegisterValue::kPh ? QStringLiteral("pH") : v.key()) +
+                     QLatin1Char('=') + v.text();
     return parts.isEmpty() ? Cli::tr("(no register shown)") : parts.join(QLatin1Char(' '));
 }

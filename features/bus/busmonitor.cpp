@@ -61,7 +61,7 @@ void BusMonitor::take(const QList<BusFrame> &frames)
             m_requests.insert(f.seq, f.bytes);
         if (f.answers) {
             if (f.verdict.sound())
-                h.values = registerValues(m_requests.value(*f.answers), f.bytes);
+                h.values = readValues(m_requests.value(*f.answers), f.bytes);
             m_requests.remove(*f.answers);
         }
         m_summary.take(f);

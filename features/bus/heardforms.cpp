@@ -21,8 +21,8 @@ QString latencyText(const HeardFrame &h)
 QString valuesText(const HeardFrame &h)
 {
     QStringList parts;
-    for (const NamedValue &v : h.values)
-        parts << v.name + QLatin1Char('=') + v.text();
+    for (const RegisterValue &v : h.values)
+        parts << v.key() + QLatin1Char('=') + v.text();
     return parts.join(QLatin1Char(' '));
 }
 
@@ -48,8 +48,8 @@ QJsonObject json(const HeardFrame &h)
     }
     if (!h.values.isEmpty()) {
         QJsonObject values;
-        for (const NamedValue &v : h.values)
-            values[v.name] = v.value();
+        for (const RegisterValue &v : h.values)
+            values[v.key()] = v.value();
         o[QStringLiteral("values")] = values;
     }
     return o;
