@@ -42,7 +42,8 @@ void addCapabilities(WindowMenu &menu, Controller &c)
         const char *window;
     } entries[] = {
         {"actTraffic", "frmTraffic"}, {"actTrend", "frmTrend"}, {"actCalibrate", "frmCalibration"},
-        {"actRecords", "frmRecords"}, {"actScan", "frmScan"},   {"actWatch", "frmWatch"}};
+        {"actRecords", "frmRecords"}, {"actScan", "frmScan"},   {"actWatch", "frmWatch"},
+        {"actMonitor", "frmMonitor"}};
     for (const auto &entry : entries) {
         const QString window = QString::fromLatin1(entry.window);
         menu.addWindow(QString::fromLatin1(entry.action), window, factory(window));

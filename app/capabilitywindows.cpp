@@ -1,5 +1,6 @@
 #include "app/capabilitywindows.h"
 
+#include "app/bus/monitorwindow.h"
 #include "app/bus/scanwindow.h"
 #include "app/bus/watchwindow.h"
 #include "app/calibration/calibrationwindow.h"
@@ -25,6 +26,8 @@ QWidget *makeCapabilityWindow(const QString &windowName, const CapabilityParts &
         return new ScanWindow(parts.bus, parts.menu, parent);
     if (windowName == QLatin1String("frmWatch"))
         return new WatchWindow(parts.bus, parent);
+    if (windowName == QLatin1String("frmMonitor"))
+        return new MonitorWindow(parts.controller, parent);
     return nullptr;
 }
 

@@ -41,7 +41,7 @@ QString windowUsage()
         "  --lang zh|en        show the window in Chinese or English this time; by default\n"
         "                      the language last chosen in the Help menu, else the locale's\n"
         "  --open WINDOW,...   open windows of the menu bar at start: frmTraffic, frmTrend,\n"
-        "                      frmWatch, frmScan, frmCalibration, frmRecords\n"
+        "                      frmWatch, frmMonitor, frmScan, frmCalibration, frmRecords\n"
         "  --version           print the name and version, and exit\n"
         "  --help, -h          print this text, and exit\n"
         "The environment variable PHCAL_COMn=DEVICE maps a port as --port does; by default "

@@ -54,6 +54,7 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     addAction(view, QStringLiteral("actTraffic"), QT_TR_NOOP("通信记录(&C)"));
     addAction(view, QStringLiteral("actTrend"), QT_TR_NOOP("趋势图(&T)"));
     addAction(view, QStringLiteral("actWatch"), QT_TR_NOOP("多传感器监视(&W)"));
+    addAction(view, QStringLiteral("actMonitor"), QT_TR_NOOP("总线监听(&B)"));
     QMenu *data = addMenu(m_bar, QStringLiteral("mnuData"), QT_TR_NOOP("数据(&D)"));
     addAction(data, QStringLiteral("actLog"), QT_TR_NOOP("开始记录(&L)…"));
     QMenu *tools = addMenu(m_bar, QStringLiteral("mnuTools"), QT_TR_NOOP("工具(&T)"));

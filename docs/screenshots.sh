@@ -31,6 +31,16 @@ build/sim/phcal-sim --seed 1 >"$work/sim" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/sim" ] && break; sleep 0.05; done
 export PHCAL_COM4=$(head -n 1 "$work/sim")
+# A line another master drives, for the bus monitor: a second simulated sensor behind the line
+# relay, which plays the master; COM1 is the listener's tap.
+build/sim/phcal-sim --seed 2 >"$work/linesim" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/linesim" ] && break; sleep 0.05; done
+build/tests/relay/linerelay --sensor "$(head -n 1 "$work/linesim")" --chunk-ms 16 \
+    --play 1000000 --play-addresses 1,9 --noise 0.05 </dev/null >"$work/relay" &
+pids+=($!)
+for _ in $(seq 100); do [ "$(wc -l <"$work/relay")" -ge 2 ] && break; sleep 0.05; done
+export PHCAL_COM1=$(sed -n 2p "$work/relay")
 
 # shot NAME TITLE LANG [WINDOW] [SECONDS] [CLICKS]: starts the window (opening WINDOW beside it),
 # polls for a while, clicks the opened window at each "X,Y" of CLICKS, and captures the window
@@ -83,3 +93,6 @@ shot watch-en "Sensor Watch" en frmWatch 4 "246,296 723,296"
 shot calibration "校准向导" zh frmCalibration
 shot calibration-en "Calibration Assistant" en frmCalibration
 shot records "校准记录" zh frmRecords
+# The bus monitor listening on COM1 (开始监听).
+shot monitor "总线监听" zh frmMonitor 5 "254,23"
+shot monitor-en "Bus Monitor" en frmMonitor 5 "254,23"

@@ -15,6 +15,11 @@ constexpr qint64 kMaxHoldBackUs = 50'000;
 constexpr int kHighestAddress = 247;
 constexpr quint8 kAnyAddress = 0xFA;
 constexpr quint8 kHighestExceptionCode = 0x0B; // gateway target failed to respond
+// A sensor's turnaround before any reply showed its own, and the leeway given to one seen.
+constexpr qint64 kUsualTurnaroundUs = 10'000;
+constexpr qint64 kTurnaroundLeewayUs = 5'000;
+// An adapter's usual latency timer: a late read now and then makes the hold-back learnt longer.
+constexpr qint64 kUsualHoldBackUs = 20'000;
 
 const quint8 *bytesOf(const QByteArray &b)
 {
@@ -106,13 +111,13 @@ FrameSplitter::Fit FrameSplitter::fitAt(int p, bool final) const
     const quint8 function = b[1];
     const bool exception = function & kExceptionBit;
     bool predicted = false;
-    if (const BusFrame *asked = answerable(address, function);
-        asked && plausibleReply(b, available)) {
+    if (const BusFrame *asked = answerable(p); asked && plausibleReply(b, available)) {
         predicted = true;
         if (exception) {
             tryLength(FrameRole::Exception, kExceptionFrame, 2);
         } else if (const auto length =
-                       predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()))) {
+                       predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()));
+                   length && echoInTime(*asked, p)) {
             tryLength(FrameRole::Reply, *length, 2);
         }
     }
@@ -167,14 +172,49 @@ int FrameSplitter::scanAhead(bool final, int &firstPending)
     return found;
 }
 
-// The request a reply with this header would answer: the one awaited, or else the one last
-// answered (a second answer to it, two sensors at one address).
-const BusFrame *FrameSplitter::answerable(quint8 address, quint8 function) const
+// The request a reply starting at p would answer: the one awaited, or else the one last
+// answered (a second answer to it, two sensors at one address; a copy of that request is the
+// master's next one, not a second echo).
+const BusFrame *FrameSplitter::answerable(int p) const
 {
-    for (const std::optional<BusFrame> *r : {&m_awaited, &m_answered})
-        if (r->has_value() && mayAnswer(bytesOf((*r)->bytes), address, function))
-            return &**r;
+    const int available = int(m_buf.size()) - p;
+    if (available < 2)
+        return nullptr;
+    const quint8 *b = bytesOf(m_buf) + p;
+    // A write's reply echoes what it wrote (5 and 6: the whole request; 15 and 16: its address
+    // and count), so another write is no reply to it.
+    const auto fits = [&](const BusFrame &request) {
+        const quint8 *r = bytesOf(request.bytes);
+        if (!mayAnswer(r, b[0], b[1]))
+            return false;
+        const bool echoes = b[1] == 5 || b[1] == 6 || b[1] == 15 || b[1] == 16;
+        return !echoes || available < 6 || std::equal(b + 2, b + 6, r + 2);
+    };
+    if (m_awaited && fits(*m_awaited))
+        return &*m_awaited;
+    if (m_answered && fits(*m_answered) &&
+        !m_buf.mid(p, m_answered->bytes.size()).startsWith(m_answered->bytes))
+        return &*m_answered;
     return nullptr;
+}
+
+// A write's echo is its request's bytes again, and so is the master's next request when the
+// sensor stayed silent: a copy is the echo only when it starts as soon as that address's
+// sensor turns round, as its other replies showed (with some leeway), or before any did, within
+// a sensor's usual turnaround; not after a master's timeout.
+bool FrameSplitter::echoInTime(const BusFrame &request, int p) const
+{
+    const QByteArray &r = request.bytes;
+    if (m_buf.size() - p < r.size() || m_buf.mid(p, r.size()) != r)
+        return true; // no copy: not in question
+    const auto seen = m_turnaroundUs.constFind(request.address());
+    const qint64 within = seen == m_turnaroundUs.constEnd()
+                              ? kUsualTurnaroundUs
+                              : *seen + std::max<qint64>(kTurnaroundLeewayUs, *seen / 2);
+    // Times behind an adapter are as good as its timer: a byte held back looks later.
+    const qint64 blur = std::min(m_holdBackUs, kUsualHoldBackUs);
+    const qint64 start = m_endUs[size_t(p)] - m_byteUs;
+    return start - request.lastUs <= within + blur + m_gapUs;
 }
 
 bool FrameSplitter::silentBefore(int i) const
@@ -221,7 +261,14 @@ void FrameSplitter::emitFrame(int length, FrameRole role, Verdict verdict)
     if (answer && m_awaited && length >= 2 &&
         mayAnswer(bytesOf(m_awaited->bytes), f.address(), f.function())) {
         f.answers = m_awaited->seq;
-        f.latencyMs = double(std::max<qint64>(0, f.firstUs - m_awaited->lastUs)) / 1000.0;
+        const qint64 turnaround = std::max<qint64>(0, f.firstUs - m_awaited->lastUs);
+        f.latencyMs = double(turnaround) / 1000.0;
+        // What this sensor's turnaround is, learnt from replies that are no copy of their
+        // request.
+        if (f.verdict.sound() && f.bytes != m_awaited->bytes) {
+            qint64 &seen = m_turnaroundUs[f.address()];
+            seen = std::max(seen, turnaround);
+        }
         m_transactions.append({*m_awaited, f, f.latencyMs, f.verdict});
         m_answered = m_awaited;
         m_awaited.reset();
@@ -272,14 +319,15 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
     const quint8 *b = bytesOf(m_buf);
     const quint8 function = length >= 2 ? b[1] : 0;
     const bool exception = function & kExceptionBit;
-    const BusFrame *asked = length >= 2 ? answerable(b[0], function) : nullptr;
-    if (asked && !(replyFollows && m_awaited && asked == &*m_awaited)) {
-        // The reply a request awaited (or a second one), garbled or cut: the shape its request
-        // gave it.
-        const int want = exception
-                             ? kExceptionFrame
-                             : predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()))
-                                   .value_or(kExceptionFrame);
+    const BusFrame *asked = answerable(0);
+    // The reply a request awaited (or a second one), garbled or cut: the shape its request gave
+    // it. A function no table names has none but its exception's.
+    const std::optional<int> shaped =
+        !asked      ? std::nullopt
+        : exception ? std::optional<int>(kExceptionFrame)
+                    : predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()));
+    if (shaped && !(replyFollows && m_awaited && asked == &*m_awaited)) {
+        const int want = *shaped;
         const int take = spanTo(want, stretch);
         emitFrame(take, exception ? FrameRole::Exception : FrameRole::Reply,
                   Verdict{take < want ? VerdictKind::Length : VerdictKind::Crc, 0});

@@ -3,6 +3,7 @@
 #include "modbus/busframe.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <chrono>
@@ -72,7 +73,8 @@ private:
     // end, which a frame of a known shape may take across a gap a port's timer could make.
     int classifyPiece(int length, int stretch, bool replyFollows);
     int spanTo(int want, int stretch) const;
-    const BusFrame *answerable(quint8 address, quint8 function) const;
+    const BusFrame *answerable(int p) const;
+    bool echoInTime(const BusFrame &request, int p) const;
     void emitFrame(int length, FrameRole role, Verdict verdict);
     void drop(int length);
     bool silentBefore(int i) const;
@@ -91,7 +93,8 @@ private:
     int m_scanned = 1; // offsets below this were tried (None or in m_pending)
     std::vector<std::pair<int, int>> m_pending; // offset, bytes needed to decide
     std::optional<BusFrame> m_awaited;          // the request whose reply may come next
-    std::optional<BusFrame> m_answered; // the request last answered: a second answer is a fault
+    std::optional<BusFrame> m_answered;   // the request last answered: a second answer is a fault
+    QHash<quint8, qint64> m_turnaroundUs; // the longest turnaround seen, by address
     qint64 m_seq = 0;
     mutable qint64 m_tried = 0;
     QList<BusFrame> m_out;

@@ -117,6 +117,9 @@ void TestFrameSplitter::frames_data()
         << QStringList{"0:01 41 00 00 00 01 FC 05", "0:" + req, "2:" + rep}
         << QStringList{"unknown ok 01 41 00 00 00 01 FC 05", "request ok " + req,
                        "reply ok " + rep + " answers 2"};
+    QTest::newRow("unknown function twice, nobody answers")
+        << QStringList{"0:09 41 00 00 00 01 FD 4D", "60:09 41 00 00 00 01 FD 4D"}
+        << QStringList{"unknown ok 09 41 00 00 00 01 FD 4D", "unknown ok 09 41 00 00 00 01 FD 4D"};
     QTest::newRow("write multiple registers")
         << QStringList{"0:01 10 00 00 00 02 04 00 64 00 65 72 5B", "2:01 10 00 00 00 02 41 C8"}
         << QStringList{"request ok 01 10 00 00 00 02 04 00 64 00 65 72 5B",
@@ -137,6 +140,27 @@ void TestFrameSplitter::frames_data()
                                                "2:01 06 0A 04 00 64 CA 38"}
                                 << QStringList{"request ok 01 06 0A 04 00 64 CA 38",
                                                "reply ok 01 06 0A 04 00 64 CA 38 answers 1"};
+    QTest::newRow("a write to nobody, then the same write: no echo")
+        << QStringList{"0:" + req, "2:" + rep, "0:09 06 0A 04 00 64 CB 70",
+                       "60:09 06 0A 04 00 64 CB 70"}
+        << QStringList{"request ok " + req, "reply ok " + rep + " answers 1",
+                       "request ok 09 06 0A 04 00 64 CB 70", "request ok 09 06 0A 04 00 64 CB 70"};
+    QTest::newRow("write, echo, and the same write again")
+        << QStringList{"0:" + req,
+                       "2:" + rep,
+                       "0:01 06 0A 04 00 64 CA 38",
+                       "2:01 06 0A 04 00 64 CA 38",
+                       "0:01 06 0A 04 00 64 CA 38",
+                       "2:01 06 0A 04 00 64 CA 38"}
+        << QStringList{"request ok " + req,
+                       "reply ok " + rep + " answers 1",
+                       "request ok 01 06 0A 04 00 64 CA 38",
+                       "reply ok 01 06 0A 04 00 64 CA 38 answers 3",
+                       "request ok 01 06 0A 04 00 64 CA 38",
+                       "reply ok 01 06 0A 04 00 64 CA 38 answers 5"};
+    QTest::newRow("a write to nobody, then another write")
+        << QStringList{"0:09 06 0A 04 00 64 CB 70", "60:09 06 00 01 00 05 19 41"}
+        << QStringList{"request ok 09 06 0A 04 00 64 CB 70", "request ok 09 06 00 01 00 05 19 41"};
     QTest::newRow("a reply no request was heard for")
         << QStringList{"0:" + rep} << QStringList{"reply unexpected " + rep};
     QTest::newRow("two sensors answering at once: a second, cut answer")

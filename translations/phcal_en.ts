@@ -546,6 +546,69 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>HeardList</name>
+    <message>
+        <source>请求</source>
+        <translation>Request</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Reply</translation>
+    </message>
+    <message>
+        <source>异常应答</source>
+        <translation>Exception</translation>
+    </message>
+    <message>
+        <source>未知功能</source>
+        <translation>Unknown function</translation>
+    </message>
+    <message>
+        <source>噪声</source>
+        <translation>Noise</translation>
+    </message>
+    <message>
+        <source>序号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Role</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>功能码</source>
+        <translation>Function</translation>
+    </message>
+    <message>
+        <source>数据</source>
+        <translation>Bytes</translation>
+    </message>
+    <message>
+        <source>判定</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>应答请求</source>
+        <translation>Answers</translation>
+    </message>
+    <message>
+        <source>间隔 (ms)</source>
+        <translation>Turnaround (ms)</translation>
+    </message>
+    <message>
+        <source>数值</source>
+        <translation>Values</translation>
+    </message>
+</context>
+<context>
     <name>LineRate</name>
     <message>
         <source>线路上的速率：%1 波特（%2 已打开）</source>
@@ -570,6 +633,145 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>COM%1</source>
         <translation>COM%1</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorWindow</name>
+    <message>
+        <source>选择要监听的端口和波特率，然后按“开始监听”。监听时不发送任何数据。</source>
+        <translation>Choose the port and rate to listen on, then press Start listening. Listening sends nothing.</translation>
+    </message>
+    <message>
+        <source>监听已停止：%1</source>
+        <translation>Listening stopped: %1</translation>
+    </message>
+    <message>
+        <source>COM%1 是主窗口正在使用的端口，不能在此监听。请选择连接在另一条线路上的端口，或先在主窗口中换用其他端口。</source>
+        <translation>COM%1 is the port the main window is using; it cannot be listened to here. Choose a port on another line, or move the main window to another port first.</translation>
+    </message>
+    <message>
+        <source>无法监听 COM%1：%2</source>
+        <translation>Cannot listen on COM%1: %2</translation>
+    </message>
+    <message>
+        <source>正在监听 COM%1，%2 波特（只听不发）。</source>
+        <translation>Listening on COM%1 at %2 baud (listen only, nothing sent).</translation>
+    </message>
+    <message>
+        <source>监听已停止，共听到 %1 帧。</source>
+        <translation>Listening stopped; %1 frames heard.</translation>
+    </message>
+    <message>
+        <source>总线监听</source>
+        <translation>Bus Monitor</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>停止监听</source>
+        <translation>Stop listening</translation>
+    </message>
+    <message>
+        <source>开始监听</source>
+        <translation>Start listening</translation>
+    </message>
+    <message>
+        <source>继续显示</source>
+        <translation>Resume view</translation>
+    </message>
+    <message>
+        <source>暂停显示</source>
+        <translation>Pause view</translation>
+    </message>
+    <message>
+        <source>暂停时表格不再更新，监听和记录照常进行；继续时补上暂停期间听到的帧。</source>
+        <translation>While paused the table stands still; listening and recording go on, and the frames heard meanwhile are shown on resuming.</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>导出 pcap…</source>
+        <translation>Export pcap…</translation>
+    </message>
+    <message>
+        <source>Wireshark 可打开的抓包文件（链路类型 147，USER0）；在 Wireshark 的 DLT_USER 表中把 User 0 (DLT=147) 设为 mbrtu 即可按 Modbus RTU 解码。</source>
+        <translation>A capture Wireshark opens (link type 147, USER0); set User 0 (DLT=147) to mbrtu in Wireshark's DLT_USER table to decode it as Modbus RTU.</translation>
+    </message>
+    <message>
+        <source>各地址统计</source>
+        <translation>By address</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>请求</source>
+        <translation>Requests</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answered</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Exceptions</translation>
+    </message>
+    <message>
+        <source>有误</source>
+        <translation>Faulty</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>Unanswered</translation>
+    </message>
+    <message>
+        <source>平均间隔 (ms)</source>
+        <translation>Mean turnaround (ms)</translation>
+    </message>
+    <message>
+        <source>最大间隔 (ms)</source>
+        <translation>Max turnaround (ms)</translation>
+    </message>
+    <message>
+        <source>导出监听记录</source>
+        <translation>Export the frames heard</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>监听记录未能保存：%1
+%2</source>
+        <translation>The frames heard were not saved: %1
+%2</translation>
+    </message>
+    <message>
+        <source>导出抓包</source>
+        <translation>Export capture</translation>
+    </message>
+    <message>
+        <source>pcap 抓包文件 (*.pcap)</source>
+        <translation>pcap captures (*.pcap)</translation>
+    </message>
+    <message>
+        <source>抓包未能保存：%1
+%2</source>
+        <translation>The capture was not saved: %1
+%2</translation>
     </message>
 </context>
 <context>
@@ -1628,6 +1830,10 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     <message>
         <source>这是什么？(&amp;W)</source>
         <translation>&amp;What&apos;s This?</translation>
+    </message>
+    <message>
+        <source>总线监听(&amp;B)</source>
+        <translation>&amp;Bus Monitor</translation>
     </message>
 </context>
 <context>

@@ -18,14 +18,6 @@ QString latencyText(const HeardFrame &h)
     return h.frame.latencyMs ? QString::number(*h.frame.latencyMs, 'f', 1) : QString();
 }
 
-QString valuesText(const HeardFrame &h)
-{
-    QStringList parts;
-    for (const RegisterValue &v : h.values)
-        parts << v.key() + QLatin1Char('=') + v.text();
-    return parts.join(QLatin1Char(' '));
-}
-
 } // namespace
 
 QJsonObject json(const HeardFrame &h)
@@ -67,6 +59,14 @@ QString text(const HeardFrame &h)
     if (!h.values.isEmpty())
         line += QLatin1Char(' ') + valuesText(h);
     return line;
+}
+
+QString valuesText(const HeardFrame &h)
+{
+    QStringList parts;
+    for (const RegisterValue &v : h.values)
+        parts << v.key() + QLatin1Char('=') + v.text();
+    return parts.join(QLatin1Char(' '));
 }
 
 QString csvHeader()

@@ -19,6 +19,8 @@ QString text(const HeardFrame &h);
 // seq,time,role,address,function,hex,verdict,answers,latency_ms,values (values "ph=7.00
 // raw=1300"; the fields a frame has not, empty).
 QString csvHeader();
+// The values of a read, "ph=7.00 raw=1300"; empty for another frame.
+QString valuesText(const HeardFrame &h);
 QString csvRow(const HeardFrame &h);
 
 } // namespace HeardForms
