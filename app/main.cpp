@@ -3,8 +3,11 @@
 #include "app/languagechoice.h"
 #include "app/windowarguments.h"
 #include "features/stream/descriptorwrite.h"
+#include "files/filemodes.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,6 +25,7 @@ int main(int argc, char *argv[])
 {
     // A descriptor closed by the caller is held on /dev/null before anything opens its number.
     holdStandardDescriptors();
+    FileModes::keepOthersFromWriting();
     // Help and version are answered before the window system is reached, so they also work
     // without a display.
     QStringList raw;
@@ -44,6 +48,10 @@ int main(int argc, char *argv[])
     // ~/.config/phcal/phcal.conf.
     QApplication::setOrganizationName(QStringLiteral("phcal"));
     QGuiApplication::setDesktopFileName(QStringLiteral("phcal"));
+    // Made here, private, before Qt makes them as the umask says.
+    const QString windowSettings = QSettings().fileName();
+    if (FileModes::makeOwnFolder(QFileInfo(windowSettings).absolutePath()))
+        FileModes::makeOwnFile(windowSettings);
 
     QStringList args = QApplication::arguments();
     args.removeFirst();

@@ -8,6 +8,7 @@
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
 #include "features/stream/descriptorwrite.h"
+#include "files/filemodes.h"
 #include "translations/language.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
 {
     // A descriptor closed by the caller is held on /dev/null before anything opens its number.
     holdStandardDescriptors();
+    FileModes::keepOthersFromWriting();
     // No display needed: the page is drawn into the file alone.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -26,6 +26,12 @@ LineChoice chooseLine(const Arguments &args)
 {
     LineChoice line;
     const CommSettingsRead saved = line.settings.read();
+    // Never opened (a FIFO would hold the open for ever), and not passed over either.
+    if (saved.error.kind == SettingsError::Kind::NotAFile) {
+        note(saved.error.describe());
+        line.refused = true;
+        return line;
+    }
     const CommSettings defaults = portDefaults(saved);
     if (!saved.ok() && args.verbose && foundFile(line.settings))
         note(saved.error.describe() +

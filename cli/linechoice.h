@@ -12,11 +12,15 @@ struct LineChoice {
     int commNum = 0;
     int commRate = 0;
     PortNames names;
+    // A FIFO, a device or a socket stands where comm.set should be: said, and the run ends
+    // with exit 2.
+    bool refused = false;
 
     QString device() const { return names.device(commNum); }
     // "COM4 (/dev/ttyUSB0)".
     QString label() const;
 };
 
-// With verbose, a comm.set that cannot be read is noted with what is used instead.
+// With verbose, a comm.set that cannot be read is noted with what is used instead; one that is
+// no file at all is noted always, and refused.
 LineChoice chooseLine(const Arguments &args);

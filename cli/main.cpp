@@ -2,6 +2,7 @@
 #include "cli/output.h"
 #include "cli/session.h"
 #include "features/stream/descriptorwrite.h"
+#include "files/filemodes.h"
 #include "translations/language.h"
 
 #include "buildinfo.h"
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     // A descriptor closed by the caller is held on /dev/null before anything opens its number.
     holdStandardDescriptors();
+    FileModes::keepOthersFromWriting();
     // No GUI: the tool starts in a few milliseconds and runs where there is no display.
     QCoreApplication app(argc, argv);
     // Its own notes in the locale's language (English, its own, under C or POSIX); the hints

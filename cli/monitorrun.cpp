@@ -20,6 +20,8 @@ public:
     int run()
     {
         const LineChoice line = chooseLine(m_args);
+        if (line.refused)
+            return ExitCode::Usage;
         if (const int status = openOutputs(); status != ExitCode::Ok)
             return status;
         QObject::connect(&m_monitor, &BusMonitor::heard, &m_loop,

@@ -127,6 +127,8 @@ int Session::runCommand()
 int Session::openPort()
 {
     LineChoice line = chooseLine(m_args);
+    if (line.refused)
+        return ExitCode::Usage;
     const int commNum = line.commNum;
     const int commRate = line.commRate;
     // A rate the line cannot run at (19201) would be set as it is and heard by no sensor.

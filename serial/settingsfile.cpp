@@ -1,5 +1,6 @@
 #include "serial/settingsfile.h"
 
+#include "files/filemodes.h"
 #include "text/fieldnumber.h"
 
 #include <QCoreApplication>
@@ -10,12 +11,44 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // What went wrong with the file, said in the locale's language.
 class SettingsFileText {
     Q_DECLARE_TR_FUNCTIONS(SettingsFileText)
 };
+
+namespace {
+
+// What stands in the file's place when it is neither a regular file nor a folder (which no
+// read or write waits on), in the locale's language; empty for those.
+QString notAFile(mode_t mode)
+{
+    if (S_ISREG(mode) || S_ISDIR(mode))
+        return {};
+    if (S_ISFIFO(mode))
+        return SettingsFileText::tr("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return SettingsFileText::tr("a device");
+    if (S_ISSOCK(mode))
+        return SettingsFileText::tr("a socket");
+    return SettingsFileText::tr("no regular file");
+}
+
+// A FIFO or a device in the file's place would hold an open, a read or a write for ever (or
+// touch a line): only a regular file is read or replaced. Empty when the path is one, or is
+// not there.
+QString notAFileAt(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return notAFile(st.st_mode);
+}
+
+} // namespace
 
 SettingsFile SettingsFile::forApplication()
 {
@@ -92,10 +125,31 @@ CommSettingsRead SettingsFile::read() const
     QString path = m_path;
     if (!QFileInfo::exists(path) && !m_fallbackReadPath.isEmpty())
         path = m_fallbackReadPath;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        CommSettingsRead result;
+    CommSettingsRead result;
+    if (const QString kind = notAFileAt(path); !kind.isEmpty()) {
+        result.error = {SettingsError::Kind::NotAFile, path, kind};
+        return result;
+    }
+    // Without waiting, and looked at again once open: something put in its place meanwhile is
+    // not read either.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = {SettingsError::Kind::CannotRead, path, qt_error_string(errno)};
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         result.error = {SettingsError::Kind::CannotRead, path, file.errorString()};
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error =
+            S_ISDIR(st.st_mode)
+                ? SettingsError{SettingsError::Kind::CannotRead, path, qt_error_string(EISDIR)}
+                : SettingsError{SettingsError::Kind::NotAFile, path, notAFile(st.st_mode)};
         return result;
     }
     // The file is one short line; refuse to slurp something huge put in its place.
@@ -104,12 +158,19 @@ CommSettingsRead SettingsFile::read() const
 
 SettingsError SettingsFile::write(const CommSettings &settings) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (const QString kind = notAFileAt(m_path); !kind.isEmpty())
+        return {SettingsError::Kind::NotAFile, m_path, kind};
+    // The configuration folder is the program's own: made 0700, and a new comm.set 0600.
+    FileModes::makeOwnFolder(QFileInfo(m_path).absolutePath());
+    const bool made = !QFileInfo::exists(m_path);
     QSaveFile file(m_path);
     // Unbuffered, so a full disk fails this write: a write error met only when commit()
     // flushes its buffer is ignored (Qt 6.4), and an empty file replaces the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {SettingsError::Kind::CannotWrite, m_path, file.errorString()};
+    // One that was there keeps its modes (QSaveFile carries them over).
+    if (made)
+        FileModes::keepOwn(file.handle());
     const QByteArray line = format(settings);
     if (file.write(line) != line.size()) {
         const QString why = qt_error_string(errno);
@@ -135,6 +196,9 @@ QString SettingsError::describe() const
     case Kind::NotANumber:
         return SettingsFileText::tr("comm.set field \"%1\" is not a number from -32768 to 32767")
             .arg(detail);
+    case Kind::NotAFile:
+        return SettingsFileText::tr("%1 is %2, not a regular file; put a file there or remove it")
+            .arg(path, detail);
     case Kind::CannotWrite:
         return SettingsFileText::tr("cannot write %1: %2").arg(path, detail);
     case Kind::NotSaved:

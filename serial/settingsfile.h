@@ -18,12 +18,14 @@ struct SettingsError {
         NoPortField, // it ends before its port field
         NoRateField, // or before its rate field
         NotANumber,  // a field that is no number from -32768 to 32767
+        NotAFile,    // a FIFO, a device or a socket in its place: never opened
         CannotWrite, // the new file cannot be made or written
         NotSaved,    // the new file cannot take the old one's place
     };
     Kind kind = Kind::None;
     QString path;   // the file, where it matters
-    QString detail; // the system's words, or the start of the field that is no number
+    QString detail; // the system's words, the start of the field that is no number, or the
+                    // kind of thing in the file's place
 
     bool ok() const { return kind == Kind::None; }
     // What failed, in the locale's language: "comm.set ends before its rate field".

@@ -726,32 +726,50 @@ void TstCli::settingsFile_data()
 {
     // The user's comm.set (none beside the tool in the build tree, nor a package default).
     QTest::addColumn<QByteArray>("content"); // empty: no file
-    QTest::addColumn<bool>("unreadable");    // a folder stands where the file should be
+    QTest::addColumn<QString>("standing");   // what stands where the file should be, if not one
+    QTest::addColumn<int>("exitCode");       // nobody answers: 3
     QTest::addColumn<QString>("opened");     // the verbose line of the port opened
     QTest::addColumn<QString>("warning");    // how stderr starts; empty: nothing of comm.set
     const QString cannotUse = QStringLiteral("; using COM4 at 19200 baud\n");
-    QTest::newRow("no file") << QByteArray() << false << "COM4 (%1) open at 19200 baud"
+    QTest::newRow("no file") << QByteArray() << QString() << 3 << "COM4 (%1) open at 19200 baud"
                              << QString();
-    QTest::newRow("saved line") << QByteArray("7,4800\r\n") << false
+    QTest::newRow("saved line") << QByteArray("7,4800\r\n") << QString() << 3
                                 << "COM7 (%1) open at 4800 baud" << QString();
-    QTest::newRow("saved rate 0") << QByteArray("3,0\r\n") << false << "COM3 (%1) open at 9600 baud"
-                                  << QString();
+    QTest::newRow("saved rate 0") << QByteArray("3,0\r\n") << QString() << 3
+                                  << "COM3 (%1) open at 9600 baud" << QString();
     QTest::newRow("not a number")
-        << QByteArray("x,y\r\n") << false << "COM4 (%1) open at 19200 baud"
+        << QByteArray("x,y\r\n") << QString() << 3 << "COM4 (%1) open at 19200 baud"
         << "phcal-cli: comm.set field \"x\" is not a number from -32768 to 32767" + cannotUse;
-    QTest::newRow("cannot be read") << QByteArray() << true << "COM4 (%1) open at 19200 baud"
-                                    << QStringLiteral("phcal-cli: cannot read ");
+    QTest::newRow("cannot be read")
+        << QByteArray() << "folder" << 3 << "COM4 (%1) open at 19200 baud"
+        << QStringLiteral("phcal-cli: cannot read ");
+    // Never opened (a FIFO would hold the open for ever): refused at once, the port untouched.
+    QTest::newRow("a FIFO") << QByteArray() << "fifo" << 2 << QString()
+                            << QStringLiteral("phcal-cli: %2 is a FIFO, not a regular file; put "
+                                              "a file there or remove it\n");
+    QTest::newRow("a link to a device")
+        << QByteArray() << "device" << 2 << QString()
+        << QStringLiteral("phcal-cli: %2 is a device, not a regular file; put a file there or "
+                          "remove it\n");
 }
 
 void TstCli::settingsFile()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, unreadable);
+    QFETCH(QString, standing);
+    QFETCH(int, exitCode);
     QFETCH(QString, opened);
     QFETCH(QString, warning);
     QTemporaryDir config;
-    if (unreadable)
-        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("phcal/comm.set")));
+    const QString path = config.filePath(QStringLiteral("phcal/comm.set"));
+    if (!standing.isEmpty())
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("phcal")));
+    if (standing == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    if (standing == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    if (standing == QLatin1String("device"))
+        QCOMPARE(::symlink("/dev/null", QFile::encodeName(path).constData()), 0);
     if (!content.isEmpty()) {
         QVERIFY(QDir(config.path()).mkpath(QStringLiteral("phcal")));
         QFile file(config.filePath(QStringLiteral("phcal/comm.set")));
@@ -763,12 +781,16 @@ void TstCli::settingsFile()
     Pty line; // nobody answers on it
     const CliRun r =
         runCli({"measure", "--verbose", "--timeout", "50", "--device", line.slavePath()}, options);
-    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
-    QVERIFY2(r.err.contains(opened.arg(line.slavePath())), qPrintable(r.err));
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+    if (opened.isEmpty())
+        QVERIFY2(!r.err.contains(QLatin1String(" open at ")), qPrintable(r.err));
+    else
+        QVERIFY2(r.err.contains(opened.arg(line.slavePath())), qPrintable(r.err));
     if (warning.isEmpty())
         QVERIFY2(!r.err.contains(QLatin1String("comm.set")), qPrintable(r.err));
     else
-        QVERIFY2(r.err.startsWith(warning), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(QString(warning).replace(QLatin1String("%2"), path)),
+                 qPrintable(r.err));
 }
 
 void TstCli::refusedFields_data()

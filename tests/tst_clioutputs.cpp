@@ -7,6 +7,7 @@
 #include "fixtures/simprocess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +61,21 @@ void onlyOwnLines(const QString &err)
                  qPrintable(line));
 }
 
+// The arguments of a row as run: %sim the simulator's line (started here), %dir the run's folder.
+bool fillIn(QStringList &args, const QString &dir, SimProcess &sim)
+{
+    if (args.contains(QLatin1String("%sim"))) {
+        if (!sim.start({"--address", "1", "--noise", "0"}))
+            return false;
+        args.removeAll(QStringLiteral("%sim"));
+        args << "--device" << sim.devicePath() << "--baud"
+             << "19200";
+    }
+    for (QString &a : args)
+        a.replace(QLatin1String("%dir"), dir);
+    return true;
+}
+
 // The lines of a text, each ended; fails when the last one is cut short.
 QStringList wholeLines(const QString &text)
 {
@@ -84,6 +101,8 @@ private slots:
     void summaries();
     void jsonShape_data();
     void jsonShape();
+    void modesUnderUmask000_data();
+    void modesUnderUmask000();
 };
 
 void TstCliOutputs::fullOutputs_data()
@@ -138,14 +157,7 @@ void TstCliOutputs::fullOutputs()
     QTemporaryDir dir;
     storeARecord(dir.path());
     SimProcess sim;
-    if (args.contains(QLatin1String("%sim"))) {
-        QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
-        args.removeAll(QStringLiteral("%sim"));
-        args << "--device" << sim.devicePath() << "--baud"
-             << "19200";
-    }
-    for (QString &a : args)
-        a.replace(QLatin1String("%dir"), dir.path());
+    QVERIFY(fillIn(args, dir.path(), sim));
     CliOptions options;
     options.dataHome = dir.path();
     options.fileLimit = fileLimit;
@@ -600,6 +612,100 @@ void TstCliOutputs::jsonShape()
             QVERIFY2(o.contains(QStringLiteral("time")) && o.contains(QStringLiteral("verdict")),
                      qPrintable(line));
         }
+    }
+}
+
+void TstCliOutputs::modesUnderUmask000_data()
+{
+    // Run under umask 000, as a service may be started. %dir: the run's own folder (0755), with
+    // the data folder XDG_DATA_HOME at %dir/data and a file of records at %dir/records.csv;
+    // %sim: the simulator's line. made: the modes of what the run made, by path under %dir;
+    // shared: folders made 2770 before the run, the modes they must keep.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("shared");
+    QTest::addColumn<QMap<QString, int>>("made");
+
+    using Modes = QMap<QString, int>;
+    // The program's own data folder, every part it makes of it, and its store: its user's alone.
+    QTest::newRow("records store in the data folder")
+        << QStringList{"records", "--import", "%dir/records.csv"} << QStringList{}
+        << Modes{{"data", 0700}, {"data/phcal", 0700}, {"data/phcal/calibration.sqlite", 0600}};
+    QTest::newRow("data folder shared on purpose")
+        << QStringList{"records", "--import", "%dir/records.csv"}
+        << QStringList{"data", "data/phcal"} << Modes{{"data/phcal/calibration.sqlite", 0600}};
+    // What the operator names follows the umask, but no one else may write it.
+    QTest::newRow("data log and trace")
+        << QStringList{"poll",  "--count",      "2",       "--period",       "50",
+                       "--csv", "%dir/log.csv", "--trace", "%dir/trace.csv", "%sim"}
+        << QStringList{} << Modes{{"log.csv", 0644}, {"trace.csv", 0644}};
+    QTest::newRow("certificate") << QStringList{"records", "--certificate", "1", "--out",
+                                                "%dir/c.pdf"}
+                                 << QStringList{} << Modes{{"c.pdf", 0644}};
+    QTest::newRow("store elsewhere")
+        << QStringList{"records", "--import", "%dir/records.csv", "--store",
+                       "%dir/plant/line1/cal.sqlite"}
+        << QStringList{}
+        << Modes{{"plant", 0755}, {"plant/line1", 0755}, {"plant/line1/cal.sqlite", 0644}};
+    QTest::newRow("store in a folder shared on purpose")
+        << QStringList{"records", "--import", "%dir/records.csv", "--store", "%dir/team/cal.sqlite"}
+        << QStringList{"team"} << Modes{{"team/cal.sqlite", 0644}};
+}
+
+void TstCliOutputs::modesUnderUmask000()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, shared);
+    using Modes = QMap<QString, int>;
+    QFETCH(Modes, made);
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString dataHome = dir.filePath(QStringLiteral("data"));
+    for (const QString &folder : shared) {
+        QVERIFY(QDir(dir.path()).mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath(folder)).constData(), 02770), 0);
+    }
+    if (args.contains(QLatin1String("--certificate")))
+        storeARecord(dataHome);
+    put(dir.filePath(QStringLiteral("records.csv")),
+        CalibrationRecordFile::csv({sampleRecord()}).toUtf8());
+    SimProcess sim;
+    QVERIFY(fillIn(args, dir.path(), sim));
+    // Before the run: what is there already, the test's own.
+    QSet<QString> before;
+    for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        before.insert(QDir(dir.path()).relativeFilePath(it.next()));
+
+    CliOptions options;
+    options.dataHome = dataHome;
+    options.umask = 0;
+    const CliRun r = runCli(args, options);
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
+
+    const auto modeOf = [&](const QString &relative) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(dir.filePath(relative)).constData(), &st) == 0
+                   ? int(st.st_mode & 07777)
+                   : -1;
+    };
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        QVERIFY2(modeOf(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("%1: %2, not %3")
+                                .arg(it.key(), QString::number(modeOf(it.key()), 8),
+                                     QString::number(it.value(), 8))));
+    for (const QString &folder : shared)
+        QCOMPARE(modeOf(folder), 02770);
+    // Nothing the run made, whatever it is (a journal, a temporary file left), may be written
+    // by group or others.
+    for (QDirIterator it(dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString relative = QDir(dir.path()).relativeFilePath(it.next());
+        if (!before.contains(relative))
+            QVERIFY2(
+                (modeOf(relative) & 022) == 0,
+                qPrintable(relative + QStringLiteral(": ") + QString::number(modeOf(relative), 8)));
     }
 }
 

@@ -8,13 +8,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +96,79 @@ struct Rig {
     void select(const char *list, int index) { form.selectEntry(list, index); }
 };
 
+// Whether the code under test opens a FIFO, for reading (watched with O_WRONLY) or for writing
+// (O_RDONLY): a thread opens the FIFO's other end, which returns once someone opens this one.
+class FifoOpenWatch {
+public:
+    FifoOpenWatch(const QString &path, int otherEnd) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this, otherEnd] {
+            const int fd = ::open(m_path.constData(), otherEnd | O_CLOEXEC);
+            if (!m_releasing)
+                m_opened = true;
+            if (fd >= 0)
+                ::close(fd);
+            m_done = true;
+        });
+        m_otherEnd = otherEnd;
+    }
+    ~FifoOpenWatch() { opened(); }
+    // Ends the watch: whether the FIFO was opened meanwhile.
+    bool opened()
+    {
+        if (m_thread.joinable()) {
+            m_releasing = true;
+            const int mine = (m_otherEnd & O_ACCMODE) == O_WRONLY ? O_RDONLY : O_WRONLY;
+            while (!m_done) {
+                const int fd = ::open(m_path.constData(), mine | O_NONBLOCK | O_CLOEXEC);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            m_thread.join();
+        }
+        return m_opened;
+    }
+
+private:
+    QByteArray m_path;
+    int m_otherEnd = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_releasing{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<bool> m_done{false};
+};
+
+// Puts a thing that is no regular file where comm.set should be: a FIFO, a link to a device,
+// a socket (held open by the returned descriptor, or -1).
+int putInPlace(const QString &kind, const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(p.constData(), 0644) == 0 ? -1 : -2;
+    if (kind == QLatin1String("device"))
+        return ::symlink("/dev/null", p.constData()) == 0 ? -1 : -2;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    qstrncpy(addr.sun_path, p.constData(), sizeof addr.sun_path);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        return -2;
+    return fd;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+mode_t kindAt(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
 // Gives up the root identity for file access while it lives, so permission bits count.
 class UnprivilegedScope {
 public:
@@ -128,6 +208,9 @@ private slots:
     void settingsRemovedWhileRunning_data();
     void settingsRemovedWhileRunning();
     void installedProgramKeepsItsDefault();
+    void ownFileUnderUmask000();
+    void settingsNotAFile_data();
+    void settingsNotAFile();
     void settingsFileLocation();
 };
 
@@ -569,6 +652,93 @@ void TstStartup::installedProgramKeepsItsDefault()
     QCOMPARE(fileContent(own), QByteArray("3,9600\r\n"));
     QCOMPARE(fileContent(beside), QByteArray("3,19200\r\n"));
     QCOMPARE(SettingsFile(own, beside).read().values.CommRate, qint16(9600));
+}
+
+void TstStartup::ownFileUnderUmask000()
+{
+    // The configuration folder and comm.set the window makes are its user's alone, whatever
+    // the umask; a file that is there keeps its modes.
+    const mode_t was = ::umask(0);
+    auto restore = qScopeGuard([was] { ::umask(was); });
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    QCOMPARE(::chmod(QFile::encodeName(rig.tmp.path()).constData(), 0755), 0);
+    const QString config = rig.tmp.filePath(QStringLiteral("config"));
+    const QString own = config + QStringLiteral("/phcal/comm.set");
+    QVERIFY(writeFile(rig.settingsPath(), "3,19200\r\n"));
+    rig.controller =
+        std::make_unique<Controller>(rig.form, SettingsFile(own, rig.settingsPath()), rig.names);
+    rig.controller->load();
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
+    QCOMPARE(modeOf(config), 0700);
+    QCOMPARE(modeOf(config + QStringLiteral("/phcal")), 0700);
+    QCOMPARE(modeOf(own), 0600);
+    // The operator's own choice of modes stays.
+    QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0640), 0);
+    QVERIFY(rig.controller->click("cmdCom"));
+    QCOMPARE(rig.form.takeMessages(), QStringList{kSaved});
+    QCOMPARE(modeOf(own), 0640);
+}
+
+void TstStartup::settingsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words"); // what stands there, as the reason says
+    QTest::newRow("a FIFO") << "fifo"
+                            << "a FIFO";
+    QTest::newRow("a link to a device") << "device"
+                                        << "a device";
+    QTest::newRow("a socket") << "socket"
+                              << "a socket";
+}
+
+void TstStartup::settingsNotAFile()
+{
+    // Nothing that is no regular file is opened as comm.set: start-up fails at once as for a
+    // file that cannot be read, and 保存设置 says it could not save, the thing left in place.
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
+    Rig rig;
+    QVERIFY(rig.pty.ok());
+    const QString path = rig.settingsPath();
+    const int socket = putInPlace(kind, path);
+    QVERIFY(socket != -2);
+    auto closeSocket = qScopeGuard([socket] {
+        if (socket >= 0)
+            ::close(socket);
+    });
+    const mode_t before = kindAt(path);
+
+    std::unique_ptr<FifoOpenWatch> readers;
+    if (kind == QLatin1String("fifo"))
+        readers = std::make_unique<FifoOpenWatch>(path, O_WRONLY);
+    rig.start();
+    QCOMPARE(rig.form.takeMessages(), QStringList{startupFailure(0)});
+    QVERIFY(!rig.port().portOpen());
+    if (readers)
+        QVERIFY2(!readers->opened(), "start-up opened the FIFO");
+    const CommSettingsRead read = SettingsFile(path).read();
+    QCOMPARE(int(read.error.kind), int(SettingsError::Kind::NotAFile));
+    QCOMPARE(read.error.describe(),
+             QStringLiteral("%1 is %2, not a regular file; put a file there or remove it")
+                 .arg(path, words));
+
+    std::unique_ptr<FifoOpenWatch> writers;
+    if (kind == QLatin1String("fifo"))
+        writers = std::make_unique<FifoOpenWatch>(path, O_RDONLY);
+    rig.select("Combo1", 2);
+    QVERIFY(rig.controller->click("cmdCom"));
+    const QStringList boxes = rig.form.takeMessages();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].startsWith(kNotSaved) && boxes[0].contains(read.error.describe()),
+             qPrintable(boxes[0]));
+    if (writers)
+        QVERIFY2(!writers->opened(), "保存设置 opened the FIFO");
+    QCOMPARE(kindAt(path), before);
+    QVERIFY(QFileInfo(path).isSymLink() == (kind == QLatin1String("device")));
+    // The port was opened all the same.
+    QVERIFY(rig.port().portOpen());
 }
 
 void TstStartup::settingsFileLocation()

@@ -2,9 +2,13 @@
 
 #include "buildinfo.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The command line of the phcal window: which arguments it takes and what it leaves.
 class TstWindowArguments : public QObject {
@@ -22,6 +26,7 @@ private slots:
     void immediateAnswer();
     void answeredByTheProgram_data();
     void answeredByTheProgram();
+    void ownFilesUnderUmask000();
 };
 
 void TstWindowArguments::portMappings_data()
@@ -261,6 +266,40 @@ void TstWindowArguments::answeredByTheProgram()
     QVERIFY2(matches(out, stdoutText), qPrintable(stdoutText));
     if (!err.isEmpty())
         QVERIFY2(matches(err, stderrText), qPrintable(stderrText));
+}
+
+void TstWindowArguments::ownFilesUnderUmask000()
+{
+    // The window started as a service may be, under umask 000: its configuration folder and
+    // the file of its window settings are its user's alone, and whatever it writes later (a
+    // certificate, a data log) no one else may write.
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::umask(0); });
+    p.start(QStringLiteral(PHCAL_APP), QStringList{});
+    QVERIFY(p.waitForStarted());
+    const QString settings = config + QStringLiteral("/phcal/phcal.conf");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settings), 30000);
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QCOMPARE(modeOf(config), 0700);
+    QCOMPARE(modeOf(config + QStringLiteral("/phcal")), 0700);
+    QCOMPARE(modeOf(settings), 0600);
+    QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromLatin1(status.readAll());
+    QVERIFY2(lines.contains(QLatin1String("\nUmask:\t0022\n")), qPrintable(lines));
+    p.kill();
+    QVERIFY(p.waitForFinished());
 }
 
 QTEST_GUILESS_MAIN(TstWindowArguments)

@@ -1501,6 +1501,26 @@
         <source>cannot save %1: %2</source>
         <translation>无法保存 %1：%2</translation>
     </message>
+    <message>
+        <source>a FIFO</source>
+        <translation>一个命名管道（FIFO）</translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation>一个设备</translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation>一个套接字</translation>
+    </message>
+    <message>
+        <source>no regular file</source>
+        <translation>非普通文件</translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a regular file; put a file there or remove it</source>
+        <translation>%1 是%2，不是普通文件；请在该处放置一个文件或将其删除</translation>
+    </message>
 </context>
 <context>
     <name>Sim</name>

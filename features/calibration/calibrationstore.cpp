@@ -1,6 +1,7 @@
 #include "features/calibration/calibrationstore.h"
 
 #include "features/calibration/recordsschema.h"
+#include "files/filemodes.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -352,8 +353,13 @@ CalibrationStore::Status CalibrationStore::openSqlite()
     if (!file.exists()) {
         if (!m_makeWhenMissing)
             return {Problem::Missing, {}};
-        if (!QDir().mkpath(folder))
+        // The default store is in the program's own data folder: made 0700, the file 0600
+        // (SQLite would make it 0644). A store named elsewhere follows the umask.
+        const bool own = m_path == defaultPath();
+        if (!(own ? FileModes::makeOwnFolder(folder) : QDir().mkpath(folder)))
             return {Problem::CannotOpen, QStringLiteral("cannot make the folder %1").arg(folder)};
+        if (own)
+            FileModes::makeOwnFile(m_path);
     }
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
