@@ -156,6 +156,10 @@ void NetPort::onReadyRead()
     const QByteArray bytes = m_socket.readAll();
     if (m_device.kind == PortDevice::Kind::RtuOverTcp) {
         m_received += bytes;
+        // A line holds what its driver's buffer holds, as a serial port's does: a server that
+        // sends without end costs no more memory, and no look takes more than that.
+        if (m_received.size() > kHeldAtMost)
+            m_received.remove(0, m_received.size() - kHeldAtMost);
     } else {
         m_mbap.append(bytes);
         takeFrames();

@@ -28,6 +28,9 @@ public:
     // on at the line's rate and waits for the whole reply (19 bytes and a request at 4800 baud
     // take 56 ms) before it answers.
     static constexpr std::chrono::milliseconds kNetworkAllowance{100};
+    // The raw stream's bytes not yet taken are at most this many, the newest: what a serial
+    // line's driver holds (the tty's 4 KiB buffer).
+    static constexpr qsizetype kHeldAtMost = 4096;
 
     explicit NetPort(QObject *parent = nullptr);
     ~NetPort() override;

@@ -25,6 +25,51 @@ QString deviceOf(const SimProcess &sim, const QString &form)
     return QStringLiteral("%1://127.0.0.1:%2").arg(form).arg(sim.listeningPort(form));
 }
 
+// The most memory a process held (VmHWM), in kB; -1 when it cannot be read.
+qint64 peakMemoryKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression hwm(QStringLiteral("\\nVmHWM:\\s+(\\d+) kB"));
+    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+}
+
+// A poll of phcal-cli to its end, with the most memory it held near its end.
+struct PollRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString err;
+    qint64 peakKb = -1;
+};
+
+PollRun pollOn(const QString &device, int count)
+{
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment({}));
+    p.start(QStringLiteral(PHCAL_CLI),
+            {"poll", "--device", device, "--count", QString::number(count), "--period", "200",
+             "--timeout", "100"});
+    PollRun run;
+    if (!p.waitForStarted())
+        return run;
+    const qint64 pid = p.processId();
+    // 60 s: far beyond what the queries take at their period on a loaded machine.
+    for (int i = 0; i < 600 && !run.finished; ++i) {
+        if (const qint64 kb = peakMemoryKb(pid); kb > run.peakKb)
+            run.peakKb = kb;
+        run.finished = p.waitForFinished(100);
+    }
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
 QString withoutTime(QString out)
 {
     static const QRegularExpression time(QStringLiteral("\"time\":\"[^\"]*\","));
@@ -48,6 +93,8 @@ private slots:
     void scanNamesAGatewayRefusingEveryAddress();
     void scanTriesAddresses_data();
     void scanTriesAddresses();
+    void junkFromTheNetwork_data();
+    void junkFromTheNetwork();
 };
 
 void TstNetCli::sameAsThePty_data()
@@ -259,6 +306,37 @@ void TstNetCli::faults()
     for (const QString &p : parts)
         pattern += ',' + (p == "*" ? QStringLiteral("[0-9.]+") : QRegularExpression::escape(p));
     QVERIFY2(QRegularExpression(pattern + "\\n").match(rows).hasMatch(), qPrintable(rows));
+}
+
+void TstNetCli::junkFromTheNetwork_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("device server (rtu+tcp)") << "rtu+tcp";
+    QTest::newRow("gateway (tcp)") << "tcp";
+}
+
+void TstNetCli::junkFromTheNetwork()
+{
+    // A peer that sends junk without end: the poll keeps its period (every query of the count
+    // is made, none believed) and holds no more memory than a poll of a sound sensor.
+    QFETCH(QString, form);
+    SimProcess sim;
+    QVERIFY(sim.start(QStringList{"--noise", "0"} + kListen));
+    const PollRun sound = pollOn(deviceOf(sim, form), 5);
+    QVERIFY2(sound.finished && sound.exitCode == 0, qPrintable(sound.err));
+
+    JunkServer junk;
+    QVERIFY(junk.port != 0);
+    constexpr int kQueries = 40;
+    const PollRun r =
+        pollOn(QStringLiteral("%1://127.0.0.1:%2").arg(form).arg(junk.port), kQueries);
+    QVERIFY2(r.finished, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 3);
+    QVERIFY2(r.err.contains(QStringLiteral("poll: %1 queries: 0 sound").arg(kQueries)),
+             qPrintable(r.err));
+    QVERIFY(sound.peakKb > 0 && r.peakKb > 0);
+    QVERIFY2(r.peakKb < sound.peakKb + 64 * 1024,
+             qPrintable(QStringLiteral("%1 kB against %2 kB").arg(r.peakKb).arg(sound.peakKb)));
 }
 
 void TstNetCli::pollGoesOnAcrossAReconnect()
