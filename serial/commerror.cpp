@@ -1,6 +1,7 @@
 #include "serial/commerror.h"
 
 #include "serial/portdevice.h"
+#include "serial/portlockfile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,6 +74,13 @@ QString commErrorText(CommError error, const QString &device)
     case CommError::DeviceBusy:
         return CommErrorText::tr("%1 is in use by another program; close it and try again")
             .arg(dev);
+    case CommError::StaleLock: {
+        const PortLockFile lock = PortLockFile::of(device);
+        return CommErrorText::tr("%1 is locked by %2, which names process %3; that process is "
+                                 "gone, but this user may not remove its lock file: remove it as "
+                                 "its owner or as root (sudo rm %2)")
+            .arg(dev, lock.path, lock.pid ? QString::number(*lock.pid) : QStringLiteral("?"));
+    }
     case CommError::PermissionDenied:
         return permissionText(device);
     case CommError::Io:

@@ -11,6 +11,7 @@ enum class CommError {
     PortClosed,
     DeviceMissing,
     DeviceBusy,
+    StaleLock, // a lock file left by a process that is gone, which this user may not remove
     PermissionDenied,
     Io,
     // A network device (the text given is its host and port)

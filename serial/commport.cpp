@@ -1,5 +1,6 @@
 #include "serial/commport.h"
 
+#include "serial/portlockfile.h"
 #include "serial/uartdevice.h"
 #include "serial/usblatency.h"
 
@@ -158,8 +159,11 @@ CommError CommPort::setPortOpen(bool open)
     if (!m_serial.open(QIODevice::ReadWrite)) {
         // The device opened for the lock, so a permission error is QSerialPort's lock file
         // held by another program.
-        m_lastOpenError = m_serial.error() == QSerialPort::PermissionError ? CommError::DeviceBusy
-                                                                           : CommError::Io;
+        // A lock left by a process that is gone is QSerialPort's to take over, where it may
+        // remove it; one it could not remove is named as it is.
+        m_lastOpenError = m_serial.error() != QSerialPort::PermissionError ? CommError::Io
+                          : PortLockFile::of(device).stale()               ? CommError::StaleLock
+                                                                           : CommError::DeviceBusy;
         m_serial.clearError();
         closePort();
         return m_lastOpenError;

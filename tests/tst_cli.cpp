@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +67,8 @@ private slots:
     void computeCoef();
     void portCannotOpen_data();
     void portCannotOpen();
+    void staleLock_data();
+    void staleLock();
     void speaksTheLocale_data();
     void speaksTheLocale();
 };
@@ -999,6 +1003,66 @@ void TstCli::portCannotOpen()
     QVERIFY2(r.err.contains(QLatin1String("cannot open COM")) && r.err.contains(device) &&
                  r.err.contains(words),
              qPrintable(r.err));
+}
+
+void TstCli::staleLock_data()
+{
+    // A serial lock file (as QSerialPort and other programs keep them in /var/lock) naming a
+    // process that is gone, left by a run that was killed.
+    QTest::addColumn<bool>("ownLock"); // left by this user's run, else by another user's (root)
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("this user's: taken over") << true << 0;
+    // In the sticky lock folder only its owner or root may remove it: it is named, and why.
+    QTest::newRow("another user's: named") << false << 4;
+}
+
+void TstCli::staleLock()
+{
+    QFETCH(bool, ownLock);
+    QFETCH(int, exitCode);
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs root and setpriv, to leave a lock of another user");
+    if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+        QSKIP("no lock folder /var/lock here");
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    const QString device = sim.devicePath();
+    QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0666), 0);
+    const QString lock = QStringLiteral("/var/lock/LCK..") +
+                         QString(device).remove(0, 5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    auto removeLock = qScopeGuard([lock] { QFile::remove(lock); });
+    // The number of a process that has ended.
+    QProcess gone;
+    gone.start(QStringLiteral("true"), QStringList{});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    {
+        QFile f(lock);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(pid) + "\nphcal-cli\n" + QSysInfo::machineHostName().toUtf8() +
+                '\n');
+    }
+    if (ownLock)
+        QCOMPARE(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+    CliOptions options;
+    options.runAs = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const CliRun r = runCli({"measure", "--device", device, "--baud", "19200"}, options);
+    QVERIFY2(r.finished && r.exitCode == exitCode, qPrintable(r.describe()));
+    if (ownLock) {
+        QVERIFY2(r.out.startsWith(QLatin1String("pH=7.00")), qPrintable(r.out));
+        // Taken and given back at the end of the run.
+        QVERIFY(!QFileInfo::exists(lock));
+    } else {
+        const QString real = QFileInfo(lock).canonicalFilePath();
+        QVERIFY2(r.err.contains(QStringLiteral("%1 is locked by %2, which names process %3; that "
+                                               "process is gone")
+                                    .arg(device, real)
+                                    .arg(pid)),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("sudo rm ") + real), qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(lock));
+    }
 }
 
 void TstCli::speaksTheLocale_data()

@@ -1066,6 +1066,10 @@
         <source>%1 closed the connection</source>
         <translation>%1 关闭了连接</translation>
     </message>
+    <message>
+        <source>%1 is locked by %2, which names process %3; that process is gone, but this user may not remove its lock file: remove it as its owner or as root (sudo rm %2)</source>
+        <translation>%1 被 %2 锁定，锁文件记录的进程 %3 已不存在，但当前用户无权删除该锁文件：请以其所有者或 root 身份删除它（sudo rm %2）</translation>
+    </message>
 </context>
 <context>
     <name>CommPort</name>
