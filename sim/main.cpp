@@ -35,7 +35,10 @@ const char kUsage[] =
     "  --listen URL           serves the sensor on the network too, as a serial device server\n"
     "                         (rtu+tcp://127.0.0.1:PORT) or a Modbus TCP gateway\n"
     "                         (tcp://127.0.0.1:PORT); port 0 takes a free one. Prints the\n"
-    "                         address it listens at, a line each, after the path\n"
+    "                         address it listens at, a line each, after the path. HOST\n"
+    "                         0.0.0.0 or [::] is every interface: anyone on the machine's\n"
+    "                         networks may then write the simulated sensor's coefficient\n"
+    "                         and address (a warning says so)\n"
     "  --turnaround MS        pause between request and reply (default 2)\n"
     "  --seed N               makes noise and faults repeatable\n"
     "  --collide              several addresses answer the broadcast address read at once\n"
@@ -244,6 +247,14 @@ std::optional<QString> listen(NetListener &net, const QStringList &listens)
             net.listen(parsePortDevice(url, PortDeviceUse::Listen).device);
         if (at.address.isEmpty())
             return at.error;
+        // A sensor whose coefficient and address anyone may write, on the plant's network.
+        if (at.everyInterface)
+            std::fprintf(stderr, "phcal-sim: %s\n",
+                         qPrintable(Sim::tr("warning: %1 listens on every interface of this "
+                                            "machine: anyone on its networks can reach the "
+                                            "simulated sensor and write its coefficient and "
+                                            "address; give 127.0.0.1 to keep it on this machine")
+                                        .arg(at.address)));
         std::printf("%s\n", qPrintable(at.address));
     }
     return std::nullopt;

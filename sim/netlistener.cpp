@@ -76,14 +76,17 @@ NetListener::Listening NetListener::listen(const PortDevice &where)
     const QByteArray host = where.host.toLatin1();
     auto *v4 = reinterpret_cast<sockaddr_in *>(&addr);
     auto *v6 = reinterpret_cast<sockaddr_in6 *>(&addr);
+    bool everyInterface = false;
     if (inet_pton(AF_INET, host.constData(), &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(where.port);
         len = sizeof *v4;
+        everyInterface = v4->sin_addr.s_addr == htonl(INADDR_ANY);
     } else if (inet_pton(AF_INET6, host.constData(), &v6->sin6_addr) == 1) {
         v6->sin6_family = AF_INET6;
         v6->sin6_port = htons(where.port);
         len = sizeof *v6;
+        everyInterface = IN6_IS_ADDR_UNSPECIFIED(&v6->sin6_addr);
     } else {
         return {QString(), Sim::tr("%1 is no IP address of this machine").arg(where.host)};
     }
@@ -100,7 +103,7 @@ NetListener::Listening NetListener::listen(const PortDevice &where)
     m_listeners.push_back({fd, where.kind});
     PortDevice bound = where;
     bound.port = ntohs(addr.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return {bound.text(), QString()};
+    return {bound.text(), QString(), everyInterface};
 }
 
 void NetListener::addPollFds(std::vector<pollfd> &fds)

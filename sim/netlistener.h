@@ -35,6 +35,7 @@ public:
     struct Listening {
         QString address; // empty when it cannot
         QString error;
+        bool everyInterface = false; // 0.0.0.0 or [::]: reachable from every network it is on
     };
     Listening listen(const PortDevice &where);
 

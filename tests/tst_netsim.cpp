@@ -33,6 +33,8 @@ private slots:
     void mbpollMaster();
     void pymodbusOverRtuFraming();
     void samePtyAndNetwork();
+    void everyInterfaceWarns_data();
+    void everyInterfaceWarns();
 
 private:
     // One request on a fresh connection; what came until the peer closed or nothing more
@@ -270,6 +272,47 @@ void TstNetSim::samePtyAndNetwork()
     m_sim.command("stats");
     QVERIFY2(m_sim.lastAnswer().contains(QRegularExpression("connections [1-9]")),
              qPrintable(m_sim.lastAnswer()));
+}
+
+void TstNetSim::everyInterfaceWarns_data()
+{
+    QTest::addColumn<QString>("listen");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("0.0.0.0") << "tcp://0.0.0.0:0" << true;
+    QTest::newRow("[::]") << "rtu+tcp://[::]:0" << true;
+    QTest::newRow("loopback") << "tcp://127.0.0.1:0" << false;
+    QTest::newRow("IPv6 loopback") << "rtu+tcp://[::1]:0" << false;
+}
+
+void TstNetSim::everyInterfaceWarns()
+{
+    // A sensor whose coefficient and address anyone can write, reachable from the plant's
+    // network, is said on stderr; the help says what a wildcard address means.
+    QFETCH(QString, listen);
+    QFETCH(bool, warns);
+    QProcess p;
+    p.start(QStringLiteral(PHCAL_SIM_PATH), {"--noise", "0", "--listen", listen});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += p.readAllStandardOutput()).count('\n') >= 2, 10000);
+    const QString address = QString::fromUtf8(out).split(QLatin1Char('\n')).value(1);
+    p.write("quit\n");
+    QVERIFY(p.waitForFinished(10000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const QString warning =
+        QStringLiteral("phcal-sim: warning: %1 listens on every interface of this machine: "
+                       "anyone on its networks can reach the simulated sensor and write its "
+                       "coefficient and address; give 127.0.0.1 to keep it on this machine\n")
+            .arg(address);
+    QCOMPARE(err, warns ? warning : QString());
+
+    QProcess help;
+    help.start(QStringLiteral(PHCAL_SIM_PATH), {"--help"});
+    QVERIFY(help.waitForFinished(10000));
+    QVERIFY(QString::fromUtf8(help.readAllStandardOutput())
+                .simplified()
+                .contains(QLatin1String("HOST 0.0.0.0 or [::] is every interface: anyone on the "
+                                        "machine's networks may then write the simulated "
+                                        "sensor's coefficient and address")));
 }
 
 QTEST_GUILESS_MAIN(TstNetSim)

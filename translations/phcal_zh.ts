@@ -1660,6 +1660,10 @@
         <source>address-answer echo or address-answer short</source>
         <translation>address-answer echo 或 address-answer short</translation>
     </message>
+    <message>
+        <source>warning: %1 listens on every interface of this machine: anyone on its networks can reach the simulated sensor and write its coefficient and address; give 127.0.0.1 to keep it on this machine</source>
+        <translation>警告：%1 在本机的所有网络接口上监听：所连网络上的任何人都能访问该模拟传感器，并改写其系数和地址；给出 127.0.0.1 可使其只在本机可用</translation>
+    </message>
 </context>
 <context>
     <name>SummaryText</name>
