@@ -278,7 +278,8 @@ int CalibrateRun::takePoint()
                 const bool once =
                     m_args.noWait &&
                     (live.temperature || live.lastTemperature != WindowRequest::Result::Sound);
-                return (live.raw && (live.stable || once)) || (hurry && !m_lines.isEmpty());
+                return (m_assistant->readingCurrent() && (live.stable || once)) ||
+                       (hurry && !m_lines.isEmpty());
             }))
             return portGone() ? ExitCode::PortFailed : ExitCode::Stopped;
         // Enter while it settles: take it now, after the question. That Enter is taken here,

@@ -91,6 +91,8 @@ public:
         return seen;
     }
     void type(const QByteArray &line) { m_p.write(line + '\n'); }
+    // What stderr has shown so far.
+    const QString &shown() const { return m_err; }
     // Ctrl-C at the terminal.
     bool interrupt() { return ::kill(pid_t(m_p.processId()), SIGINT) == 0; }
     void endInput() { m_p.closeWriteChannel(); }
@@ -170,6 +172,7 @@ private slots:
     void lostPortEndsWithItsStatus();
     void earlyTakeNamesTheUnmetCriteria_data();
     void earlyTakeNamesTheUnmetCriteria();
+    void noPointFromAStaleReading();
     void unusableStoreGivesTheRecordAsCsv();
     void storeThatCannotTakeTheRecord_data();
     void storeThatCannotTakeTheRecord();
@@ -501,10 +504,6 @@ void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria_data()
                "(a spread of %1 above the 3 allowed)(; a slope of %1/min above the 2/min "
                "allowed)?")
                .arg(figure);
-    QTest::newRow("the last read failed") << QStringList{"--timeout", "200"} << "raw 2000"
-                                          << "silent on"
-                                          << "read failed: "
-                                          << "the last read failed \\([^)]+\\)(; .+)?";
 }
 
 void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria()
@@ -545,6 +544,33 @@ void TstCliCalibrate::earlyTakeNamesTheUnmetCriteria()
                  .match(m.captured(1))
                  .hasMatch(),
              qPrintable(m.captured(1)));
+}
+
+void TstCliCalibrate::noPointFromAStaleReading()
+{
+    // The reading from before the sensor fell silent stays on show; Enter, with every question
+    // answered yes, does not take it. The next sound reading is taken.
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 1500"));
+    Cli cli(data.path(), calibrateOn(sim, {"--yes", "--timeout", "200", "--stable-window", "60"}));
+    QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+    cli.type("");
+    QVERIFY(cli.shows("raw 1500"));
+    QVERIFY(sim.command("silent on"));
+    QVERIFY(cli.shows("read failed: "));
+    cli.type("");
+    // Two readings later the Enter has long been seen.
+    QVERIFY(cli.shows("read failed: "));
+    QVERIFY(cli.shows("read failed: "));
+    QVERIFY2(!cli.shown().contains(QLatin1String("taken: ")), qPrintable(cli.shown()));
+    QVERIFY(sim.command("silent off"));
+    QVERIFY(cli.shows("  watching (spread"));
+    cli.type("");
+    QVERIFY(cli.shows("taken: raw 1500 (before it was stable)"));
+    QVERIFY(cli.interrupt());
+    QCOMPARE(cli.finish().exitCode, ExitCode::Stopped);
 }
 
 void TstCliCalibrate::unusableStoreGivesTheRecordAsCsv()

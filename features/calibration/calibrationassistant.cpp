@@ -351,6 +351,7 @@ void CalibrationAssistant::onRaw(WindowRequest::Result result, const Exchange &r
     m_live.elapsedSeconds = m_firstReadingMs ? double(t - *m_firstReadingMs) / 1000.0 : 0.0;
     if (result == WindowRequest::Result::Sound && raw) {
         m_live.raw = int(*raw);
+        m_rawAtMs = t;
         m_rule.add(t, *raw);
         m_live.trend.append({t, int(*raw)});
         while (!m_live.trend.isEmpty() &&
@@ -395,12 +396,23 @@ void CalibrationAssistant::scheduleCycle()
     m_cycleTimer.start(int(qMax<qint64>(0, due - now())));
 }
 
+bool CalibrationAssistant::readingCurrent() const
+{
+    if (!m_live.raw || m_live.lastRead != WindowRequest::Result::Sound)
+        return false;
+    // The next read on its way: the reading stands for a sample period more, not the whole
+    // wait of a read that may never be answered.
+    if (m_cycleStartMs > m_rawAtMs)
+        return now() - m_cycleStartMs <= qint64(m_settings.samplingPeriod.count());
+    return true;
+}
+
 CalibrationAssistant::Advance CalibrationAssistant::take(bool confirmed)
 {
     Advance a;
     if (m_step != Step::Alkaline && m_step != Step::Acid && m_step != Step::Check)
         return a;
-    if (!m_live.raw || m_live.taken) {
+    if (!m_live.raw || m_live.taken || !readingCurrent()) {
         a.refusal = Refusal::NoReading;
         return a;
     }

@@ -162,6 +162,12 @@ public:
 
     // Point steps: the live reading, taking the point, measuring it afresh.
     const Live &live() const { return m_live; }
+    // Whether the raw reading shown may be taken: the newest read was answered, and the read
+    // after it, if one is on its way, went out no longer than a sample period ago (a line lost
+    // since, or a sensor gone silent, leaves an old reading on show that no point is taken
+    // from).
+    bool readingCurrent() const;
+    // Refused (NoReading) unless the reading is current.
     Advance take(bool confirmed = false);
     void retake();
     // The point's buffer, nominal value and row of the window (1 alkaline, 2 acid; the check
@@ -230,6 +236,7 @@ private:
     bool m_sampling = false;
     quint64 m_pointRun = 0; // counts the points measured, so a late reply is not the next one's
     std::optional<qint64> m_firstReadingMs; // the point's first sound reading
+    qint64 m_rawAtMs = 0;                   // the newest sound raw reading
     qint64 m_cycleStartMs = 0;
     CalibrationPoint m_alkaline;
     CalibrationPoint m_acid;
