@@ -6,6 +6,7 @@
 #include "app/windowmenu.h"
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
+#include "features/stream/trafficstore.h"
 #include "features/trend/trendrecorder.h"
 
 #include <QDateTime>
@@ -22,10 +23,13 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     trend->setLine([&c] { return SensorNames::lineOf(c.MSComm1()); });
     QObject::connect(&c.MSComm1(), &LinePort::lost, trend,
                      [trend] { trend->lineGone(QDateTime::currentMSecsSinceEpoch()); });
+    // The traffic history too: every frame since start-up, not since its window opened.
+    auto *traffic =
+        new TrafficStore(c.transport(), TrafficHistory::kDefaultCapacity, menu.mainWindow());
     new DataLogAction(menu, c);
     // The scan and the watch share the line, and one bus keeps them apart.
     auto *bus = new SensorBus(c);
-    const CapabilityParts parts{c, menu, *trend, *bus};
+    const CapabilityParts parts{c, menu, *trend, *traffic, *bus};
     const auto factory = [parts](const QString &windowName) {
         return [parts, windowName](QWidget *parent) -> QWidget * {
             const CapabilityMakerFound found = capabilityMaker();

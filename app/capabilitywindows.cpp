@@ -15,7 +15,7 @@ QWidget *makeCapabilityWindow(const QString &windowName, const CapabilityParts &
                               QWidget *parent)
 {
     if (windowName == QLatin1String("frmTraffic"))
-        return new TrafficWindow(parts.controller.transport(), parent);
+        return new TrafficWindow(parts.traffic, parent);
     if (windowName == QLatin1String("frmTrend"))
         return new TrendWindow(parts.trend, parent);
     if (windowName == QLatin1String("frmCalibration"))

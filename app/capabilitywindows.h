@@ -5,16 +5,18 @@
 class Controller;
 class QWidget;
 class SensorBus;
+class TrafficStore;
 class TrendRecorder;
 class WindowMenu;
 
 // What the windows behind the menu are made on: the main window's controller and menu, and
-// what lives from start-up for them (the trend's readings, the one bus of the scan and the
-// watch).
+// what lives from start-up for them (the trend's readings, the traffic history, the one bus
+// of the scan and the watch).
 struct CapabilityParts {
     Controller &controller;
     WindowMenu &menu;
     TrendRecorder &trend;
+    TrafficStore &traffic;
     SensorBus &bus;
 };
 

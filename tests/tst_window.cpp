@@ -1,9 +1,11 @@
 #include "app/fonts.h"
 #include "app/form/linewidget.h"
 #include "app/form/mainwindow.h"
+#include "app/stream/trafficwindow.h"
 #include "features/form/formlayout.h"
 #include "features/form/lineuse.h"
 #include "features/form/vendor.h"
+#include "features/stream/traffichistory.h"
 #include "fixtures/pty.h"
 #include "fixtures/simprocess.h"
 #include "translations/language.h"
@@ -158,6 +160,7 @@ private slots:
     void clickReachesTheController();
     void measurementRoundTrip();
     void staleReadingsMarkedBesideTheBox();
+    void trafficHistoryFromStartUp();
     void messageBox_data();
     void messageBox();
     void defaultMessageBoxIsModalAndReturnsWhenClosed();
@@ -930,6 +933,38 @@ void TstWindow::measurementRoundTrip()
              QStringLiteral(" 01 03 04 02 BC 00 01 FB AF"));
     QCOMPARE(rig.as<QPlainTextEdit>("txtState")->toolTip(), QStringLiteral("正常"));
     QCOMPARE(rig.as<QLabel>("lblErrCounter")->text(), QStringLiteral("1"));
+}
+
+void TstWindow::trafficHistoryFromStartUp()
+{
+    // Three 单次 before 视图 → 通信记录 is ever opened: the history shows all of them.
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
+    Rig rig;
+    rig.names.setDevice(4, sim.devicePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    auto *count = rig.as<QLabel>("lblErrCounter");
+    for (int k = 1; k <= 3; ++k) {
+        const QString before = count->text();
+        QTest::mouseClick(rig.as<QPushButton>("comDoOnce"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(count->text() != before, 10000);
+    }
+    auto *traffic = qobject_cast<TrafficWindow *>(rig.window->menu().open("frmTraffic"));
+    QVERIFY(traffic);
+    const TrafficHistory &history = traffic->history();
+    const auto frames = [&history](bool tx) {
+        int n = 0;
+        for (int row = 0; row < history.rowCount(); ++row)
+            n += history.at(row).isTx() == tx && !history.at(row).bytes.isEmpty();
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(frames(true), 3, 5000);
+    QCOMPARE(frames(false), 3);
+    for (int row = 0; row < history.rowCount(); ++row)
+        if (history.at(row).isTx())
+            QCOMPARE(history.at(row).bytes, QByteArray::fromHex("010300000002C40B"));
 }
 
 void TstWindow::staleReadingsMarkedBesideTheBox()

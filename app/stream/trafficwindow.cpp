@@ -2,7 +2,7 @@
 
 #include "app/messageseam.h"
 #include "features/stream/traffichistory.h"
-#include "modbus/transport.h"
+#include "features/stream/trafficstore.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,9 +68,8 @@ QPushButton *button(const QString &name, QWidget *parent)
 
 } // namespace
 
-TrafficWindow::TrafficWindow(Transport &transport, QWidget *parent)
-    : QWidget(parent), m_history(new TrafficHistory(TrafficHistory::kDefaultCapacity, this)),
-      m_table(new QTableView(this))
+TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
+    : QWidget(parent), m_history(&store.history()), m_table(new QTableView(this))
 {
     auto *colours = new VerdictColours(this);
     colours->setSourceModel(m_history);
@@ -112,27 +111,20 @@ TrafficWindow::TrafficWindow(Transport &transport, QWidget *parent)
     });
     connect(m_clear, &QPushButton::clicked, m_history, &TrafficHistory::clear);
     connect(m_save, &QPushButton::clicked, this, &TrafficWindow::saveCsv);
-    // Rows are shown a few times a second, not per frame: a view redrawn for every frame
-    // would cost the line more than the frames themselves.
-    m_flush = new QTimer(this);
-    m_flush->setSingleShot(true);
-    m_flush->setInterval(250);
-    connect(m_flush, &QTimer::timeout, this, &TrafficWindow::flush);
-    connect(&transport, &Transport::exchanged, this, [this](const Exchange &record) {
-        m_pending.append(record);
-        if (!m_flush->isActive())
-            m_flush->start();
+    // The store hands rows on a few times a second, not per frame. The newest row stays in
+    // view unless the operator scrolled away from it.
+    connect(m_history, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        const QScrollBar *bar = m_table->verticalScrollBar();
+        m_following = bar->value() == bar->maximum();
     });
+    connect(&store, &TrafficStore::flushed, this, &TrafficWindow::follow);
+    m_pause->setChecked(m_history->paused());
+    m_table->scrollToBottom();
 }
 
-void TrafficWindow::flush()
+void TrafficWindow::follow()
 {
-    // The newest row stays in view unless the operator scrolled away from it.
-    QScrollBar *bar = m_table->verticalScrollBar();
-    const bool following = bar->value() == bar->maximum();
-    m_history->add(m_pending);
-    m_pending.clear();
-    if (following && isVisible())
+    if (m_following && isVisible())
         m_table->scrollToBottom();
 }
 

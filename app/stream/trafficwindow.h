@@ -5,18 +5,19 @@
 #include <QList>
 #include <QWidget>
 
-class Transport;
 class TrafficHistory;
+class TrafficStore;
 class QTableView;
 class QPushButton;
 class QTimer;
 
-// frmTraffic: every frame on the line, one row each, coloured by its verdict; the newest row
-// stays in view unless the operator scrolled up. Pause, clear, save as CSV.
+// frmTraffic: the store's history of every frame on the line since start-up, one row each,
+// coloured by its verdict; the newest row stays in view unless the operator scrolled up.
+// Pause, clear, save as CSV.
 class TrafficWindow : public QWidget {
     Q_OBJECT
 public:
-    TrafficWindow(Transport &transport, QWidget *parent = nullptr);
+    TrafficWindow(TrafficStore &store, QWidget *parent = nullptr);
 
     TrafficHistory &history() { return *m_history; }
 
@@ -26,14 +27,13 @@ protected:
 private:
     void retranslate();
     void saveCsv();
-    // Hands the records gathered since the last time to the history, and follows the newest.
-    void flush();
+    // Rows came: the newest stays in view.
+    void follow();
 
+    bool m_following = true; // the view was at its newest row when rows last came
     TrafficHistory *m_history;
     QTableView *m_table;
     QPushButton *m_pause;
     QPushButton *m_clear;
     QPushButton *m_save;
-    QList<Exchange> m_pending;
-    QTimer *m_flush;
 };
