@@ -449,7 +449,7 @@ int CalibrateRun::run()
                                     "for records --import")
                           : Cli::tr("the record was not stored in %1: %2; here it is as CSV, "
                                     "for records --import"))
-                 .arg(m_store->path(), describe(saved.status)));
+                 .arg(m_store->shownLocation(), describe(saved.status)));
         const QByteArray offered =
             m_args.json
                 ? QJsonDocument(CalibrationRecordFile::json(r)).toJson(QJsonDocument::Compact) +

@@ -55,11 +55,11 @@ int main(int argc, char *argv[])
     std::optional<CalibrationRecord> record;
     if (const CalibrationStore::Status s = store.record(id, &record); !s.ok())
         return fail(ExitCode::NotStored,
-                    Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
+                    Cli::tr("cannot read %1: %2").arg(store.shownLocation(), describe(s)));
     if (!record)
-        return fail(
-            ExitCode::Usage,
-            Cli::tr("no record %1 in %2 (see phcal-cli records)").arg(id).arg(store.path()));
+        return fail(ExitCode::Usage, Cli::tr("no record %1 in %2 (see phcal-cli records)")
+                                         .arg(id)
+                                         .arg(store.shownLocation()));
     if (const WriteError e = Certificate::write(*record, args[2]); !e.ok())
         return fail(ExitCode::PortFailed, Cli::tr("the certificate: %1").arg(e.describe()));
     return 0;

@@ -20,7 +20,7 @@ namespace {
 
 int unreadable(const CalibrationStore &store, const CalibrationStore::Status &s)
 {
-    note(Cli::tr("cannot read %1: %2").arg(store.path(), describe(s)));
+    note(Cli::tr("cannot read %1: %2").arg(store.shownLocation(), describe(s)));
     return ExitCode::NotStored;
 }
 
@@ -141,7 +141,8 @@ int importRecords(const Arguments &args)
             continue;
         }
         if (const CalibrationStore::Status s = store.add(r, &r.id); !s.ok()) {
-            note(Cli::tr("the record was not stored in %1: %2").arg(store.path(), describe(s)));
+            note(Cli::tr("the record was not stored in %1: %2")
+                     .arg(store.shownLocation(), describe(s)));
             return ExitCode::NotStored;
         }
         stored.append(r);
@@ -159,16 +160,17 @@ int migrateStore(const Arguments &args)
 {
     CalibrationStore store(storeOf(args));
     store.setMakeWhenMissing(false);
+    store.setMigrateAllowed(true);
     if (const CalibrationStore::Status s = store.open(); !s.ok())
         return unreadable(store, s);
     if (store.foundVersion() < CalibrationStore::kSchemaVersion)
         note(Cli::tr("%1: schema version %2 brought up to %3")
-                 .arg(store.path())
+                 .arg(store.shownLocation())
                  .arg(store.foundVersion())
                  .arg(CalibrationStore::kSchemaVersion));
     else
         note(Cli::tr("%1: schema version %2, up to date")
-                 .arg(store.path())
+                 .arg(store.shownLocation())
                  .arg(store.foundVersion()));
     return ExitCode::Ok;
 }

@@ -2,6 +2,7 @@
 #include "features/calibration/calibrationrecord.h"
 #include "fixtures/cliprocess.h"
 #include "fixtures/oldstore.h"
+#include "fixtures/postgresserver.h"
 #include "fixtures/samplerecord.h"
 
 #include <QDateTime>
@@ -71,19 +72,44 @@ bool makeOlderStore(const QString &path)
 class TstRecords : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void missingStoreIsSaidSo_data();
     void missingStoreIsSaidSo();
     void readOnlyStoreIsReadByAnotherUser();
     void olderStoreReadOnlyNamesTheMigration();
     void manyProgramsOpenOneStoreAtOnce_data();
     void manyProgramsOpenOneStoreAtOnce();
+    void hashComputedByHand_data();
     void hashComputedByHand();
     void verifyFindsARecordChangedBehindItsBack_data();
     void verifyFindsARecordChangedBehindItsBack();
+    void storeRefusesChanges_data();
     void storeRefusesChanges();
+    void correctionIsARecordOfItsOwn_data();
     void correctionIsARecordOfItsOwn();
     void upgradeChainsTheRecordsBefore();
+    void dueListsOverdueFirst_data();
     void dueListsOverdueFirst();
+
+private:
+    struct Target {
+        QString kind;     // sqlite or postgresql
+        QString location; // --store
+        QString database; // PostgreSQL: its name on the server
+        CliOptions options;
+        QString error; // why it could not be made
+    };
+    static void bothStores();
+    Target target(const QString &kind, const QTemporaryDir &dir);
+    QPair<int, QString> behind(const Target &t, const QString &sql) const;
+    CliRun onStore(const Target &t, QStringList args) const;
+    bool storeIn(const Target &t, const QTemporaryDir &dir,
+                 const QList<CalibrationRecord> &records) const;
+
+    std::unique_ptr<PostgresServer> m_pg;
+    QString m_pgError;
+    int m_databases = 0;
 };
 
 void TstRecords::missingStoreIsSaidSo_data()
@@ -233,27 +259,123 @@ QPair<int, QString> sqlite3(const QString &store, const QString &sql)
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
 
-// A store with the sample records of tags PH-101, PH-102 ... stored in turn.
-QString storeWith(const QTemporaryDir &dir, const QList<CalibrationRecord> &records)
-{
-    const QString store = dir.filePath(QStringLiteral("calibration.sqlite"));
-    const QString file = writeFile(dir.filePath(QStringLiteral("records.csv")),
-                                   CalibrationRecordFile::csv(records).toUtf8());
-    const CliRun r = runCli({"records", "--import", file, "--store", store});
-    return r.exitCode == 0 ? store : QString();
-}
+constexpr const char *kTechnician = "li";
+constexpr const char *kTechnicianPassword = "li-secret";
 
 } // namespace
 
+// The store a row runs on: a SQLite file in a folder of its own, or a database of its own on
+// the test's PostgreSQL server, made by its administrator with the SQL of records --schema-sql,
+// the tool run as the technician li (password from PGPASSWORD).
+TstRecords::Target TstRecords::target(const QString &kind, const QTemporaryDir &dir)
+{
+    Target t;
+    t.kind = kind;
+    if (kind == QLatin1String("sqlite")) {
+        t.location = dir.filePath(QStringLiteral("calibration.sqlite"));
+        return t;
+    }
+    if (!m_pgError.isEmpty()) {
+        t.error = QStringLiteral("PostgreSQL could not be started: ") + m_pgError;
+        return t;
+    }
+    t.database = QStringLiteral("phcal_%1").arg(++m_databases);
+    const auto [made, said] = m_pg->psql(
+        QStringLiteral("CREATE DATABASE %1").arg(t.database), QLatin1String("phcal_admin"),
+        QLatin1String(PostgresServer::kAdminPassword), QStringLiteral("postgres"));
+    if (made != 0) {
+        t.error = said;
+        return t;
+    }
+    const CliRun script = runCli({"records", "--schema-sql"});
+    const auto [applied, words] =
+        m_pg->psql(script.out, QLatin1String(PostgresServer::kAdmin),
+                   QLatin1String(PostgresServer::kAdminPassword), t.database);
+    if (script.exitCode != 0 || applied != 0) {
+        t.error = QStringLiteral("the schema SQL did not apply: ") + words;
+        return t;
+    }
+    t.location = m_pg->url(QLatin1String(kTechnician), t.database);
+    t.options.environment.insert(QStringLiteral("PGPASSWORD"), QLatin1String(kTechnicianPassword));
+    return t;
+}
+
+// SQL behind the tool's back, as the store's owner: sqlite3 on the file, psql as the
+// database's owner.
+QPair<int, QString> TstRecords::behind(const Target &t, const QString &sql) const
+{
+    if (t.kind == QLatin1String("sqlite"))
+        return sqlite3(t.location, sql);
+    return m_pg->psql(sql, QLatin1String(PostgresServer::kAdmin),
+                      QLatin1String(PostgresServer::kAdminPassword), t.database);
+}
+
+CliRun TstRecords::onStore(const Target &t, QStringList args) const
+{
+    return runCli(args << QStringLiteral("--store") << t.location, t.options);
+}
+
+// The records stored in turn, by import.
+bool TstRecords::storeIn(const Target &t, const QTemporaryDir &dir,
+                         const QList<CalibrationRecord> &records) const
+{
+    const QString file = writeFile(dir.filePath(QStringLiteral("records.csv")),
+                                   CalibrationRecordFile::csv(records).toUtf8());
+    const CliRun r = onStore(t, {"records", "--import", file});
+    if (r.exitCode != 0)
+        qWarning() << r.describe();
+    return r.exitCode == 0;
+}
+
+void TstRecords::initTestCase()
+{
+    m_pg = std::make_unique<PostgresServer>();
+    m_pgError = m_pg->start();
+    if (!m_pgError.isEmpty())
+        return;
+    const auto [status, said] = m_pg->psql(
+        QStringLiteral("CREATE ROLE phcal_technician NOLOGIN; CREATE ROLE %1 LOGIN PASSWORD '%2' "
+                       "IN ROLE phcal_technician; CREATE ROLE stranger LOGIN PASSWORD 'x'")
+            .arg(QLatin1String(kTechnician), QLatin1String(kTechnicianPassword)),
+        QLatin1String(PostgresServer::kAdmin), QLatin1String(PostgresServer::kAdminPassword),
+        QStringLiteral("postgres"));
+    if (status != 0)
+        m_pgError = said;
+}
+
+void TstRecords::cleanupTestCase()
+{
+    m_pg.reset();
+}
+
+void TstRecords::bothStores()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << "sqlite";
+    QTest::newRow("postgresql") << "postgresql";
+}
+
+#define TARGET(t, dir)                                                                             \
+    QFETCH(QString, kind);                                                                         \
+    QTemporaryDir dir;                                                                             \
+    const Target t = target(kind, dir);                                                            \
+    QVERIFY2(t.error.isEmpty(), qPrintable(t.error))
+
+void TstRecords::hashComputedByHand_data()
+{
+    bothStores();
+}
+
 void TstRecords::hashComputedByHand()
 {
-    QTemporaryDir dir;
-    const QString store = storeWith(dir, {sampleRecord()});
-    QVERIFY(!store.isEmpty());
-    const QList<QJsonObject> listed =
-        jsonLines(runCli({"records", "--json", "--store", store}).out);
+    TARGET(t, dir);
+    QVERIFY(storeIn(t, dir, {sampleRecord()}));
+    const QList<QJsonObject> listed = jsonLines(onStore(t, {"records", "--json"}).out);
     QCOMPARE(listed.size(), 1);
     const QJsonObject &r = listed.first();
+    // The server's role, the login for a file.
+    if (kind == QLatin1String("postgresql"))
+        QCOMPARE(r.value("stored_by").toString(), QLatin1String(kTechnician));
     // The record's fields in the files' order, compact, UTC times with Z, unknown as null,
     // the hash before it (none: the first) last; only who stored it and when are the store's.
     QString entered = r.value("entered_utc").toString();
@@ -293,90 +415,125 @@ void TstRecords::hashComputedByHand()
 
 void TstRecords::verifyFindsARecordChangedBehindItsBack_data()
 {
-    QTest::addColumn<QString>("sql"); // run behind the tool's back, its guards dropped first
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("sql"); // run behind the tool's back, its guards set aside first
     QTest::addColumn<QString>("said");
-    QTest::newRow("a raw reading changed")
-        << "DROP TRIGGER point_no_update; UPDATE point SET raw = 2001 WHERE calibration_id = 2 "
-           "AND kind = 'alkaline'"
-        << "record 2 does not match its hash";
-    QTest::newRow("a tag changed")
-        << "DROP TRIGGER calibration_no_update; UPDATE calibration SET tag = 'PH-9' WHERE id = 1"
-        << "record 1 does not match its hash";
-    QTest::newRow("a record removed")
-        << "DROP TRIGGER calibration_no_delete; DROP TRIGGER point_no_delete;"
-           " DELETE FROM point WHERE calibration_id = 2; DELETE FROM calibration WHERE id = 2"
-        << "record 3 does not follow the record before it";
-    QTest::newRow("a record put in")
-        << "INSERT INTO calibration (id, utc, program_version, port, baud, address, tag,"
-           " operator, buffer_pair, coefficient, verified, outside_hint) VALUES (4, "
-           "'2027-01-01T00:00:00.000+00:00', '', 'COM1', 9600, 1, 'PH-X', '', '', '1', 1, 0)"
-        << "record 4 has no hash";
+    const struct {
+        const char *name;
+        const char *sqlite;
+        const char *postgresql;
+        const char *said;
+    } rows[] = {
+        {"a raw reading changed",
+         "DROP TRIGGER point_no_update; UPDATE point SET raw = 2001 WHERE calibration_id = 2 AND "
+         "kind = 'alkaline'",
+         "ALTER TABLE point DISABLE TRIGGER point_append_only; UPDATE point SET raw = 2001 WHERE "
+         "calibration_id = 2 AND kind = 'alkaline'",
+         "record 2 does not match its hash"},
+        {"a tag changed",
+         "DROP TRIGGER calibration_no_update; UPDATE calibration SET tag = 'PH-9' WHERE id = 1",
+         "ALTER TABLE calibration DISABLE TRIGGER calibration_append_only; UPDATE calibration SET "
+         "tag = 'PH-9' WHERE id = 1",
+         "record 1 does not match its hash"},
+        {"a record removed",
+         "DROP TRIGGER calibration_no_delete; DROP TRIGGER point_no_delete; DELETE FROM point "
+         "WHERE calibration_id = 2; DELETE FROM calibration WHERE id = 2",
+         "ALTER TABLE calibration DISABLE TRIGGER calibration_append_only; ALTER TABLE point "
+         "DISABLE TRIGGER point_append_only; DELETE FROM point WHERE calibration_id = 2; DELETE "
+         "FROM calibration WHERE id = 2",
+         "record 3 does not follow the record before it"},
+        {"a record put in",
+         "INSERT INTO calibration (id, utc, program_version, port, baud, address, tag, operator,"
+         " buffer_pair, coefficient, verified, outside_hint) VALUES (4, "
+         "'2027-01-01T00:00:00.000+00:00', '', 'COM1', 9600, 1, 'PH-X', '', '', '1', 1, 0)",
+         "ALTER TABLE calibration DISABLE TRIGGER calibration_follows_chain; INSERT INTO "
+         "calibration (id, utc, program_version, port, baud, address, tag, operator, buffer_pair,"
+         " coefficient, verified, outside_hint) VALUES (4, '2027-01-01T00:00:00.000+00:00', '', "
+         "'COM1', 9600, 1, 'PH-X', '', '', '1', true, false)",
+         "record 4 has no hash"},
+    };
+    for (const auto &r : rows) {
+        QTest::addRow("sqlite: %s", r.name) << "sqlite" << r.sqlite << r.said;
+        QTest::addRow("postgresql: %s", r.name) << "postgresql" << r.postgresql << r.said;
+    }
 }
 
 void TstRecords::verifyFindsARecordChangedBehindItsBack()
 {
     QFETCH(QString, sql);
     QFETCH(QString, said);
-    QTemporaryDir dir;
-    const QString store =
-        storeWith(dir, {sampleRecord("PH-101"), sampleRecord("PH-102"), sampleRecord("PH-103")});
-    QVERIFY(!store.isEmpty());
-    const CliRun whole = runCli({"records", "--verify", "--store", store});
-    QVERIFY2(whole.exitCode == 0 && whole.out.startsWith(QLatin1String("3 records: the chain is "
-                                                                       "whole")),
+    TARGET(t, dir);
+    QVERIFY(
+        storeIn(t, dir, {sampleRecord("PH-101"), sampleRecord("PH-102"), sampleRecord("PH-103")}));
+    const CliRun whole = onStore(t, {"records", "--verify"});
+    QVERIFY2(whole.exitCode == 0 &&
+                 whole.out.startsWith(QLatin1String("3 records: the chain is whole")),
              qPrintable(whole.describe()));
-    const auto [status, words] = sqlite3(store, sql);
+    const auto [status, words] = behind(t, sql);
     QVERIFY2(status == 0, qPrintable(words));
-    const CliRun found = runCli({"records", "--verify", "--store", store});
+    const CliRun found = onStore(t, {"records", "--verify"});
     QVERIFY2(found.exitCode == ExitCode::NotStored && found.err.contains(said),
              qPrintable(found.describe()));
-    const CliRun json = runCli({"records", "--verify", "--json", "--store", store});
-    const QJsonObject o = jsonLines(json.out).first();
+    const QJsonObject o = jsonLines(onStore(t, {"records", "--verify", "--json"}).out).first();
     QCOMPARE(o.value("whole").toBool(), false);
     QCOMPARE(QString::number(o.value("at").toInteger()), said.section(QLatin1Char(' '), 1, 1));
 }
 
+void TstRecords::storeRefusesChanges_data()
+{
+    bothStores();
+}
+
 void TstRecords::storeRefusesChanges()
 {
-    QTemporaryDir dir;
-    const QString store = storeWith(dir, {sampleRecord()});
-    QVERIFY(!store.isEmpty());
-    for (const char *sql : {"UPDATE calibration SET tag = 'PH-9'", "DELETE FROM point",
-                            "UPDATE point SET raw = 1", "DELETE FROM calibration"}) {
-        const auto [status, words] = sqlite3(store, QString::fromLatin1(sql));
+    TARGET(t, dir);
+    QVERIFY(storeIn(t, dir, {sampleRecord()}));
+    QStringList refused{"UPDATE calibration SET tag = 'PH-9'", "DELETE FROM point",
+                        "UPDATE point SET raw = 1", "DELETE FROM calibration"};
+    if (kind == QLatin1String("postgresql"))
+        refused << QStringLiteral("TRUNCATE point, calibration")
+                // A record that does not follow the chain, from a client that took no lock.
+                << QStringLiteral("INSERT INTO calibration (id, utc, program_version, port, baud,"
+                                  " address, tag, operator, buffer_pair, coefficient, verified,"
+                                  " outside_hint, previous_hash) VALUES (2, '', '', '', 1, 1, "
+                                  "'X', '', '', '1', true, false, 'forked')");
+    for (const QString &sql : std::as_const(refused)) {
+        const auto [status, words] = behind(t, sql);
         QVERIFY2(status != 0 && words.contains(QLatin1String("append-only")), qPrintable(words));
     }
-    QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
+    QCOMPARE(onStore(t, {"records", "--verify"}).exitCode, 0);
+}
+
+void TstRecords::correctionIsARecordOfItsOwn_data()
+{
+    bothStores();
 }
 
 void TstRecords::correctionIsARecordOfItsOwn()
 {
-    QTemporaryDir dir;
-    const QString store = storeWith(dir, {sampleRecord("PH-101", "Li")});
-    QVERIFY(!store.isEmpty());
-    const CliRun corrected = runCli({"records", "--correct", "1", "--reason", "operator misspelt",
-                                     "--operator", "Li Na", "--store", store});
+    TARGET(t, dir);
+    QVERIFY(storeIn(t, dir, {sampleRecord("PH-101", "Li")}));
+    const CliRun corrected = onStore(
+        t, {"records", "--correct", "1", "--reason", "operator misspelt", "--operator", "Li Na"});
     QVERIFY2(corrected.exitCode == 0 &&
                  corrected.out.contains(QLatin1String("(corrects record 1: operator misspelt)")),
              qPrintable(corrected.describe()));
     // The list shows the latest; the history the record it replaced, as it was.
-    QList<QJsonObject> latest = jsonLines(runCli({"records", "--json", "--store", store}).out);
+    const QList<QJsonObject> latest = jsonLines(onStore(t, {"records", "--json"}).out);
     QCOMPARE(latest.size(), 1);
     QCOMPARE(latest.first().value("id").toInt(), 2);
     QCOMPARE(latest.first().value("operator").toString(), QStringLiteral("Li Na"));
     QCOMPARE(latest.first().value("corrects").toInt(), 1);
     QCOMPARE(latest.first().value("correction_reason").toString(),
              QStringLiteral("operator misspelt"));
-    const QList<QJsonObject> all =
-        jsonLines(runCli({"records", "--json", "--history", "--store", store}).out);
+    const QList<QJsonObject> all = jsonLines(onStore(t, {"records", "--json", "--history"}).out);
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].value("operator").toString(), QStringLiteral("Li"));
-    QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
+    QCOMPARE(onStore(t, {"records", "--verify"}).exitCode, 0);
     // Without a reason, nothing is stored.
-    const CliRun refused =
-        runCli({"records", "--correct", "1", "--operator", "X", "--store", store});
-    QCOMPARE(refused.exitCode, ExitCode::Usage);
-    QCOMPARE(jsonLines(runCli({"records", "--json", "--history", "--store", store}).out).size(), 2);
+    QCOMPARE(onStore(t, {"records", "--correct", "1", "--operator", "X"}).exitCode,
+             ExitCode::Usage);
+    QCOMPARE(jsonLines(onStore(t, {"records", "--json", "--history"}).out).size(), 2);
 }
 
 void TstRecords::upgradeChainsTheRecordsBefore()
@@ -402,6 +559,11 @@ void TstRecords::upgradeChainsTheRecordsBefore()
     QCOMPARE(runCli({"records", "--verify", "--store", store}).exitCode, 0);
 }
 
+void TstRecords::dueListsOverdueFirst_data()
+{
+    bothStores();
+}
+
 void TstRecords::dueListsOverdueFirst()
 {
     const qint64 day = 24 * 3600 * 1000LL;
@@ -415,10 +577,9 @@ void TstRecords::dueListsOverdueFirst()
     fresh.intervalDays = 30; // due in about 20 days
     CalibrationRecord older = sampleRecord(QStringLiteral("PH-FRESH"));
     older.utcMs = now - 400 * day; // superseded by the fresh one
-    QTemporaryDir dir;
-    const QString store = storeWith(dir, {older, soon, late, fresh});
-    QVERIFY(!store.isEmpty());
-    const CliRun r = runCli({"records", "--due", "--json", "--store", store});
+    TARGET(t, dir);
+    QVERIFY(storeIn(t, dir, {older, soon, late, fresh}));
+    const CliRun r = onStore(t, {"records", "--due", "--json"});
     QCOMPARE(r.exitCode, 0);
     const QList<QJsonObject> due = jsonLines(r.out);
     QStringList tags;
@@ -428,7 +589,7 @@ void TstRecords::dueListsOverdueFirst()
     QVERIFY(due[0].value("overdue").toBool());
     QVERIFY(due[0].value("days_left").toInt() < 0);
     QVERIFY(!due[1].value("overdue").toBool());
-    const CliRun within = runCli({"records", "--due", "--within", "15", "--store", store});
+    const CliRun within = onStore(t, {"records", "--due", "--within", "15"});
     QCOMPARE(within.exitCode, 0);
     QCOMPARE(within.out.count('\n'), 2);
     QVERIFY(within.out.startsWith(QLatin1String("PH-LATE due ")));

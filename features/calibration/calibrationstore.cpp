@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 
 #include <fcntl.h>
@@ -427,11 +428,42 @@ CalibrationStore::Status CalibrationStore::openPostgres()
     if (!db.isValid())
         return {Problem::CannotOpen,
                 QStringLiteral("the Qt SQL driver QPSQL is not installed (libqt6sql6-psql)")};
-    // libpq takes a connection URI as the database's name and reads it whole: user, host,
-    // port, database and every parameter (?host=/socket/folder, sslmode=...) as it says.
-    db.setDatabaseName(m_path);
+    // libpq's URI: postgresql://[user[:password]@][host][:port][/database][?param=value&...];
+    // every parameter (host=/socket/folder, sslmode=, connect_timeout= ...) passed through.
+    const QUrl url(m_path);
+    if (!url.isValid())
+        return {Problem::CannotOpen,
+                QStringLiteral("not a PostgreSQL URI: %1").arg(url.errorString())};
+    if (!url.host().isEmpty())
+        db.setHostName(url.host());
+    if (url.port() > 0)
+        db.setPort(url.port());
+    db.setDatabaseName(url.path().mid(1));
+    if (!url.userName().isEmpty())
+        db.setUserName(url.userName());
+    // Without one, libpq takes it from PGPASSWORD or ~/.pgpass; the tool keeps none.
+    if (!url.password().isEmpty())
+        db.setPassword(url.password());
     if (!m_password.isEmpty())
         db.setPassword(m_password);
+    QStringList options;
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host"))
+            db.setHostName(value);
+        else if (key == QLatin1String("user"))
+            db.setUserName(value);
+        else if (key == QLatin1String("dbname"))
+            db.setDatabaseName(value);
+        else if (key == QLatin1String("port"))
+            db.setPort(value.toInt());
+        else
+            options << key + QLatin1Char('=') + value;
+    }
+    // A server that does not answer is named, not waited for without end.
+    if (!query.hasQueryItem(QStringLiteral("connect_timeout")))
+        options << QStringLiteral("connect_timeout=10");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
         return fail(Problem::Unreachable, db.lastError());
     const auto closeWith = [&db](Status s) {
@@ -542,14 +574,22 @@ CalibrationStore::Status CalibrationStore::migrate()
                 return rollBack(fail(Problem::Refused, q.lastError()));
     }
     if (from < kSchemaVersion) {
-        const QString mark = m_dialect == Dialect::SQLite
-                                 ? QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)
-                                 : QStringLiteral("DELETE FROM %1; INSERT INTO %1 VALUES (%2)")
-                                       .arg(QLatin1String(RecordsSchema::kVersionTable))
-                                       .arg(kSchemaVersion);
-        for (const QString &statement : mark.split(QStringLiteral("; ")))
+        QStringList mark;
+        if (m_dialect == Dialect::SQLite) {
+            mark << QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion);
+        } else {
+            mark
+                << QStringLiteral("DELETE FROM %1").arg(QLatin1String(RecordsSchema::kVersionTable))
+                << QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                       .arg(QLatin1String(RecordsSchema::kVersionTable))
+                       .arg(kSchemaVersion);
+            // A new shared store gets its technicians' role as the script makes it.
+            if (from == 0)
+                mark << RecordsSchema::postgresqlRoles();
+        }
+        for (const QString &statement : std::as_const(mark))
             if (!q.exec(statement))
-                return rollBack(fail(Problem::CannotOpen, q.lastError()));
+                return rollBack(fail(Problem::Refused, q.lastError()));
     }
     if (!q.exec(QStringLiteral("COMMIT")))
         return rollBack(fail(Problem::CannotOpen, q.lastError()));

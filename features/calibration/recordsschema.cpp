@@ -126,13 +126,22 @@ QStringList guards(Dialect dialect, int version)
     out << QStringLiteral("CREATE FUNCTION phcal_refuse_change() RETURNS trigger LANGUAGE plpgsql"
                           " AS $$ BEGIN RAISE EXCEPTION '%1' USING ERRCODE = 'P0001'; END $$")
                .arg(QLatin1String(kRefusal));
-    // The role that inserted the record, as the server knows it: never a value a client sends.
-    out << QStringLiteral("CREATE FUNCTION phcal_stored_by() RETURNS trigger LANGUAGE plpgsql"
-                          " AS $$ BEGIN NEW.stored_by := current_user; RETURN NEW; END $$");
+    // A record follows the last one, whatever a client sends (one that took no lock cannot
+    // fork the chain), and the role that inserted it is the server's word, never the client's.
+    out << QStringLiteral(
+               "CREATE FUNCTION phcal_follow_chain() RETURNS trigger LANGUAGE plpgsql AS $$"
+               " DECLARE last_id BIGINT; last_hash TEXT; BEGIN"
+               " SELECT id, hash INTO last_id, last_hash FROM calibration ORDER BY id DESC LIMIT 1;"
+               " IF NEW.id <> coalesce(last_id, 0) + 1"
+               " OR NEW.previous_hash IS DISTINCT FROM coalesce(last_hash, '') THEN"
+               " RAISE EXCEPTION '%1: record % does not follow the chain', NEW.id"
+               " USING ERRCODE = 'P0001'; END IF;"
+               " NEW.stored_by := current_user; RETURN NEW; END $$")
+               .arg(QLatin1String(kRefusal));
     out << QStringLiteral("ALTER TABLE calibration ALTER COLUMN stored_by SET DEFAULT "
                           "current_user");
-    out << QStringLiteral("CREATE TRIGGER calibration_stored_by BEFORE INSERT ON calibration"
-                          " FOR EACH ROW EXECUTE FUNCTION phcal_stored_by()");
+    out << QStringLiteral("CREATE TRIGGER calibration_follows_chain BEFORE INSERT ON calibration"
+                          " FOR EACH ROW EXECUTE FUNCTION phcal_follow_chain()");
     for (const char *table : {"calibration", "point"}) {
         out << QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %1"
                               " FOR EACH ROW EXECUTE FUNCTION phcal_refuse_change()")
@@ -142,6 +151,17 @@ QStringList guards(Dialect dialect, int version)
                    .arg(QLatin1String(table));
     }
     return out;
+}
+
+QStringList postgresqlRoles()
+{
+    const QString version = QLatin1String(kVersionTable);
+    return {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
+                           "'phcal_technician') THEN CREATE ROLE phcal_technician NOLOGIN; END "
+                           "IF; END $$"),
+            QStringLiteral("REVOKE ALL ON calibration, point, %1 FROM PUBLIC").arg(version),
+            QStringLiteral("GRANT SELECT, INSERT ON calibration, point TO phcal_technician"),
+            QStringLiteral("GRANT SELECT ON %1 TO phcal_technician").arg(version)};
 }
 
 QString postgresqlScript()
@@ -162,16 +182,10 @@ QString postgresqlScript()
                .arg(QLatin1String(kVersionTable))
                .arg(kVersion);
     out << QStringLiteral("-- Technicians insert and read, nothing else; give each a login of "
-                          "their own in it:");
+                          "their own in the role:");
     out << QStringLiteral("--   CREATE ROLE li LOGIN PASSWORD '...' IN ROLE phcal_technician;");
-    out << QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = "
-                          "'phcal_technician') THEN CREATE ROLE phcal_technician NOLOGIN; END "
-                          "IF; END $$;");
-    out << QStringLiteral("REVOKE ALL ON calibration, point, %1 FROM PUBLIC;")
-               .arg(QLatin1String(kVersionTable));
-    out << QStringLiteral("GRANT SELECT, INSERT ON calibration, point TO phcal_technician;");
-    out << QStringLiteral("GRANT SELECT ON %1 TO phcal_technician;")
-               .arg(QLatin1String(kVersionTable));
+    for (const QString &s : postgresqlRoles())
+        out << s + QLatin1Char(';');
     out << QStringLiteral("COMMIT;");
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

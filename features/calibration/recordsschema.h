@@ -28,5 +28,7 @@ constexpr const char *kVersionTable = "phcal_schema";
 // the role phcal_technician that may insert and read only, the triggers that refuse an
 // UPDATE or DELETE for everyone and set who stored each record.
 QString postgresqlScript();
+// Its statements for the technicians' role: made where missing, granted insert and read.
+QStringList postgresqlRoles();
 
 } // namespace RecordsSchema
