@@ -4,6 +4,7 @@
 #include "fixtures/oldstore.h"
 #include "fixtures/postgresserver.h"
 #include "fixtures/samplerecord.h"
+#include "fixtures/simprocess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -91,6 +93,12 @@ private slots:
     void upgradeChainsTheRecordsBefore();
     void dueListsOverdueFirst_data();
     void dueListsOverdueFirst();
+    void twoCalibrationsAtOnce_data();
+    void twoCalibrationsAtOnce();
+    void sharedStoreErrorsNamed_data();
+    void sharedStoreErrorsNamed();
+    void passwordFromPgpass();
+    void lostConnectionKeepsTheRecord();
 
 private:
     struct Target {
@@ -594,6 +602,195 @@ void TstRecords::dueListsOverdueFirst()
     QCOMPARE(within.out.count('\n'), 2);
     QVERIFY(within.out.startsWith(QLatin1String("PH-LATE due ")));
     QVERIFY(within.out.contains(QLatin1String("OVERDUE by ")));
+}
+
+namespace {
+
+// phcal-cli calibrate on a simulator, its Enters typed ahead: each point and the check.
+QStringList calibrateOn(const SimProcess &sim, const QString &tag)
+{
+    return {"calibrate",   "--port",    "COM4=" + sim.devicePath(),
+            "--baud",      "19200",     "--tag",
+            tag,           "--no-wait", "--yes",
+            "--sample-ms", "20",        "--stable-window",
+            "0.2"};
+}
+
+} // namespace
+
+void TstRecords::twoCalibrationsAtOnce_data()
+{
+    bothStores();
+}
+
+void TstRecords::twoCalibrationsAtOnce()
+{
+    TARGET(t, dir);
+    SimProcess a;
+    SimProcess b;
+    QVERIFY(a.start({"--noise", "0"}) && b.start({"--noise", "0"}));
+    // Each program stores its record while the other may: the chain does not fork.
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const auto &[sim, tag] :
+         {std::pair<SimProcess *, const char *>{&a, "PH-A"}, {&b, "PH-B"}}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(cliEnvironment(t.options));
+        p->start(QStringLiteral(PHCAL_CLI),
+                 calibrateOn(*sim, QLatin1String(tag)) + QStringList{"--store", t.location});
+        p->write("\n\n\n");
+        p->closeWriteChannel();
+        running.push_back(std::move(p));
+    }
+    for (auto &p : running) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    const CliRun verified = onStore(t, {"records", "--verify", "--json"});
+    QVERIFY2(verified.exitCode == 0, qPrintable(verified.describe()));
+    QCOMPARE(jsonLines(verified.out).first().value("records").toInt(), 2);
+    const QList<QJsonObject> all = jsonLines(onStore(t, {"records", "--json"}).out);
+    QCOMPARE(all.size(), 2);
+    QSet<QString> tags;
+    for (const QJsonObject &o : all)
+        tags << o.value("tag").toString();
+    QCOMPARE(tags, (QSet<QString>{"PH-A", "PH-B"}));
+}
+
+void TstRecords::sharedStoreErrorsNamed_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("refused connection") << "no server"
+                                        << "refused the connection";
+    QTest::newRow("authentication") << "wrong password"
+                                    << "did not accept the login";
+    QTest::newRow("missing schema") << "no schema"
+                                    << "has no records schema";
+    QTest::newRow("a role without rights") << "stranger"
+                                           << "may not read or store records";
+    QTest::newRow("an older schema") << "older"
+                                     << "older schema";
+}
+
+void TstRecords::sharedStoreErrorsNamed()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    QVERIFY2(m_pgError.isEmpty(),
+             qPrintable(QStringLiteral("PostgreSQL could not be started: ") + m_pgError));
+    QTemporaryDir dir;
+    Target t = target(QStringLiteral("postgresql"), dir);
+    QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+    if (fault == QLatin1String("no server")) {
+        t.location = QStringLiteral("postgresql:///phcal?host=%1&user=li").arg(dir.path());
+    } else if (fault == QLatin1String("wrong password")) {
+        t.options.environment.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("guess"));
+    } else if (fault == QLatin1String("no schema")) {
+        QCOMPARE(m_pg->psql(QStringLiteral("CREATE DATABASE phcal_empty_%1").arg(m_databases),
+                            QLatin1String(PostgresServer::kAdmin),
+                            QLatin1String(PostgresServer::kAdminPassword),
+                            QStringLiteral("postgres"))
+                     .first,
+                 0);
+        t.location =
+            m_pg->url(QStringLiteral("li"), QStringLiteral("phcal_empty_%1").arg(m_databases));
+    } else if (fault == QLatin1String("stranger")) {
+        t.location = m_pg->url(QStringLiteral("stranger"), t.database);
+        t.options.environment.insert(QStringLiteral("PGPASSWORD"), QStringLiteral("x"));
+    } else if (fault == QLatin1String("older")) {
+        QCOMPARE(behind(t, QStringLiteral("UPDATE phcal_schema SET version = 3")).first, 0);
+    }
+    const QString file = writeFile(dir.filePath(QStringLiteral("one.csv")),
+                                   CalibrationRecordFile::csv({sampleRecord()}).toUtf8());
+    for (const QStringList &args :
+         {QStringList{"records"}, QStringList{"records", "--import", file},
+          QStringList{"records", "--verify"}}) {
+        const CliRun r = onStore(t, args);
+        QVERIFY2(r.exitCode == ExitCode::NotStored && r.err.contains(said),
+                 qPrintable(r.describe()));
+        // A password is never shown.
+        QVERIFY(!r.err.contains(QLatin1String(kTechnicianPassword)));
+    }
+    if (fault == QLatin1String("older")) {
+        // The technician is told whose command it is, and nothing was migrated.
+        QVERIFY(onStore(t, {"records"}).err.contains(QLatin1String("records --migrate")));
+        QCOMPARE(behind(t, QStringLiteral("SELECT version FROM phcal_schema")).second.trimmed(),
+                 QStringLiteral("3"));
+    }
+    // Nothing half-written.
+    if (fault != QLatin1String("no server") && fault != QLatin1String("no schema"))
+        QCOMPARE(behind(t, QStringLiteral("SELECT count(*) FROM calibration")).second.trimmed(),
+                 QStringLiteral("0"));
+}
+
+void TstRecords::passwordFromPgpass()
+{
+    QVERIFY2(m_pgError.isEmpty(),
+             qPrintable(QStringLiteral("PostgreSQL could not be started: ") + m_pgError));
+    QTemporaryDir dir;
+    Target t = target(QStringLiteral("postgresql"), dir);
+    QVERIFY2(t.error.isEmpty(), qPrintable(t.error));
+    t.options.environment.remove(QStringLiteral("PGPASSWORD"));
+    QTemporaryDir home;
+    t.options.environment.insert(QStringLiteral("HOME"), home.path());
+    const QString file = writeFile(dir.filePath(QStringLiteral("one.csv")),
+                                   CalibrationRecordFile::csv({sampleRecord()}).toUtf8());
+    // No password anywhere: the login is refused, and said so.
+    const CliRun refused = onStore(t, {"records", "--import", file});
+    QVERIFY2(refused.exitCode == ExitCode::NotStored &&
+                 refused.err.contains(QLatin1String("did not accept the login")),
+             qPrintable(refused.describe()));
+    // libpq's own file, as psql reads it.
+    const QString pgpass = writeFile(home.filePath(QStringLiteral(".pgpass")),
+                                     QByteArray("*:*:*:li:") + kTechnicianPassword + '\n');
+    QVERIFY(QFile::setPermissions(pgpass, QFile::ReadOwner | QFile::WriteOwner));
+    const CliRun stored = onStore(t, {"records", "--import", file});
+    QVERIFY2(stored.exitCode == 0, qPrintable(stored.describe()));
+    QCOMPARE(jsonLines(onStore(t, {"records", "--json"}).out).first().value("stored_by").toString(),
+             QLatin1String(kTechnician));
+}
+
+void TstRecords::lostConnectionKeepsTheRecord()
+{
+    // A server of its own, made by --migrate as its owner: this one goes away.
+    PostgresServer server;
+    const QString why = server.start();
+    QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("PostgreSQL could not be started: ") + why));
+    CliOptions owner;
+    owner.environment.insert(QStringLiteral("PGPASSWORD"),
+                             QLatin1String(PostgresServer::kAdminPassword));
+    const QString url = server.url(QLatin1String(PostgresServer::kAdmin));
+    const CliRun migrated = runCli({"records", "--migrate", "--store", url}, owner);
+    QVERIFY2(migrated.exitCode == 0 &&
+                 migrated.err.contains(QLatin1String("schema version 0 brought up to 4")),
+             qPrintable(migrated.describe()));
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0"}));
+    QProcess p;
+    p.setProcessEnvironment(cliEnvironment(owner));
+    p.start(QStringLiteral(PHCAL_CLI),
+            calibrateOn(sim, QStringLiteral("PH-101")) + QStringList{"--store", url});
+    QString err;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            err += QString::fromUtf8(p.readAllStandardError());
+            return err.contains(QLatin1String("put the probe in the 9.18 buffer"));
+        },
+        30000));
+    server.stop();
+    p.write("\n\n\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    err += QString::fromUtf8(p.readAllStandardError());
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(p.exitCode() == ExitCode::NotStored, qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String("the connection to the records server was lost")),
+             qPrintable(err));
+    // The record is on stdout, whole, for records --import.
+    QList<CalibrationRecord> offered;
+    QVERIFY(CalibrationRecordFile::read(out.toUtf8(), &offered).ok());
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().tag, QStringLiteral("PH-101"));
 }
 
 QTEST_GUILESS_MAIN(TstRecords)
