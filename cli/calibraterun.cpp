@@ -312,9 +312,11 @@ int CalibrateRun::takePoint()
 
 int CalibrateRun::run()
 {
-    // Connected from the start: a shared store that goes away meanwhile is told as lost.
-    // Whatever is wrong with it now is told when the record is stored, which it does not stop.
-    (void)m_store->open();
+    // A shared store is connected from the start, so that a server that goes away meanwhile
+    // is told as lost; whatever is wrong with it now is told when the record is stored, which
+    // it does not stop. A file is made only when a record goes into it.
+    if (m_store->shared())
+        (void)m_store->open();
     m_assistant->start();
     m_assistant->setSensor(sensorOf(m_args));
     if (m_args.note)
