@@ -1,8 +1,10 @@
+#include "features/bus/sensorbus.h"
 #include "features/calibration/calibrationassistant.h"
 #include "features/form/windowtexts.h"
 #include "fixtures/assistantsettings.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
+#include "fixtures/windowreplies.h"
 
 #include <QFile>
 #include <QTest>
@@ -125,6 +127,7 @@ private slots:
     void temperatureOutsideTheTableIsMarked();
     void recordOfferedWhenTheStoreIsUnusable();
     void cancelGivesTheWindowBack();
+    void stoppingTheWatchLeavesTheLineToTheAssistant();
     void sensorLineOpenedAsSaveSettingsDoes();
     void pointClockStartsAtTheFirstSoundReading();
 };
@@ -456,6 +459,43 @@ void TstCalibrationAssistant::cancelGivesTheWindowBack()
     QCOMPARE(b.rig.text(Control("txtsetValue", 0)), QStringLiteral("1.5"));
     QVERIFY(b.rig.c().polling().Timer2().isActive());
     QVERIFY(b.stored().isEmpty());
+}
+
+void TstCalibrationAssistant::stoppingTheWatchLeavesTheLineToTheAssistant()
+{
+    // The window polls, the watch runs, then the assistant takes a point: stopping the watch
+    // meanwhile gives the line back to neither the watch nor the window's polling, and no
+    // request of the assistant is cut short by another.
+    Bench b;
+    QVERIFY(b.up());
+    b.rig.form.setText("txtTimerSet", QStringLiteral("100"));
+    QVERIFY(b.rig.c().click("cmdOneM"));
+    QTimer &timer2 = b.rig.c().polling().Timer2();
+    auto *bus = new SensorBus(b.rig.c());
+    bus->watch().setPeriod(std::chrono::milliseconds(100));
+    bus->watch().add(SensorId{SensorLine{4, 19200}, 1});
+    QVERIFY(bus->watch().start());
+    QVERIFY(!timer2.isActive());
+
+    WindowReplies replies;
+    replies.attach(b.rig.c().cycle());
+    QVERIFY(b.toAlkaline());
+    QVERIFY(bus->watch().suspended());
+    bus->watch().stop();
+    QVERIFY(!timer2.isActive());
+    QVERIFY(b.settled(2000));
+    QVERIFY(QTest::qWaitFor([&] { return replies.size() >= 6; }, 10000));
+    QVERIFY(!timer2.isActive());
+    for (const TransactionResult &r : std::as_const(replies.results))
+        QVERIFY2(!r.cutShort && r.sound(), qPrintable(QString::number(int(r.outcome))));
+    QVERIFY(b.a().take().done);
+
+    // The assistant done, the window's polling the operator started runs again.
+    QSignalSpy finished(&b.a(), &Assistant::finished);
+    b.a().cancel();
+    QVERIFY(finished.wait(5000));
+    QVERIFY(timer2.isActive());
+    timer2.stop();
 }
 
 void TstCalibrationAssistant::sensorLineOpenedAsSaveSettingsDoes()
