@@ -180,6 +180,8 @@ private slots:
     void pausedPollingSaysWhoHoldsTheLine_data();
     void pausedPollingSaysWhoHoldsTheLine();
     void polledReadingGoesStaleAfterItsPeriod();
+    void coefficientBoxShowsItsStartAndNamesTheField_data();
+    void coefficientBoxShowsItsStartAndNamesTheField();
     void cleanup();
 };
 
@@ -1504,6 +1506,46 @@ void TstWindow::polledReadingGoesStaleAfterItsPeriod()
     // Stopped: no reading is due any more.
     QVERIFY(c.click("cmdStopOnce"));
     QTRY_VERIFY_WITH_TIMEOUT(!mark->isVisibleTo(rig.window.get()), 10000);
+}
+
+void TstWindow::coefficientBoxShowsItsStartAndNamesTheField_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("buttonIndex");
+    QTest::addColumn<int>("row"); // txtsetValue(row)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named"); // on the lamp's tooltip
+    QTest::addColumn<bool>("wider");    // than its box
+    QTest::newRow("a negative coefficient written") << "cmdSet" << 0 << 0 << "-0.002004008"
+                                                    << "量程缩放系数“-0.002004008”" << true;
+    QTest::newRow("a reading that is no number") << "cmdCuaF" << -1 << 2 << "abc"
+                                                 << "酸性点原始读数“abc”" << false;
+}
+
+void TstWindow::coefficientBoxShowsItsStartAndNamesTheField()
+{
+    QFETCH(QString, button);
+    QFETCH(int, buttonIndex);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    QFETCH(bool, wider);
+    Rig rig;
+    rig.open();
+    auto *edit = rig.as<QLineEdit>(QStringLiteral("txtsetValue(%1)").arg(row).toUtf8().constData());
+    const QSize seed = edit->size();
+    rig.window->fields().setText(Control("txtsetValue", row), typed);
+    // Its seed width; a value wider than it shows its start (the sign) and is whole in its
+    // tooltip.
+    QCOMPARE(edit->size(), seed);
+    QCOMPARE(edit->fontMetrics().horizontalAdvance(typed) > edit->contentsRect().width() - 4,
+             wider);
+    QCOMPARE(edit->cursorPosition(), wider ? 0 : int(typed.size()));
+    QCOMPARE(edit->toolTip(), wider ? typed : QString());
+    QVERIFY(rig.window->controller().click(Control(button, buttonIndex)));
+    QCOMPARE(rig.texts(), QStringList{QStringLiteral("你输入的值有误!")});
+    const QString tip = rig.window->fields().toolTip("imgNotConnected");
+    QVERIFY2(tip.contains(named), qPrintable(tip));
 }
 
 QTEST_MAIN(TstWindow)

@@ -25,6 +25,29 @@
     </message>
 </context>
 <context>
+    <name>BadFields</name>
+    <message>
+        <source>%1原始读数</source>
+        <translation>%1 raw reading</translation>
+    </message>
+    <message>
+        <source>%1缓冲液 pH</source>
+        <translation>%1 buffer pH</translation>
+    </message>
+    <message>
+        <source>%1“%2”</source>
+        <translation>%1 "%2"</translation>
+    </message>
+    <message>
+        <source>你输入的值有误：%1</source>
+        <translation>The value entered is wrong: %1</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>CalibrationTexts</name>
     <message>
         <source>邻苯二甲酸氢钾</source>

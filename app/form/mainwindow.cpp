@@ -403,6 +403,16 @@ void MainWindow::connectEvents()
             connect(button, &QPushButton::clicked, this, [this, c] { m_controller->click(c); });
         }
     }
+    // A parameter wider than its box (the box keeps its width) is whole in its tooltip.
+    for (int row = 0; row < 3; ++row) {
+        auto *box = qobject_cast<QLineEdit *>(control(QStringLiteral("txtsetValue(%1)").arg(row)));
+        if (!box)
+            continue;
+        connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
+            const int room = box->contentsRect().width() - 4;
+            box->setToolTip(box->fontMetrics().horizontalAdvance(text) > room ? text : QString());
+        });
+    }
     // The operator's choice only; start-up's selection runs the action itself.
     if (auto *ports = qobject_cast<QComboBox *>(control(QStringLiteral("Combo1"))))
         connect(ports, &QComboBox::activated, this,

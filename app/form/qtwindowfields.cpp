@@ -35,12 +35,21 @@ QPalette::ColorRole textRole(const QWidget *w)
     return QPalette::Text;
 }
 
+// Whether the text fits its box; one that does not is shown from its start.
+bool fits(const QLineEdit *e, const QString &text)
+{
+    const QMargins m = e->textMargins();
+    return e->fontMetrics().horizontalAdvance(text) <=
+           e->contentsRect().width() - m.left() - m.right() - 4;
+}
+
 // True when setting text would leave the box as it is: the program's own text, untouched
-// since (setText clears the undo history and the modified flag, puts the cursor at the end).
+// since (setText clears the undo history and the modified flag, puts the cursor at the end, or
+// at the start of a text wider than the box).
 bool showsAsSet(const QLineEdit *e, const QString &text)
 {
     return e->text() == text && !e->isModified() && !e->isUndoAvailable() &&
-           !e->hasSelectedText() && e->cursorPosition() == text.size();
+           !e->hasSelectedText() && e->cursorPosition() == (fits(e, text) ? text.size() : 0);
 }
 
 // The same for a multi-line box, whose setPlainText puts the cursor at the start.
@@ -84,8 +93,13 @@ void QtWindowFields::setText(const Control &c, const QString &text)
     // repaints on every setText, equal or not.
     QWidget *w = widget(c);
     if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        if (!showsAsSet(e, text))
+        // A value wider than its box shows its start ("-0.0020…", not "…02004008"), as the
+        // operator reads a number.
+        if (!showsAsSet(e, text)) {
             e->setText(text);
+            if (!fits(e, text))
+                e->setCursorPosition(0);
+        }
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
         l->setText(text);
     } else if (auto *b = qobject_cast<QComboBox *>(w)) {

@@ -1,5 +1,7 @@
 #include "features/form/calibration.h"
 
+#include "features/form/badfields.h"
+
 #include "features/form/fieldvalues.h"
 #include "features/form/windowtexts.h"
 #include "modbus/requestcycle.h"
@@ -87,6 +89,12 @@ void Calibration::writeParameter(int index, std::optional<Allowance> allowance)
     const auto word = parameterWord(m_fields.text(Controls::txtsetValue(index)));
     const auto address = fieldByteFloor(m_fields.text(Controls::txtStationID));
     if (!word || !address) {
+        QList<Control> bad;
+        if (!word)
+            bad << Controls::txtsetValue(index);
+        if (!address)
+            bad << Control(Controls::txtStationID);
+        nameBadFields(m_fields, bad);
         m_fields.messageBox(WindowTexts::kBadValue);
         return;
     }
@@ -141,6 +149,21 @@ void Calibration::computeCoefficient()
     const auto result = (a && b && vh && vl) ? coefficient(*a, *b, *vh, *vl) : std::nullopt;
     m_computed = result;
     if (!result) {
+        // A field that is no number, or else the two points together (equal readings or
+        // buffers give no coefficient).
+        QList<Control> bad;
+        if (!a)
+            bad << Controls::txtsetValue(1);
+        if (!b)
+            bad << Controls::txtsetValue(2);
+        if (!vh)
+            bad << Control(Controls::txtVH);
+        if (!vl)
+            bad << Control(Controls::TXTVL);
+        if (bad.isEmpty())
+            bad = {Controls::txtsetValue(1), Controls::txtsetValue(2), Control(Controls::txtVH),
+                   Control(Controls::TXTVL)};
+        nameBadFields(m_fields, bad);
         m_fields.messageBox(WindowTexts::kBadValue);
         return;
     }
