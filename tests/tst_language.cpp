@@ -6,6 +6,7 @@
 #include "features/form/formlayout.h"
 #include "features/form/vendor.h"
 #include "fixtures/windowwords.h"
+#include "modbus/transport.h"
 #include "translations/language.h"
 
 #include "buildinfo.h"
@@ -23,6 +24,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +157,8 @@ private slots:
     void qtsOwnWordsFollow();
     void everyMenuHasDistinctAccessKeys_data();
     void everyMenuHasDistinctAccessKeys();
+    void trafficHeadingsFitAndReasonsShowWhole_data();
+    void trafficHeadingsFitAndReasonsShowWhole();
 
 private:
     QTemporaryDir m_settings;
@@ -223,6 +228,42 @@ void TstLanguage::everyMenuHasDistinctAccessKeys()
             }
         };
     check(QStringLiteral("mnuBar"), rig.window->menu().menuBar()->actions());
+}
+
+void TstLanguage::trafficHeadingsFitAndReasonsShowWhole_data()
+{
+    everyMenuHasDistinctAccessKeys_data();
+}
+
+void TstLanguage::trafficHeadingsFitAndReasonsShowWhole()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    QWidget *w = rig.window->menu().open(QStringLiteral("frmTraffic"));
+    QVERIFY(w);
+    auto *table = w->findChild<QTableView *>(QStringLiteral("lstTraffic"));
+    QVERIFY(table);
+    const QHeaderView *header = table->horizontalHeader();
+    QAbstractItemModel *m = table->model();
+    // Every heading but the last (which stretches) fits its column.
+    for (int c = 0; c < m->columnCount() - 1; ++c) {
+        const QString heading = m->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(header->fontMetrics().horizontalAdvance(heading) +
+                         2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) <=
+                     header->sectionSize(c),
+                 qPrintable(heading));
+    }
+    // A LINK row's reason, cut by its column, is whole in its tooltip.
+    Exchange lost;
+    lost.direction = Exchange::Direction::Link;
+    lost.verdict = Verdict{VerdictKind::DeviceLost};
+    lost.note = QString(200, QLatin1Char('r'));
+    emit rig.window->controller().transport().exchanged(lost);
+    QTRY_COMPARE_WITH_TIMEOUT(m->rowCount(), 1, 5000);
+    const QModelIndex verdict = m->index(0, m->columnCount() - 1);
+    QVERIFY(verdict.data().toString().endsWith(lost.note));
+    QCOMPARE(verdict.data(Qt::ToolTipRole), verdict.data());
 }
 
 void TstLanguage::menuSwitchesAtOnce()

@@ -10,9 +10,12 @@
 #include <QIdentityProxyModel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,11 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        // A verdict with its reason (a LINK row's), or bytes, wider than the column: whole in
+        // the tooltip.
+        if (role == Qt::ToolTipRole && (index.column() == TrafficHistory::VerdictColumn ||
+                                        index.column() == TrafficHistory::Bytes))
+            return QIdentityProxyModel::data(index, Qt::DisplayRole);
         if (role != Qt::BackgroundRole)
             return QIdentityProxyModel::data(index, role);
         const QVariant kind = QIdentityProxyModel::data(index, TrafficHistory::kVerdictRole);
@@ -84,11 +92,6 @@ TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    m_table->setColumnWidth(TrafficHistory::Time, 14 * digit);
-    m_table->setColumnWidth(TrafficHistory::Latency, 9 * digit);
-    m_table->setColumnWidth(TrafficHistory::Direction, 5 * digit);
-    m_table->setColumnWidth(TrafficHistory::Bytes, 58 * digit);
 
     m_pause = button(QStringLiteral("cmdPause"), this);
     m_pause->setCheckable(true);
@@ -144,6 +147,28 @@ void TrafficWindow::retranslate()
     m_save->setText(tr("保存为 CSV…"));
     // The rows' words are made as they are drawn; the headings are asked for again.
     emit m_history->headerDataChanged(Qt::Horizontal, 0, TrafficHistory::ColumnCount - 1);
+    sizeColumns();
+}
+
+void TrafficWindow::sizeColumns()
+{
+    // Wide enough for the column's figures and for its heading in the language shown
+    // ("Latency (ms)" is longer than "延时 (ms)").
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QHeaderView *header = m_table->horizontalHeader();
+    const struct {
+        int column, digits;
+    } kColumns[] = {{TrafficHistory::Time, 14},
+                    {TrafficHistory::Latency, 9},
+                    {TrafficHistory::Direction, 5},
+                    {TrafficHistory::Bytes, 58}};
+    for (const auto &c : kColumns) {
+        const QString heading = m_history->headerData(c.column, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(heading) +
+                           2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) +
+                           header->style()->pixelMetric(QStyle::PM_HeaderMarkSize);
+        m_table->setColumnWidth(c.column, std::max(c.digits * digit, needed));
+    }
 }
 
 void TrafficWindow::saveCsv()

@@ -26,6 +26,7 @@ protected:
 
 private:
     void retranslate();
+    void sizeColumns();
     void saveCsv();
     // Rows came: the newest stays in view.
     void follow();
