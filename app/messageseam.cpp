@@ -1,10 +1,14 @@
 #include "app/messageseam.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,23 +18,45 @@ Seam::Handler &handler()
     return h;
 }
 
+// A box of a window of ours carries that window's title when it has none of its own.
+Message titled(QWidget *parent, Message m)
+{
+    if (m.title.isEmpty() && parent && parent->window())
+        m.title = parent->window()->windowTitle();
+    return m;
+}
+
 QMessageBox::StandardButton box(QWidget *parent, const Message &m, QMessageBox::StandardButtons b)
 {
     QMessageBox dialog(m.warning ? QMessageBox::Warning : QMessageBox::NoIcon, m.title, m.text, b,
                        parent);
     dialog.setAccessibleName(m.title.isEmpty() ? m.text : m.title);
+    keepTitleWhole(dialog);
     return QMessageBox::StandardButton(dialog.exec());
 }
 
 } // namespace
+
+void keepTitleWhole(QMessageBox &box)
+{
+    // A short text makes a narrow box, whose title the window manager cuts ("Sys…ce"): the
+    // text's label is made wide enough for the title and the title bar's buttons.
+    if (box.windowTitle().isEmpty())
+        return;
+    const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                          .horizontalAdvance(box.windowTitle());
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(std::min(title + 120, 900));
+}
 
 void Seam::setHandler(Handler h)
 {
     handler() = std::move(h);
 }
 
-void showMessage(QWidget *parent, const Message &message)
+void showMessage(QWidget *parent, const Message &given)
 {
+    const Message message = titled(parent, given);
     if (handler()) {
         handler()(parent, Seam::Asked{Seam::Asked::Kind::Message, message, {}, {}, {}});
         return;
@@ -38,15 +64,17 @@ void showMessage(QWidget *parent, const Message &message)
     box(parent, message, QMessageBox::Ok);
 }
 
-bool askYesNo(QWidget *parent, const Message &message)
+bool askYesNo(QWidget *parent, const Message &given)
 {
+    const Message message = titled(parent, given);
     if (handler())
         return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}, {}}).yes;
     return box(parent, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool askChoice(QWidget *parent, const Message &message, const QString &yes, const QString &no)
+bool askChoice(QWidget *parent, const Message &given, const QString &yes, const QString &no)
 {
+    const Message message = titled(parent, given);
     if (handler())
         return handler()(parent,
                          Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}, {yes, no}})
@@ -58,6 +86,7 @@ bool askChoice(QWidget *parent, const Message &message, const QString &yes, cons
     QPushButton *noButton = dialog.addButton(no, QMessageBox::RejectRole);
     dialog.setDefaultButton(noButton);
     dialog.setEscapeButton(noButton);
+    keepTitleWhole(dialog);
     dialog.exec();
     return dialog.clickedButton() == yesButton;
 }

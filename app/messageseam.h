@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 // Every message box and file question of the program's own windows goes through here, so
@@ -32,7 +33,9 @@ void setHandler(Handler handler);
 
 } // namespace Seam
 
-// A modal box with one OK button.
+// The box's title shown whole: the box made wide enough for it.
+void keepTitleWhole(QMessageBox &box);
+// A modal box with one OK button. Without a title of its own it carries its window's.
 void showMessage(QWidget *parent, const Message &message);
 // A modal box with Yes and No; true for yes.
 bool askYesNo(QWidget *parent, const Message &message);

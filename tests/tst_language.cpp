@@ -157,6 +157,8 @@ private slots:
     void qtsOwnWordsFollow();
     void everyMenuHasDistinctAccessKeys_data();
     void everyMenuHasDistinctAccessKeys();
+    void capabilityBoxesCarryTheirWindowsTitle_data();
+    void capabilityBoxesCarryTheirWindowsTitle();
     void trafficHeadingsFitAndReasonsShowWhole_data();
     void trafficHeadingsFitAndReasonsShowWhole();
 
@@ -228,6 +230,44 @@ void TstLanguage::everyMenuHasDistinctAccessKeys()
             }
         };
     check(QStringLiteral("mnuBar"), rig.window->menu().menuBar()->actions());
+}
+
+void TstLanguage::capabilityBoxesCarryTheirWindowsTitle_data()
+{
+    everyMenuHasDistinctAccessKeys_data();
+}
+
+void TstLanguage::capabilityBoxesCarryTheirWindowsTitle()
+{
+    QFETCH(int, language);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Rig rig;
+    // The watch's own box (nothing to watch yet): its window's title, whole.
+    QWidget *watch = rig.window->menu().open(QStringLiteral("frmWatch"));
+    QVERIFY(watch);
+    auto *start = watch->findChild<QPushButton *>(QStringLiteral("cmdStart"));
+    QVERIFY(start);
+    start->click();
+    QCOMPARE(rig.asked.size(), 1);
+    QCOMPARE(rig.asked.last().message.title, watch->windowTitle());
+    QVERIFY(!watch->windowTitle().isEmpty());
+    // A box with a title is wide enough for it; the seed's untitled boxes stay as they are.
+    Message titled{WindowTexts::kSystemInfoTitle(), WindowTexts::kSystemInfoTitle(), false};
+    const auto box = QtWindowFields::makeMessageBox(titled, rig.window.get());
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(label);
+    QVERIFY(label->minimumWidth() > QFontMetrics(box->font()).horizontalAdvance(titled.title));
+    const auto seed = QtWindowFields::makeMessageBox(Message{WindowTexts::kPortClosed(), QString()},
+                                                     rig.window.get());
+    QVERIFY(seed->windowTitle().isEmpty());
+    // A box of the main window's opens over the window the operator works in.
+    QWidget *assistant = rig.window->menu().open(QStringLiteral("frmCalibration"));
+    QVERIFY(QTest::qWaitForWindowActive(assistant));
+    QCOMPARE(QtWindowFields::boxParent(rig.window.get()), assistant);
+    assistant->hide();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    QCOMPARE(QtWindowFields::boxParent(rig.window.get()), rig.window.get());
 }
 
 void TstLanguage::trafficHeadingsFitAndReasonsShowWhole_data()

@@ -1,5 +1,9 @@
 #include "app/form/qtwindowfields.h"
 
+#include "app/messageseam.h"
+
+#include <QApplication>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -66,7 +70,9 @@ bool showsAsSet(const QPlainTextEdit *t, const QString &text)
 QtWindowFields::QtWindowFields(QWidget *window, QHash<QString, QWidget *> controls)
     : m_window(window), m_controls(std::move(controls))
 {
-    m_shower = [this](const Message &m) { makeMessageBox(m, m_window)->exec(); };
+    // Over the window the operator works in: a port saved from the assistant's page is told
+    // over the assistant, which stays in front.
+    m_shower = [this](const Message &m) { makeMessageBox(m, boxParent(m_window))->exec(); };
 }
 
 QString QtWindowFields::text(const Control &c) const
@@ -193,6 +199,13 @@ void QtWindowFields::showMessage(const Message &message)
     m_shower(message);
 }
 
+QWidget *QtWindowFields::boxParent(QWidget *window)
+{
+    QWidget *active = QApplication::activeWindow();
+    const bool ours = active && (active == window || active->parentWidget() == window);
+    return ours ? active : window;
+}
+
 std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &message, QWidget *parent)
 {
     auto box =
@@ -205,6 +218,7 @@ std::unique_ptr<QMessageBox> QtWindowFields::makeMessageBox(const Message &messa
         box->setInformativeText(message.detail);
     if (!message.title.isEmpty())
         box->setAccessibleName(message.title);
+    keepTitleWhole(*box);
     return box;
 }
 

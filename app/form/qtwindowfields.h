@@ -44,6 +44,10 @@ public:
     // The box the default shower runs: the text, the title (also its accessible name), a
     // warning icon only when asked, one OK button, modal.
     static std::unique_ptr<QMessageBox> makeMessageBox(const Message &message, QWidget *parent);
+    // Where the box opens: over the window of the program the operator works in (a port saved
+    // from the assistant's page is told over the assistant, which stays in front), else over
+    // the main window.
+    static QWidget *boxParent(QWidget *window);
 
     QWidget *widget(const Control &c) const { return m_controls.value(c.objectName()); }
 
