@@ -36,7 +36,7 @@
     </message>
     <message>
         <source>%1“%2”</source>
-        <translation>%1 "%2"</translation>
+        <translation>%1 &quot;%2&quot;</translation>
     </message>
     <message>
         <source>你输入的值有误：%1</source>
@@ -730,7 +730,7 @@ Acid point %3: raw reading %4</translation>
     </message>
     <message>
         <source>Wireshark 可打开的抓包文件（链路类型 147，USER0）；在 Wireshark 的 DLT_USER 表中把 User 0 (DLT=147) 设为 mbrtu 即可按 Modbus RTU 解码。</source>
-        <translation>A capture Wireshark opens (link type 147, USER0); set User 0 (DLT=147) to mbrtu in Wireshark's DLT_USER table to decode it as Modbus RTU.</translation>
+        <translation>A capture Wireshark opens (link type 147, USER0); set User 0 (DLT=147) to mbrtu in Wireshark&apos;s DLT_USER table to decode it as Modbus RTU.</translation>
     </message>
     <message>
         <source>各地址统计</source>
