@@ -56,6 +56,10 @@ constexpr CommandSpec kCommands[] = {
      "listens to a line another master drives, never writing: a\n"
      "line per frame heard (request, reply, exception, noise,\n"
      "unknown); a summary per address on stop"},
+    {Command::Health, "health", "",
+     "polls the sensors for --duration, then prints each one's\n"
+     "counters and latency and a diagnosis of its line: the cause\n"
+     "of its faults and what to do, or healthy"},
 };
 
 // The line being parsed: the arguments so far and what the defaults depend on.
@@ -71,9 +75,11 @@ using Apply = QString (*)(Parse &, const QString &value);
 using Commands = std::array<Command, 5>;
 constexpr Commands kAll{};
 constexpr Commands kFieldReads{Command::Measure, Command::Poll, Command::ReadCoef,
-                               Command::ReadPoint};
-constexpr Commands kMeasurements{Command::Measure, Command::Poll};
+                               Command::ReadPoint, Command::Health};
+constexpr Commands kMeasurements{Command::Measure, Command::Poll, Command::Health};
+constexpr Commands kPolling{Command::Poll, Command::Health};
 constexpr Commands kPoll{Command::Poll};
+constexpr Commands kHealth{Command::Health};
 constexpr Commands kScan{Command::Scan};
 constexpr Commands kComputeCoef{Command::ComputeCoef};
 constexpr Commands kWriteCoef{Command::WriteCoef};
@@ -135,9 +141,9 @@ QString setAddress(Parse &p, const QString &value)
         p.args.addresses.clear();
         return setRanged(p.args.address, "address", value, 1, 247);
     }
-    // poll queries several sensors in turn.
-    if (p.args.command != Command::Poll)
-        return Cli::tr("--address \"%1\": a list of addresses applies to poll only")
+    // poll and health query several sensors in turn.
+    if (p.args.command != Command::Poll && p.args.command != Command::Health)
+        return Cli::tr("--address \"%1\": a list of addresses applies to poll and health only")
             .arg(value.left(60));
     QList<int> addresses;
     for (const QString &part : value.split(QLatin1Char(','))) {
@@ -279,6 +285,45 @@ template <LineSetting Arguments::*field> QString setLineSetting(Parse &p, const 
                                                  : QStringLiteral("adapter-echo"),
                  value.left(60));
     p.args.*field = *v;
+    return {};
+}
+
+QString setParity(Parse &p, const QString &value)
+{
+    const QString v = value.trimmed().toUpper();
+    if (v != QLatin1String("N") && v != QLatin1String("E") && v != QLatin1String("O"))
+        return Cli::tr("--parity \"%1\": expected N, E or O").arg(value.left(60));
+    p.args.parity = v[0];
+    return {};
+}
+
+QString setStopBits(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value.trimmed(), 1, 2);
+    if (!v)
+        return Cli::tr("--stop \"%1\": expected 1 or 2").arg(value.left(60));
+    p.args.stopBits = int(*v);
+    return {};
+}
+
+QString setRs485(Parse &p, const QString &value)
+{
+    const auto v = rs485From(value);
+    if (!v)
+        return Cli::tr("--rs485 \"%1\": expected off, rts-on-send or rts-after-send, each "
+                       "with ,BEFORE_MS,AFTER_MS if wanted (0 to %2)")
+            .arg(value.left(60))
+            .arg(Rs485Setting::kLongestDelayMs);
+    p.args.rs485 = *v;
+    return {};
+}
+
+QString setHealthWindow(Parse &p, const QString &value)
+{
+    const auto v = wholeNumber(value, 60, 86400);
+    if (!v)
+        return Cli::tr("--window \"%1\": expected seconds, 60 to 86400").arg(value.left(60));
+    p.args.healthWindow = std::chrono::seconds(*v);
     return {};
 }
 
@@ -626,9 +671,16 @@ constexpr OptionSpec kOptions[] = {
     {"baud", "RATE", kAll, setBaud,
      "4800, 9600, 14400 or 19200 (default from comm.set); scan:\n"
      "all (default) or a list, such as 4800,9600"},
+    {"parity", "N|E|O", kAll, setParity, "the line's parity: none (default), even or odd"},
+    {"stop", "1|2", kAll, setStopBits, "the line's stop bits (default 1)"},
+    {"rs485", "MODE", kAll, setRs485,
+     "RS-485 direction control by the kernel: off (default: the\n"
+     "device as it is), rts-on-send or rts-after-send, with\n"
+     ",BEFORE_MS,AFTER_MS for RTS before and after sending; a\n"
+     "device that refuses it is named, and the port still opens"},
     {"address", "N", kAll, setAddress,
-     "the sensor's address, 1 to 247 (default 1); poll: a list,\n"
-     "such as 1,2,17, queried in turn"},
+     "the sensor's address, 1 to 247 (default 1); poll, health:\n"
+     "a list, such as 1,2,17, queried in turn"},
     {"timeout", "MS", kAll, setTimeout,
      "wait this long for each reply beyond its time on the line\n"
      "(default 1000); scan waits as long as the line needs, see\n"
@@ -658,16 +710,26 @@ constexpr OptionSpec kOptions[] = {
     {"start", "N", kFieldReads, setStart, "start register, 0 to 255 (default 0)"},
     {"function", "N", kFieldReads, setFunction, "a read function code, 1 to 4 (default 3)"},
     {"registers", "N", kMeasurements, setRegisters, "register count, 1 to 7 (default 2)"},
-    {"period", "MS", kPoll, setText<&Arguments::period>,
+    {"period", "MS", kPolling, setText<&Arguments::period>,
      "polling period, 50 to 60000 (default 1000)"},
-    {"count", "N", kPoll, setPolls, "stop after N queries"},
+    {"count", "N", kPolling, setPolls, "stop after N queries"},
+    {"window", "S", kPolling, setHealthWindow,
+     "the span the health diagnosis judges, besides the whole run\n"
+     "(default 300)"},
     {"reconnect-for", "S", kPoll, setReconnectFor,
      "on a network port, reconnect for up to S seconds after the\n"
      "connection is lost, every query a none row meanwhile\n"
      "(default 30; 0: end at once, exit 4)"},
+    {"health", nullptr, kPoll, setFlag<&Arguments::health>,
+     "at the end, the health of each sensor's line, as health\n"
+     "prints it (on stderr; with --json on stdout)"},
     {"csv", "FILE", kPoll, setCsvLog,
      "the data log, a row a query, as the window writes it (-:\n"
      "stdout, instead of the result lines)"},
+    {"duration", "S", kHealth, setDuration, "how long to poll, in seconds (default 60)"},
+    {"address-read", nullptr, kHealth, setFlag<&Arguments::addressReads>,
+     "first ask the address read (to FA, which every sensor\n"
+     "answers) five times: two sensors on the line answer together"},
     {"from", "N", kScan, setScanAddress<&Arguments::scanFrom>,
      "the first address swept (default 1)"},
     {"to", "N", kScan, setScanAddress<&Arguments::scanTo>,
@@ -1144,6 +1206,7 @@ QString helpText()
                            "  7  calibrate: stopped by a question answered no, Ctrl-C, or "
                            "the end of the\n"
                            "     input before a point was taken\n"
+                           "  8  health: the diagnosis found a fault on a sensor's line\n"
                            "  70 a fault of phcal-cli itself\n");
     return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/linerules.h"
+#include "serial/rs485.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,7 @@ enum class Command {
     Calibrate,
     Records,
     Monitor,
+    Health,
 };
 
 // The process's exit status, as --help and the README list it.
@@ -38,6 +40,7 @@ constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no pe
 constexpr int Exception = 5;  // the sensor answered with a Modbus exception
 constexpr int NotStored = 6;  // a calibration record not stored, or the records unreadable
 constexpr int Stopped = 7;    // the operator stopped a calibration (a no, Ctrl-C)
+constexpr int Unhealthy = 8;  // health: the diagnosis found a fault on a sensor's line
 constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
 } // namespace ExitCode
 
@@ -51,6 +54,11 @@ struct Arguments {
     QStringList portMappings; // "COMn=PATH", in the order given
     QString device;           // --device: the device of the chosen COM number
     std::optional<int> baud;  // 4800, 9600, 14400 or 19200
+    // --parity N|E|O and --stop 1|2: the line's framing, for lines whose other devices need
+    // it (the window keeps 8N1); --rs485: the kernel's RS-485 direction control.
+    QChar parity = QLatin1Char('N');
+    int stopBits = 1;
+    Rs485Setting rs485;
 
     // Texts for the window's fields. Those that become a frame byte are checked here as whole
     // numbers in range, so a typo never turns into another byte; the window checks the rest.
@@ -87,6 +95,11 @@ struct Arguments {
     // --line-timing, --adapter-echo: how replies are judged on the line (auto: as the port is).
     LineSetting lineTiming = LineSetting::Auto;
     LineSetting adapterEcho = LineSetting::Auto;
+    // health, and poll --health: the line's health per sensor at the end, judged over the
+    // window; health polls for --duration (a minute unless given).
+    bool health = false;
+    std::chrono::seconds healthWindow{300};
+    bool addressReads = false; // health --address-read: the address read (FA) asked first
     bool verbose = false;
     bool json = false;
     QString trace;         // --trace FILE: the traffic history of the run as CSV

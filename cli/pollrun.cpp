@@ -28,6 +28,9 @@ PollRun::PollRun(const Arguments &args, Controller &controller, HeadlessForm &fo
     connect(&m_stopSignal, &StopSignal::stopRequested, this, &PollRun::stop);
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &PollRun::reconnect);
+    // health polls for its duration and prints only its report.
+    if (m_args.command == Command::Health)
+        QTimer::singleShot(m_args.duration.value_or(std::chrono::minutes(1)), this, &PollRun::stop);
     // Several addresses: each tick's query goes to the next one, in turn.
     if (m_args.addresses.size() > 1)
         connect(&m_controller.polling(), &Polling::ticked, this, [this] {
@@ -300,8 +303,8 @@ void PollRun::ended(const Reply &reply)
     QString plain = valuesLine(values);
     if (!m_args.addresses.isEmpty()) // which of the sensors polled in turn it is
         plain = QStringLiteral("address=%1 ").arg(record.request[0]) + plain;
-    // The log on standard output is the result there.
-    if (!stdoutIsStream(m_args))
+    // The log on standard output is the result there; health's result is its report.
+    if (!stdoutIsStream(m_args) && m_args.command != Command::Health)
         if (const int status = reported(emitResult(m_args.json, json, plain));
             status != ExitCode::Ok) {
             finish(status);

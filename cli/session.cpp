@@ -2,6 +2,7 @@
 
 #include "cli/calibraterun.h"
 #include "cli/click.h"
+#include "cli/healthreport.h"
 #include "cli/hints.h"
 #include "cli/linechoice.h"
 #include "cli/monitorrun.h"
@@ -72,8 +73,10 @@ int Session::run()
         if (const int closed = reported(m_trace->close()); status == ExitCode::Ok)
             status = m_traceFailed ? ExitCode::PortFailed : closed;
     }
-    // Not into a CSV log or a certificate on standard output.
-    emitFailure(m_args.json && !stdoutIsStream(m_args), status);
+    // Not into a CSV log or a certificate on standard output; a diagnosis that fired is
+    // health's result, printed as such.
+    if (status != ExitCode::Unhealthy)
+        emitFailure(m_args.json && !stdoutIsStream(m_args), status);
     return status;
 }
 
@@ -106,6 +109,7 @@ int Session::runCommand()
     case Command::Measure:
         return measure();
     case Command::Poll:
+    case Command::Health:
         return poll();
     case Command::Scan:
         return scan();
@@ -191,6 +195,8 @@ int Session::openPort()
                          });
     }
 
+    // Direction control goes on the device as it opens.
+    m_controller->MSComm1().setRs485(m_args.rs485);
     // Open it as the window's port action does: choose the entry in the port list.
     m_controller->startup().CommRate = qint16(commRate);
     for (int i = 0; i < m_form.listCount(Controls::Combo2); ++i)
@@ -207,6 +213,16 @@ int Session::openPort()
                           .value_or(commErrorText(port.lastOpenError(), port.deviceName()))));
         return ExitCode::PortFailed;
     }
+    if (const Rs485Refusal refusal = port.rs485Refusal(); refusal.refused())
+        note(refusal.describe(m_deviceLabel));
+    // The window's line is 8N1; another framing is set on the open port.
+    if (m_args.parity != QLatin1Char('N') || m_args.stopBits != 1)
+        if (const CommError e = port.setSettings(
+                QStringLiteral("%1,%2,8,%3").arg(commRate).arg(m_args.parity).arg(m_args.stopBits));
+            e != CommError::None) {
+            note(Cli::tr("cannot open %1: %2").arg(m_deviceLabel, commErrorText(e)));
+            return ExitCode::PortFailed;
+        }
     if (m_args.verbose)
         note(Cli::tr("%1 open at %2 baud").arg(m_deviceLabel).arg(commRate));
     return ExitCode::Ok;
@@ -424,8 +440,35 @@ int Session::poll()
 {
     setMeasurementFields();
     m_form.setText(Controls::txtTimerSet, m_args.period);
+    const bool health = m_args.health || m_args.command == Command::Health;
+    std::optional<HealthReport> report;
+    if (health)
+        report.emplace(m_controller->transport(), m_controller->MSComm1(), m_args.healthWindow);
+    if (m_args.addressReads) {
+        // Every sensor on the line answers the address read: two make one corrupt reply.
+        constexpr int kAddressReads = 5;
+        for (int i = 0; i < kAddressReads; ++i)
+            request(Controls::cmdReadAdd);
+        // A sound one wrote the address it read into the field: the polling asks the given one.
+        setMeasurementFields();
+    }
     PollRun run(m_args, *m_controller, m_form, m_deviceLabel, m_messageExit);
-    return run.run();
+    const int status = run.run();
+    if (!report)
+        return status;
+    // health prints the report as its result; poll beside its summary, on stderr unless
+    // --json asks for objects on stdout.
+    bool healthy = true;
+    const int printed =
+        report->print(m_args.json, m_args.command == Command::Health ? stdout : stderr, healthy);
+    if (m_args.command != Command::Health)
+        return status != ExitCode::Ok ? status : printed;
+    // A sensor that never answered is the diagnosis's to name.
+    if (status != ExitCode::Ok && status != ExitCode::NoReply)
+        return status;
+    if (printed != ExitCode::Ok)
+        return printed;
+    return healthy ? ExitCode::Ok : ExitCode::Unhealthy;
 }
 
 quint16 Session::replyWord() const

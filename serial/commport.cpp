@@ -172,9 +172,28 @@ CommError CommPort::setPortOpen(bool open)
     m_wakeCount.forget();
     updateWakeCount();
     m_latency = usbLatencyTimer(device);
+    m_rs485Set = false;
+    m_rs485Refusal = {};
+    applyRs485Setting();
     // Looked up once: the device's kind takes the file system's links to find.
     m_uart = isUartDevice(device);
     return CommError::None;
+}
+
+void CommPort::setRs485(const Rs485Setting &setting)
+{
+    m_rs485 = setting;
+    if (m_serial.isOpen() && !m_onNetwork)
+        applyRs485Setting();
+}
+
+void CommPort::applyRs485Setting()
+{
+    // Off leaves the device as it is, unless this program gave it RS-485 mode.
+    if (!m_rs485.on() && !m_rs485Set)
+        return;
+    m_rs485Refusal = applyRs485(m_serial.handle(), m_rs485);
+    m_rs485Set = m_rs485.on() && !m_rs485Refusal.refused();
 }
 
 CommError CommPort::setInputMode(int mode)

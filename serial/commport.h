@@ -6,6 +6,7 @@
 #include "serial/commerror.h"
 #include "serial/devicelock.h"
 #include "serial/portnames.h"
+#include "serial/rs485.h"
 #include "serial/wakecount.h"
 
 #include <QByteArray>
@@ -55,6 +56,13 @@ public:
     CommError setSettings(const QString &settings);
     QString settings() const { return m_settings; }
     qint32 baudRate() const { return m_baud; }
+
+    // RS-485 direction control, set on the device at each open (and at once on an open port);
+    // a device that refuses it (a pseudo-terminal, an adapter that switches by itself) still
+    // opens, and rs485Refusal() says why until the next open.
+    void setRs485(const Rs485Setting &setting);
+    const Rs485Setting &rs485() const { return m_rs485; }
+    Rs485Refusal rs485Refusal() const { return m_rs485Refusal; }
 
     bool portOpen() const;
     CommError setPortOpen(bool open);
@@ -106,6 +114,7 @@ private:
     void raise(int event);
     bool lineHungUp() const;
     void closePort();
+    void applyRs485Setting();
 
     QSerialPort m_serial;
     NetPort m_net;
@@ -130,4 +139,7 @@ private:
     CommError m_lastOpenError = CommError::None;
     std::chrono::microseconds m_latency{0};
     bool m_uart = false; // the open device is a UART (line timing)
+    Rs485Setting m_rs485;
+    Rs485Refusal m_rs485Refusal;
+    bool m_rs485Set = false; // the open device was given RS-485 mode
 };

@@ -59,11 +59,25 @@ QString summary(const Arguments &a)
         if (a.thorough)
             s << QStringLiteral("thorough");
     }
-    if (a.command == Command::Poll) {
+    if (a.parity != QLatin1Char('N') || a.stopBits != 1)
+        s << QStringLiteral("framing=8%1%2").arg(a.parity).arg(a.stopBits);
+    if (a.rs485.on())
+        s << QStringLiteral("rs485=") + rs485Name(a.rs485);
+    if (a.command == Command::Poll || a.command == Command::Health) {
         s << QStringLiteral("period=") + a.period;
         s << QStringLiteral("polls=") +
                  (a.polls ? QString::number(*a.polls) : QStringLiteral("unlimited"));
     }
+    if (a.health)
+        s << QStringLiteral("health");
+    if (a.command == Command::Health)
+        s << QStringLiteral("duration=") + (a.duration
+                                                ? QString::number(a.duration->count() / 1000.0)
+                                                : QStringLiteral("60"));
+    if (a.command == Command::Health || a.health)
+        s << QStringLiteral("window=%1").arg(a.healthWindow.count());
+    if (a.addressReads)
+        s << QStringLiteral("address-read");
     if (a.command == Command::ComputeCoef)
         s << QStringLiteral("a=") + a.a << QStringLiteral("b=") + a.b
           << QStringLiteral("vh=") + a.vh << QStringLiteral("vl=") + a.vl;
@@ -157,6 +171,24 @@ void TstCliArgs::accepted_data()
     QTest::newRow("poll: several addresses in turn")
         << QStringList{"poll", "--address", "1,2,17"}
         << "poll " + d + " addresses=1,2,17 period=1000 polls=unlimited " + t;
+    QTest::newRow("health: a minute, five minutes judged")
+        << QStringList{"health"}
+        << "health " + d + " period=1000 polls=unlimited duration=60 window=300 " + t;
+    QTest::newRow("health: several addresses, duration, window, address read, json")
+        << QStringList{"health", "--address",      "1,7",    "--duration", "10", "--window",
+                       "600",    "--address-read", "--json", "--period",   "200"}
+        << "health " + d +
+               " addresses=1,7 period=200 polls=unlimited duration=10 window=600 address-read " +
+               t + " json";
+    QTest::newRow("poll --health")
+        << QStringList{"poll", "--health", "--window", "120"}
+        << "poll " + d + " period=1000 polls=unlimited health window=120 " + t;
+    QTest::newRow("framing and direction control")
+        << QStringList{"measure", "--parity", "e", "--stop", "2", "--rs485", "rts-on-send,2,1"}
+        << "measure " + d + " framing=8E2 rs485=rts-on-send,2,1 " + t;
+    QTest::newRow("rs485 off is the default")
+        << QStringList{"measure", "--rs485", "off", "--parity", "N", "--stop", "1"}
+        << "measure " + d + " " + t;
     QTest::newRow("read-point 1") << QStringList{"read-point", "1"}
                                   << "read-point " + d + " point=1 " + t;
     QTest::newRow("read-point 2 with start")
@@ -243,17 +275,19 @@ void TstCliArgs::refused_data()
     QTest::newRow("poll count text")
         << QStringList{"poll", "--count", "many"} << "number of queries";
     QTest::newRow("period outside poll")
-        << QStringList{"measure", "--period", "100"} << "--period applies to poll only";
+        << QStringList{"measure", "--period", "100"} << "--period applies to poll and health only";
     QTest::newRow("buffer outside compute")
         << QStringList{"read-coef", "--vh", "9"} << "--vh applies to compute-coef only";
     QTest::newRow("start with address read")
         << QStringList{"read-address", "--start", "1"} << "--start applies to";
     QTest::newRow("count with write")
         << QStringList{"write-coef", "1", "--count", "2"} << "--count applies to";
-    QTest::newRow("count with an address read") << QStringList{"read-address", "--count", "2"}
-                                                << "--count applies to poll and monitor only";
+    QTest::newRow("count with an address read")
+        << QStringList{"read-address", "--count", "2"}
+        << "--count applies to poll, health and monitor only";
     QTest::newRow("count for the registers of a measurement")
-        << QStringList{"measure", "--count", "4"} << "--count applies to poll and monitor only";
+        << QStringList{"measure", "--count", "4"}
+        << "--count applies to poll, health and monitor only";
     // A typo never turns into another byte of the frame.
     QTest::newRow("address 0") << QStringList{"measure", "--address", "0"}
                                << "--address \"0\": expected a whole number from 1 to 247";
@@ -271,12 +305,12 @@ void TstCliArgs::refused_data()
         << QStringList{"read-coef", "--no-verify"} << "--no-verify applies to write-coef only";
     QTest::newRow("registers with a coefficient read")
         << QStringList{"read-coef", "--registers", "2"}
-        << "--registers applies to measure and poll only";
+        << "--registers applies to measure, poll and health only";
     QTest::newRow("function with write")
         << QStringList{"write-coef", "--function", "3", "1"}
-        << "--function applies to measure, poll, read-coef and read-point only";
+        << "--function applies to measure, poll, read-coef, read-point and health only";
     QTest::newRow("registers with a scan: its probes are fixed")
-        << QStringList{"scan", "--registers", "4"} << "--registers applies to measure and poll";
+        << QStringList{"scan", "--registers", "4"} << "--registers applies to measure, poll and";
     QTest::newRow("scan rate not the sensor's")
         << QStringList{"scan", "--baud", "9600,38400"} << "expected all, or rates from 4800";
     QTest::newRow("scan rate list with a hole")
@@ -292,7 +326,22 @@ void TstCliArgs::refused_data()
     QTest::newRow("thorough outside scan")
         << QStringList{"measure", "--thorough"} << "--thorough applies to scan only";
     QTest::newRow("address list outside poll")
-        << QStringList{"measure", "--address", "1,2"} << "a list of addresses applies to poll only";
+        << QStringList{"measure", "--address", "1,2"}
+        << "a list of addresses applies to poll and health only";
+    QTest::newRow("parity M") << QStringList{"measure", "--parity", "M"} << "expected N, E or O";
+    QTest::newRow("stop 1.5") << QStringList{"measure", "--stop", "1.5"} << "expected 1 or 2";
+    QTest::newRow("rs485 auto") << QStringList{"measure", "--rs485", "auto"}
+                                << "expected off, rts-on-send";
+    QTest::newRow("rs485 delay past 100 ms")
+        << QStringList{"poll", "--rs485", "rts-on-send,150"} << "(0 to 100)";
+    QTest::newRow("duration 0") << QStringList{"health", "--duration", "0"}
+                                << "expected seconds, such as 60";
+    QTest::newRow("duration outside health") << QStringList{"poll", "--duration", "5"}
+                                             << "--duration applies to health and monitor only";
+    QTest::newRow("window below a minute")
+        << QStringList{"health", "--window", "30"} << "60 to 86400";
+    QTest::newRow("health flag outside poll")
+        << QStringList{"measure", "--health"} << "--health applies to poll only";
     QTest::newRow("address list with a letter")
         << QStringList{"poll", "--address", "1,x"} << "such as 1,2,17";
     QTest::newRow("address list with 248")
@@ -364,11 +413,12 @@ void TstCliArgs::helpLines_data()
            "                          =PATH, COMn stands for that device\n";
     QTest::newRow("short name") << "\n  --help, -h              this text\n";
     QTest::newRow("field reads")
-        << "\n  measure, poll, read-coef, read-point:\n  --start N               start";
+        << "\n  measure, poll, read-coef, read-point, health:\n  --start N               start";
     QTest::newRow("scan's own") << "\n  scan:\n  --from N                the first address swept";
-    QTest::newRow("poll's count") << "\n  poll:\n  --period MS             polling period, 50 to "
-                                     "60000 (default 1000)\n  --count N               stop after N "
-                                     "queries\n";
+    QTest::newRow("poll's count")
+        << "\n  poll, health:\n  --period MS             polling period, 50 to "
+           "60000 (default 1000)\n  --count N               stop after N "
+           "queries\n";
     QTest::newRow("compute-coef") << "\n  compute-coef:\n  --vh PH ";
     QTest::newRow("version") << "\n  --help, -h              this text\n"
                                 "  --version               the name and version of phcal-cli\n";

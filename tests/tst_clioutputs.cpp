@@ -519,6 +519,10 @@ bool ofKind(const QJsonValue &v, const QString &kind)
         return v.isString() || v.isNull();
     if (kind == QLatin1String("boolean or null"))
         return v.isBool() || v.isNull();
+    if (kind == QLatin1String("object"))
+        return v.isObject();
+    if (kind == QLatin1String("array"))
+        return v.isArray();
     if (kind == QLatin1String("object of numbers")) {
         const QJsonObject o = v.toObject();
         for (auto it = o.begin(); it != o.end(); ++it)
@@ -558,6 +562,11 @@ void TstCliOutputs::jsonShape_data()
     row("records --due", {"records", "--due"});
     row("calibrate", {"calibrate", "--tag", "PH-1", "--no-wait", "--yes", "--sample-ms", "20",
                       "--stable-window", "0.2", "%sim"});
+    row("health", {"health", "--duration", "1", "--period", "50", "--address-read", "%sim"});
+    row("health of an absent address",
+        {"health", "--address", "9", "--duration", "1", "--period", "50", "--timeout", "40",
+         "%sim"},
+        8);
     row("a failure", {"measure", "--address", "9", "--timeout", "100", "%sim"}, 3);
 }
 

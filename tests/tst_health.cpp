@@ -32,7 +32,9 @@ HealthTally tallyOf(qint64 requests, const QString &spec)
         {"none", VerdictKind::NoReply},    {"exception", VerdictKind::Exception}};
     static const QMap<QString, Sign> signs = {{"silent", Sign::Silent},
                                               {"echo-taken", Sign::EchoTaken},
+                                              {"echo-spoilt", Sign::EchoSpoilt},
                                               {"doubled", Sign::Doubled},
+                                              {"stray", Sign::Stray},
                                               {"address-read", Sign::AddressRead},
                                               {"address-read-hurt", Sign::AddressReadHurt}};
     HealthTally t;
@@ -242,14 +244,18 @@ void TstHealth::board_data()
                                                    << "requests=1 crc=1 none=1 silent=0";
     QTest::newRow("the echo judged as the reply")
         << "tx length:010300000002C40B ok:01030402BC00003A6F"
-        << "requests=1 length=1 ok=1 echo-taken=1";
+        << "requests=1 length=1 ok=1 echo-taken=1 echo-spoilt=1";
+    QTest::newRow("the echo and the reply's first byte, then the rest")
+        << "tx crc:010300000002C40B01 length:030402BC00003A6F mark"
+        << "requests=1 crc=1 length=1 none=1 echo-taken=1 echo-spoilt=2 silent=0";
     QTest::newRow("noise, then sound") << "tx noise:00 ok:01030402BC00003A6F"
                                        << "requests=1 noise=1 ok=1";
     QTest::newRow("a second sound reply after the first")
         << "tx ok:01030402BC00003A6F unexpected:01030402BC00003A6F"
-        << "requests=1 ok=1 unexpected=1 doubled=1";
-    QTest::newRow("stray bytes after a sound reply") << "tx ok:01030402BC00003A6F unexpected:0000"
-                                                     << "requests=1 ok=1 unexpected=1 doubled=0";
+        << "requests=1 ok=1 unexpected=1 doubled=1 stray=0";
+    QTest::newRow("stray bytes after a sound reply")
+        << "tx ok:01030402BC00003A6F unexpected:0000"
+        << "requests=1 ok=1 unexpected=1 doubled=0 stray=1";
     QTest::newRow("late after the mark") << "tx mark late:01030402BC00003A6F"
                                          << "requests=1 none=1 late=1 silent=1";
     QTest::newRow("address read, corrupt")
@@ -337,7 +343,8 @@ void TstHealth::rules_data()
     QTest::newRow("too few to judge") << 3LL << "ok=3"
                                       << "" << 0 << none << false;
     QTest::newRow("one of each fault fires nothing")
-        << 200LL << "ok=194 crc=1 noise=1 late=1 silent=1 echo-taken=1 doubled=1 latency=3*195"
+        << 200LL
+        << "ok=194 crc=1 noise=1 late=1 silent=1 echo-taken=1 doubled=1 stray=1 latency=3*195"
         << "" << 0 << none << true;
     QTest::newRow("no answer") << 10LL << "none=10 silent=10"
                                << "" << 0 << QStringList{"no-answer"} << false;
@@ -362,6 +369,9 @@ void TstHealth::rules_data()
                                      << "" << 1 << none << true;
     QTest::newRow("noise") << 100LL << "ok=100 noise=10 latency=3*100"
                            << "" << 0 << QStringList{"noise-before-replies"} << false;
+    QTest::newRow("noise between frames")
+        << 100LL << "ok=100 unexpected=8 stray=8 latency=3*100"
+        << "" << 0 << QStringList{"noise-between-frames"} << false;
     QTest::newRow("crc faults") << 100LL << "ok=90 crc=6 length=4 none=10 latency=3*90"
                                 << "" << 0 << QStringList{"crc-faults"} << false;
     QTest::newRow("crc faults at 1 % are not over it")

@@ -208,10 +208,6 @@
         <translation>--%1 “%2”：应为 %3 到 %4 之间的整数</translation>
     </message>
     <message>
-        <source>--address &quot;%1&quot;: a list of addresses applies to poll only</source>
-        <translation>--address “%1”：地址列表只适用于 poll</translation>
-    </message>
-    <message>
         <source>--address &quot;%1&quot;: expected whole numbers from 1 to 247, such as 1,2,17</source>
         <translation>--address “%1”：应为 1 到 247 之间的整数，如 1,2,17</translation>
     </message>
@@ -975,6 +971,26 @@
         <source>with only this sensor on the line, read-address names its address; else scan finds it</source>
         <translation>线路上只有这一个传感器时，read-address 可读出其地址；否则请用 scan 查找</translation>
     </message>
+    <message>
+        <source>--address &quot;%1&quot;: a list of addresses applies to poll and health only</source>
+        <translation>--address “%1”：地址列表只适用于 poll 和 health</translation>
+    </message>
+    <message>
+        <source>--parity &quot;%1&quot;: expected N, E or O</source>
+        <translation>--parity “%1”：应为 N、E 或 O</translation>
+    </message>
+    <message>
+        <source>--stop &quot;%1&quot;: expected 1 or 2</source>
+        <translation>--stop “%1”：应为 1 或 2</translation>
+    </message>
+    <message>
+        <source>--rs485 &quot;%1&quot;: expected off, rts-on-send or rts-after-send, each with ,BEFORE_MS,AFTER_MS if wanted (0 to %2)</source>
+        <translation>--rs485 “%1”：应为 off、rts-on-send 或 rts-after-send，需要时可各加 ,BEFORE_MS,AFTER_MS（0 到 %2）</translation>
+    </message>
+    <message>
+        <source>--window &quot;%1&quot;: expected seconds, 60 to 86400</source>
+        <translation>--window “%1”：应为秒数，60 到 86400</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -1118,6 +1134,57 @@
     </message>
 </context>
 <context>
+    <name>HealthTable</name>
+    <message>
+        <source>port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>baud</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>requests</source>
+        <translation>请求</translation>
+    </message>
+    <message>
+        <source>sound</source>
+        <translation>正确率</translation>
+    </message>
+    <message>
+        <source>last min</source>
+        <translation>最近 1 分钟</translation>
+    </message>
+    <message>
+        <source>p50</source>
+        <translation>p50</translation>
+    </message>
+    <message>
+        <source>p99</source>
+        <translation>p99</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>diagnosis</source>
+        <translation>诊断</translation>
+    </message>
+    <message>
+        <source>healthy</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>too few requests</source>
+        <translation>请求太少</translation>
+    </message>
+</context>
+<context>
     <name>HealthText</name>
     <message>
         <source>%1 min</source>
@@ -1238,6 +1305,14 @@
     <message>
         <source>healthy: %1 requests in the last %2, %3 sound, latency p99 %4</source>
         <translation>线路正常：最近 %2 内 %1 次请求，正确率 %3，延迟 p99 %4</translation>
+    </message>
+    <message>
+        <source>%1 bursts of stray bytes between frames in %2 requests, answering none of them</source>
+        <translation>%2 次请求期间，帧与帧之间出现 %1 次多余字节，不是任何请求的应答</translation>
+    </message>
+    <message>
+        <source>Check the 120 Ω terminators at both ends of the bus and the bias (fail-safe) resistors, which hold an idle line quiet; a transmitter that lets go of the line late rings after its frame (the sensor&apos;s, or the adapter&apos;s: --rs485 rts-on-send,BEFORE_MS,AFTER_MS).</source>
+        <translation>检查总线两端的 120 Ω 终端电阻和使空闲线路保持安静的偏置（失效保护）电阻；发送器释放线路过晚会在其帧后产生振铃（传感器的，或转换器的：--rs485 rts-on-send,BEFORE_MS,AFTER_MS）。</translation>
     </message>
 </context>
 <context>
@@ -1477,6 +1552,13 @@
     <message>
         <source>given up before the sensor answered</source>
         <translation>传感器应答前已放弃</translation>
+    </message>
+</context>
+<context>
+    <name>Rs485Refusal</name>
+    <message>
+        <source>RS-485 direction control refused by %1: %2; the port is open without it (an adapter that switches direction itself needs none)</source>
+        <translation>%1 拒绝 RS-485 方向控制：%2；串口已打开，但不带方向控制（能自动切换方向的转换器无需此设置）</translation>
     </message>
 </context>
 <context>

@@ -12,6 +12,7 @@ common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic s
 # The few files of features/ whose texts are English: what the command-line tool says.
 english=(features/calibration/calibrationrecord.cpp features/calibration/calibrationstore.cpp
          features/form/windowrequest.cpp features/health/healthtext.cpp
+         features/health/healthtable.cpp
          features/calibration/recordtext.cpp features/stream/linefile.cpp
          features/stream/writeerror.cpp features/bus/monitorsummary.cpp)
 # Documents written to files keep the reference language, as every stored file does.

@@ -64,8 +64,10 @@ std::optional<Finding> lateReplies(const HealthTally &t, const LineFacts &facts)
 std::optional<Finding> usbLatency(const HealthTally &t, const LineFacts &facts)
 {
     const auto timer = facts.latencyTimer.count();
-    const auto median = t.latency.percentile(0.5);
-    if (timer < 2 || t.latency.count() < 5 || !median || *median < double(timer) / 2)
+    // The timer holds each reply back by up to its length, by how much depends on when the
+    // reply began against its tick: its mark is in the slowest replies.
+    const auto slow = t.latency.percentile(0.99);
+    if (timer < 2 || t.latency.count() < 5 || !slow || *slow < double(timer) / 2)
         return std::nullopt;
     Finding f = finding(HealthRule::UsbLatency, qint64(t.latency.count()), t.requests, t);
     f.timerMs = int(timer);
@@ -81,10 +83,19 @@ std::optional<Finding> noise(const HealthTally &t, const LineFacts &)
     return finding(HealthRule::NoiseBeforeReplies, n, t.requests, t);
 }
 
+std::optional<Finding> stray(const HealthTally &t, const LineFacts &)
+{
+    const qint64 n = t.count(Sign::Stray);
+    if (n < kFew || !atLeastShare(n, t.requests, 0.01))
+        return std::nullopt;
+    return finding(HealthRule::NoiseBetweenFrames, n, t.requests, t);
+}
+
 std::optional<Finding> crcFaults(const HealthTally &t, const LineFacts &)
 {
-    // The address read's corrupt replies are two sensors answering, not the cable.
-    const qint64 hurt = t.count(Sign::AddressReadHurt);
+    // The address read's corrupt replies are two sensors answering, not the cable; those an
+    // echo taken for the reply spoilt are the echo's.
+    const qint64 hurt = t.count(Sign::AddressReadHurt) + t.count(Sign::EchoSpoilt);
     const qint64 damaged = t.damaged() - hurt;
     const qint64 frames = t.frames() - hurt;
     if (damaged < kFew || double(damaged) <= 0.01 * double(frames))
@@ -108,8 +119,10 @@ std::optional<Finding> sharedAddress(const HealthTally &t, const LineFacts &)
         f.how = Finding::How::Doubled;
         return f;
     }
-    if (t.frames() >= 5 && t.damaged() == t.frames()) {
-        Finding f = finding(HealthRule::SharedAddress, t.damaged(), t.frames(), t);
+    const qint64 spoilt = t.count(Sign::EchoSpoilt);
+    if (t.frames() - spoilt >= 5 && t.damaged() == t.frames()) {
+        Finding f =
+            finding(HealthRule::SharedAddress, t.damaged() - spoilt, t.frames() - spoilt, t);
         f.how = Finding::How::AllCorrupt;
         return f;
     }
@@ -139,6 +152,8 @@ QString ruleName(HealthRule rule)
         return QStringLiteral("usb-latency");
     case HealthRule::NoiseBeforeReplies:
         return QStringLiteral("noise-before-replies");
+    case HealthRule::NoiseBetweenFrames:
+        return QStringLiteral("noise-between-frames");
     case HealthRule::CrcFaults:
         return QStringLiteral("crc-faults");
     case HealthRule::SharedAddress:
@@ -152,8 +167,8 @@ QString ruleName(HealthRule rule)
 Diagnosis diagnose(const HealthTally &recent, const HealthTally &total, std::chrono::seconds window,
                    const LineFacts &facts)
 {
-    static const Rule rules[] = {noAnswer, intermittent, lateReplies,   usbLatency,
-                                 noise,    crcFaults,    sharedAddress, adapterEcho};
+    static const Rule rules[] = {noAnswer, intermittent, lateReplies,   usbLatency, noise,
+                                 stray,    crcFaults,    sharedAddress, adapterEcho};
     Diagnosis d;
     d.window = window;
     d.requests = recent.requests;

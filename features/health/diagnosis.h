@@ -17,12 +17,13 @@ enum class HealthRule {
     LateReplies,        // sound replies after their wait
     UsbLatency,         // a USB adapter holding the replies back
     NoiseBeforeReplies, // stray bytes before replies
+    NoiseBetweenFrames, // stray bytes between frames, answering no request
     CrcFaults,          // replies with a wrong CRC or length
     SharedAddress,      // two sensors answering at one address
     AdapterEcho,        // the adapter's echo taken for replies
 };
 // The rule's machine name: no-answer, intermittent, late-replies, usb-latency,
-// noise-before-replies, crc-faults, shared-address, adapter-echo.
+// noise-before-replies, noise-between-frames, crc-faults, shared-address, adapter-echo.
 QString ruleName(HealthRule rule);
 
 // What the port tells of the line beside its counters.
@@ -72,8 +73,10 @@ struct Diagnosis {
 //                         3 sound replies or more
 //   late-replies          3 late replies or more, and 1 % of the requests
 //   usb-latency           an adapter's latency timer of 2 ms or more, 5 replies or more, and
-//                         their median latency half the timer or more
+//                         their p99 latency half the timer or more
 //   noise-before-replies  3 bursts of noise or more, and 1 % of the requests
+//   noise-between-frames  3 bursts of stray bytes or more between frames (a second sound
+//                         reply aside), and 1 % of the requests
 //   crc-faults            3 replies or more with a wrong CRC or length, and over 1 % of the
 //                         replies heard (the address read's aside)
 //   shared-address        2 corrupt replies or more to the address read, half of them or

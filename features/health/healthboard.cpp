@@ -36,6 +36,13 @@ double ms(std::chrono::nanoseconds ns)
 
 } // namespace
 
+qint64 HealthBoard::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 SensorHealth &HealthBoard::sensor(const SensorKey &key, qint64 ns)
 {
     auto it = m_sensors.find(key);
@@ -97,6 +104,8 @@ void HealthBoard::observeReply(const SensorKey &key, std::optional<qint32> rate,
         // Another sound reply to a request already answered: a second source at its address.
         if (ours && p.answered && judgeReply(record.request, record.bytes).sound())
             health.countSign(ns, Sign::Doubled);
+        else
+            health.countSign(ns, Sign::Stray);
         return;
     case VerdictKind::Sound:
     case VerdictKind::Crc:
@@ -118,11 +127,16 @@ void HealthBoard::observeReply(const SensorKey &key, std::optional<qint32> rate,
     p.heard = true;
     if (verdict.sound())
         p.answered = true;
+    const bool damaged = verdict.kind == VerdictKind::Crc || verdict.kind == VerdictKind::Length;
     if (record.bytes.startsWith(bytesOf(record.request)) &&
-        replyShape(record.request) != ReplyShape::WriteEcho)
+        replyShape(record.request) != ReplyShape::WriteEcho) {
         health.countSign(ns, Sign::EchoTaken);
-    else if (record.request[0] == kAnyAddress &&
-             (verdict.kind == VerdictKind::Crc || verdict.kind == VerdictKind::Length))
+        p.echoTaken = true;
+    }
+    // Frames an echo taken for the reply spoilt tell nothing of the cable.
+    if (damaged && p.echoTaken)
+        health.countSign(ns, Sign::EchoSpoilt);
+    else if (damaged && record.request[0] == kAnyAddress)
         health.countSign(ns, Sign::AddressReadHurt);
 }
 

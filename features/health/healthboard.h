@@ -19,6 +19,9 @@
 // time of both taken off at the port's rate.
 class HealthBoard {
 public:
+    // Now on the clock of the stream's records (steady, ns).
+    static qint64 nowNs();
+
     // One record of the stream of the port named port, at rate (none on a network port).
     void observe(const QString &port, std::optional<qint32> rate, const Exchange &record);
 
@@ -38,8 +41,9 @@ private:
     struct Pending {
         qint64 writtenNs = 0;
         SendBuf request{};
-        bool heard = false;    // a frame came that was not the echo
-        bool answered = false; // a sound reply came
+        bool heard = false;     // a frame came that was not the echo
+        bool answered = false;  // a sound reply came
+        bool echoTaken = false; // its echo was judged as a reply
     };
     SensorHealth &sensor(const SensorKey &key, qint64 ns);
     void observeReply(const SensorKey &key, std::optional<qint32> rate, const Exchange &record);

@@ -36,12 +36,14 @@ QJsonObject counters(const HealthTally &t)
 } // namespace
 
 QJsonObject healthJson(const SensorKey &key, const SensorHealth &health, const Diagnosis &diagnosis,
-                       qint64 nowNs)
+                       qint64 nowNs, const QString &device)
 {
     const HealthTally &t = health.total();
     QJsonObject o;
     o.insert(QStringLiteral("port"), key.port);
-    o.insert(QStringLiteral("baud"), key.baud ? QJsonValue(key.baud) : QJsonValue());
+    o.insert(QStringLiteral("device"), device.isEmpty() ? QJsonValue() : QJsonValue(device));
+    if (key.baud) // a network port's rate is the device's own
+        o.insert(QStringLiteral("baud"), key.baud);
     o.insert(QStringLiteral("address"), int(key.address));
     o.insert(QStringLiteral("counters"), counters(t));
     QJsonObject latency;

@@ -17,7 +17,9 @@ struct HealthTally {
     enum class Sign {
         Silent,          // a request whose wait ended with nothing heard but its echo
         EchoTaken,       // the request's own bytes judged as its reply: an echo not looked for
+        EchoSpoilt,      // a reply with a wrong CRC or length to a request whose echo was taken
         Doubled,         // a second sound reply to a request already answered
+        Stray,           // bytes between frames that answer no request (noise, a ringing line)
         AddressRead,     // a request to FA hex, which every sensor on the line answers
         AddressReadHurt, // a reply to it with a wrong CRC or length
     };

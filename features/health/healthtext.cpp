@@ -56,6 +56,12 @@ QString HealthText::evidence(const Finding &f, std::chrono::seconds window)
     case HealthRule::NoiseBeforeReplies:
         figures = tr("%1 bursts of noise before replies in %2 requests").arg(f.count).arg(f.of);
         break;
+    case HealthRule::NoiseBetweenFrames:
+        figures = tr("%1 bursts of stray bytes between frames in %2 requests, answering none of "
+                     "them")
+                      .arg(f.count)
+                      .arg(f.of);
+        break;
     case HealthRule::CrcFaults:
         figures = tr("%1 of %2 replies with a wrong CRC or length (%3 CRC, %4 length)")
                       .arg(f.count)
@@ -120,6 +126,11 @@ QString HealthText::remedy(const Finding &f)
         return tr("Check the bias (fail-safe) resistors and the 120 Ω terminators at both ends "
                   "of the bus; a driver that enables with a glitch needs time before it sends "
                   "(--rs485 rts-on-send,BEFORE_MS,AFTER_MS on the adapter's side).");
+    case HealthRule::NoiseBetweenFrames:
+        return tr("Check the 120 Ω terminators at both ends of the bus and the bias (fail-safe) "
+                  "resistors, which hold an idle line quiet; a transmitter that lets go of the "
+                  "line late rings after its frame (the sensor's, or the adapter's: "
+                  "--rs485 rts-on-send,BEFORE_MS,AFTER_MS).");
     case HealthRule::CrcFaults:
         return tr("Check in this order: the cable (a twisted pair, no longer than the rate "
                   "allows: lower the rate on a long one), the termination (120 Ω at both ends "
