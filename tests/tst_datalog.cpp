@@ -211,6 +211,11 @@ void TstDataLog::rows_data()
         << QStringList{"0,1,3,,,,,none,,COM4,9600"};
     QTest::newRow("the query still waiting when the log stops")
         << stream(query(m, 0)) << QStringList{"0,1,3,,,,,none,,COM4,9600"};
+    TransactionResult tryAgain = ended(V::NoReply, {}, 0, 0);
+    tryAgain.retried = true;
+    QTest::newRow("a retried query: one row, with its last try's end")
+        << stream(query(m, 0), tryAgain, query(m, 300), ended(V::Sound, both, 312, 300))
+        << QStringList{"312,1,3,7.00,25.00,,,ok,01 03,COM4,9600"};
     TransactionResult refused = ended(V::NoReply, {}, 0, 0);
     refused.outcome = TransactionResult::Outcome::NotWritten;
     QTest::newRow("a query the port refused went nowhere: no row")
