@@ -23,16 +23,21 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr qint64 kStartMs = 1'800'000'000'000; // some time in 2027
 
 // A ring filled the way polling fills it: a row every periodMs, pH noisy around 7 with a slow
-// wave (or, rising, both readings climbing a little with every row), temperature missing on
-// some rows, and a gap row now and then.
+// wave (or, on a steady course, both readings climbing or falling a little with every row),
+// temperature missing on some rows, and a gap row now and then.
 struct Filled {
     std::unique_ptr<TrendRing> ring;
     qint64 lastMs = 0;
 };
 
+// How the readings run: wandering about 7.00, or every one above (below) the one before.
+enum class Course { Wandering, Rising, Falling };
+
 Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance, qint64 capacity,
-            bool rising = false)
+            Course course = Course::Wandering)
 {
+    const double sign = course == Course::Falling ? -1.0 : 1.0;
+    const bool steady = course != Course::Wandering;
     Filled f{std::make_unique<TrendRing>(2, capacity), 0};
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0, 1);
@@ -42,11 +47,11 @@ Filled fill(qint64 rows, qint64 periodMs, double gapChance, double missingChance
             f.ring->appendGap(t);
         } else {
             const float ph =
-                rising
-                    ? float(4.0 + double(i) * 1e-5)
+                steady
+                    ? float(7.0 + sign * double(i) * 1e-5)
                     : float(7.0 + 0.2 * std::sin(double(i) / 500.0) + (unit(random) - 0.5) * 0.02);
             const float temp = unit(random) < missingChance ? kNaN
-                               : rising                     ? float(20.0 + double(i) * 1e-5)
+                               : steady                     ? float(25.0 + sign * double(i) * 1e-5)
                                                             : float(25.0 + unit(random));
             const float v[2] = {ph, temp};
             f.ring->append(t, v);
@@ -240,24 +245,27 @@ void TstTrend::decimation_data()
     QTest::addColumn<double>("gapChance");
     QTest::addColumn<int>("width");
     QTest::addColumn<qint64>("spanMs"); // the last spanMs of the rows; 0: all of them
-    QTest::addColumn<bool>("rising");   // every reading above the one before
+    QTest::addColumn<int>("course");    // Course: wandering, every reading above or below
 
     QTest::newRow("fewer rows than columns")
-        << qint64(600) << qint64(100) << 0.0 << 800 << qint64(0) << false;
+        << qint64(600) << qint64(100) << 0.0 << 800 << qint64(0) << int(Course::Wandering);
     QTest::newRow("10 min at 50 ms on 1000 px")
-        << qint64(12000) << qint64(50) << 0.0 << 1000 << qint64(0) << false;
+        << qint64(12000) << qint64(50) << 0.0 << 1000 << qint64(0) << int(Course::Wandering);
     QTest::newRow("hours on 700 px, some gaps")
-        << qint64(200000) << qint64(50) << 0.001 << 700 << qint64(0) << false;
+        << qint64(200000) << qint64(50) << 0.001 << 700 << qint64(0) << int(Course::Wandering);
     QTest::newRow("a gap in every column")
-        << qint64(60000) << qint64(50) << 0.1 << 500 << qint64(0) << false;
+        << qint64(60000) << qint64(50) << 0.1 << 500 << qint64(0) << int(Course::Wandering);
     QTest::newRow("the last minute of many")
-        << qint64(60000) << qint64(50) << 0.01 << 900 << qint64(60000) << false;
+        << qint64(60000) << qint64(50) << 0.01 << 900 << qint64(60000) << int(Course::Wandering);
     QTest::newRow("1 s polling, 1 min span")
-        << qint64(3000) << qint64(1000) << 0.05 << 1200 << qint64(60000) << false;
+        << qint64(3000) << qint64(1000) << 0.05 << 1200 << qint64(60000) << int(Course::Wandering);
     QTest::newRow("every other query lost")
-        << qint64(20000) << qint64(50) << 0.5 << 300 << qint64(0) << false;
+        << qint64(20000) << qint64(50) << 0.5 << 300 << qint64(0) << int(Course::Wandering);
     QTest::newRow("rising steadily, 10 min on 500 px, a few gaps")
-        << qint64(12000) << qint64(50) << 0.002 << 500 << qint64(0) << true;
+        << qint64(12000) << qint64(50) << 0.002 << 500 << qint64(0) << int(Course::Rising);
+    // Without gaps: between two gaps a column's extremes are a stroke at one time, either way.
+    QTest::newRow("falling steadily, 10 min on 500 px")
+        << qint64(12000) << qint64(50) << 0.0 << 500 << qint64(0) << int(Course::Falling);
 }
 
 void TstTrend::decimation()
@@ -267,8 +275,8 @@ void TstTrend::decimation()
     QFETCH(double, gapChance);
     QFETCH(int, width);
     QFETCH(qint64, spanMs);
-    QFETCH(bool, rising);
-    const Filled f = fill(rows, periodMs, gapChance, 0.2, rows, rising);
+    QFETCH(int, course);
+    const Filled f = fill(rows, periodMs, gapChance, 0.2, rows, Course(course));
     const TrendRing &r = *f.ring;
     const qint64 toMs = f.lastMs + 1;
     const qint64 fromMs = spanMs ? toMs - spanMs : kStartMs;
@@ -327,17 +335,18 @@ void TstTrend::decimation()
         }
         QVERIFY(run == 0 || run >= 2);
 
-        // A rising reading is drawn rising: within a column its lowest comes before its
-        // highest.
+        // A rising reading is drawn rising, a falling one falling: within a column its lowest
+        // comes before its highest, or its highest before its lowest.
+        const double sign = Course(course) == Course::Falling ? -1.0 : 1.0;
         double previous = -std::numeric_limits<double>::infinity();
         for (const QPointF &p : points) {
-            if (!rising || std::isnan(p.y()))
+            if (Course(course) == Course::Wandering || std::isnan(p.y()))
                 continue;
-            QVERIFY2(p.y() >= previous, qPrintable(QStringLiteral("%1 after %2 at %3")
-                                                       .arg(p.y())
-                                                       .arg(previous)
-                                                       .arg(p.x(), 0, 'f', 0)));
-            previous = p.y();
+            QVERIFY2(sign * p.y() >= previous, qPrintable(QStringLiteral("%1 after %2 at %3")
+                                                              .arg(p.y())
+                                                              .arg(sign * previous)
+                                                              .arg(p.x(), 0, 'f', 0)));
+            previous = sign * p.y();
         }
 
         // Gaps stay gaps: no line crosses the time of a gap row, and the line breaks only at
@@ -652,6 +661,10 @@ void TstTrend::roundTimeTicks_data()
     QTest::addColumn<qint64>("rangeMs");
     QTest::addColumn<int>("utcOffsetS");
     QTest::addColumn<QStringList>("ticks"); // as labelled
+    QTest::newRow("a minute from a whole step: a tick at each end")
+        << "2026-12-31T12:37:40.000" << qint64(60'000) << 0
+        << QStringList{"12:37:40", "12:37:50", "12:38:00", "12:38:10",
+                       "12:38:20", "12:38:30", "12:38:40"};
     QTest::newRow("a minute: every 10 s, on the 10 s")
         << "2026-12-31T12:37:45.300" << qint64(60'000) << 0
         << QStringList{"12:37:50", "12:38:00", "12:38:10", "12:38:20", "12:38:30", "12:38:40"};
