@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,6 +102,7 @@ class TstCalibrationStore : public QObject {
     Q_OBJECT
 private slots:
     void freshFileKeepsAndFilters();
+    void sameTimeNewestFirst();
     void oldSchemaIsBroughtUpToDate();
     void unusableFileIsLeftAlone_data();
     void unusableFileIsLeftAlone();
@@ -227,6 +229,30 @@ void TstCalibrationStore::oldSchemaIsBroughtUpToDate()
              CalibrationStore::kSchemaVersion);
 }
 
+void TstCalibrationStore::sameTimeNewestFirst()
+{
+    // Records of one time (a clock's step, an import of records made at once): the one stored
+    // last comes first, filtered or not.
+    QTemporaryDir dir;
+    CalibrationStore store(dir.filePath(QStringLiteral("calibration.sqlite")));
+    QList<qint64> ids;
+    for (const char *tag : {"PH-101", "PH-102", "PH-101"}) {
+        qint64 id = 0;
+        QVERIFY(store.add(sample(tag, 1, "2026-03-01T08:00:00.000Z", 2.0), &id).ok());
+        ids.prepend(id);
+    }
+    QList<CalibrationRecord> all;
+    QVERIFY(store.list({}, &all).ok());
+    QList<qint64> listed;
+    for (const CalibrationRecord &r : all)
+        listed << r.id;
+    QCOMPARE(listed, ids);
+    QVERIFY(store.list({QStringLiteral("PH-101"), std::nullopt}, &all).ok());
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].id, ids[0]);
+    QCOMPARE(all[1].id, ids[2]);
+}
+
 void TstCalibrationStore::unusableFileIsLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: a database of a newer schema
@@ -237,6 +263,10 @@ void TstCalibrationStore::unusableFileIsLeftAlone_data()
     QTest::newRow("newer schema") << QByteArray() << int(CalibrationStore::Problem::NewerSchema);
     QTest::newRow("damaged pages")
         << QByteArray("damaged") << int(CalibrationStore::Problem::Corrupt);
+    // The header and the schema read; a page of the records does not: SQLite's quick_check
+    // says so, and its words are the detail.
+    QTest::newRow("a damaged page after the schema")
+        << QByteArray("damaged page") << int(CalibrationStore::Problem::Corrupt);
 }
 
 void TstCalibrationStore::unusableFileIsLeftAlone()
@@ -245,10 +275,12 @@ void TstCalibrationStore::unusableFileIsLeftAlone()
     QFETCH(int, problem);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calibration.sqlite"));
-    if (content.isEmpty() || content == "damaged") {
+    const bool damaged = content.startsWith("damaged");
+    if (content.isEmpty() || damaged) {
         {
             CalibrationStore store(path);
-            QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
+            for (int i = 0; i < (content == "damaged page" ? 200 : 1); ++i)
+                QVERIFY(store.add(sample("PH-101", 1, "2026-03-01T08:00:00.000Z", 2.0)).ok());
         }
         Raw raw(path);
         if (content.isEmpty()) {
@@ -257,12 +289,27 @@ void TstCalibrationStore::unusableFileIsLeftAlone()
             QVERIFY(raw.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
         }
     }
+    QString quickCheck; // SQLite's own words on the damage, as its shell prints them
     if (content == "damaged") {
         // The header stays a database's; the pages after it are overwritten.
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.seek(100));
         f.write(QByteArray(int(f.size()) - 100, '\xA5'));
+    } else if (content == "damaged page") {
+        // The cell pointers of the last page, a leaf of the records, overwritten.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.size() >= 8 * 4096);
+        QVERIFY(f.seek(f.size() - 4096 + 8));
+        f.write(QByteArray(64, '\xA5'));
+        f.close();
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {path, QStringLiteral("PRAGMA quick_check")});
+        QVERIFY(sqlite.waitForFinished());
+        quickCheck = QString::fromUtf8(sqlite.readAllStandardOutput()).chopped(1);
+        QVERIFY2(!quickCheck.isEmpty() && quickCheck != QLatin1String("ok"),
+                 qPrintable(quickCheck));
     } else if (!content.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -274,6 +321,11 @@ void TstCalibrationStore::unusableFileIsLeftAlone()
     const CalibrationStore::Status opened = store.open();
     QCOMPARE(int(opened.problem), problem);
     QVERIFY(!opened.detail.isEmpty());
+    // Its first row (the shell prints every row of it, a line each).
+    if (!quickCheck.isEmpty())
+        QVERIFY2(opened.detail.startsWith(QLatin1String("*** in database main ***\n")) &&
+                     quickCheck.startsWith(opened.detail),
+                 qPrintable(opened.detail));
     QCOMPARE(int(store.add(sample("PH-101", 1, "2026-03-02T08:00:00.000Z", 2.0)).problem), problem);
     QList<CalibrationRecord> all;
     QCOMPARE(int(store.list({}, &all).problem), problem);
