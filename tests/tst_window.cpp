@@ -156,6 +156,8 @@ private slots:
     void tabGoesFrameByFrame();
     void enterPressesAFocusedButton();
     void rateOnTheLineBesideTheBox();
+    void rateMarkForWhatTheBoxHolds_data();
+    void rateMarkForWhatTheBoxHolds();
     void clickReachesTheController_data();
     void clickReachesTheController();
     void measurementRoundTrip();
@@ -864,6 +866,38 @@ void TstWindow::rateOnTheLineBesideTheBox()
     pty.closeMaster();
     QVERIFY(QTest::qWaitFor([&] { return !port.portOpen(); }, 5000));
     QTRY_COMPARE(rates->toolTip(), QStringLiteral("COM3 未打开；打开时的速率：19200 波特"));
+}
+
+void TstWindow::rateMarkForWhatTheBoxHolds_data()
+{
+    QTest::addColumn<QString>("typed"); // into 波特率, the line at 9600
+    QTest::addColumn<bool>("differs");
+    QTest::newRow("the line's rate") << "9600" << false;
+    QTest::newRow("the line's rate, blanks around") << " 9600 " << false;
+    QTest::newRow("another rate") << "4800" << true;
+    // No rate at all is no rate of the line either.
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("letters O for zeros") << "96OO" << true;
+}
+
+void TstWindow::rateMarkForWhatTheBoxHolds()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, differs);
+    Pty pty;
+    QVERIFY(pty.ok());
+    Rig rig;
+    rig.names.setDevice(3, pty.slavePath());
+    rig.writeSettings("3,9600\r\n");
+    rig.open();
+    rig.window->load();
+    QVERIFY(rig.window->controller().MSComm1().portOpen());
+    auto *rates = rig.as<QComboBox>("Combo2");
+    QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblRateMark"));
+    QVERIFY(mark);
+    rates->setEditText(typed);
+    QCOMPARE(mark->isVisibleTo(rig.window.get()), differs);
+    QCOMPARE(rates->toolTip().contains(QStringLiteral("尚未用于线路")), differs);
 }
 
 void TstWindow::clickReachesTheController_data()
