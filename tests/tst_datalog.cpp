@@ -203,6 +203,9 @@ void TstDataLog::rows_data()
     QTest::newRow("no reply: none at the query's time; an unsound one: its verdict")
         << stream(query(m, 0), ended(V::NoReply, {}, 0, 0), query(m, 50), ended(V::Crc, {}, 61, 50))
         << QStringList{"0,1,3,,,,,none,,COM4,9600", "61,1,3,,,,,crc,01 03,COM4,9600"};
+    // Its only frame came sooner than the line carries one: that frame and its verdict.
+    QTest::newRow("only an early frame") << stream(query(m, 0), ended(V::Early, {}, 3, 0))
+                                         << QStringList{"3,1,3,,,,,early,01 03,COM4,9600"};
     QTest::newRow("an exception") << stream(query(m, 0), ended(V::Exception, {}, 9, 0))
                                   << QStringList{"9,1,3,,,,,exception:02,01 03,COM4,9600"};
     QTest::newRow("another request's end is no row")

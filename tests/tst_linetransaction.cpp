@@ -56,6 +56,9 @@ void TstLineTransaction::pieces_data()
     row("sound", measure, true, autoEcho, {reply + "@11"}, {"ok"}, E::Sound);
     row("sooner than the line: not believed, the real one is", measure, true, autoEcho,
         {reply + "@3", reply + "@12"}, {"early", "ok"}, E::Sound);
+    // A frame came, though not believed: the wait ends unsound, with that frame, not as none.
+    row("only a frame sooner than the line: unsound at the deadline", measure, true, autoEcho,
+        {reply + "@3", "@300/d"}, {"early"}, E::Unsound);
     row("sooner than the line, without line timing: believed", measure, false, autoEcho,
         {reply + "@3"}, {"ok"}, E::Sound);
     row("the adapter's echo of a read, by its content", measure, false, autoEcho,
