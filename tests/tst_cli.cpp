@@ -41,6 +41,7 @@ private slots:
     void simulator_data();
     void simulator();
     void calibrateAndReaddress();
+    void writeCoefNotTakenBySensor_data();
     void writeCoefNotTakenBySensor();
     void silentSensorTimesOut();
     void unsoundReplies_data();
@@ -396,19 +397,46 @@ void TstCli::calibrateAndReaddress()
     QVERIFY2(ok(r) && r.out == "12\n", qPrintable(r.describe()));
 }
 
+void TstCli::writeCoefNotTakenBySensor_data()
+{
+    QTest::addColumn<QString>("held"); // the sensor's coefficient, which it keeps
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("heldWord");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QString>("written"); // as the note says it
+    QTest::newRow("far off") << "1.00"
+                             << "2.004008" << 100 << 200 << "2.00";
+    // However close, another word is not the one written.
+    QTest::newRow("one word off") << "1.50"
+                                  << "1.51" << 150 << 151 << "1.51";
+}
+
 void TstCli::writeCoefNotTakenBySensor()
 {
-    // The sensor echoes the write but keeps its coefficient, 1.00: the read-back shows it.
+    // The sensor echoes the write but keeps its coefficient: the read-back shows it.
+    QFETCH(QString, held);
+    QFETCH(QString, value);
+    QFETCH(int, heldWord);
+    QFETCH(int, word);
+    QFETCH(QString, written);
     SimProcess sim;
-    QVERIFY(startSimulator(sim, {}, {"coef-lock on"}));
-    const CliRun r = runCli(onSim(sim, {"write-coef", "2.004008"}));
+    QVERIFY(startSimulator(sim, {}, {"coef " + held, "coef-lock on"}));
+    CliRun r = runCli(onSim(sim, {"write-coef", value}));
     QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
     // What it prints is what the sensor holds, not what was written.
-    QCOMPARE(r.out, QStringLiteral("1.00\n"));
+    QCOMPARE(r.out, held + QLatin1Char('\n'));
     // A note names what the sensor holds against what was written.
-    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) &&
-                 r.err.contains(QLatin1String("1.00")) && r.err.contains(QLatin1String("2.00")),
+    QVERIFY2(r.err.startsWith(QLatin1String("phcal-cli: ")) && r.err.contains(held) &&
+                 r.err.contains(written),
              qPrintable(r.describe()));
+    r = runCli(onSim(sim, {"write-coef", value, "--json"}));
+    QVERIFY2(r.finished && r.exitCode == 3, qPrintable(r.describe()));
+    // The reading's line, then the failure's.
+    const QJsonObject o =
+        QJsonDocument::fromJson(r.out.section(QLatin1Char('\n'), 0, 0).toUtf8()).object();
+    QCOMPARE(o.value("verified"), QJsonValue(false));
+    QCOMPARE(o.value("word").toInt(), word);
+    QCOMPARE(o.value("read_back").toInt(), heldWord);
 }
 
 void TstCli::silentSensorTimesOut()
