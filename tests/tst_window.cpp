@@ -149,6 +149,7 @@ private slots:
     void windowPlacesSurviveACrashAndARestart();
     void escapeClosesAWindowOfTheMenu_data();
     void escapeClosesAWindowOfTheMenu();
+    void trafficWindowHoldsTheNewestFrames();
     void altAndAKeyOpenEachWindow_data();
     void altAndAKeyOpenEachWindow();
     void altAloneAndF10ReachTheMenuBar_data();
@@ -683,6 +684,29 @@ void TstWindow::windowPlacesSurviveACrashAndARestart()
     QVERIFY(QTest::qWaitForWindowExposed(trend));
     QCOMPARE(trend->geometry(), moved.translated(40, 30));
     QCOMPARE(onDisk(key), trend->saveGeometry());
+}
+
+void TstWindow::trafficWindowHoldsTheNewestFrames()
+{
+    // What 通讯记录 shows keeps the newest 100,000 frames of the line, the oldest going.
+    Rig rig;
+    rig.open();
+    auto *w = qobject_cast<TrafficWindow *>(rig.window->menu().open(QStringLiteral("frmTraffic")));
+    QVERIFY(w);
+    Transport &transport = rig.window->controller().transport();
+    constexpr int kFrames = 100001;
+    // Each frame's bytes are its number, so the rows kept say which frames they are.
+    for (int i = 0; i < kFrames; ++i) {
+        Exchange e;
+        e.direction = Exchange::Direction::Rx;
+        e.bytes = QByteArray::number(i);
+        emit transport.exchanged(e);
+    }
+    const TrafficHistory &shown = w->history();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.rowCount(), 100000, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.at(shown.rowCount() - 1).bytes, QByteArray::number(kFrames - 1),
+                              30000);
+    QCOMPARE(shown.at(0).bytes, QByteArray::number(kFrames - 100000));
 }
 
 void TstWindow::escapeClosesAWindowOfTheMenu_data()
