@@ -106,6 +106,8 @@ private slots:
     void exceptionComesAsAWholeFrame();
     void peerClosesThenOneReconnect_data();
     void peerClosesThenOneReconnect();
+    void partialSendsGoOnWhereTheyStopped_data();
+    void partialSendsGoOnWhereTheyStopped();
 
 private:
     SimProcess m_sim;
@@ -309,6 +311,54 @@ void TestNetPort::peerClosesThenOneReconnect()
     QTRY_COMPARE_WITH_TIMEOUT(links.last().at(0).value<LinePort::Link>(),
                               LinePort::Link::Reconnected, 5000);
     QCOMPARE(lost.size(), 0);
+}
+
+void TestNetPort::partialSendsGoOnWhereTheyStopped_data()
+{
+    QTest::addColumn<int>("kind"); // PortDevice::Kind
+    QTest::newRow("Modbus TCP gateway") << int(PortDevice::Kind::ModbusTcp);
+    QTest::newRow("device server") << int(PortDevice::Kind::RtuOverTcp);
+}
+
+void TestNetPort::partialSendsGoOnWhereTheyStopped()
+{
+    // A peer that reads nothing for a while, with a small receive buffer: the port's sends fill
+    // the connection and stop part way through a frame. What went is never sent again: once
+    // the peer reads, it gets every frame once, whole, in the order written.
+    QFETCH(int, kind);
+    quint16 at = 0;
+    const int listener = loopbackListener(1, &at, 4096);
+    QVERIFY(listener >= 0);
+    auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    NetPort port;
+    QCOMPARE(port.open(device(PortDevice::Kind(kind), at)), CommError::None);
+    const int peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    QVERIFY(peer >= 0);
+    auto closePeer = qScopeGuard([peer] { ::close(peer); });
+
+    // Megabytes, far more than the connection's buffers hold, in frames near the longest an
+    // RTU line carries (a buffer's room ends within one), each frame its own.
+    constexpr int kFrames = 40000;
+    QByteArray want;
+    for (int i = 0; i < kFrames; ++i) {
+        QByteArray frame = hex("01 10") + QByteArray::number(i).rightJustified(8, '0');
+        frame += QByteArray(240 - frame.size(), char('a' + i % 26));
+        QVERIFY(port.writeFrame(frame));
+        want += PortDevice::Kind(kind) == PortDevice::Kind::ModbusTcp
+                    ? Mbap::encode(quint16(i + 1), frame)
+                    : frame;
+    }
+    QByteArray got;
+    char buffer[65536];
+    (void)QTest::qWaitFor(
+        [&] {
+            for (ssize_t n; (n = ::read(peer, buffer, sizeof buffer)) > 0;)
+                got.append(buffer, n);
+            return got.size() >= want.size();
+        },
+        60000);
+    QCOMPARE(got.size(), want.size());
+    QVERIFY(got == want);
 }
 
 QTEST_GUILESS_MAIN(TestNetPort)
