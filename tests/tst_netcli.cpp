@@ -47,7 +47,13 @@ struct PollRun {
 PollRun pollOn(const QString &device, int count)
 {
     QProcess p;
-    p.setProcessEnvironment(cliEnvironment({}));
+    // Under AddressSanitizer freed memory waits in its quarantine (256 MB by default) before it
+    // is used again: what is measured is what the program holds, not what the sanitizer keeps.
+    QProcessEnvironment env = cliEnvironment({});
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("quarantine_size_mb=4"));
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(PHCAL_CLI),
             {"poll", "--device", device, "--count", QString::number(count), "--period", "200",
              "--timeout", "100"});
