@@ -11,6 +11,9 @@
 
 #include "buildinfo.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -157,6 +160,8 @@ private slots:
     void qtsOwnWordsFollow();
     void everyMenuHasDistinctAccessKeys_data();
     void everyMenuHasDistinctAccessKeys();
+    void everyControlHasANameInWords_data();
+    void everyControlHasANameInWords();
     void capabilityBoxesCarryTheirWindowsTitle_data();
     void capabilityBoxesCarryTheirWindowsTitle();
     void trafficHeadingsFitAndReasonsShowWhole_data();
@@ -230,6 +235,53 @@ void TstLanguage::everyMenuHasDistinctAccessKeys()
             }
         };
     check(QStringLiteral("mnuBar"), rig.window->menu().menuBar()->actions());
+}
+
+void TstLanguage::everyControlHasANameInWords_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *w : {"frmMain", "frmTraffic", "frmTrend", "frmWatch", "frmScan",
+                          "frmCalibration", "frmRecords"})
+        QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+void TstLanguage::everyControlHasANameInWords()
+{
+    QFETCH(QString, window);
+    Rig rig;
+    QWidget *w =
+        window == QLatin1String("frmMain") ? rig.window.get() : rig.window->menu().open(window);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // What a screen reader speaks of each control the operator uses or reads: words, never
+    // its objectName, which stays its description for UI automation.
+    QStringList unnamed;
+    const auto controls = w->findChildren<QWidget *>();
+    for (QWidget *c : controls) {
+        const bool input =
+            qobject_cast<QLineEdit *>(c) || qobject_cast<QComboBox *>(c) ||
+            qobject_cast<QAbstractButton *>(c) || qobject_cast<QAbstractItemView *>(c) ||
+            qobject_cast<QAbstractSpinBox *>(c) ||
+            (qobject_cast<QLabel *>(c) && qobject_cast<QLabel *>(c)->text().isEmpty() &&
+             !qobject_cast<QLabel *>(c)->pixmap().isNull());
+        if (!input || c->objectName().isEmpty() ||
+            c->objectName().startsWith(QLatin1String("qt_")) || !c->isVisibleTo(w) ||
+            qobject_cast<QComboBox *>(c->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox *>(c->parentWidget()))
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
+        if (!a)
+            continue;
+        QString name = a->text(QAccessible::Name);
+        if (qobject_cast<QComboBox *>(c) || qobject_cast<QAbstractSpinBox *>(c))
+            name = c->accessibleName(); // Qt speaks a list's text; its own name tells what
+        if (name.trimmed().isEmpty() || name == c->objectName())
+            unnamed << c->objectName();
+        if (a->text(QAccessible::Description) != c->objectName() &&
+            c->objectName().contains(QRegularExpression(QStringLiteral("^[a-z]{3}[A-Z]"))))
+            unnamed << c->objectName() + QStringLiteral(" (description)");
+    }
+    QCOMPARE(unnamed, QStringList());
 }
 
 void TstLanguage::capabilityBoxesCarryTheirWindowsTitle_data()

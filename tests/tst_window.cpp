@@ -1175,7 +1175,7 @@ void TstWindow::accessibility_data()
     QTest::newRow("comDoOnce") << QStringLiteral("单次") << false;
     QTest::newRow("Label2(13)") << QStringLiteral("地址值范围为：1-35") << false;
     QTest::newRow("Frame7") << QStringLiteral("参数") << false;
-    QTest::newRow("imgConnected") << QString() << false;
+    QTest::newRow("imgConnected") << QStringLiteral("绿灯：收到回复，或命令已写出") << true;
 }
 
 void TstWindow::accessibility()

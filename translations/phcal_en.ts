@@ -659,6 +659,21 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>红灯：串口未打开</source>
+        <translation>Red lamp: the port is not open</translation>
+    </message>
+    <message>
+        <source>黄灯：请求已发出，等待回复</source>
+        <translation>Yellow lamp: a request is on its way, waiting for the reply</translation>
+    </message>
+    <message>
+        <source>绿灯：收到回复，或命令已写出</source>
+        <translation>Green lamp: a reply came, or a command was written</translation>
+    </message>
+</context>
+<context>
     <name>MonitorWindow</name>
     <message>
         <source>选择要监听的端口和波特率，然后按“开始监听”。监听时不发送任何数据。</source>

@@ -373,6 +373,15 @@ void MainWindow::retranslate()
 
 void MainWindow::nameInputsAfterLabels()
 {
+    // The lamps by what each means, for whoever does not see its colour.
+    const struct {
+        const char *image, *words;
+    } kLamps[] = {{"imgNotConnected", QT_TR_NOOP("红灯：串口未打开")},
+                  {"ImgYellow", QT_TR_NOOP("黄灯：请求已发出，等待回复")},
+                  {"imgConnected", QT_TR_NOOP("绿灯：收到回复，或命令已写出")}};
+    for (const auto &lamp : kLamps)
+        if (QWidget *image = control(QString::fromLatin1(lamp.image)))
+            image->setAccessibleName(tr(lamp.words));
     for (const auto &entry : kNamedBy) {
         QWidget *input = control(QString::fromLatin1(entry.input));
         auto *label = qobject_cast<QLabel *>(control(QString::fromLatin1(entry.label)));
