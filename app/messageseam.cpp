@@ -1,8 +1,12 @@
 #include "app/messageseam.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +21,17 @@ Seam::Handler &handler()
     static Seam::Handler h;
     return h;
 }
+
+// The kinds of the dialog's entries in the interface's language (Qt's own translations leave
+// them in English: "Folder").
+class FileTypeNames : public QFileIconProvider {
+public:
+    QString type(const QFileInfo &info) const override { return fileTypeName(info); }
+};
+
+class FileTypeText {
+    Q_DECLARE_TR_FUNCTIONS(FileTypeNames)
+};
 
 // A box of a window of ours carries that window's title when it has none of its own.
 Message titled(QWidget *parent, Message m)
@@ -36,6 +51,17 @@ QMessageBox::StandardButton box(QWidget *parent, const Message &m, QMessageBox::
 }
 
 } // namespace
+
+QString fileTypeName(const QFileInfo &info)
+{
+    if (info.isSymLink())
+        return FileTypeText::tr("快捷方式");
+    if (info.isDir())
+        return info.isRoot() ? FileTypeText::tr("驱动器") : FileTypeText::tr("文件夹");
+    if (info.suffix().isEmpty())
+        return FileTypeText::tr("文件");
+    return FileTypeText::tr("%1 文件").arg(info.suffix());
+}
 
 void keepTitleWhole(QMessageBox &box)
 {
@@ -93,8 +119,11 @@ bool askChoice(QWidget *parent, const Message &given, const QString &yes, const 
 
 QString inDocuments(const QString &fileName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
-           fileName;
+    // A desktop without a documents folder: the home folder, not wherever the program started.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder + QLatin1Char('/') + fileName;
 }
 
 QString suggestedPath(const QString &what, const QString &suffix)
@@ -115,7 +144,13 @@ QString askSaveFile(QWidget *parent, const QString &title, const QString &sugges
                                              filter,
                                              {}})
             .path;
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter, nullptr,
-                                        appends ? QFileDialog::DontConfirmOverwrite
-                                                : QFileDialog::Options());
+    QFileDialog dialog(parent, title, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, appends);
+    FileTypeNames types;
+    dialog.setIconProvider(&types);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }

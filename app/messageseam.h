@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QFileInfo;
 class QMessageBox;
 class QWidget;
 
@@ -33,6 +34,8 @@ void setHandler(Handler handler);
 
 } // namespace Seam
 
+// The kind of a file dialog's entry in the interface's language ("文件夹", "csv 文件").
+QString fileTypeName(const QFileInfo &info);
 // The box's title shown whole: the box made wide enough for it.
 void keepTitleWhole(QMessageBox &box);
 // A modal box with one OK button. Without a title of its own it carries its window's.
@@ -42,7 +45,8 @@ bool askYesNo(QWidget *parent, const Message &message);
 // A modal box whose two buttons say what they do; true for yes. No is the default (Enter) and
 // Escape's: the choice that loses nothing.
 bool askChoice(QWidget *parent, const Message &message, const QString &yes, const QString &no);
-// A file in the documents folder, where the file questions start.
+// A file in the documents folder, where the file questions start; the home folder where
+// there is none.
 QString inDocuments(const QString &fileName);
 // inDocuments("phcal-<what>-<YYYYMMDD-HHMMSS>.<suffix>"): the default name of a file saved now.
 QString suggestedPath(const QString &what, const QString &suffix);

@@ -16,6 +16,8 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -162,6 +164,8 @@ private slots:
     void everyMenuHasDistinctAccessKeys();
     void everyControlHasANameInWords_data();
     void everyControlHasANameInWords();
+    void fileQuestionsStartAtHomeInTheLanguage_data();
+    void fileQuestionsStartAtHomeInTheLanguage();
     void capabilityBoxesCarryTheirWindowsTitle_data();
     void capabilityBoxesCarryTheirWindowsTitle();
     void trafficHeadingsFitAndReasonsShowWhole_data();
@@ -282,6 +286,36 @@ void TstLanguage::everyControlHasANameInWords()
             unnamed << c->objectName() + QStringLiteral(" (description)");
     }
     QCOMPARE(unnamed, QStringList());
+}
+
+void TstLanguage::fileQuestionsStartAtHomeInTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("csv");
+    QTest::newRow("Chinese") << int(Language::Chinese) << "文件夹"
+                             << "csv 文件";
+    QTest::newRow("English") << int(Language::English) << "Folder"
+                             << "csv File";
+}
+
+void TstLanguage::fileQuestionsStartAtHomeInTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, folder);
+    QFETCH(QString, csv);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    // No documents folder: home, not the folder the program was started in.
+    QCOMPARE(inDocuments(QStringLiteral("a.csv")), home.filePath(QStringLiteral("a.csv")));
+    QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    QCOMPARE(inDocuments(QStringLiteral("a.csv")),
+             home.filePath(QStringLiteral("Documents/a.csv")));
+    qputenv("HOME", before);
+    QCOMPARE(fileTypeName(QFileInfo(home.path())), folder);
+    QCOMPARE(fileTypeName(QFileInfo(home.filePath(QStringLiteral("a.csv")))), csv);
 }
 
 void TstLanguage::capabilityBoxesCarryTheirWindowsTitle_data()

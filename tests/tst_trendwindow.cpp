@@ -17,7 +17,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLegend>
 #include <QLineSeries>
 #include <QRegularExpression>
@@ -443,8 +445,10 @@ void TstTrendWindow::pollingTheSimulatorWithTrendAndLog()
     static const QRegularExpression suggested(QStringLiteral("/phcal-1-\\d{8}-\\d{6}\\.csv$"));
     QVERIFY2(suggested.match(answers.asked[0].suggested).hasMatch(),
              qPrintable(answers.asked[0].suggested));
-    QVERIFY(answers.asked[0].suggested.startsWith(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    // The documents folder, or home where there is none.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(answers.asked[0].suggested.startsWith(QFileInfo(documents).isDir() ? documents
+                                                                               : QDir::homePath()));
     QCOMPARE(log->text(), QStringLiteral("停止记录(&L)"));
     QVERIFY(log->toolTip().contains(answers.path));
     QCOMPARE(window.windowTitle(), title + QStringLiteral(" ● 记录中"));

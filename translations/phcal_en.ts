@@ -279,6 +279,29 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>FileTypeNames</name>
+    <message>
+        <source>快捷方式</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <source>驱动器</source>
+        <translation>Drive</translation>
+    </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>%1 文件</source>
+        <translation>%1 File</translation>
+    </message>
+</context>
+<context>
     <name>FormLayout</name>
     <message>
         <source>设备地址</source>
