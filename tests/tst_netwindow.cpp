@@ -1,12 +1,20 @@
 // The window on a COM port mapped to a network device: its entry and the rate box say what the
 // port is, and polling runs as on a serial line, across a reconnect too. Offscreen, loopback.
+#include "app/bus/scanwindow.h"
 #include "app/form/mainwindow.h"
+#include "app/messageseam.h"
+#include "features/bus/sensorbus.h"
 #include "fixtures/simprocess.h"
+#include "translations/language.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +25,9 @@ private slots:
     void polls_data();
     void polls();
     void tooltipsSayWhatThePortIs();
+    void scanNamesNoRate_data();
+    void scanNamesNoRate();
+    void cleanup();
 
 private:
     // The connections the simulator closed mid-reply so far.
@@ -111,6 +122,60 @@ void TstNetWindow::tooltipsSayWhatThePortIs()
              qPrintable(rates->toolTip()));
     rates->setCurrentIndex(0);
     QVERIFY(!w->findChild<QLabel *>(QStringLiteral("lblRateMark"))->isVisible());
+}
+
+void TstNetWindow::cleanup()
+{
+    InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstNetWindow::scanNamesNoRate_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("rate"); // the rate column of the sensor found
+    QTest::addColumn<QString>("done"); // the status at the end
+    for (const char *scheme : {"rtu+tcp", "tcp"}) {
+        QTest::newRow((QByteArray(scheme) + ", Chinese").constData())
+            << scheme << int(Language::Chinese) << "由串口服务器或网关设定"
+            << "扫描完成：找到 1 个传感器。";
+        QTest::newRow((QByteArray(scheme) + ", English").constData())
+            << scheme << int(Language::English) << "set by the device server or gateway"
+            << "Scan done: 1 sensor found.";
+    }
+}
+
+void TstNetWindow::scanNamesNoRate()
+{
+    QFETCH(QString, scheme);
+    QFETCH(int, language);
+    QFETCH(QString, rate);
+    QFETCH(QString, done);
+    QVERIFY(InterfaceLanguage::apply(Language(language)));
+    Seam::setHandler([](QWidget *, const Seam::Asked &) { return Seam::Answer{}; });
+    const QString device =
+        QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_sim.listeningPort(scheme));
+    const auto w = open(device);
+    QVERIFY(w);
+    QWidget *scan = w->menu().open(QStringLiteral("frmScan"));
+    QVERIFY(scan);
+    // No rate to choose behind a device server: the choices are off.
+    for (QCheckBox *box : scan->findChildren<QCheckBox *>())
+        if (box->objectName().startsWith(QLatin1String("chkBaud")))
+            QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+    scan->findChild<QSpinBox *>(QStringLiteral("txtFrom"))->setValue(1);
+    scan->findChild<QSpinBox *>(QStringLiteral("txtTo"))->setValue(3);
+    SensorBus &bus = qobject_cast<ScanWindow *>(scan)->bus();
+    QSignalSpy finished(&bus.scan(), &BusScan::finished);
+    scan->findChild<QPushButton *>(QStringLiteral("cmdScan"))->click();
+    QVERIFY(finished.wait(20000));
+    auto *table = scan->findChild<QTableWidget *>(QStringLiteral("lstScan"));
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), rate);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("1"));
+    QVERIFY2(scan->findChild<QLabel *>(QStringLiteral("lblScan"))->text().startsWith(done),
+             qPrintable(scan->findChild<QLabel *>(QStringLiteral("lblScan"))->text()));
+    Seam::setHandler({});
 }
 
 QTEST_MAIN(TstNetWindow)

@@ -1279,10 +1279,6 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <translation>address read (FA)</translation>
     </message>
     <message>
-        <source>扫描完成：找到 %1 个传感器。</source>
-        <translation>Scan done: %1 sensors found.</translation>
-    </message>
-    <message>
         <source>扫描完成：没有传感器应答。</source>
         <translation>Scan done: no sensor answered.</translation>
     </message>
@@ -1333,6 +1329,25 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>有应答在等待结束后才到（%1 个迟到，%2 个传感器只应答了一次）：请加大应答余量（现为 %3 ms）后重新扫描。</source>
         <translation>Replies came after their wait (%1 late, %2 sensors heard once and not again): give a longer reply allowance (now %3 ms) and scan again.</translation>
+    </message>
+    <message>
+        <source>网络端口：波特率由串口服务器或网关设定</source>
+        <translation>Network port: the device server or gateway sets the baud rate</translation>
+    </message>
+    <message>
+        <source>（另有 %1 个待确认）</source>
+        <translation> (%1 more to confirm)</translation>
+    </message>
+    <message>
+        <source>由串口服务器或网关设定</source>
+        <translation>set by the device server or gateway</translation>
+    </message>
+    <message numerus="yes">
+        <source>扫描完成：找到 %n 个传感器。</source>
+        <translation>
+            <numerusform>Scan done: %n sensor found.</numerusform>
+            <numerusform>Scan done: %n sensors found.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

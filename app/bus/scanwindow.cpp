@@ -135,6 +135,7 @@ ScanWindow::ScanWindow(SensorBus &bus, WindowMenu &menu, QWidget *parent)
     connect(&scan, &BusScan::progressed, this, &ScanWindow::onProgress);
     connect(&scan, &BusScan::sensorFound, this, &ScanWindow::onFound);
     connect(&scan, &BusScan::finished, this, &ScanWindow::onFinished);
+    connect(&bus.controller(), &Controller::portActionDone, this, &ScanWindow::showLineKind);
     updateButtons();
 }
 
@@ -200,6 +201,22 @@ void ScanWindow::saveOptions() const
     settings.setValue(QStringLiteral("scan/thorough"), m_thorough->isChecked());
 }
 
+void ScanWindow::showLineKind()
+{
+    // A network port's rate is the device server's: no rate to choose, one pass.
+    const bool network = m_bus.controller().MSComm1().mapsToNetwork();
+    for (QCheckBox *box : std::as_const(m_rates)) {
+        box->setEnabled(!network && !m_bus.scan().running());
+        box->setToolTip(network ? tr("网络端口：波特率由串口服务器或网关设定") : QString());
+    }
+}
+
+void ScanWindow::showEvent(QShowEvent *event)
+{
+    showLineKind();
+    QWidget::showEvent(event);
+}
+
 void ScanWindow::startScan()
 {
     ScanOptions o;
@@ -211,8 +228,10 @@ void ScanWindow::startScan()
     o.to = m_to->value();
     o.allowance = std::chrono::milliseconds(m_allowance->value());
     o.thorough = m_thorough->isChecked();
-    if (o.rates.isEmpty())
+    if (o.rates.isEmpty() && !m_bus.controller().MSComm1().mapsToNetwork())
         return showMessage(this, Message{tr("请至少选择一个波特率。"), {}, true});
+    if (o.rates.isEmpty())
+        o.rates = {kRates[0]}; // any: the scan takes the device server's
     if (o.from > o.to)
         return showMessage(this, Message{tr("起始地址不能大于结束地址。"), {}, true});
     saveOptions();
@@ -220,6 +239,7 @@ void ScanWindow::startScan()
     m_table->setRowCount(0);
     m_chosen = false;
     m_scanPort = m_bus.controller().MSComm1().commPort();
+    m_scanNetwork = m_bus.controller().MSComm1().mapsToNetwork();
     m_progress->setValue(0);
     if (!m_bus.scan().start(o))
         return showMessage(
@@ -231,13 +251,16 @@ void ScanWindow::startScan()
 void ScanWindow::onProgress(const ScanProgress &p)
 {
     m_progress->setValue(int(p.fraction * kProgressSteps));
-    showStatus([p, port = m_scanPort] {
+    // Found: the sensors listed, each confirmed by a second reply; heard once, the others.
+    const int listed = int(m_finds.size());
+    showStatus([p, listed, port = m_scanPort, network = m_scanNetwork] {
         const QString where = p.address ? tr("地址 %1").arg(*p.address) : tr("地址读取 (FA)");
-        return tr("%1，%2，剩余约 %3 秒，已找到 %4 个")
-            .arg(LineRate::line(port, p.baud))
-            .arg(where)
-            .arg(double(p.left.count()) / 1000.0, 0, 'f', 1)
-            .arg(p.found);
+        const QString text = tr("%1，%2，剩余约 %3 秒，已找到 %4 个")
+                                 .arg(LineRate::line(port, network ? 0 : p.baud))
+                                 .arg(where)
+                                 .arg(double(p.left.count()) / 1000.0, 0, 'f', 1)
+                                 .arg(listed);
+        return p.found > listed ? text + tr("（另有 %1 个待确认）").arg(p.found - listed) : text;
     });
 }
 
@@ -245,7 +268,9 @@ void ScanWindow::onFound(const ScanFind &find)
 {
     const int row = m_table->rowCount();
     m_table->insertRow(row);
-    m_table->setItem(row, Baud, cell(QString::number(find.baud)));
+    // Behind a network port the device server sets the rate: the box's value is not the line's.
+    m_table->setItem(
+        row, Baud, cell(m_scanNetwork ? tr("由串口服务器或网关设定") : QString::number(find.baud)));
     m_table->setItem(row, Address, cell(QString::number(find.address)));
     m_table->setItem(row, Ph, cell(textOf(find.ph)));
     m_table->setItem(row, Temperature, cell(textOf(find.temperature)));
@@ -284,7 +309,7 @@ void ScanWindow::onFinished(BusScan::End end)
     case BusScan::End::Done:
         m_progress->setValue(kProgressSteps);
         showStatus([found, lateHint] {
-            return (found ? tr("扫描完成：找到 %1 个传感器。").arg(found)
+            return (found ? tr("扫描完成：找到 %n 个传感器。", nullptr, found)
                           : tr("扫描完成：没有传感器应答。")) +
                    lateHint();
         });
@@ -328,6 +353,7 @@ void ScanWindow::updateButtons()
                      : watched > 0          ? tr("全部监视（%1 个）").arg(watched)
                                             : tr("监视"));
     m_watch->setEnabled(!running && watched > 0);
+    showLineKind();
 }
 
 QList<ScanFind> ScanWindow::toWatch() const

@@ -30,6 +30,7 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void retranslate();
@@ -46,11 +47,14 @@ private:
     // What cmdWatch adds: the rows the operator selected, or else every find.
     QList<ScanFind> toWatch() const;
     void updateButtons();
+    // The rate choices, off on a network port.
+    void showLineKind();
     void saveOptions() const;
 
     SensorBus &m_bus;
     WindowMenu &m_menu;
     QList<QCheckBox *> m_rates;
+    bool m_scanNetwork = false; // the port scanned is on the network
     QSpinBox *m_from;
     QSpinBox *m_to;
     QSpinBox *m_allowance;
