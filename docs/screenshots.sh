@@ -92,7 +92,10 @@ shot watch "多传感器监视" zh frmWatch 4 "246,296 723,296"
 shot watch-en "Sensor Watch" en frmWatch 4 "246,296 723,296"
 shot calibration "校准向导" zh frmCalibration
 shot calibration-en "Calibration Assistant" en frmCalibration
+# Records of three sensors, one of them calibrated thrice: its drift, and the due dates.
+build/cli/phcal-cli records --import docs/screenshot-records.json >/dev/null
 shot records "校准记录" zh frmRecords
+shot records-en "Calibration Records" en frmRecords
 # The bus monitor listening on COM1 (开始监听).
 shot monitor "总线监听" zh frmMonitor 5 "254,23"
 shot monitor-en "Bus Monitor" en frmMonitor 5 "254,23"

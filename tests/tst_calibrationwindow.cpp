@@ -1,7 +1,9 @@
 #include "app/calibration/calibrationtexts.h"
 #include "app/calibration/calibrationwindow.h"
+#include "app/calibration/driftchart.h"
 #include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
+#include "features/calibration/duetable.h"
 #include "features/calibration/recordstable.h"
 #include "features/calibration/stabilitytext.h"
 #include "fixtures/assistantsettings.h"
@@ -108,6 +110,7 @@ private slots:
     void pagesFromSensorToCertificate();
     void unusableStoreOffersTheRecordAsCsv();
     void recordsWindowListsMarksAndExports();
+    void recordsWindowShowsDueDatesAndDrift();
     void everyTextFollowsTheLanguage();
     void sensorPageOpensTheSensorsLine();
     void addressBoxTakesWholeNumbersOnly_data();
@@ -383,6 +386,69 @@ void TstCalibrationWindow::recordsWindowListsMarksAndExports()
     view->selectRow(0);
     QVERIFY(click(w, "cmdCertificate"));
     QCOMPARE(m_viewer.opened, QList<QUrl>{QUrl::fromLocalFile(m_answers.savePath)});
+}
+
+void TstCalibrationWindow::recordsWindowShowsDueDatesAndDrift()
+{
+    const QString store = m_dir.filePath(QStringLiteral("due.sqlite"));
+    const qint64 day = 86400000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        CalibrationStore s(store);
+        CalibrationRecord r;
+        r.tag = QStringLiteral("PH-NEW");
+        r.address = 1;
+        r.bufferPair = QStringLiteral("9.18/4.01");
+        r.alkaline.nominal = 9.18;
+        r.acid.nominal = 4.01;
+        r.check.nominal = 6.86;
+        r.check.shownPh = 6.87;
+        // An electrode that ages: its coefficient walks, its error as found grows.
+        const struct {
+            qint64 ago;
+            const char *coefficient;
+            double alkaline;
+            double acid;
+        } calibrations[] = {{100, "2.0", 9.19, 4.02}, {20, "2.1", 9.25, 3.93}};
+        for (const auto &c : calibrations) {
+            r.utcMs = now - c.ago * day;
+            r.coefficient = QString::fromLatin1(c.coefficient);
+            r.alkaline.shownPh = c.alkaline;
+            r.acid.shownPh = c.acid;
+            r.verdict = r.judge();
+            QVERIFY(s.add(r).ok());
+        }
+        r.tag = QStringLiteral("PH-OLD");
+        r.utcMs = now - 200 * day; // due 20 days ago
+        QVERIFY(s.add(r).ok());
+    }
+    RecordsWindow w(nullptr, store);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *due = find<QTableView>(w, "lstDue");
+    QVERIFY(due);
+    QAbstractItemModel *m = due->model();
+    QCOMPARE(m->rowCount(), 2);
+    // Overdue first, marked.
+    QCOMPARE(m->index(0, DueTable::Tag).data().toString(), QStringLiteral("PH-OLD"));
+    QVERIFY(m->index(0, DueTable::DaysLeft).data().toString().startsWith(QStringLiteral("逾期 ")));
+    QCOMPARE(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 215, 215));
+    QCOMPARE(m->index(1, DueTable::Tag).data().toString(), QStringLiteral("PH-NEW"));
+    QCOMPARE(m->index(1, DueTable::Verdict).data().toString(), QStringLiteral("已调整"));
+    QVERIFY(!m->index(1, 0).data(Qt::BackgroundRole).isValid());
+    // The drift of the first due tag, then of the record chosen.
+    auto *drift = w.findChild<DriftChart *>(QStringLiteral("chtDrift"));
+    QVERIFY(drift);
+    QCOMPARE(drift->tag(), QStringLiteral("PH-OLD"));
+    find<QTableView>(w, "lstRecords")->selectRow(0); // the newest: PH-NEW
+    QCOMPARE(drift->tag(), QStringLiteral("PH-NEW"));
+    QCOMPARE(drift->points().size(), 2);
+    QCOMPARE(drift->points()[0].coefficient, std::optional<double>(2.0));
+    QCOMPARE(drift->points()[1].coefficient, std::optional<double>(2.1));
+    // The larger of the two points' errors (no temperature: against the bottle value): 0.01,
+    // then -0.08 (3.93 in 4.01).
+    QCOMPARE(drift->points()[0].foundError, std::optional<double>(0.01));
+    QCOMPARE(drift->points()[1].foundError, std::optional<double>(-0.08));
 }
 
 void TstCalibrationWindow::everyTextFollowsTheLanguage()

@@ -54,6 +54,7 @@ private slots:
     void longTextsWrapWhole_data();
     void longTextsWrapWhole();
     void fullDiskLeavesTheOldFile();
+    void asFoundAsLeftAndTheVerdict();
 };
 
 void TstCertificate::longTextsWrapWhole_data()
@@ -112,6 +113,40 @@ void TstCertificate::fullDiskLeavesTheOldFile()
     QCOMPARE(e.reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(bytesOf(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("c.pdf")});
+}
+
+void TstCertificate::asFoundAsLeftAndTheVerdict()
+{
+    CalibrationRecord r = record(QStringLiteral("PH-101"), QStringLiteral("Li"));
+    r.foundWord = 100;
+    r.alkaline.valueAtTemperature = 9.18;
+    r.alkaline.shownPh = 9.31;
+    r.alkaline.lot = QStringLiteral("B2207");
+    r.alkaline.lotExpiry = QStringLiteral("2027-06-30");
+    r.acid.valueAtTemperature = 4.006;
+    r.acid.shownPh = 4.02;
+    r.check.nominal = 6.86;
+    r.check.valueAtTemperature = 6.865;
+    r.check.shownPh = 6.87;
+    r.verdict = r.judge();
+    r.hash = QStringLiteral("4b1c0e53a8f1d6e2c7b9a0f3e4d5c6b7a8f9e0d1c2b3a4f5e6d7c8b9a0f1e2d3");
+    QCOMPARE(r.verdict, Acceptance::Adjusted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    QVERIFY(Certificate::write(r, path).ok());
+    // pdftotext gives some CJK characters as their Kangxi radicals: read as what they are.
+    const QString text = textOf(path).normalized(QString::NormalizationForm_KC);
+    // Both tables, each error against the buffer at its temperature.
+    for (const QString &shown :
+         {QStringLiteral("校准前（asfound）"), QStringLiteral("传感器原有系数1.00（字100）"),
+          QStringLiteral("传感器显示的pH9.314.02"), QStringLiteral("误差(pH)0.1300.014"),
+          QStringLiteral("校准后（asleft）"), QStringLiteral("核查缓冲液标称pH6.86"),
+          QStringLiteral("误差(pH)0.005"), QStringLiteral("B2207"), QStringLiteral("2027-06-30"),
+          QStringLiteral("未记录批号（lotnotrecorded）"),
+          QStringLiteral("验收：已调整（校准前超出验收限，校准后在限内），验收限±0.05pH"),
+          QStringLiteral("记录哈希(SHA-256)") + r.hash})
+        QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)),
+                 qPrintable(shown + QStringLiteral(" not in ") + text));
 }
 
 QTEST_MAIN(TstCertificate)

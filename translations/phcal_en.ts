@@ -279,6 +279,68 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>DriftChart</name>
+    <message>
+        <source>系数与校准前误差的变化</source>
+        <translation>Coefficient and as-found error over time</translation>
+    </message>
+    <message>
+        <source>漂移：请在上表中选一个位号</source>
+        <translation>Drift: choose a tag in the table above</translation>
+    </message>
+    <message>
+        <source>%1：系数（蓝）与校准前误差（橙，pH）</source>
+        <translation>%1: coefficient (blue) and as-found error (orange, pH)</translation>
+    </message>
+    <message>
+        <source>没有校准记录</source>
+        <translation>No calibration records</translation>
+    </message>
+</context>
+<context>
+    <name>DueTable</name>
+    <message>
+        <source>合格</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>已调整</source>
+        <translation>adjusted</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>fail</translation>
+    </message>
+    <message>
+        <source>逾期 %1 天</source>
+        <translation>overdue %1 days</translation>
+    </message>
+    <message>
+        <source>%1 天</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>上次校准</source>
+        <translation>Last calibration</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>下次到期</source>
+        <translation>Due</translation>
+    </message>
+    <message>
+        <source>剩余</source>
+        <translation>Left</translation>
+    </message>
+</context>
+<context>
     <name>FileTypeNames</name>
     <message>
         <source>快捷方式</source>
@@ -1114,6 +1176,10 @@ The calibration itself is done. Save the record as a CSV file?</translation>
         <source>结果</source>
         <translation>Result</translation>
     </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
 </context>
 <context>
     <name>RecordsWindow</name>
@@ -1178,6 +1244,10 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>请先在表中选中一条记录。</source>
         <translation>First choose a record in the table.</translation>
+    </message>
+    <message>
+        <source>到期</source>
+        <translation>Due dates</translation>
     </message>
 </context>
 <context>

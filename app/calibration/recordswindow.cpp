@@ -1,10 +1,12 @@
 #include "app/calibration/recordswindow.h"
 
 #include "app/calibration/certificatesave.h"
+#include "app/calibration/driftchart.h"
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
+#include "features/calibration/duetable.h"
 #include "features/calibration/recordstable.h"
 #include "features/stream/wholefile.h"
 
@@ -43,13 +45,36 @@ public:
     }
 };
 
+// An overdue tag on red.
+class DueLook : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::BackgroundRole &&
+            QIdentityProxyModel::data(index, DueTable::kOverdueRole).toBool())
+            return QColor(255, 215, 215);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 } // namespace
 
 RecordsWindow::RecordsWindow(QWidget *parent, const QString &storePath)
     : QWidget(parent), m_store(std::make_unique<CalibrationStore>(
                            storePath.isEmpty() ? CalibrationStore::defaultPath() : storePath)),
-      m_table(new RecordsTable(this)), m_view(new QTableView(this))
+      m_table(new RecordsTable(this)), m_view(new QTableView(this)), m_due(new DueTable(this)),
+      m_dueView(new QTableView(this)), m_drift(new DriftChart(this))
 {
+    auto *dueLook = new DueLook(this);
+    dueLook->setSourceModel(m_due);
+    named(m_dueView, QStringLiteral("lstDue"));
+    m_dueView->setModel(dueLook);
+    m_dueView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_dueView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_dueView->verticalHeader()->setVisible(false);
+    m_dueView->horizontalHeader()->setStretchLastSection(true);
     auto *look = new RecordLook(this);
     look->setSourceModel(m_table);
     named(m_view, QStringLiteral("lstRecords"));
@@ -98,11 +123,15 @@ RecordsWindow::RecordsWindow(QWidget *parent, const QString &storePath)
     buttons->addWidget(m_export);
     buttons->addWidget(m_certificate);
 
+    auto *below = new QHBoxLayout;
+    below->addWidget(m_dueView, 1);
+    below->addWidget(m_drift, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(filters);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(m_view, 3);
     layout->addLayout(buttons);
-    resize(980, 440);
+    layout->addLayout(below, 2);
+    resize(980, 640);
     retranslate();
 
     connect(m_tag, &QComboBox::currentIndexChanged, this, &RecordsWindow::applyFilter);
@@ -118,6 +147,14 @@ RecordsWindow::RecordsWindow(QWidget *parent, const QString &storePath)
     connect(m_export, &QPushButton::clicked, this, &RecordsWindow::exportCsv);
     connect(m_certificate, &QPushButton::clicked, this, &RecordsWindow::certificate);
     connect(m_view, &QTableView::doubleClicked, this, &RecordsWindow::certificate);
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &RecordsWindow::showDrift);
+    connect(m_dueView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_dueView->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            m_drift->setDrift(m_due->at(rows.first().row()).last.tag,
+                              driftOf(m_all, m_due->at(rows.first().row()).last.tag));
+    });
 }
 
 void RecordsWindow::changeEvent(QEvent *event)
@@ -144,6 +181,8 @@ void RecordsWindow::retranslate()
     m_export->setText(tr("导出 CSV…"));
     m_certificate->setText(tr("校准证书 (PDF)…"));
     m_table->languageChanged();
+    m_due->languageChanged();
+    m_dueView->setAccessibleName(tr("到期"));
     showStatus();
 }
 
@@ -159,7 +198,10 @@ void RecordsWindow::reload()
 {
     QList<CalibrationRecord> all;
     const CalibrationStore::Status s = m_store->list({}, &all);
+    m_all = all;
     m_table->setRecords(all);
+    m_due->setRecords(all, QDate::currentDate());
+    m_dueView->resizeColumnsToContents();
     m_problem = s;
     const QString chosen = m_tag->currentData().toString();
     {
@@ -188,6 +230,17 @@ void RecordsWindow::applyFilter()
     }
     m_table->setFilter(f);
     showStatus();
+    showDrift();
+}
+
+void RecordsWindow::showDrift()
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    QString tag =
+        rows.isEmpty() ? m_tag->currentData().toString() : m_table->at(rows.first().row()).tag;
+    if (tag.isEmpty() && m_due->rowCount() > 0)
+        tag = m_due->at(0).last.tag;
+    m_drift->setDrift(tag, driftOf(m_all, tag));
 }
 
 void RecordsWindow::showStatus()

@@ -13,11 +13,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class DriftChart;
+class DueTable;
 class RecordsTable;
 
 // frmRecords: the calibration records, newest first (lstRecords), narrowed by tag, address
 // and date range; the newest record of each tag marked, each coefficient against the tag's
 // previous confirmed one. Exports the rows shown as CSV and writes a record's certificate.
+// Below: each tag's due date, overdue first (lstDue), and the drift of the chosen tag
+// (chtDrift: its coefficient and as-found error across its calibrations).
 class RecordsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +30,8 @@ public:
     ~RecordsWindow() override;
 
     RecordsTable &table() { return *m_table; }
+    DueTable &due() { return *m_due; }
+    DriftChart &drift() { return *m_drift; }
     // Reads the store again.
     void reload();
 
@@ -39,10 +45,16 @@ private:
     void showStatus();
     void exportCsv();
     void certificate();
+    // The drift of the tag chosen: the selected record's, the filter's, or the first due.
+    void showDrift();
 
     std::unique_ptr<CalibrationStore> m_store;
     RecordsTable *m_table;
     QTableView *m_view;
+    DueTable *m_due;
+    QTableView *m_dueView;
+    DriftChart *m_drift;
+    QList<CalibrationRecord> m_all;
     QComboBox *m_tag;
     QLineEdit *m_address;
     QDateEdit *m_from;

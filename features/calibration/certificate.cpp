@@ -51,7 +51,19 @@ QTextOption wrapping(Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop)
 // Lines down the page: text in columns, a rule under headings.
 class Page {
 public:
-    Page(QPainter &p, int width) : m_p(p), m_width(width) {}
+    Page(QPainter &p, QPagedPaintDevice &device, int width, int height)
+        : m_p(p), m_device(device), m_width(width), m_height(height)
+    {
+    }
+
+    // What does not fit below goes on a new page.
+    void room(qreal h)
+    {
+        if (m_y > 0 && m_y + h > m_height) {
+            m_device.newPage();
+            m_y = 0;
+        }
+    }
 
     int y() const { return m_y; }
     void skip(double lines) { m_y += int(lines * QFontMetrics(m_p.font(), m_p.device()).height()); }
@@ -60,6 +72,8 @@ public:
     {
         m_p.setFont(font(points, true));
         const int h = QFontMetrics(m_p.font(), m_p.device()).height();
+        // A heading never ends a page: two lines of what it heads go with it.
+        room(h * 4);
         m_p.drawText(QRect(0, m_y, m_width, h), Qt::AlignLeft | Qt::AlignVCenter, text);
         m_y += h + h / 8;
         m_p.drawLine(0, m_y, m_width, m_y);
@@ -83,6 +97,9 @@ public:
             columns << QRectF(left, m_y, right - left - line / 2, 100000);
             h = qMax(h, m_p.boundingRect(columns.last(), cells[i], wrapping()).height() + line / 2);
         }
+        room(h);
+        for (QRectF &c : columns)
+            c.moveTop(m_y);
         // From the row's top, as a one-line row has always stood: a quarter line below it.
         for (int i = 0; i < cells.size(); ++i)
             m_p.drawText(columns[i].translated(0, line / 4), cells[i], wrapping());
@@ -94,7 +111,9 @@ public:
     {
         m_p.setFont(font(points, bold));
         m_p.setPen(colour);
-        const QRectF box = m_p.boundingRect(QRectF(0, m_y, m_width, 100000), text, wrapping());
+        QRectF box = m_p.boundingRect(QRectF(0, m_y, m_width, 100000), text, wrapping());
+        room(box.height());
+        box.moveTop(m_y);
         m_p.drawText(box, text, wrapping());
         m_p.setPen(Qt::black);
         m_y += int(box.height());
@@ -102,7 +121,9 @@ public:
 
 private:
     QPainter &m_p;
+    QPagedPaintDevice &m_device;
     int m_width;
+    int m_height;
     int m_y = 0;
 };
 
@@ -136,7 +157,7 @@ QByteArray Certificate::pdf(const CalibrationRecord &r)
     pdf.setCreator(QStringLiteral("phcal"));
     QPainter painter(&pdf);
     const int width = pdf.width();
-    Page page(painter, width);
+    Page page(painter, pdf, width, pdf.height());
     const QList<double> pair = {0, 0.38};
     const QList<double> points = {0, 0.42, 0.71};
     const QString yes = tr("是");
@@ -183,6 +204,40 @@ QByteArray Certificate::pdf(const CalibrationRecord &r)
     both(tr("取点时斜率 (计数/分)"),
          [](const CalibrationPoint &p) { return number(p.slopePerMinute, 2); });
     both(tr("未稳定即取点"), [&](const CalibrationPoint &p) { return p.beforeStable ? yes : no; });
+    const auto lot = [&](const CalibrationPoint &p) {
+        return p.lot.isEmpty()
+                   ? tr("未记录批号（lot not recorded）")
+                   : (p.lotExpiry.isEmpty() ? p.lot
+                                            : tr("%1，有效期至 %2").arg(p.lot, p.lotExpiry));
+    };
+    both(tr("缓冲液批号"), lot);
+    page.skip(0.8);
+
+    // As found, before anything was written, and as left, the check after it: each against
+    // the buffer at its temperature.
+    const auto shown = [&](const CalibrationPoint &p) { return number(p.shownPh, 2); };
+    const auto error = [&](const CalibrationPoint &p) { return number(p.error(), 3); };
+    page.heading(tr("校准前（as found）"), 13);
+    page.row({tr("传感器原有系数"), r.foundWord ? QString::number(*r.foundWord / 100.0, 'f', 2) +
+                                                      tr("（字 %1）").arg(*r.foundWord)
+                                                : QStringLiteral("—")},
+             pair);
+    page.row({QString(), tr("碱性点"), tr("酸性点")}, points, true);
+    both(tr("传感器显示的 pH"), shown);
+    both(tr("误差 (pH)"), error);
+    page.skip(0.8);
+    page.heading(tr("校准后（as left）"), 13);
+    if (r.check.nominal > 0) {
+        const QList<double> check = {0, 0.42};
+        page.row({tr("核查缓冲液标称 pH"), QString::number(r.check.nominal, 'f', 2)}, check);
+        page.row({tr("该温度下的 pH"), number(r.check.valueAtTemperature, 3)}, check);
+        page.row({tr("温度 (°C)"), number(r.check.temperature, 2)}, check);
+        page.row({tr("传感器显示的 pH"), shown(r.check)}, check);
+        page.row({tr("误差 (pH)"), error(r.check)}, check, true);
+        page.row({tr("缓冲液批号"), lot(r.check)}, check);
+    } else {
+        page.text(tr("没有核查读数。"), 10.5);
+    }
     page.skip(0.8);
 
     page.heading(tr("系数"), 13);
@@ -193,6 +248,15 @@ QByteArray Certificate::pdf(const CalibrationRecord &r)
     page.skip(0.8);
 
     page.heading(tr("结论"), 13);
+    // The verdict against the limit: as found and as left.
+    if (r.verdict != Acceptance::None) {
+        const QString words = r.verdict == Acceptance::Pass ? tr("合格（校准前、后均在验收限内）")
+                              : r.verdict == Acceptance::Adjusted
+                                  ? tr("已调整（校准前超出验收限，校准后在限内）")
+                                  : tr("不合格（校准后超出验收限）");
+        page.text(tr("验收：%1，验收限 ±%2 pH").arg(words).arg(r.acceptLimit), 13, true,
+                  r.verdict == Acceptance::Fail ? QColor(180, 0, 0) : QColor(0, 110, 40));
+    }
     if (r.verified)
         page.text(tr("已验证：传感器读回的字与写入的字一致。"), 13, true, QColor(0, 110, 40));
     else
@@ -201,6 +265,18 @@ QByteArray Certificate::pdf(const CalibrationRecord &r)
         page.skip(0.5);
         page.text(tr("备注：%1").arg(r.note), 10.5);
     }
+    if (!r.expiredReason.isEmpty())
+        page.text(tr("使用过期缓冲液的理由：%1").arg(r.expiredReason), 10.5);
+    page.skip(0.5);
+    page.row({tr("下次校准到期"),
+              QDateTime::fromMSecsSinceEpoch(r.dueUtcMs()).toString(QStringLiteral("yyyy-MM-dd"))},
+             pair);
+    if (r.corrects)
+        page.row({tr("更正"), tr("更正记录 %1：%2").arg(*r.corrects).arg(r.correctionReason)},
+                 pair);
+    page.row({tr("录入者"), r.storedBy.isEmpty() ? QStringLiteral("—") : r.storedBy}, pair);
+    // The record's hash: a copy on paper that a rewritten store cannot match.
+    page.row({tr("记录哈希 (SHA-256)"), r.hash.isEmpty() ? tr("（未存入记录库）") : r.hash}, pair);
     page.skip(3);
     const QList<double> sign = {0, 0.55};
     page.row({tr("校准人签字：____________________"), tr("日期：______________")}, sign);

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 QList<RecordVersion> latestVersions(const QList<CalibrationRecord> &records)
 {
@@ -52,5 +53,26 @@ QList<DueTag> dueList(const QList<CalibrationRecord> &records, const QDate &toda
     std::sort(out.begin(), out.end(), [](const DueTag &a, const DueTag &b) {
         return a.dueUtcMs != b.dueUtcMs ? a.dueUtcMs < b.dueUtcMs : a.last.tag < b.last.tag;
     });
+    return out;
+}
+
+QList<DriftPoint> driftOf(const QList<CalibrationRecord> &records, const QString &tag)
+{
+    QList<DriftPoint> out;
+    for (const RecordVersion &v : latestVersions(records)) {
+        const CalibrationRecord &r = v.record;
+        if (r.tag != tag)
+            continue;
+        DriftPoint p;
+        p.utcMs = r.utcMs;
+        p.coefficient = r.coefficientValue();
+        p.acceptLimit = r.acceptLimit;
+        for (const auto &e : {r.alkaline.error(), r.acid.error()})
+            if (e && (!p.foundError || std::abs(*e) > std::abs(*p.foundError)))
+                p.foundError = e;
+        out.append(p);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DriftPoint &a, const DriftPoint &b) { return a.utcMs < b.utcMs; });
     return out;
 }

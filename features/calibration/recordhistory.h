@@ -25,3 +25,14 @@ struct DueTag {
 // Each tag's last calibration (its latest version), the soonest due first: overdue ones
 // lead. today: the local day the days are counted from.
 QList<DueTag> dueList(const QList<CalibrationRecord> &records, const QDate &today);
+
+// One calibration of a tag in its drift: the coefficient it was given and the error it was
+// found with (the larger of its two points), as an ageing electrode shows across calibrations.
+struct DriftPoint {
+    qint64 utcMs = 0;
+    std::optional<double> coefficient;
+    std::optional<double> foundError; // pH; none for a record from before as found was kept
+    double acceptLimit = 0.05;
+};
+// The tag's calibrations (latest versions), oldest first.
+QList<DriftPoint> driftOf(const QList<CalibrationRecord> &records, const QString &tag);

@@ -1,5 +1,7 @@
 #include "features/calibration/recordstable.h"
 
+#include "features/calibration/duetable.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -113,7 +115,7 @@ QVariant RecordsTable::data(const QModelIndex &index, int role) const
     if (role == kVerifiedRole)
         return r.verified;
     if (role == Qt::TextAlignmentRole && index.column() != Tag && index.column() != Operator &&
-        index.column() != Time && index.column() != Result)
+        index.column() != Time && index.column() != Result && index.column() != Verdict)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
@@ -145,6 +147,8 @@ QVariant RecordsTable::data(const QModelIndex &index, int role) const
         return QStringLiteral("%1 / %2").arg(word(r.wordWritten), word(r.wordReadBack));
     case Result:
         return r.verified ? tr("已验证") : tr("未验证");
+    case Verdict:
+        return DueTable::verdictText(r.verdict);
     default:
         return {};
     }
@@ -179,6 +183,8 @@ QVariant RecordsTable::headerData(int section, Qt::Orientation orientation, int 
         return tr("写入 / 读回");
     case Result:
         return tr("结果");
+    case Verdict:
+        return tr("结论");
     default:
         return {};
     }

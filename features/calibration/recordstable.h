@@ -28,6 +28,7 @@ public:
         Change,
         Words,
         Result,
+        Verdict, // as found and as left against the limit
         ColumnCount
     };
     // Any cell: true for the newest record of its tag, whether the sensor confirmed it.
