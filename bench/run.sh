@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks: one table of figures, each beside what it is measured against, all taken in
 # this one run (the simulator, libmodbus and mbpoll on the same machine at the same time).
-#   bench/run.sh           the full run (about 6 minutes after the build)
+#   bench/run.sh           the full run (about 9 minutes after the build)
 #   bench/run.sh --quick   10 s polls and fewer round trips, to try it out
 # It builds in build-bench-run, or in PHCAL_BENCH_BUILD when set. Every numbered row has a goal
 # and says met or NOT MET; figures of peers and of the machine follow unnumbered, as reference.
@@ -35,7 +35,7 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow bench_scan bench_trend bench_watch >/dev/null
+    bench_window bench_minimalwindow bench_scan bench_trend bench_watch bench_monitor >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -483,6 +483,37 @@ rrow 10 "watch of 16 sensors, Modbus TCP: reads per second" watchtcp.per_second 
 row 10 "  reads that failed" "$failures_tcp" "" "none" 0 atmost 0
 rrow 10 "  CPU a read" watchtcp.cpu us "mbpoll -m tcp %s us" tcppollm.cpu_us_per_query le 0.5
 note "reads in $rounds rounds of $watch_s s: $reads at 19200, $reads_tcp over TCP; wake-ups a read (last round): $(get "$work/watch" wakeups_per_read) at 19200, $(get "$work/watchtcp" wakeups_per_read) over TCP"
+
+# 11: a line another master drives, heard by the listen-only monitor. The relay plays a foreign
+# master of mixed functions (reads of 1 to 7 registers, writes, exceptions, requests nobody
+# answers, gaps of 0 to 40 ms) on a simulated sensor; the listener's tap hands bytes on in 16 ms
+# chunks as a USB adapter does, or as each crosses. The tap's reads, each with its time, are
+# split by ours and at a silence of 3.5 characters and of 10 ms, against the frames on the line.
+# Then phcal-cli monitor itself on a line with noise between frames and flipped bytes: what it
+# told, and its CPU a frame against mbpoll's a query (row 3's).
+echo "a line another master drives ..." >&2
+mon_n=$([ $quick -eq 1 ] && echo 300 || echo 2000)
+for c in 16 0; do
+    "$bin/bench_monitor" --transactions "$mon_n" --chunk-ms "$c" --seed 1 >"$work/mon$c" 2>>"$work/log"
+done
+"$bin/bench_monitor" --transactions "$mon_n" --chunk-ms 16 --seed 2 --faults \
+    --cli "$dir/cli/phcal-cli" >"$work/monf" 2>>"$work/log"
+for c in 16 0; do
+    f=$work/mon$c
+    [ "$c" = 16 ] && how="16 ms chunks" || how="bytes on time"
+    row 11 "monitor, $how: whole, right role" "$(get "$f" ours_ratio)" "" \
+        "$(count "$f" line_frames) frames on the line" 1 eq 1.000 \
+        "invented $(count "$f" ours_invented), replies unpaired $(count "$f" ours_unpaired)"
+    row 11 "  split at 3.5 characters, $how" "$(get "$f" silence35_ratio)" "" "frames whole" 1 - -
+    row 11 "  split at 10 ms, $how" "$(get "$f" silence10ms_ratio)" "" "frames whole" 1 - -
+done
+row 11 "phcal-cli monitor, noise + flips: whole, right" "$(get "$work/monf" cli_ratio)" "" \
+    "$(count "$work/monf" line_frames) frames on the line" 1 - -
+row 11 "  garbled frames called sound" "$(count "$work/monf" cli_garbled_sound)" "" "none" 0 atmost 0
+row 11 "  frames invented" "$(count "$work/monf" cli_invented)" "" "none" 0 atmost 0
+row 11 "  CPU a frame heard" "$(get "$work/monf" cli_cpu_us_per_frame)" us \
+    "mbpoll $(mid pollm.cpu_us_per_query) us a query" "$(mid pollm.cpu_us_per_query)" le 1.0
+note "$mon_n transactions a line; the split alone (in-process): $(get "$work/mon16" ours_split_us_per_frame) us a frame in 16 ms chunks, $(get "$work/mon0" ours_split_us_per_frame) us with bytes on time; timeout splitters are given no roles (whole frames count as right)"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"
