@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -146,10 +145,12 @@ Score score(const QList<Truth> &truth, const QList<Heard> &heard, bool roles)
     s.frames = int(truth.size());
     QList<bool> matched(heard.size(), false);
     qsizetype at = 0;
+    qsizetype since = 0; // frames of the line since the last one found
     qint64 lastRequestSeq = 0;
     for (const Truth &t : truth) {
         qsizetype found = -1;
-        for (qsizetype k = at; k < heard.size() && k < at + 8; ++k)
+        ++since;
+        for (qsizetype k = at; k < heard.size() && k < at + since + 8; ++k)
             if (heard[k].bytes == t.bytes) {
                 found = k;
                 break;
@@ -158,6 +159,7 @@ Score score(const QList<Truth> &truth, const QList<Heard> &heard, bool roles)
             continue;
         matched[found] = true;
         at = found + 1;
+        since = 0;
         ++s.whole;
         const Heard &h = heard[found];
         if (!roles) {
@@ -249,6 +251,7 @@ int main(int argc, char **argv)
 
     QList<Read> reads;
     QProcess monitor;
+    QByteArray cliOut;
     qint64 cpuStart = 0;
     if (cli.isEmpty()) {
         const int fd = ::open(tapPath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -289,14 +292,23 @@ int main(int argc, char **argv)
         }
         cpuStart = qint64(schedMicros(monitor.processId()));
         ask(relay, QString("play %1").arg(transactions));
-        while (!played(relay))
-            QThread::msleep(200);
-        QThread::msleep(500);
+        // Its lines read as they come: a full pipe would hold the monitor up.
+        while (!played(relay)) {
+            monitor.waitForReadyRead(200);
+            cliOut += monitor.readAllStandardOutput();
+        }
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) {
+            monitor.waitForReadyRead(100);
+            cliOut += monitor.readAllStandardOutput();
+        }
     }
     const double cpu = cli.isEmpty() ? 0 : schedMicros(monitor.processId()) - double(cpuStart);
     if (!cli.isEmpty()) {
         monitor.terminate();
         monitor.waitForFinished(30000);
+        cliOut += monitor.readAllStandardOutput();
     }
     ask(relay, "quit");
     relay.waitForFinished(30000);
@@ -308,7 +320,7 @@ int main(int argc, char **argv)
                 qlonglong(truth.size()));
     if (!cli.isEmpty()) {
         QList<Heard> heard;
-        for (const QByteArray &line : monitor.readAllStandardOutput().split('\n')) {
+        for (const QByteArray &line : cliOut.split('\n')) {
             const QJsonObject o = QJsonDocument::fromJson(line).object();
             if (o.isEmpty())
                 continue;
@@ -333,6 +345,7 @@ int main(int argc, char **argv)
     for (const BusFrame &f : frames)
         ours.append({roleWord(f.role), f.verdict.word(), f.bytes, f.seq, f.answers.value_or(0)});
     print("ours", score(truth, ours, true));
+    std::printf("reads %lld\n", qlonglong(reads.size()));
     std::printf("ours_split_us_per_frame %.3f\n", frames.isEmpty() ? 0 : splitUs / frames.size());
     // 3.5 characters at 19200 baud (1.823 ms), and 10 ms.
     for (const auto &[name, gap] : {std::pair{"silence35", qint64(35'000'000 / 19200)},
