@@ -3,6 +3,7 @@
 #include "modbus/frameshapes.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -248,7 +249,7 @@ void FrameSplitter::endAwaited()
     m_awaited.reset();
 }
 
-void FrameSplitter::emitFrame(int length, FrameRole role, Verdict verdict)
+void FrameSplitter::emitFrame(int length, FrameRole role, Verdict verdict, bool awaitedReply)
 {
     BusFrame f;
     f.seq = ++m_seq;
@@ -259,7 +260,7 @@ void FrameSplitter::emitFrame(int length, FrameRole role, Verdict verdict)
     f.verdict = verdict;
     const bool answer = role == FrameRole::Reply || role == FrameRole::Exception;
     if (answer && m_awaited && length >= 2 &&
-        mayAnswer(bytesOf(m_awaited->bytes), f.address(), f.function())) {
+        (awaitedReply || mayAnswer(bytesOf(m_awaited->bytes), f.address(), f.function()))) {
         f.answers = m_awaited->seq;
         const qint64 turnaround = std::max<qint64>(0, f.firstUs - m_awaited->lastUs);
         f.latencyMs = double(turnaround) / 1000.0;
@@ -333,6 +334,44 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
                   Verdict{take < want ? VerdictKind::Length : VerdictKind::Crc, 0});
         return take;
     }
+    if (length >= 4 && !exception && !knownFunction(function) && plausibleRequestAddress(b[0])) {
+        // A function no table names, ended by silence or the next sound frame, or where its
+        // CRC ends it when garbled bytes follow (its exception, cut or flipped); its exception
+        // may follow. Without its CRC it is told from noise by nothing.
+        int end = 0;
+        for (int k = 4; k <= std::min(length, kMaxRtuFrame) && end == 0; ++k)
+            if (crcSoundAt(b, k))
+                end = k;
+        if (end > 0) {
+            endAwaited();
+            m_answered.reset();
+            emitFrame(end, FrameRole::Unknown, Verdict{VerdictKind::Sound, 0});
+            m_awaited = m_out.last();
+            return end;
+        }
+    }
+    // The awaited reply with its address or its function garbled (a flipped bit touches one
+    // byte): the bytes its request gave it are there, and a request of that function would
+    // have another length.
+    if (m_awaited && !replyFollows && length >= 2) {
+        const quint8 *r = bytesOf(m_awaited->bytes);
+        const auto oneBit = [](quint8 x, quint8 y) { return std::popcount(quint8(x ^ y)) == 1; };
+        const bool addressHeld = b[0] == r[0];
+        const bool functionHeld = (function & ~kExceptionBit) == r[1];
+        const bool oneFlip = addressHeld
+                                 ? oneBit(function, r[1]) || oneBit(function, r[1] | kExceptionBit)
+                                 : oneBit(b[0], r[0]);
+        const std::optional<int> want = functionHeld && exception
+                                            ? std::optional<int>(kExceptionFrame)
+                                            : predictedReplyLength(r, int(m_awaited->bytes.size()));
+        const auto asRequest = requestLength(b, length);
+        if (addressHeld != functionHeld && oneFlip && want && spanTo(*want, stretch) == *want &&
+            (!asRequest || asRequest->length != *want)) {
+            emitFrame(*want, exception ? FrameRole::Exception : FrameRole::Reply,
+                      Verdict{VerdictKind::Crc, 0}, true);
+            return *want;
+        }
+    }
     if (length >= 4 && !exception && plausibleRequestAddress(b[0])) {
         // A whole request of its shape whose CRC fails; a master writes requests whole, so
         // fewer bytes are not one.
@@ -344,16 +383,6 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
             emitFrame(shape->length, FrameRole::Request, Verdict{VerdictKind::Crc, 0});
             return shape->length;
         }
-    }
-    if (length >= 4 && length <= kMaxRtuFrame && !exception && !knownFunction(function) &&
-        crcSoundAt(b, length)) {
-        // A function no table names, ended by silence or the next sound frame; its exception
-        // may follow. Without its CRC it is told from noise by nothing.
-        endAwaited();
-        m_answered.reset();
-        emitFrame(length, FrameRole::Unknown, Verdict{VerdictKind::Sound, 0});
-        m_awaited = m_out.last();
-        return length;
     }
     // Noise up to a frame of an unknown function that the silence ends, if one is there.
     int noise = length;

@@ -75,7 +75,8 @@ private:
     int spanTo(int want, int stretch) const;
     const BusFrame *answerable(int p) const;
     bool echoInTime(const BusFrame &request, int p) const;
-    void emitFrame(int length, FrameRole role, Verdict verdict);
+    // awaitedReply: the reply to the awaited request whatever its header says (garbled).
+    void emitFrame(int length, FrameRole role, Verdict verdict, bool awaitedReply = false);
     void drop(int length);
     bool silentBefore(int i) const;
     void resetScan();

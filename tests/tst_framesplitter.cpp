@@ -98,6 +98,19 @@ void TestFrameSplitter::frames_data()
         << QStringList{"0:" + req, "2:01 03 05 02 BC 00 00 3A 6F", "0:" + req9}
         << QStringList{"request ok " + req, "reply crc 01 03 05 02 BC 00 00 3A 6F answers 1",
                        "request ok " + req9};
+    QTest::newRow("reply with its address flipped")
+        << QStringList{"0:" + req, "2:09 03 04 02 BC 00 00 3A 6F", "3:" + req9}
+        << QStringList{"request ok " + req, "reply crc 09 03 04 02 BC 00 00 3A 6F answers 1",
+                       "request ok " + req9};
+    QTest::newRow("reply with its address flipped, a longer one")
+        << QStringList{"0:01 03 00 04 00 03 44 0A", "2:03 03 06 00 65 00 01 27 94 26 E2",
+                       "7:" + req}
+        << QStringList{"request ok 01 03 00 04 00 03 44 0A",
+                       "reply crc 03 03 06 00 65 00 01 27 94 26 E2 answers 1", "request ok " + req};
+    QTest::newRow("unknown function, its exception flipped")
+        << QStringList{"0:01 41 00 00 00 01 FC 05", "2:01 C1 01 A0 50", "30:" + req}
+        << QStringList{"unknown ok 01 41 00 00 00 01 FC 05",
+                       "exception crc 01 C1 01 A0 50 answers 1", "request ok " + req};
     QTest::newRow("reply cut short, then silence and a request")
         << QStringList{"0:" + req, "2:01 03 04 02 BC", "40:" + req9}
         << QStringList{"request ok " + req, "reply length 01 03 04 02 BC answers 1",
@@ -117,6 +130,10 @@ void TestFrameSplitter::frames_data()
         << QStringList{"0:01 41 00 00 00 01 FC 05", "0:" + req, "2:" + rep}
         << QStringList{"unknown ok 01 41 00 00 00 01 FC 05", "request ok " + req,
                        "reply ok " + rep + " answers 2"};
+    QTest::newRow("unknown function after a request nobody answered")
+        << QStringList{"0:" + req9, "60:09 41 00 00 00 01 FD 4D", "60:" + req9}
+        << QStringList{"request ok " + req9, "unknown ok 09 41 00 00 00 01 FD 4D",
+                       "request ok " + req9};
     QTest::newRow("unknown function twice, nobody answers")
         << QStringList{"0:09 41 00 00 00 01 FD 4D", "60:09 41 00 00 00 01 FD 4D"}
         << QStringList{"unknown ok 09 41 00 00 00 01 FD 4D", "unknown ok 09 41 00 00 00 01 FD 4D"};
