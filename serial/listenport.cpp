@@ -77,6 +77,7 @@ ListenOpenError ListenPort::open(const QString &device, qint32 baud)
 {
     close();
     m_device = device;
+    m_holdBack = std::chrono::microseconds(0);
     const PortDeviceParse parsed = parsePortDevice(device);
     if (!parsed.ok())
         return {CommError::BadDevice, false, device};
@@ -87,6 +88,8 @@ ListenOpenError ListenPort::open(const QString &device, qint32 baud)
             return {e, false, device};
         m_onNetwork = true;
         m_net.setBytesOwed(1);
+        // A network hands a line's bytes on as it likes: its allowance is the port's hold-back.
+        m_holdBack = NetPort::kNetworkAllowance;
         return {};
     }
     // The lock first: a port of this machine that holds the device keeps its line as it is.

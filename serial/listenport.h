@@ -52,7 +52,8 @@ public:
     void close();
     bool isOpen() const;
     QString device() const { return m_device; }
-    // What a USB adapter holds bytes back (its latency timer); zero where none is known.
+    // What the port may hold bytes back: a USB adapter's latency timer, a network's allowance;
+    // zero where none is known.
     std::chrono::microseconds holdBack() const { return m_holdBack; }
     // The serial port as it was opened, for a look at its settings.
     const QSerialPort &serialPort() const { return m_serial; }

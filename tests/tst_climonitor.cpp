@@ -383,7 +383,7 @@ void TestCliMonitor::deviceServerStream()
     socat.waitForFinished(10000);
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> heard = jsonLines(run.out);
-    QCOMPARE(heard.size(), 2);
+    QVERIFY2(heard.size() == 2, qPrintable(run.out));
     QCOMPARE(heard[0]["hex"].toString(), QString("01 03 00 00 00 02 C4 0B"));
     QCOMPARE(heard[1]["role"].toString(), QString("reply"));
     QCOMPARE(heard[1]["answers"].toInt(), 1);
