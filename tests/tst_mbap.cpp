@@ -163,6 +163,14 @@ void TstMbap::reader_data()
     QTest::newRow("length above any frame")
         << replies << QList<QByteArray>{hex("00 05 00 00 01 00 01 03 04")}
         << QStringList{"length 00 05 00 00 01 00 01 03 04"} << 0;
+    // At the limits: the longest PDU (253 bytes, length 254) is one frame; one more is none.
+    const QByteArray longest = hex("2B") + QByteArray(252, '\x11');
+    QTest::newRow("length 254, the longest PDU")
+        << replies << QList<QByteArray>{hex("00 09 00 00 00 FE 01") + longest}
+        << QStringList{"ok 9 1 " + spaced(longest)} << 0;
+    QTest::newRow("length 255, longer than any PDU")
+        << replies << QList<QByteArray>{hex("00 09 00 00 00 FF 01") + longest + hex("11")}
+        << QStringList{"length " + spaced(hex("00 09 00 00 00 FF 01") + longest + hex("11"))} << 0;
     QTest::newRow("a header in pieces")
         << replies << QList<QByteArray>{hex("00 05 00"), hex("00 00 07 01")} << QStringList{} << 7;
 
