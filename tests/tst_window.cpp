@@ -2,6 +2,7 @@
 #include "app/form/linewidget.h"
 #include "app/form/mainwindow.h"
 #include "app/stream/trafficwindow.h"
+#include "features/bus/sensorprobe.h"
 #include "features/form/formlayout.h"
 #include "features/form/lineuse.h"
 #include "features/form/vendor.h"
@@ -1049,6 +1050,20 @@ void TstWindow::staleReadingsMarkedBesideTheBox()
     const QTime now = QTime::currentTime();
     const QStringList answeredAt{now.toString(QStringLiteral("HH:mm:ss")),
                                  now.addSecs(-1).toString(QStringLiteral("HH:mm:ss"))};
+
+    // Requests of another user of the line (a watch's read, a scan's probe) that get no reply
+    // say nothing of the window's readings: only its own queries do.
+    int unanswered = 0;
+    for (const qint16 kind : {ReplyKind::Measurement, ReplyKind::Probe}) {
+        Reply *probe = rig.window->controller().transport().send(
+            SensorProbe::measurementRead(0x11, SensorProbe::kSweepCount, kind),
+            Allowance{std::chrono::milliseconds(100), 0}, rig.window.get());
+        connect(probe, &Reply::finished, this,
+                [&unanswered, probe] { unanswered += !probe->result().answered(); });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(unanswered, 2, 10000);
+    QVERIFY(!mark->isVisibleTo(rig.window.get()));
+    QCOMPARE(ph->toolTip(), QString());
 
     // The sensor falls silent: once the query's wait ends, the last value is marked stale.
     QVERIFY(sim.command("silent on"));
