@@ -132,6 +132,11 @@ void TstProbe::windowRequestTakesTheLine()
     QCOMPARE(stream[5].verdict->word(), QStringLiteral("late"));
     QVERIFY(stream[5].readings.isEmpty());
     QCOMPARE(rig.text("txtState"), QString());
+    // The same reply again: late once, then bytes nothing awaits.
+    QVERIFY(rig.pty.write(hex("110304030200004A76")));
+    QVERIFY(QTest::qWaitFor([&] { return stream.size() == 7; }, 5000));
+    QCOMPARE(stream[6].verdict->word(), QStringLiteral("unexpected"));
+    QCOMPARE(rig.text("txtState"), QString());
 
     // The window's next query has the line again: its reply is decoded as always.
     QVERIFY(rig.c().click("comDoOnce"));
