@@ -54,6 +54,7 @@ private slots:
     void windowPollingHeldOff_data();
     void windowPollingHeldOff();
     void tagsFromTheRecords();
+    void staleMarkFollowsTheLastRead();
 };
 
 void TstWatch::sensorsReadInTurn_data()
@@ -274,6 +275,33 @@ void TstWatch::tagsFromTheRecords()
     QCOMPARE(tags(on(4, 19200, 17)), QString()); // at another rate: not the same sensor
     QCOMPARE(tags(on(4, 9600, 3)), QStringLiteral("PH-3"));
     QCOMPARE(tags(on(4, 9600, 5)), QString());
+}
+
+void TstWatch::staleMarkFollowsTheLastRead()
+{
+    // A read without a sound reply marks the row's values as older; the next sound read
+    // clears the mark.
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "19200", "--address", "3", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    QCOMPARE(rig.port().setSettings(QStringLiteral("19200,N,8,1")), CommError::None);
+    Watch watch(rig.c().transport(), rig.port());
+    watch.setPeriod(std::chrono::milliseconds(100));
+    watch.add(SensorId{SensorLine{4, 19200}, 3});
+    QVERIFY(watch.start());
+    const WatchedSensor &row = watch.sensors()[0];
+    QVERIFY(QTest::qWaitFor([&] { return row.replies >= 1; }, 30000));
+    QVERIFY(!row.stale);
+    QVERIFY(sim.command("silent on"));
+    QVERIFY(QTest::qWaitFor([&] { return row.failures >= 1; }, 30000));
+    QVERIFY(row.stale);
+    QCOMPARE(textOf(row.ph), QStringLiteral("7.00")); // the last one read, still shown
+    const quint64 before = row.replies;
+    QVERIFY(sim.command("silent off"));
+    QVERIFY(QTest::qWaitFor([&] { return row.replies > before; }, 30000));
+    QVERIFY(!row.stale);
+    watch.stop();
 }
 
 QTEST_GUILESS_MAIN(TstWatch)
