@@ -23,6 +23,9 @@ class TstWindowRequest : public QObject {
 private slots:
     void endsWithItsOwnReply_data();
     void endsWithItsOwnReply();
+    void itsAllowanceIsItsOwn();
+    void closedPortIsSaidSo_data();
+    void closedPortIsSaidSo();
 };
 
 void TstWindowRequest::endsWithItsOwnReply_data()
@@ -105,6 +108,53 @@ void TstWindowRequest::endsWithItsOwnReply()
         QCOMPARE(answer.bytes, hex(reply));
     QCOMPARE(calls, 1);
     QVERIFY(requests.idle());
+}
+
+void TstWindowRequest::itsAllowanceIsItsOwn()
+{
+    // A request with an allowance of its own (the assistant's, short) leaves the window's
+    // allowance as it was: the window's next query to a silent sensor waits for all of it.
+    LinkRig rig;
+    QVERIFY(rig.load());
+    const std::chrono::milliseconds windowAllowance(1500);
+    rig.c().cycle().setAllowance(windowAllowance);
+    WindowRequest requests(rig.c(), std::chrono::milliseconds(100));
+    std::optional<Result> got;
+    requests.send(Control("cmdREADS"), [&](Result r, const Exchange &) { got = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 10000);
+    QCOMPARE(int(*got), int(Result::NoReply));
+
+    std::optional<TransactionResult> query;
+    QObject::connect(&rig.c().cycle(), &RequestCycle::sent, &rig.c().cycle(), [&](Reply *reply) {
+        QObject::connect(reply, &Reply::finished, reply, [&, reply] { query = reply->result(); });
+    });
+    QVERIFY(rig.c().click("comDoOnce"));
+    QTRY_VERIFY_WITH_TIMEOUT(query.has_value(), 20000);
+    QVERIFY(!query->answered());
+    QVERIFY2(query->waitedMs >= double(windowAllowance.count()),
+             qPrintable(QString::number(query->waitedMs)));
+}
+
+void TstWindowRequest::closedPortIsSaidSo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("the coefficient read") << "cmdREADS";
+    QTest::newRow("a measurement") << "comDoOnce";
+}
+
+void TstWindowRequest::closedPortIsSaidSo()
+{
+    // A read on a closed port: the port is not open, never a word of the link fields.
+    QFETCH(QString, button);
+    LinkRig rig;
+    QVERIFY(rig.load());
+    QCOMPARE(rig.port().setPortOpen(false), CommError::None);
+    WindowRequest requests(rig.c(), std::chrono::milliseconds(100));
+    std::optional<Result> got;
+    requests.send(Control(button), [&](Result r, const Exchange &) { got = r; });
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 10000);
+    QCOMPARE(int(*got), int(Result::PortClosed));
+    QCOMPARE(describe(*got), QStringLiteral("the port is not open"));
 }
 
 QTEST_GUILESS_MAIN(TstWindowRequest)
