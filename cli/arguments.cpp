@@ -694,8 +694,8 @@ constexpr OptionSpec kOptions[] = {
      "pseudo-terminals and network ports)"},
     {"adapter-echo", "auto|on|off", kAll, setLineSetting<&Arguments::adapterEcho>,
      "skip a two-wire adapter's echo of each request (auto:\n"
-     "where its content or time tells; on: expected before\n"
-     "every reply)"},
+     "learned from a read, one more before a write; on:\n"
+     "expected before every reply)"},
     {"verbose", nullptr, kAll, setFlag<&Arguments::verbose>,
      "every request and reply in hexadecimal on stderr"},
     {"json", nullptr, kAll, setFlag<&Arguments::json>,

@@ -157,6 +157,9 @@ int Session::openPort()
     m_controller->cycle().setRetries(m_args.retries);
     transport.setLineTiming(m_args.lineTiming);
     transport.setAdapterEcho(m_args.adapterEcho);
+    // A script's requests follow the line's rules: one at a time, stale replies waited out,
+    // the adapter's echo learned.
+    transport.setDisciplined(true);
     if (!m_args.trace.isEmpty()) {
         m_trace = std::make_unique<TrafficTrace>(transport);
         if (const WriteError e = m_trace->open(m_args.trace); !e.ok()) {
@@ -288,7 +291,7 @@ Session::Wait Session::waitForReply(Reply &reply)
         return Wait::Exception;
     case TransactionResult::Outcome::NotWritten:
         m_refusal = r.reason;
-        return Wait::NotWritten;
+        return r.echoUnknown ? Wait::EchoUnknown : Wait::NotWritten;
     case TransactionResult::Outcome::NoReply:
     case TransactionResult::Outcome::Unsound:
     case TransactionResult::Outcome::Aborted:
@@ -329,6 +332,10 @@ int Session::request(const Control &button, std::optional<int> retries)
     case Wait::NotWritten:
         note(Cli::tr("the request did not go out on %1: %2").arg(m_deviceLabel, m_refusal));
         return ExitCode::PortFailed;
+    case Wait::EchoUnknown:
+        note(Cli::tr("the write was not sent on %1: %2").arg(m_deviceLabel, m_refusal));
+        hint(Cli::tr("check --address and the line, or give --adapter-echo on or off"));
+        return ExitCode::NoReply;
     case Wait::ClosedByPeer:
         note(m_closedBy);
         return ExitCode::PortFailed;

@@ -26,7 +26,15 @@ public:
 
 private:
     int runCommand();
-    enum class Wait { Reply, Exception, Timeout, DeviceLost, NotWritten, ClosedByPeer };
+    enum class Wait {
+        Reply,
+        Exception,
+        Timeout,
+        DeviceLost,
+        NotWritten,
+        ClosedByPeer,
+        EchoUnknown
+    };
 
     int openPort();
     // Clicks a request command and waits for its sound reply; its reply sends it again, as

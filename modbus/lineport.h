@@ -54,6 +54,9 @@ public:
     // Whether bytes cross a real line at that rate, so a reply cannot be complete sooner than
     // its bytes take (a UART); false for pseudo-terminals and network ports.
     virtual bool hasLineTiming() const = 0;
+    // Whether the port itself pairs each reply with its request (Modbus TCP's transaction id),
+    // so that no reply is ever taken for another request's.
+    virtual bool pairsReplies() const { return false; }
     // Added to every wait on this port: what a USB adapter holds bytes back (its latency
     // timer), a network's allowance.
     virtual std::chrono::microseconds addedLatency() const = 0;
@@ -81,6 +84,9 @@ signals:
     // (reason: why it went down).
     void refused(const QByteArray &bytes, LinePort::Refusal why);
     void linkChanged(LinePort::Link link, const QString &reason);
+    // The port was opened, or its device or rate changed: what was learned of the line (an
+    // adapter's echo) may not hold any more.
+    void lineChanged();
     // The connection broke while the port stays open (it reconnects at the next write): what
     // came of a reply is all that will come of it.
     void interrupted(const QString &reason);

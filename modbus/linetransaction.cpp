@@ -6,6 +6,8 @@ using std::chrono::nanoseconds;
 
 namespace {
 constexpr int kRequestLength = 8;
+constexpr quint8 kAddressReadFunction = 0x25; // the address change's own answer carries it
+constexpr quint8 kExceptionFlag = 0x80;
 } // namespace
 
 LineTransaction::LineTransaction(const SendBuf &request, const LineRules &rules,
@@ -16,7 +18,29 @@ LineTransaction::LineTransaction(const SendBuf &request, const LineRules &rules,
       m_rules(rules), m_length(awaitedLength(request))
 {
     m_deadline = lineTime(kRequestLength + m_length, m_rules.rate) + allowance + m_rules.latency;
-    m_target = m_length;
+    m_target = firstOwed(request);
+}
+
+int LineTransaction::firstOwed(const SendBuf &request)
+{
+    // An exception is the shortest whole answer: once its bytes are in, the frame's first
+    // bytes tell how long it is.
+    return std::min(awaitedLength(request), kExceptionLength);
+}
+
+int LineTransaction::frameLength(const QByteArray &frame) const
+{
+    if (frame.size() < 2)
+        return m_length;
+    const quint8 function = quint8(frame[1]);
+    if (function == quint8(m_request[1] | kExceptionFlag))
+        return kExceptionLength;
+    if (isAddressChangeRequest(m_request) && function == kAddressReadFunction)
+        return kAddressChangeAnswerLength;
+    if (frame.size() >= 3 && replyShape(m_request) == ReplyShape::RegisterRead &&
+        function == m_request[1])
+        return 5 + quint8(frame[2]); // address, function, count, the registers, CRC
+    return m_length;
 }
 
 nanoseconds LineTransaction::earliest(int length) const
@@ -41,8 +65,14 @@ bool LineTransaction::early(int length, nanoseconds at) const
 
 bool LineTransaction::complete(const QByteArray &frame) const
 {
-    return frame.size() >= m_length || isExceptionReply(m_request, frame) ||
-           isAddressChangeAnswer(m_request, frame);
+    if (frame.size() >= m_length || isExceptionReply(m_request, frame) ||
+        isAddressChangeAnswer(m_request, frame))
+        return true;
+    // A frame of the length its own first bytes give, sealed by a sound CRC, is all of it
+    // (a reply of another byte count, an exception from another address): no silence is
+    // waited for.
+    const int length = frameLength(frame);
+    return frame.size() == length && frameCrcSound(frame);
 }
 
 Verdict LineTransaction::judgeUnsound(const QByteArray &frame) const
@@ -71,8 +101,9 @@ bool LineTransaction::skipEcho(nanoseconds at, Look look, QList<Piece> &out)
     if (m_echoSkipped || m_rules.adapterEcho == LineSetting::Off)
         return true;
     if (m_held.size() < kRequestLength) {
-        // What came so far may be the start of the echo: wait for the rest of it.
-        if (look == Look::Count && m_requestBytes.startsWith(m_held)) {
+        // What came so far may be the start of the echo: wait for the rest of it, which an
+        // adapter that hands bytes on in chunks holds back past a silence.
+        if (look != Look::Deadline && m_requestBytes.startsWith(m_held)) {
             m_target = m_held.size() < std::min(kRequestLength, m_length)
                            ? std::min(kRequestLength, m_length)
                            : kRequestLength;
@@ -84,7 +115,7 @@ bool LineTransaction::skipEcho(nanoseconds at, Look look, QList<Piece> &out)
         out.append(Piece{m_held.left(kRequestLength), Verdict{VerdictKind::Echo}, false});
         m_held.remove(0, kRequestLength);
         m_echoSkipped = true;
-        m_target = m_length;
+        m_target = firstOwed(m_request);
     }
     return true;
 }
@@ -110,7 +141,7 @@ QList<LineTransaction::Piece> LineTransaction::take(const QByteArray &bytes, nan
             if (!complete(frame)) {
                 if (look != Look::Deadline && !mayComplete && mayStartReply(m_request, frame)) {
                     mayComplete = true;
-                    m_target = start + m_length;
+                    m_target = start + std::max(frameLength(frame), int(frame.size()) + 1);
                 }
                 continue;
             }
@@ -120,7 +151,7 @@ QList<LineTransaction::Piece> LineTransaction::take(const QByteArray &bytes, nan
             if (start > 0)
                 out.append(Piece{m_held.left(start), Verdict{VerdictKind::Noise}, false});
             m_held.clear();
-            m_target = m_length;
+            m_target = firstOwed(m_request);
             if (early(int(frame.size()), at)) {
                 // Whole before the request and a reply could cross the line: another
                 // request's reply, late, or the line's own echo; the wait goes on.
@@ -143,7 +174,7 @@ QList<LineTransaction::Piece> LineTransaction::take(const QByteArray &bytes, nan
         const Verdict verdict = judgeUnsound(m_held);
         out.append(Piece{m_held, verdict, true});
         m_held.clear();
-        m_target = m_length;
+        m_target = firstOwed(m_request);
         // Another request's reply, late, says nothing of this one's.
         m_framed = m_framed || verdict.kind != VerdictKind::Late;
     }

@@ -55,6 +55,9 @@ public:
 
     // The bytes still to come before the next look is worth it.
     int owed() const;
+    // What the port is to gather before the first look: an exception's 5 bytes, or fewer
+    // for a shorter reply. The frame's first bytes then say how long it is.
+    static int firstOwed(const SendBuf &request);
     // The bytes taken and not yet judged.
     int held() const { return int(m_held.size()); }
 
@@ -69,6 +72,9 @@ private:
     bool skipEcho(std::chrono::nanoseconds at, Look look, QList<Piece> &out);
     bool isAdapterEcho(std::chrono::nanoseconds at) const;
     bool complete(const QByteArray &frame) const;
+    // The length a frame's first bytes give it (an exception's 5, a read's 5 + its byte count,
+    // the address change's own 6-byte answer); the awaited length while they do not tell.
+    int frameLength(const QByteArray &frame) const;
     bool early(int length, std::chrono::nanoseconds at) const;
 
     // The verdict of held bytes that cannot become a sound frame any more.

@@ -37,6 +37,7 @@ void SilenceWatch::start(int owed, int held, bool afterRequest)
     const double gapMs = double(frameGap(m_port).count()) / 1000.0;
     m_gapMs = int(std::ceil(gapMs));
     m_count = -1;
+    m_grewNs = 0;
     // The first look when the shortest frame worth it (an exception, 5 bytes) could have
     // crossed the line after a request: a whole reply usually raises its event before that.
     constexpr int kShortestFrame = 5;
@@ -64,6 +65,9 @@ void SilenceWatch::check()
     m_timer.setInterval(m_gapMs);
     if (count != m_count) {
         m_count = count; // still arriving
+        m_grewNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count();
         return;
     }
     m_timer.stop();

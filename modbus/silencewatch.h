@@ -21,6 +21,9 @@ public:
     // request and the shortest reply could have crossed the line, else after one silence.
     void start(int owed, int held, bool afterRequest);
     void stop() { m_timer.stop(); }
+    // When the last look found more bytes than the one before (steady clock, ns): the time the
+    // frame that the silence ends was last seen growing. 0 before any.
+    qint64 lastGrowthNs() const { return m_grewNs; }
 
     // The silence that ends a frame on this port: 3.5 characters of 10 bits (at least 1.75 ms,
     // as RTU fixes above 19200 baud), plus what an adapter or a network may hold bytes back.
@@ -38,4 +41,5 @@ private:
     int m_held = 0;
     int m_count = -1; // bytes seen at the last look
     int m_gapMs = 0;
+    qint64 m_grewNs = 0;
 };

@@ -32,6 +32,9 @@ struct TransactionResult {
     bool lost = false;
     // NotWritten, or lost: the port's own words.
     QString reason;
+    // NotWritten: a write on a port whose echo auto had not settled, and the read sent first
+    // to settle it got no sound reply (the reason says so).
+    bool echoUnknown = false;
     // The times its frame was written (retries included).
     int tries = 0;
     // Its wait ended without an answer and its request is written again: not its reply's end.

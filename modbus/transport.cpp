@@ -41,6 +41,14 @@ Transport::Transport(LinePort &port, QObject *parent)
     // A coarse timer may fire 5 % late; the deadline is the line's time, to the millisecond.
     m_deadline.setTimerType(Qt::PreciseTimer);
     connect(&m_deadline, &QTimer::timeout, this, &Transport::onDeadline);
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        if (m_unanswered)
+            m_unanswered->settled = true;
+        startQueued();
+    });
+    // Another adapter may be on the line now.
+    connect(&m_port, &LinePort::lineChanged, this, [this] { m_echoLearned.reset(); });
 }
 
 Transport::~Transport()
@@ -59,6 +67,8 @@ LineRules Transport::lineRules() const
     rules.lineTiming = m_lineTiming == LineSetting::Auto ? m_port.hasLineTiming()
                                                          : m_lineTiming == LineSetting::On;
     rules.adapterEcho = m_adapterEcho;
+    if (m_adapterEcho == LineSetting::Auto && m_echoLearned)
+        rules.adapterEcho = *m_echoLearned ? LineSetting::On : LineSetting::Off;
     rules.latency = m_port.addedLatency();
     return rules;
 }
@@ -105,6 +115,7 @@ bool Transport::write(Reply &reply, LineRequest request)
                &reply, std::move(request), writtenNs, previous, std::nullopt});
     const Exchange tx = record(Exchange::Direction::Tx, bytesOf(frame), writtenNs);
     m_flight->writtenWallMs = tx.wallMs;
+    m_flight->lastBytesNs = writtenNs;
     m_flight->writtenUtcOffsetS = tx.utcOffsetS;
     const auto deadline = m_flight->txn.deadline();
     const qint64 leftNs = writtenNs + deadline.count() - steadyNowNs();
@@ -123,17 +134,36 @@ Reply *Transport::makeReply(LineRequest &request, Allowance allowance, QObject *
     return new Reply(*this, request.frame, request.cmdType, allowance, owner);
 }
 
-void Transport::refuse(Reply &reply)
+bool Transport::echoUnsettled(const SendBuf &request) const
+{
+    return m_adapterEcho == LineSetting::Auto && !m_echoLearned &&
+           replyShape(request) == ReplyShape::WriteEcho;
+}
+
+Transport::Queued Transport::echoRead(const SendBuf &write, std::chrono::milliseconds allowance)
+{
+    // The first register of the write's sensor: harmless, and answered by every sensor.
+    LineRequest read;
+    read.cmdType = ReplyKind::Probe;
+    read.frame = {write[0], 0x03, 0x00, 0x00, 0x00, 0x01};
+    Reply *reply = makeReply(read, Allowance{allowance, 0}, this);
+    connect(reply, &Reply::finished, reply, &QObject::deleteLater);
+    return Queued{reply, std::move(read)};
+}
+
+void Transport::refuse(Reply &reply, const QString &echoUnknown)
 {
     TransactionResult result;
     result.request = reply.request();
     result.cmdType = reply.cmdType();
     result.tries = reply.m_result.tries;
     result.outcome = TransactionResult::Outcome::NotWritten;
+    result.echoUnknown = !echoUnknown.isEmpty();
     const QString portSays = m_port.writeRefusal();
-    result.reason = !portSays.isEmpty() ? portSays
-                    : !m_port.isOpen()  ? tr("the port is not open")
-                                        : tr("the port refused the bytes");
+    result.reason = result.echoUnknown    ? echoUnknown
+                    : !portSays.isEmpty() ? portSays
+                    : !m_port.isOpen()    ? tr("the port is not open")
+                                          : tr("the port refused the bytes");
     result.lost = !m_port.isOpen();
     // The stream says what did not go, and why: nothing was sent.
     Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
@@ -150,6 +180,21 @@ void Transport::refuse(Reply &reply)
 
 Reply *Transport::sendNow(const LineRequest &request, Allowance allowance, QObject *owner)
 {
+    // One request on the line at a time, the line's own rules for each. A window's request
+    // still waiting for the line is replaced by the next, as the window replaces it.
+    if (m_disciplined) {
+        std::vector<Reply *> replaced;
+        for (const Queued &q : m_queued)
+            if (q.replaceable)
+                replaced.push_back(q.reply);
+        for (Reply *r : replaced)
+            r->abort();
+        Reply *reply = send(request, allowance, owner);
+        for (Queued &q : m_queued)
+            if (q.reply == reply)
+                q.replaceable = true;
+        return reply;
+    }
     if (m_flight)
         cutShort();
     LineRequest sealed = request;
@@ -179,7 +224,7 @@ void Transport::startQueued()
         this,
         [this] {
             m_startQueued = false;
-            if (m_flight || m_queued.empty())
+            if (m_flight || m_queued.empty() || m_settle.isActive())
                 return;
             Queued next = std::move(m_queued.front());
             m_queued.pop_front();
@@ -188,13 +233,41 @@ void Transport::startQueued()
         Qt::QueuedConnection);
 }
 
+bool Transport::settleFirst()
+{
+    if (!m_unanswered || m_unanswered->settled || !m_port.isOpen() || lineRules().lineTiming ||
+        m_port.pairsReplies())
+        return false;
+    // Without line timing a stale reply cannot be told by its time: it is waited out.
+    m_settle.start(m_unanswered->allowance);
+    return true;
+}
+
 void Transport::startNext(Queued queued)
 {
     Reply &reply = *queued.reply;
+    if (settleFirst()) {
+        m_queued.push_front(std::move(queued));
+        return;
+    }
+    if (echoUnsettled(reply.request())) {
+        if (!queued.echoRead) {
+            queued.echoRead = true;
+            Queued read = echoRead(reply.request(), reply.m_allowance.time);
+            m_queued.push_front(std::move(queued));
+            return startNext(std::move(read));
+        }
+        // The read got no sound reply: nothing tells the sensor's confirmation from the
+        // adapter's echo, so the write does not go.
+        refuse(reply, tr("whether the port echoes each request is not known, and a read of "
+                         "address %1 to learn it got no sound reply")
+                          .arg(reply.request()[0]));
+        return startQueued();
+    }
     if (m_port.isOpen()) {
         // Each step may be refused; the write says whether the port took the request.
         m_port.discardInput();
-        m_port.setBytesOwed(awaitedLength(reply.request()));
+        m_port.setBytesOwed(LineTransaction::firstOwed(reply.request()));
     }
     if (!m_port.isOpen() || !write(reply, std::move(queued.request))) {
         // Not written: its result says so at once, and the next one may go.
@@ -258,11 +331,24 @@ void Transport::look(LineTransaction::Look why)
     // reply's end), taken at the next look.
     const QByteArray bytes = m_port.takeReceived();
     const qint64 now = steadyNowNs();
+    // A frame is timed by its own last byte: what the silence ended came when the line was
+    // last seen growing, not when its silence was noticed.
+    qint64 at = now;
+    if (why != LineTransaction::Look::Count) {
+        const qint64 grew = m_silence.lastGrowthNs();
+        at = bytes.isEmpty()                            ? m_flight->lastBytesNs
+             : grew > m_flight->writtenNs && grew < now ? grew
+                                                        : now;
+    }
+    if (!bytes.isEmpty())
+        m_flight->lastBytesNs = at;
     const auto pieces =
-        m_flight->txn.take(bytes, std::chrono::nanoseconds(now - m_flight->writtenNs), why);
+        m_flight->txn.take(bytes, std::chrono::nanoseconds(at - m_flight->writtenNs), why);
     const Reply *reply = m_flight->reply;
     for (const LineTransaction::Piece &piece : pieces) {
-        publish(piece, now);
+        if (piece.verdict.kind == VerdictKind::Echo)
+            m_flight->echoed = true;
+        publish(piece, at);
         if (!m_flight || m_flight->reply != reply)
             return; // a reader or listener began another request
     }
@@ -357,7 +443,10 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
                        result.tries <= reply.m_allowance.retries && m_port.isOpen();
     if (!result.answered()) {
         // The request's mark: its wait is over, with no sound reply.
-        m_unanswered = Unanswered{result.request, result.cmdType, flight.writtenNs};
+        // Only a wait that ran to its end is waited out: one cut short by the next request
+        // (the window's polling) or given up leaves the line to whoever comes.
+        m_unanswered = Unanswered{result.request, result.cmdType, flight.writtenNs,
+                                  flight.reply->m_allowance.time, cutShort || aborted};
         Exchange mark = record(Exchange::Direction::Rx, QByteArray(), now);
         mark.cmdType = flight.request.cmdType;
         mark.request = result.request;
@@ -366,6 +455,7 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
         mark.retried = retry;
         emit exchanged(mark);
     }
+    learnEcho(flight, result);
     // Idle: any byte is a stray burst to publish.
     if (m_port.isOpen())
         m_port.setBytesOwed(1);
@@ -378,6 +468,17 @@ void Transport::finish(bool cutShort, bool lost, bool aborted)
     }
     reply.finish(result);
     startQueued();
+}
+
+void Transport::learnEcho(const Flight &flight, const TransactionResult &result)
+{
+    // Only a read tells: its reply never equals its request, so its echo is known by content.
+    if (m_adapterEcho != LineSetting::Auto || replyShape(result.request) == ReplyShape::WriteEcho)
+        return;
+    if (flight.echoed)
+        m_echoLearned = true;
+    else if (result.sound() && !m_echoLearned)
+        m_echoLearned = false;
 }
 
 void Transport::belongsTo(Exchange &late, const Unanswered &unanswered) const
@@ -393,6 +494,9 @@ void Transport::publishStray()
     m_port.discardInput();
     if (bytes.isEmpty())
         return;
+    // The line is to stay silent that long after the last bytes.
+    if (m_settle.isActive())
+        m_settle.start();
     Exchange rx = record(Exchange::Direction::Rx, bytes, steadyNowNs());
     rx.verdict = Verdict{VerdictKind::Unexpected};
     // The sound reply to the request whose wait ended: it came after that wait.
@@ -432,6 +536,8 @@ void Transport::onLinkChanged(LinePort::Link link, const QString &reason)
         return; // the port closed: lost() comes next and is recorded with its reason
     Exchange e = record(Exchange::Direction::Link, QByteArray(), steadyNowNs());
     const bool up = link == LinePort::Link::Connected || link == LinePort::Link::Reconnected;
+    if (up)
+        m_echoLearned.reset(); // a new connection may reach another line
     e.verdict = Verdict{up ? VerdictKind::LinkUp : VerdictKind::LinkDown};
     if (!up)
         e.note = reason;

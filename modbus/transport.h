@@ -62,6 +62,20 @@ public:
     void setAdapterEcho(LineSetting setting) { m_adapterEcho = setting; }
     // The rules a transaction started now follows.
     LineRules lineRules() const;
+    // The line's own rules for the window's requests too (phcal-cli): each waits for the one
+    // before to end instead of cutting it short, and follows what every request of send()
+    // follows: the port gathers an exception's 5 bytes before the first look, so a frame of a
+    // fixed length ends at its length; after a request with no sound reply, on a port without
+    // line timing, the line must stay silent for that request's allowance first (a reply then
+    // is its, late); the adapter's echo is learned (see echoLearned()). Off: the window's
+    // buttons send at once, as the window always did.
+    void setDisciplined(bool on) { m_disciplined = on; }
+    bool disciplined() const { return m_disciplined; }
+    // What auto has learned of the adapter's echo since the port was opened (or its device or
+    // rate changed): a read's echo, recognisable by its content, says the port echoes, a
+    // read's sound reply without one says it does not; none while neither came. A write
+    // needs both copies on an echoing port, as with on.
+    std::optional<bool> echoLearned() const { return m_echoLearned; }
     // Who reads the stray bytes that come before any request was written.
     void setLineReader(LineRequest::Reader reader) { m_strayReader = std::move(reader); }
 
@@ -102,6 +116,8 @@ private:
         SendBuf request{};
         qint16 cmdType = 0;
         qint64 writtenNs = 0;
+        std::chrono::milliseconds allowance{0};
+        bool settled = false; // the line stayed silent that long after it
     };
     struct Flight {
         LineTransaction txn;
@@ -113,10 +129,14 @@ private:
         qint64 writtenWallMs = 0;
         int writtenUtcOffsetS = 0;
         bool pastDeadline = false; // the deadline came while a frame was still coming
+        qint64 lastBytesNs = 0;    // when the last bytes taken came
+        bool echoed = false;       // the adapter's echo came
     };
     struct Queued {
         Reply *reply = nullptr;
         LineRequest request;
+        bool replaceable = false; // a window's request: the next one replaces it
+        bool echoRead = false;    // a write after the read that was to settle the echo
     };
 
     Exchange record(Exchange::Direction direction, QByteArray bytes, qint64 ns);
@@ -126,7 +146,12 @@ private:
     void startQueued();
     void startNext(Queued queued);
     // The port would not take the bytes: the reply ends now, as not written.
-    void refuse(Reply &reply);
+    void refuse(Reply &reply, const QString &echoUnknown = {});
+    // A write whose confirmation the adapter's echo could pass for: auto has not learned
+    // whether the port echoes.
+    bool echoUnsettled(const SendBuf &request) const;
+    // The harmless read to the write's sensor that settles it, sent first.
+    Queued echoRead(const SendBuf &write, std::chrono::milliseconds allowance);
     // A reply given up or gone: off the queue, or its transaction ended now.
     void drop(Reply &reply);
 
@@ -142,6 +167,11 @@ private:
     void cutShort(bool lost, bool aborted);
     void finish(bool cutShort, bool lost, bool aborted = false);
     void publishStray();
+    // On a port without line timing, after a request with no sound reply: wait for the line
+    // to stay silent for its allowance before the next request.
+    bool settleFirst();
+    // A transaction's end teaches auto whether the port echoes.
+    void learnEcho(const Flight &flight, const TransactionResult &result);
 
     LinePort &m_port;
     SilenceWatch m_silence;
@@ -153,6 +183,9 @@ private:
     QString m_lostReason;        // why the port went away, for the replies it ends
     bool m_startQueued = false;
     QTimer m_deadline;
+    QTimer m_settle;
+    bool m_disciplined = false;
+    std::optional<bool> m_echoLearned;
     // After the transaction: its request when it got no sound reply (a sound one later is
     // late), and who reads the stray bytes until the next.
     std::optional<Unanswered> m_unanswered;

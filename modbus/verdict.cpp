@@ -8,10 +8,10 @@
 namespace {
 
 constexpr quint8 kAnyAddressQuery = 0xFA; // the address read every sensor answers
-constexpr quint8 kReadAddressFunction = 0x25;
+constexpr quint8 kAddressReadFunction = 0x25;
+constexpr quint8 kExceptionFlag = 0x80;
 constexpr quint8 kWriteSingleRegister = 0x06;
 constexpr quint8 kAddressRegisterHi = 0x0B; // the address change's register, 0B00 hex
-constexpr quint8 kExceptionFlag = 0x80;
 
 quint8 at(const QByteArray &b, qsizetype i)
 {
@@ -129,7 +129,7 @@ ReplyShape replyShape(const SendBuf &request)
 {
     if (request[1] == kWriteSingleRegister)
         return ReplyShape::WriteEcho;
-    if (request[1] == kReadAddressFunction)
+    if (request[1] == kAddressReadFunction)
         return ReplyShape::AddressRead;
     return ReplyShape::RegisterRead;
 }
@@ -147,14 +147,18 @@ int awaitedLength(const SendBuf &request)
     return 6;
 }
 
+bool isAddressChangeRequest(const SendBuf &request)
+{
+    return replyShape(request) == ReplyShape::WriteEcho && request[2] == kAddressRegisterHi &&
+           request[3] == 0x00;
+}
+
 bool isAddressChangeAnswer(const SendBuf &request, const QByteArray &bytes)
 {
-    const bool addressChange = replyShape(request) == ReplyShape::WriteEcho &&
-                               request[2] == kAddressRegisterHi && request[3] == 0x00;
-    return addressChange && bytes.size() == kAddressChangeAnswerLength &&
+    return isAddressChangeRequest(request) && bytes.size() == kAddressChangeAnswerLength &&
            crcSound(bytes, kAddressChangeAnswerLength) &&
            (at(bytes, 0) == request[0] || at(bytes, 0) == request[5]) &&
-           at(bytes, 1) == kReadAddressFunction && at(bytes, 2) == 0x01 &&
+           at(bytes, 1) == kAddressReadFunction && at(bytes, 2) == 0x01 &&
            at(bytes, 3) == request[5];
 }
 
@@ -169,13 +173,12 @@ bool mayStartReply(const SendBuf &request, const QByteArray &bytes)
 {
     // The address change's own answer comes with the address read's function code, from the
     // old address or the new.
-    const bool addressChange = replyShape(request) == ReplyShape::WriteEcho &&
-                               request[2] == kAddressRegisterHi && request[3] == 0x00;
+    const bool addressChange = isAddressChangeRequest(request);
     if (!bytes.isEmpty() && !addressMatches(request, at(bytes, 0)) &&
         !(addressChange && at(bytes, 0) == request[5]))
         return false;
     return bytes.size() < 2 || at(bytes, 1) == request[1] ||
-           (addressChange && at(bytes, 1) == kReadAddressFunction) ||
+           (addressChange && at(bytes, 1) == kAddressReadFunction) ||
            at(bytes, 1) == quint8(request[1] | kExceptionFlag);
 }
 

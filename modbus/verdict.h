@@ -71,6 +71,8 @@ inline constexpr int kExceptionLength = 5;
 // whole echo, CRC included.
 Verdict judgeReply(const SendBuf &request, const QByteArray &reply);
 
+// Whether the request changes the sensor's address: a write to register 0B00 hex.
+bool isAddressChangeRequest(const SendBuf &request);
 // Whether bytes are the sensor's own answer to an address change (a write to register 0B00
 // hex): address, 25 hex, 01, the new address, a sound CRC; sent from the old address or the
 // new one. It confirms the change as the write's echo does.

@@ -51,6 +51,7 @@ public:
     void setBytesOwed(int count) override;
     std::optional<qint32> lineRate() const override { return std::nullopt; }
     bool hasLineTiming() const override { return false; }
+    bool pairsReplies() const override { return m_device.kind == PortDevice::Kind::ModbusTcp; }
     std::chrono::microseconds addedLatency() const override { return kNetworkAllowance; }
     QString description() const override { return m_device.text(); }
 

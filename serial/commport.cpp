@@ -95,6 +95,10 @@ CommError CommPort::setSettings(const QString &settings)
     m_parity = parity;
     m_dataBits = QSerialPort::DataBits(data);
     m_stopBits = stop;
+    if (baud != m_lineChangedBaud) {
+        m_lineChangedBaud = baud;
+        emit lineChanged();
+    }
     if (m_serial.isOpen()) {
         const bool applied = m_serial.setBaudRate(m_baud) && m_serial.setParity(m_parity) &&
                              m_serial.setDataBits(m_dataBits) && m_serial.setStopBits(m_stopBits);
@@ -143,6 +147,8 @@ CommError CommPort::setPortOpen(bool open)
         m_lastOpenError = m_net.open(mapped.device);
         if (m_lastOpenError != CommError::None)
             m_onNetwork = false;
+        else
+            emit lineChanged();
         return m_lastOpenError;
     }
     // Locked before QSerialPort touches the line, so a refused open leaves the holder's line
@@ -177,6 +183,7 @@ CommError CommPort::setPortOpen(bool open)
     applyRs485Setting();
     // Looked up once: the device's kind takes the file system's links to find.
     m_uart = isUartDevice(device);
+    emit lineChanged();
     return CommError::None;
 }
 

@@ -94,6 +94,7 @@ public:
     void setBytesOwed(int count) override { setRThreshold(std::max(count, 0)); }
     std::optional<qint32> lineRate() const override;
     bool hasLineTiming() const override;
+    bool pairsReplies() const override { return m_onNetwork && m_net.pairsReplies(); }
     std::chrono::microseconds addedLatency() const override;
     QString description() const override;
 
@@ -141,5 +142,6 @@ private:
     bool m_uart = false; // the open device is a UART (line timing)
     Rs485Setting m_rs485;
     Rs485Refusal m_rs485Refusal;
-    bool m_rs485Set = false; // the open device was given RS-485 mode
+    bool m_rs485Set = false;      // the open device was given RS-485 mode
+    qint32 m_lineChangedBaud = 0; // the rate lineChanged() last told of
 };

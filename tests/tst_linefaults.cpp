@@ -48,6 +48,7 @@ private slots:
     void cases();
     void outputsAgreeOnALateReply_data();
     void outputsAgreeOnALateReply();
+    void staleReplyWaitedOutWithoutLineTiming();
 };
 
 void TstLineFaults::cases_data()
@@ -92,13 +93,15 @@ void TstLineFaults::cases_data()
     // is asked, then the old.
     QTest::newRow("the address change's CRC late and wrong: the sensor found at the new address")
         << none << QStringList{"fault crc-late-count 1"}
-        << QStringList{"change-address", "1", "5", "--timeout", "200", "--retries", "2"} << 0 << 0
-        << "5\n"
+        << QStringList{"change-address", "1",  "5", "--timeout", "200", "--retries", "2",
+                       "--adapter-echo", "off"}
+        << 0 << 0 << "5\n"
         << "only a reply with a wrong CRC" << QStringList{"crc", "none", "ok"};
     QTest::newRow("the address change's confirmation lost: the sensor found at the new address")
         << none << QStringList{"fault drop-count 1"}
-        << QStringList{"change-address", "1", "5", "--timeout", "200", "--retries", "2"} << 0 << 0
-        << "5\n"
+        << QStringList{"change-address", "1",  "5", "--timeout", "200", "--retries", "2",
+                       "--adapter-echo", "off"}
+        << 0 << 0 << "5\n"
         << "the sensor answers at address 5: the change took, its confirmation was lost"
         << QStringList{"none", "ok"};
     QTest::newRow("the address change unanswered, no sensor at either address")
@@ -108,11 +111,13 @@ void TstLineFaults::cases_data()
     QTest::newRow("the sensor's own 6-byte answer to the address change")
         << QStringList{"--address-answer", "short"} << none
         << QStringList{"change-address", "1", "5", "--json"} << 0 << 0
-        << "{\"address\":5,\"reply\":\" 01 25 01 05 D1 80\"" << QString() << QStringList{"ok"};
+        << "{\"address\":5,\"reply\":\" 01 25 01 05 D1 80\"" << QString()
+        << QStringList{"ok", "ok"}; // the read that learns the port does not echo, the answer
     QTest::newRow("the coefficient's CRC late and wrong")
         << none << QStringList{"fault crc-late-count 1"}
-        << QStringList{"write-coef", "1.00", "--no-verify", "--timeout", "200"} << 0 << 3
-        << QString() << "only a reply with a wrong CRC" << QStringList{"crc", "none"};
+        << QStringList{"write-coef", "1.00",           "--no-verify", "--timeout",
+                       "200",        "--adapter-echo", "off"}
+        << 0 << 3 << QString() << "only a reply with a wrong CRC" << QStringList{"crc", "none"};
     QTest::newRow("a reply cut short shows what came")
         << none << QStringList{"fault truncate-length 3", "fault truncate-count 1"}
         << QStringList{"measure", "--timeout", "200"} << 0 << 3 << QString()
@@ -252,6 +257,26 @@ void TstLineFaults::outputsAgreeOnALateReply()
     QCOMPARE(lines.size(), rows.size() + 1);
     for (qsizetype i = 0; i < rows.size(); ++i)
         QVERIFY2(lines[i + 1].contains(rows[i]), qPrintable(lines[i + 1]));
+}
+
+void TstLineFaults::staleReplyWaitedOutWithoutLineTiming()
+{
+    // On a pseudo-terminal nothing tells a reply's time: the first reply comes 600 ms late,
+    // after the next query's tick. That query waits for the line to stay silent for one
+    // allowance first, so the stale reply is the first query's, late, and every later query
+    // gets its own reply.
+    SimProcess sim;
+    QVERIFY(sim.start({"--noise", "0"}));
+    QVERIFY(sim.command("fault delay-ms 600"));
+    QVERIFY(sim.command("fault delay-count 1"));
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace.csv"));
+    const CliRun r = runCli({"poll", "--period", "500", "--count", "3", "--timeout", "300",
+                             "--device", sim.devicePath(), "--trace", trace});
+    QVERIFY2(r.finished && r.exitCode == 0, qPrintable(r.describe()));
+    QCOMPARE(r.out, QStringLiteral("pH=7.00\npH=7.00\n"));
+    QVERIFY2(r.err.contains(QLatin1String("poll: 3 queries: 2 sound, 1 late")), qPrintable(r.err));
+    QCOMPARE(traceVerdicts(trace), (QStringList{"none", "late", "ok", "ok"}));
 }
 
 QTEST_GUILESS_MAIN(TstLineFaults)

@@ -99,6 +99,8 @@ private slots:
     void measurementReplies_data();
     void measurementReplies();
     void exceptionFoundBySilence();
+    void exceptionTimedByItsOwnBytes_data();
+    void exceptionTimedByItsOwnBytes();
     void pausesWithinAFrame_data();
     void pausesWithinAFrame();
     void writeConfirmedByTheWholeEcho_data();
@@ -195,6 +197,42 @@ void TstReplyTrust::exceptionFoundBySilence()
     QCOMPARE(stream.received()[1].verdict->word(), QStringLiteral("length"));
     QVERIFY(stream.received()[2].isNoReplyMark());
     QCOMPARE(rig.text(Control("txtsetValue", 0)), row0);
+}
+
+void TstReplyTrust::exceptionTimedByItsOwnBytes_data()
+{
+    QTest::addColumn<int>("delayMs"); // after the request, before the exception is written
+    QTest::addColumn<QString>("verdict");
+    // The request and an exception take 27 ms at 4800 baud.
+    QTest::newRow("at once: sooner than the line allows") << 0 << "early";
+    QTest::newRow("after the line's time") << 60 << "exception:02";
+}
+
+void TstReplyTrust::exceptionTimedByItsOwnBytes()
+{
+    // The line's rules, as phcal-cli follows them: the exception ends at its five bytes, at
+    // once, and is judged by when they came, not by when a silence after them was noticed.
+    QFETCH(int, delayMs);
+    QFETCH(QString, verdict);
+    LinkRig rig;
+    QVERIFY(rig.load({}, 4800));
+    rig.c().transport().setLineTiming(LineSetting::On);
+    rig.c().transport().setDisciplined(true);
+    StreamLog stream;
+    stream.attach(rig.c().transport());
+    QVERIFY(rig.c().click("cmdREADS"));
+    QCOMPARE(rig.sent(8).size(), 8);
+    if (delayMs > 0)
+        QTest::qWait(delayMs);
+    QVERIFY(rig.pty.write(hex("018302C0F1")));
+    QTRY_VERIFY_WITH_TIMEOUT(!stream.received().isEmpty(), 5000);
+    const Exchange first = stream.received().first();
+    QCOMPARE(first.verdict->word(), verdict);
+    QVERIFY(first.latencyMs);
+    if (delayMs > 0)
+        QVERIFY2(*first.latencyMs >= delayMs, qPrintable(QString::number(*first.latencyMs)));
+    else // its own time, well before the silence after it could have been noticed
+        QVERIFY2(*first.latencyMs < 27.0, qPrintable(QString::number(*first.latencyMs)));
 }
 
 void TstReplyTrust::pausesWithinAFrame_data()

@@ -991,6 +991,14 @@
         <source>--window &quot;%1&quot;: expected seconds, 60 to 86400</source>
         <translation>--window “%1”：应为秒数，60 到 86400</translation>
     </message>
+    <message>
+        <source>the write was not sent on %1: %2</source>
+        <translation>写入未发送到 %1：%2</translation>
+    </message>
+    <message>
+        <source>check --address and the line, or give --adapter-echo on or off</source>
+        <translation>请检查 --address 和线路，或给出 --adapter-echo on 或 off</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
@@ -1771,6 +1779,10 @@
     <message>
         <source>the port refused the bytes</source>
         <translation>端口拒绝了数据</translation>
+    </message>
+    <message>
+        <source>whether the port echoes each request is not known, and a read of address %1 to learn it got no sound reply</source>
+        <translation>不知道该端口是否回送每个请求，而为了解这一点对地址 %1 的读取没有得到正确应答</translation>
     </message>
 </context>
 <context>
