@@ -57,7 +57,7 @@ std::optional<FrameLength> replyLength(const quint8 *bytes, int available)
         return FrameLength{0, 2};
     const quint8 function = bytes[1];
     if (function & kExceptionBit)
-        return FrameLength{kExceptionFrame, 2};
+        return FrameLength{kExceptionLength, 2};
     switch (function) {
     case 1:
     case 2:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modbus/framesizes.h"
+
 #include <QtGlobal>
 
 #include <optional>
@@ -12,9 +14,6 @@ struct FrameLength {
     int needs = 0;  // bytes the frame must have before its length is known
 };
 
-// The largest RTU frame: 256 bytes, address and CRC included.
-inline constexpr int kMaxRtuFrame = 256;
-inline constexpr int kExceptionFrame = 5; // address, function + 80 hex, code, CRC
 inline constexpr quint8 kExceptionBit = 0x80;
 
 // A request of this function, from its first bytes (at least `available` of them at `bytes`):

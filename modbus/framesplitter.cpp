@@ -115,7 +115,7 @@ FrameSplitter::Fit FrameSplitter::fitAt(int p, bool final) const
     if (const BusFrame *asked = answerable(p); asked && plausibleReply(b, available)) {
         predicted = true;
         if (exception) {
-            tryLength(FrameRole::Exception, kExceptionFrame, 2);
+            tryLength(FrameRole::Exception, kExceptionLength, 2);
         } else if (const auto length =
                        predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()));
                    length && echoInTime(*asked, p)) {
@@ -325,7 +325,7 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
     // it. A function no table names has none but its exception's.
     const std::optional<int> shaped =
         !asked      ? std::nullopt
-        : exception ? std::optional<int>(kExceptionFrame)
+        : exception ? std::optional<int>(kExceptionLength)
                     : predictedReplyLength(bytesOf(asked->bytes), int(asked->bytes.size()));
     if (shaped && !(replyFollows && m_awaited && asked == &*m_awaited)) {
         const int want = *shaped;

@@ -1,11 +1,12 @@
 #include "modbus/linetransaction.h"
 
+#include "modbus/framesizes.h"
+
 #include <algorithm>
 
 using std::chrono::nanoseconds;
 
 namespace {
-constexpr int kRequestLength = 8;
 constexpr quint8 kAddressReadFunction = 0x25; // the address change's own answer carries it
 constexpr quint8 kExceptionFlag = 0x80;
 } // namespace

@@ -1,5 +1,9 @@
 #include "modbus/silencewatch.h"
 
+#include "modbus/linerules.h"
+
+#include "modbus/framesizes.h"
+
 #include "modbus/lineport.h"
 
 #include <algorithm>
@@ -7,9 +11,10 @@
 
 namespace {
 // 10 bits a byte: a start bit, 8 data bits, a stop bit.
+// One byte's time on the line, in milliseconds (lineTime's rule: 10 bits a byte).
 double byteMs(std::optional<qint32> rate)
 {
-    return rate && *rate > 0 ? 10000.0 / *rate : 0.0;
+    return double(lineTime(1, rate).count()) / 1e6;
 }
 } // namespace
 
@@ -40,10 +45,8 @@ void SilenceWatch::start(int owed, int held, bool afterRequest)
     m_grewNs = 0;
     // The first look when the shortest frame worth it (an exception, 5 bytes) could have
     // crossed the line after a request: a whole reply usually raises its event before that.
-    constexpr int kShortestFrame = 5;
-    constexpr int kRequest = 8;
     const double frameMs =
-        afterRequest ? (kRequest + kShortestFrame) * byteMs(m_port.lineRate()) : 0.0;
+        afterRequest ? (kRequestLength + kExceptionLength) * byteMs(m_port.lineRate()) : 0.0;
     m_timer.start(int(std::ceil(frameMs + gapMs)));
 }
 

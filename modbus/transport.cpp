@@ -313,10 +313,9 @@ void Transport::onDeadline()
     // frame, and the whole is judged (another request's reply, late, is told as such). A line
     // that never falls silent is cut once the longest frame could have crossed it.
     if (!m_flight->pastDeadline && (m_port.available() > 0 || m_flight->txn.held() > 0)) {
-        constexpr int kLongestFrame = 256;
         m_flight->pastDeadline = true;
         const auto frameLimit =
-            lineTime(kLongestFrame, m_port.lineRate()) + 2 * SilenceWatch::frameGap(m_port);
+            lineTime(kMaxRtuFrame, m_port.lineRate()) + 2 * SilenceWatch::frameGap(m_port);
         m_deadline.start(int(std::chrono::ceil<std::chrono::milliseconds>(frameLimit).count()));
         m_silence.start(0, m_flight->txn.held(), false);
         return;

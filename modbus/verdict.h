@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modbus/framesizes.h"
 #include "modbus/sendbuf.h"
 
 #include <QByteArray>
@@ -64,8 +65,6 @@ enum class ReplyShape { RegisterRead, AddressRead, WriteEcho };
 ReplyShape replyShape(const SendBuf &request);
 // The length of the awaited reply, CRC included (a write's echo: all 8 bytes).
 int awaitedLength(const SendBuf &request);
-// The length of an exception reply: address, function | 80 hex, code, CRC.
-inline constexpr int kExceptionLength = 5;
 
 // The verdict of one frame's bytes as the reply to request. A write is confirmed only by its
 // whole echo, CRC included.

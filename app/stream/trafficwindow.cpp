@@ -1,6 +1,7 @@
 #include "app/stream/trafficwindow.h"
 
 #include "app/messageseam.h"
+#include "app/named.h"
 #include "features/stream/traffichistory.h"
 #include "features/stream/trafficstore.h"
 
@@ -66,14 +67,6 @@ public:
     }
 };
 
-QPushButton *button(const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setAccessibleDescription(name);
-    return b;
-}
-
 } // namespace
 
 TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
@@ -81,8 +74,7 @@ TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
 {
     auto *colours = new VerdictColours(this);
     colours->setSourceModel(m_history);
-    m_table->setObjectName(QStringLiteral("lstTraffic"));
-    m_table->setAccessibleDescription(m_table->objectName());
+    named(m_table, QStringLiteral("lstTraffic"));
     m_table->setModel(colours);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
@@ -93,10 +85,10 @@ TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
     m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
-    m_pause = button(QStringLiteral("cmdPause"), this);
+    m_pause = named(new QPushButton(this), QStringLiteral("cmdPause"));
     m_pause->setCheckable(true);
-    m_clear = button(QStringLiteral("cmdClear"), this);
-    m_save = button(QStringLiteral("cmdSave"), this);
+    m_clear = named(new QPushButton(this), QStringLiteral("cmdClear"));
+    m_save = named(new QPushButton(this), QStringLiteral("cmdSave"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_pause);
     buttons->addWidget(m_clear);

@@ -1,6 +1,7 @@
 #include "app/trend/trendwindow.h"
 
 #include "app/messageseam.h"
+#include "app/named.h"
 #include "app/trend/trendchartview.h"
 #include "features/stream/exchangecsv.h"
 #include "features/stream/wholefile.h"
@@ -47,13 +48,6 @@ const QColor kPhColours[] = {QColor(0x1f, 0x77, 0xb4), QColor(0x2c, 0xa0, 0x2c),
                              QColor(0x17, 0xbe, 0xcf), QColor(0x94, 0x67, 0xbd)};
 const QColor kTemperatureColours[] = {QColor(0xff, 0x7f, 0x0e), QColor(0xd6, 0x27, 0x28),
                                       QColor(0xbc, 0xbd, 0x22), QColor(0x8c, 0x56, 0x4b)};
-
-template <typename T> T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    w->setAccessibleDescription(name);
-    return w;
-}
 
 // A value range of at least minimum, with a little room above and below.
 std::pair<double, double> padded(double lo, double hi, double minimum)

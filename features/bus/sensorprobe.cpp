@@ -8,7 +8,6 @@ namespace SensorProbe {
 
 namespace {
 constexpr quint8 kReadAddressFunction = 0x25;
-constexpr int kBitsPerByte = 10; // start, 8 data, stop
 } // namespace
 
 LineRequest addressRead()
@@ -44,9 +43,9 @@ quint8 repliedAddress(const QByteArray &reply)
 std::chrono::microseconds lineWait(const SendBuf &request, int baud,
                                    std::chrono::milliseconds allowance)
 {
-    const qint64 bytes = qint64(request.size()) + awaitedLength(request);
-    const qint64 lineUs = (bytes * kBitsPerByte * 1'000'000 + baud - 1) / std::max(baud, 1);
-    return std::chrono::microseconds(lineUs) + allowance;
+    const int bytes = int(request.size()) + awaitedLength(request);
+    return std::chrono::ceil<std::chrono::microseconds>(lineTime(bytes, std::max(baud, 1))) +
+           allowance;
 }
 
 } // namespace SensorProbe
