@@ -362,7 +362,7 @@ int FrameSplitter::classifyPiece(int length, int stretch, bool replyFollows)
                                  ? oneBit(function, r[1]) || oneBit(function, r[1] | kExceptionBit)
                                  : oneBit(b[0], r[0]);
         const std::optional<int> want = functionHeld && exception
-                                            ? std::optional<int>(kExceptionFrame)
+                                            ? std::optional<int>(kExceptionLength)
                                             : predictedReplyLength(r, int(m_awaited->bytes.size()));
         const auto asRequest = requestLength(b, length);
         if (addressHeld != functionHeld && oneFlip && want && spanTo(*want, stretch) == *want &&
