@@ -422,7 +422,10 @@ void TstCalibrationWindow::recordsWindowShowsDueDatesAndDrift()
         r.utcMs = now - 200 * day; // due 20 days ago
         QVERIFY(s.add(r).ok());
     }
-    RecordsWindow w(nullptr, store);
+    // The store of the program's settings (records/store), as a team's shared one is named.
+    QSettings().setValue(QStringLiteral("records/store"), store);
+    RecordsWindow w(nullptr);
+    QSettings().remove(QStringLiteral("records/store"));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *due = find<QTableView>(w, "lstDue");

@@ -14,6 +14,12 @@ QString key(const char *name)
 
 namespace CalibrationSettings {
 
+QString storeLocation()
+{
+    const QString set = QSettings().value(QStringLiteral("records/store")).toString().trimmed();
+    return set.isEmpty() ? CalibrationStore::defaultPath() : set;
+}
+
 AssistantSettings assistant()
 {
     // A setting edited by hand to nothing or less keeps the line and the rule usable.

@@ -7,6 +7,10 @@
 // What the calibration window keeps in the program's settings, under calibration/.
 namespace CalibrationSettings {
 
+// The records store both windows use: records/store, a file or a postgresql:// URI (its
+// password from PGPASSWORD or ~/.pgpass); the program's own file when not set.
+QString storeLocation();
+
 // The assistant's settings: samplingMs, replyTimeoutMs, stableWindowMs, maxSpread,
 // maxSlopePerMinute, minPointDistance.
 AssistantSettings assistant();

@@ -40,7 +40,7 @@ CalibrationWindow::CalibrationWindow(Controller &controller, QWidget *parent,
                                      const QString &storePath)
     : QWidget(parent), m_controller(controller),
       m_store(std::make_unique<CalibrationStore>(
-          storePath.isEmpty() ? CalibrationStore::defaultPath() : storePath))
+          storePath.isEmpty() ? CalibrationSettings::storeLocation() : storePath))
 {
     m_assistant = std::make_unique<Assistant>(controller, *m_store,
                                               settings.value_or(CalibrationSettings::assistant()));

@@ -1,5 +1,6 @@
 #include "app/calibration/recordswindow.h"
 
+#include "app/calibration/calibrationsettings.h"
 #include "app/calibration/certificatesave.h"
 #include "app/calibration/driftchart.h"
 #include "app/messageseam.h"
@@ -63,7 +64,7 @@ public:
 
 RecordsWindow::RecordsWindow(QWidget *parent, const QString &storePath)
     : QWidget(parent), m_store(std::make_unique<CalibrationStore>(
-                           storePath.isEmpty() ? CalibrationStore::defaultPath() : storePath)),
+                           storePath.isEmpty() ? CalibrationSettings::storeLocation() : storePath)),
       m_table(new RecordsTable(this)), m_view(new QTableView(this)), m_due(new DueTable(this)),
       m_dueView(new QTableView(this)), m_drift(new DriftChart(this))
 {
