@@ -35,7 +35,8 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
-    bench_window bench_minimalwindow bench_scan bench_trend bench_watch bench_monitor >/dev/null
+    bench_window bench_minimalwindow bench_scan bench_trend bench_watch bench_monitor linerelay \
+    >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -227,11 +228,16 @@ start_sim pollg 19200
 dev_g=$sim_dev
 start_sim pollm 19200
 dev_m=$sim_dev
+start_sim pollk 19200
+dev_k=$sim_dev
 queries_h=0 queries_w=0 queries_m=0
 for r in $(seq "$rounds"); do
     "$bin/bench_poll" --device "$dev_h" --period 50 --seconds "$round_s" \
         --line-stamps "$work/pollh.stamps" >"$work/pollh" 2>>"$work/log" &
     ph=$!
+    "$bin/bench_poll" --device "$dev_k" --period 50 --seconds "$round_s" --health \
+        >"$work/pollk" 2>>"$work/log" &
+    pk=$!
     "$bin/bench_windowpoll" --device "$dev_w" --period 50 --seconds "$round_s" >"$work/pollw" 2>>"$work/log" &
     pw=$!
     "$bin/bench_windowpoll" --device "$dev_t" --period 50 --seconds "$round_s" --open frmTraffic \
@@ -243,8 +249,8 @@ for r in $(seq "$rounds"); do
     "$bin/bench_mbpoll" --seconds "$round_s" -- mbpoll -m rtu -b 19200 -P none -a 1 -r 1 -c 2 -l 50 \
         -o 1 "$dev_m" >"$work/pollm" 2>>"$work/log" &
     pm=$!
-    wait $ph $pw $pt $pg $pm || echo "a poll failed: see below" >&2
-    for f in h w t g m; do
+    wait $ph $pk $pw $pt $pg $pm || echo "a poll failed: see below" >&2
+    for f in h k w t g m; do
         for key in per_second replies_per_query tick_p50_ms tick_p99_ms cpu_us_per_query \
             wakeups_per_query paints_per_query painted_px_per_query process_cpu_us_per_query; do
             fig "poll$f.$key" "$(get "$work/poll$f" $key)"
@@ -274,6 +280,10 @@ for form in h:headless w:window "t:window, history open" "g:window, trend + log"
 done
 note "queries: headless $queries_h, window $queries_w, mbpoll $queries_m in $rounds rounds of $round_s s"
 rrow 3 "CPU per polled query, headless" pollh.cpu_us_per_query us "mbpoll %s us" pollm.cpu_us_per_query le 0.5
+# The same poll keeping the line's health counters (poll --health), beside it at the same time.
+rrow 3 "CPU per polled query, health counters on" pollk.cpu_us_per_query us \
+    "counters off %s us" pollh.cpu_us_per_query le 1.05
+rrow 3 "  health counters on: replies / queries" pollk.replies_per_query "" "1" =1 eq 1.000
 # The receive event against the simulator's stamp of the reply's last byte, on one clock. The
 # goal keeps the p99 within half a millisecond of the full run that first measured it.
 ev_p50=0.154 ev_p99=0.431
@@ -289,7 +299,7 @@ rrow 3 "CPU per polled query, window + trend + log" pollg.cpu_us_per_query us \
     "window %s us" pollw.cpu_us_per_query le 1.3
 rrow 3 "data log rows / polled queries" pollg.log_rows "" "%s queries" pollg.queries eq 1.000
 note "paint events per query (pixels), medians: window $(mid pollw.paints_per_query) ($(mid pollw.painted_px_per_query) px), history open $(mid pollt.paints_per_query) ($(mid pollt.painted_px_per_query) px), trend + log $(mid pollg.paints_per_query) ($(mid pollg.painted_px_per_query) px)"
-note "wake-ups (context switches) per query while polling, medians: headless $(mid pollh.wakeups_per_query), window $(mid pollw.wakeups_per_query), mbpoll $(mid pollm.wakeups_per_query)"
+note "wake-ups (context switches) per query while polling, medians: headless $(mid pollh.wakeups_per_query), health counters on $(mid pollk.wakeups_per_query), window $(mid pollw.wakeups_per_query), mbpoll $(mid pollm.wakeups_per_query)"
 note "user + system time while polling, divided by queries; with start-up, medians: headless $(mid pollh.process_cpu_us_per_query), window $(mid pollw.process_cpu_us_per_query), mbpoll $(mid pollm.process_cpu_us_per_query) us"
 
 echo "one-shot reads and start-up ..." >&2
@@ -514,6 +524,109 @@ row 11 "  frames invented" "$(count "$work/monf" cli_invented)" "" "none" 0 atmo
 row 11 "  CPU a frame heard" "$(get "$work/monf" cli_cpu_us_per_frame)" us \
     "mbpoll $(mid pollm.cpu_us_per_query) us a query" "$(mid pollm.cpu_us_per_query)" le 1.0
 note "$mon_n transactions a line; the split alone (in-process): $(get "$work/mon16" ours_split_us_per_frame) us a frame in 16 ms chunks, $(get "$work/mon0" ours_split_us_per_frame) us with bytes on time; timeout splitters are given no roles (whole frames count as right)"
+
+# 12: four lines at once, a simulator of 16 sensors on each. The watch reads the window's one
+# port, so each line has a watch of its own, all four at the same time; on a machine with
+# fewer than six CPUs two lines.
+echo "four lines at once ..." >&2
+lines=4
+[ "$(nproc)" -lt 6 ] && lines=2
+for l in $(seq "$lines"); do
+    start_sim "line$l" 19200 --address "$(seq -s, 1 16)"
+    eval "dev_line$l=\$sim_dev"
+done
+lines_lost=0
+for r in $(seq "$rounds"); do
+    pids=()
+    for l in $(seq "$lines"); do
+        dev_var=dev_line$l
+        "$bin/bench_watch" --device "${!dev_var}" --baud 19200 --sensors 16 --seconds "$watch_s" \
+            >"$work/line$l" 2>>"$work/log" &
+        pids+=($!)
+    done
+    wait "${pids[@]}" || echo "a watch of the four lines failed: see below" >&2
+    for l in $(seq "$lines"); do
+        fig "line$l.per_second" "$(get "$work/line$l" per_second)"
+        lines_lost=$((lines_lost + $(count "$work/line$l" failures)))
+    done
+done
+for l in $(seq "$lines"); do
+    rrow 12 "line $l of $lines at once, 19200: reads per second" "line$l.per_second" /s \
+        "line limit $wl per second" "=$wl" ge 0.97
+done
+row 12 "  reads that failed on the $lines lines" "$lines_lost" "" "none" 0 atmost 0
+note "each line's limit: $wl reads a second (request 8 + reply 13 bytes at 10 bits, + 2 ms turnaround); the watch reads one port (the window's), so the $lines lines have a watch each, at the same time$( [ "$lines" -lt 4 ] && echo "; $(nproc) CPUs: two lines, not four")"
+
+# 13: the bus monitor on a line another master drives with transactions back to back (the relay
+# plays a foreign master without pauses between its transactions, a simulator answering),
+# round_s seconds a round: every frame the relay put on the line found whole by phcal-cli
+# monitor --json, in order, and its CPU a frame (from /proc, while it listened) against
+# mbpoll's CPU a query of the polls above. 19200 is the fastest rate the monitor takes.
+echo "bus monitor ..." >&2
+clk_tck=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+start_sim monsim 19200 --turnaround 0
+mon_frames=0 mon_whole=0 mon_s=0
+for r in $(seq "$rounds"); do
+    rm -f "$work/relay.in"
+    mkfifo "$work/relay.in"
+    "$dir/tests/relay/linerelay" --sensor "$sim_dev" --baud 19200 --play-addresses 1 \
+        --play-gap-ms 0-0 --log "$work/relay.log" <"$work/relay.in" >"$work/relay.out" \
+        2>>"$work/log" &
+    relay=$!
+    sims+=($relay)
+    exec {relay_fd}>"$work/relay.in"
+    for i in $(seq 100); do
+        [ "$(wc -l <"$work/relay.out")" -ge 2 ] && break
+        sleep 0.05
+    done
+    "$dir/cli/phcal-cli" monitor --device "$(sed -n 2p "$work/relay.out")" --baud 19200 --json \
+        >"$work/heard.json" 2>"$work/monitor.err" &
+    mon=$!
+    sleep 1
+    # played N: plays N transactions and waits until they are over.
+    played() {
+        local before
+        echo "play $1" >&"$relay_fd"
+        while :; do
+            before=$(wc -l <"$work/relay.out")
+            echo stats >&"$relay_fd"
+            while [ "$(wc -l <"$work/relay.out")" -le "$before" ]; do sleep 0.01; done
+            tail -n 1 "$work/relay.out" | grep -q 'playing 0' && break
+            sleep 0.05
+        done
+    }
+    t0=$(date +%s.%N)
+    c0=$(cpu_ticks $mon)
+    # A first stretch gives the line's rate, the rest fills the round.
+    played 100
+    more=$(awk -v t0="$t0" -v t1="$(date +%s.%N)" -v s="$round_s" \
+        'BEGIN { e = t1 - t0; n = (s - e) * 100 / e; print (n > 0) ? int(n) : 0 }')
+    [ "$more" -gt 0 ] && played "$more"
+    sleep 0.5
+    c1=$(cpu_ticks $mon)
+    t1=$(date +%s.%N)
+    kill -TERM $mon
+    wait $mon || echo "the monitor failed: see below" >&2
+    echo quit >&"$relay_fd"
+    wait $relay || true
+    exec {relay_fd}>&-
+    # The relay's frames (hex) against the monitor's, in order.
+    read -r frames whole < <(awk '
+        FNR == NR { truth[++n] = toupper($3); next }
+        match($0, /"hex":"[^"]*"/) {
+            h = substr($0, RSTART + 7, RLENGTH - 8); gsub(/ /, "", h)
+            if (++m <= n && h == truth[m]) ok++ }
+        END { print n, ok + 0 }' "$work/relay.log" "$work/heard.json")
+    fig mon.whole "$(awk -v f="$frames" -v w="$whole" 'BEGIN { print (f > 0) ? w / f : 0 }')"
+    fig mon.cpu "$(awk -v c="$((c1 - c0))" -v t="$clk_tck" -v f="$frames" \
+        'BEGIN { print (f > 0) ? c * 1e6 / t / f : 0 }')"
+    mon_frames=$((mon_frames + frames)) mon_whole=$((mon_whole + whole))
+    mon_s=$(awk -v a="$mon_s" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.1f", a + t1 - t0 }')
+done
+rrow 13 "bus monitor, 19200, back to back: frames whole" mon.whole "" "1" =1 eq 1.000
+rrow 13 "  CPU a frame heard" mon.cpu us "mbpoll's a query %s us" pollm.cpu_us_per_query le 0.5
+note "frames on the line: $mon_frames in $mon_s s over $rounds rounds, $mon_whole found whole in order; the monitor takes 4800 to 19200 baud (115200 is refused), so the line runs at 19200"
 
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"
