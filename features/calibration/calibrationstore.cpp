@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -132,7 +133,20 @@ QString selectSql()
                           " LEFT JOIN point b ON b.calibration_id = c.id AND b.kind = 'acid'");
 }
 
-CalibrationPoint pointAt(const QSqlQuery &q, const QString &prefix)
+// The rows of a query of selectSql(), their columns found by name in the query's record taken
+// once: QSqlQuery::value(name) builds the driver's whole record at each call (QPSQL), which
+// made a list or a walk of 100,000 records take minutes.
+class Row {
+public:
+    explicit Row(const QSqlQuery &q) : m_q(q), m_columns(q.record()) {}
+    QVariant value(const QString &name) const { return m_q.value(m_columns.indexOf(name)); }
+
+private:
+    const QSqlQuery &m_q;
+    QSqlRecord m_columns;
+};
+
+CalibrationPoint pointAt(const Row &q, const QString &prefix)
 {
     const auto v = [&](const char *name) { return q.value(prefix + QLatin1String(name)); };
     CalibrationPoint p;
@@ -151,7 +165,7 @@ CalibrationPoint pointAt(const QSqlQuery &q, const QString &prefix)
     return p;
 }
 
-CalibrationRecord recordAt(const QSqlQuery &q)
+CalibrationRecord recordAt(const Row &q)
 {
     const auto v = [&](const char *name) {
         return q.value(QLatin1String("c_") + QLatin1String(name));
@@ -606,8 +620,9 @@ CalibrationStore::Status CalibrationStore::chainUnchained()
         q.setForwardOnly(true);
         if (!q.exec(selectSql() + QStringLiteral(" ORDER BY c.id")))
             return fail(Problem::Refused, q.lastError());
+        const Row row(q);
         while (q.next())
-            records.append(recordAt(q));
+            records.append(recordAt(row));
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QString previous;
@@ -716,8 +731,9 @@ CalibrationStore::Status CalibrationStore::query(const QString &where, const QVa
         q.addBindValue(v);
     if (!q.exec())
         return fail(Problem::Refused, q.lastError());
+    const Row row(q);
     while (q.next())
-        records->append(recordAt(q));
+        records->append(recordAt(row));
     return {};
 }
 
