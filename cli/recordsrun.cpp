@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 
 #include <algorithm>
@@ -127,10 +128,18 @@ int importRecords(const Arguments &args)
                          return x < y;
                      });
     CalibrationStore store(storeOf(args));
-    QList<CalibrationRecord> stored;
-    if (const CalibrationStore::Status s = store.list({}, &stored); !s.ok())
-        return unreadable(store, s);
+    // The same record has the same tag: only that tag's records are read, once each (a store
+    // of 100,000 records read whole made storing one take seconds).
+    QHash<QString, QList<CalibrationRecord>> storedByTag;
     for (CalibrationRecord &r : records) {
+        auto tagged = storedByTag.find(r.tag);
+        if (tagged == storedByTag.end()) {
+            QList<CalibrationRecord> those;
+            if (const CalibrationStore::Status s = store.list({r.tag, {}}, &those); !s.ok())
+                return unreadable(store, s);
+            tagged = storedByTag.insert(r.tag, those);
+        }
+        QList<CalibrationRecord> &stored = *tagged;
         const auto already =
             std::find_if(stored.cbegin(), stored.cend(),
                          [&r](const CalibrationRecord &s) { return sameRecord(s, r); });
