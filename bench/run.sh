@@ -628,6 +628,132 @@ rrow 13 "bus monitor, 19200, back to back: frames whole" mon.whole "" "1" =1 eq 
 rrow 13 "  CPU a frame heard" mon.cpu us "mbpoll's a query %s us" pollm.cpu_us_per_query le 0.5
 note "frames on the line: $mon_frames in $mon_s s over $rounds rounds, $mon_whole found whole in order; the monitor takes 4800 to 19200 baud (115200 is refused), so the line runs at 19200"
 
+# 13: the records at scale. 100,000 calibrations over 1000 tags, stored one by one as
+# calibrate stores them, in a SQLite file and in a PostgreSQL database of a server this run
+# starts (as the system user postgres when run as root, its socket in a folder of its own, no
+# TCP listener, fsync off, stopped by its PID). Each figure against the same work through the
+# database's own client, whole processes in turn: the due list and a tag's history against
+# the same query through sqlite3 / psql, records --verify against sha256sum over the
+# canonical bytes it hashes, one record stored (records --import) against one INSERT of the
+# same row through sqlite3 / psql in its own transaction. The SQLite file is kept in memory
+# (/dev/shm where there is one): the figures are the programs', not the disk's.
+echo "records at scale ..." >&2
+rec_n=${PHCAL_BENCH_RECORDS:-100000} rec_tags=1000
+rec_dir=$(mktemp -d -p "$( [ -d /dev/shm ] && echo /dev/shm || echo "$work")")
+pg_dir="" pg_pid=""
+cleanup_records() {
+    [ -n "$pg_pid" ] && kill -INT "$pg_pid" 2>/dev/null || true
+    local i
+    for i in $(seq 200); do
+        [ -n "$pg_pid" ] && kill -0 "$pg_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -rf "$rec_dir" ${pg_dir:+"$pg_dir"}
+    cleanup
+}
+trap cleanup_records EXIT
+# ms_since START: milliseconds from $EPOCHREALTIME at START to now.
+ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }'; }
+median_of() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# one_more I: the extra record with a note of its own (an import stores a record once).
+one_more() { sed "s/\"note\":\"one more\"/\"note\":\"one more $1\"/" "$rec_dir/next.json" >"$rec_dir/next$1.json"; }
+
+# records_rows KIND STORE CLIENT...: the rows of one store; CLIENT runs SQL given as its last
+# argument. KIND names the figures; the SQL differs by database only where its dialect does.
+records_rows() {
+    local kind=$1 store=$2 r i
+    shift 2
+    local client=("$@") due_sql history_sql insert_sql
+    if [ "$kind" = sqlite ]; then
+        due_sql="SELECT c.tag, c.id, c.address, c.utc, c.acceptance, date(substr(c.utc, 1, 10), '+' || c.interval_days || ' days') AS due FROM calibration c JOIN (SELECT max(id) AS id FROM calibration GROUP BY tag) l ON c.id = l.id ORDER BY due"
+    else
+        due_sql="SELECT c.tag, c.id, c.address, c.utc, c.acceptance, (substr(c.utc, 1, 10)::date + c.interval_days) AS due FROM calibration c JOIN (SELECT max(id) AS id FROM calibration GROUP BY tag) l ON c.id = l.id ORDER BY due"
+    fi
+    history_sql="SELECT * FROM calibration c JOIN point p ON p.calibration_id = c.id WHERE c.tag = 'PH-0007' ORDER BY c.utc DESC"
+    "$bin/bench_records" --store "$store" --records "$rec_n" --tags "$rec_tags" \
+        --canonical "$rec_dir/canonical" --next "$rec_dir/next.json" >"$work/records.$kind" 2>>"$work/log"
+    local stored_n
+    stored_n=$(count "$work/records.$kind" records)
+    for r in $(seq "$rounds"); do
+        "$bin/bench_spawn" --runs "$round_spawns" -- "$dir/cli/phcal-cli" records --due --store "$store" :: \
+            "${client[@]}" "$due_sql" >"$work/rec" 2>>"$work/log"
+        fig "rec$kind.due" "$(get "$work/rec" c1_median_ms)"
+        fig "rec$kind.due_sql" "$(get "$work/rec" c2_median_ms)"
+        "$bin/bench_spawn" --runs "$round_spawns" -- "$dir/cli/phcal-cli" records --tag PH-0007 --history \
+            --store "$store" :: "${client[@]}" "$history_sql" >"$work/rec" 2>>"$work/log"
+        fig "rec$kind.history" "$(get "$work/rec" c1_median_ms)"
+        fig "rec$kind.history_sql" "$(get "$work/rec" c2_median_ms)"
+        "$bin/bench_spawn" --runs "$round_spawns" -- "$dir/cli/phcal-cli" records --verify --store "$store" :: \
+            sha256sum "$rec_dir/canonical" >"$work/rec" 2>>"$work/log"
+        fig "rec$kind.verify" "$(get "$work/rec" c1_median_ms)"
+        fig "rec$kind.verify_sha" "$(get "$work/rec" c2_median_ms)"
+    done
+    # One record stored, then the same row again through the client: its number and link the
+    # last record's, as the store takes them under its lock. Last, as it adds to the chain.
+    local n=0 t
+    for r in $(seq "$rounds"); do
+        : >"$work/rec.ours"
+        : >"$work/rec.sql"
+        for i in $(seq "$round_spawns"); do
+            n=$((n + 1))
+            one_more "$n"
+            t=$EPOCHREALTIME
+            "$dir/cli/phcal-cli" records --import "$rec_dir/next$n.json" --store "$store" >/dev/null 2>>"$work/log"
+            ms_since "$t" >>"$work/rec.ours"
+            if [ "$kind" = sqlite ]; then
+                insert_sql="BEGIN IMMEDIATE; $(sqlite3 "$store" ".mode insert calibration" \
+                    "SELECT * FROM calibration ORDER BY id DESC LIMIT 1" | sed \
+                    "s/^INSERT INTO calibration VALUES([0-9]*,/INSERT INTO calibration VALUES(NULL,/") $(sqlite3 "$store" ".mode insert point" \
+                    "SELECT * FROM point WHERE calibration_id = (SELECT max(id) FROM calibration)" | sed \
+                    "s/^INSERT INTO point VALUES([0-9]*,/INSERT INTO point VALUES((SELECT max(id) FROM calibration),/") COMMIT;"
+            else
+                insert_sql="BEGIN; $("${client[@]}" "SELECT format('INSERT INTO calibration SELECT * FROM jsonb_populate_record(NULL::public.calibration, %L::jsonb || jsonb_build_object(''id'', (SELECT max(id) + 1 FROM calibration), ''previous_hash'', (SELECT hash FROM calibration ORDER BY id DESC LIMIT 1)));', row_to_json(c)) FROM calibration c ORDER BY id DESC LIMIT 1") $("${client[@]}" "SELECT format('INSERT INTO point SELECT * FROM jsonb_populate_record(NULL::public.point, %L::jsonb || jsonb_build_object(''calibration_id'', (SELECT max(id) FROM calibration)));', row_to_json(p)) FROM point p WHERE calibration_id = (SELECT max(id) FROM calibration)") COMMIT;"
+            fi
+            t=$EPOCHREALTIME
+            "${client[@]}" "$insert_sql" >/dev/null 2>>"$work/log"
+            ms_since "$t" >>"$work/rec.sql"
+        done
+        fig "rec$kind.store" "$(median_of <"$work/rec.ours")"
+        fig "rec$kind.store_sql" "$(median_of <"$work/rec.sql")"
+    done
+    local name=$kind db=sqlite3
+    [ "$kind" = pg ] && name=PostgreSQL db=psql
+    [ "$kind" = sqlite ] && name=SQLite
+    rrow 13 "records, $name: the due list" "rec$kind.due" ms "$db, same query %s ms" "rec$kind.due_sql" le 1.5
+    rrow 13 "records, $name: a tag's history" "rec$kind.history" ms "$db, same query %s ms" "rec$kind.history_sql" le 1.5
+    rrow 13 "records, $name: records --verify" "rec$kind.verify" ms "sha256sum, same bytes %s ms" "rec$kind.verify_sha" le 2
+    rrow 13 "records, $name: one record stored" "rec$kind.store" ms "$db, one INSERT %s ms" "rec$kind.store_sql" le 1.5
+    note "$name: $stored_n records over $rec_tags tags, stored one by one in $(awk -v u="$(get "$work/records.$kind" add_us_per_record)" 'BEGIN { printf "%.0f", u }') us each; $(count "$work/records.$kind" canonical_bytes) canonical bytes"
+}
+
+records_rows sqlite "$rec_dir/records.sqlite" sqlite3 "$rec_dir/records.sqlite"
+
+# The server: as the system user postgres when run as root (root may not run one).
+pg_bin=$(dirname "$(command -v initdb 2>/dev/null || ls -d /usr/lib/postgresql/*/bin/initdb 2>/dev/null | sort -V | tail -n 1)")
+if [ -x "$pg_bin/initdb" ]; then
+    pg_dir=$(mktemp -d)
+    as_pg=()
+    if [ "$(id -u)" = 0 ]; then
+        chown postgres: "$pg_dir"
+        chmod 755 "$pg_dir"
+        as_pg=(runuser -u postgres --)
+    fi
+    if "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -U phcal --auth=trust -E UTF8 --no-locale \
+            >>"$work/log" 2>&1 &&
+        "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 120 \
+            -o "-c listen_addresses='' -k $pg_dir -c fsync=off" start >>"$work/log" 2>&1; then
+        pg_pid=$(head -n 1 "$pg_dir/data/postmaster.pid")
+        export PGHOST=$pg_dir PGUSER=phcal
+        psql -q -d postgres -c "CREATE DATABASE records" >>"$work/log" 2>&1
+        records_rows pg "postgresql:///records?host=$(printf %s "$pg_dir" | sed 's,/,%2F,g')&user=phcal" \
+            psql -X -q -At -v ON_ERROR_STOP=1 -d records -c
+    else
+        note "PostgreSQL: the server did not start (see the log below); its rows are not measured"
+    fi
+else
+    note "PostgreSQL: no initdb (scripts/deps.sh installs postgresql); its rows are not measured"
+fi
+
 printf '\n%-3s %-46s %16s %-30s %8s  %-11s %s\n' "#" "figure" "ours" "against" "ratio" "goal" ""
 printf '%s\n' "${rows[@]}"
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end; $( [ $quick -eq 1 ] && echo "quick run: $seconds s polls, $trips round trips" || echo "full run"), $rounds rounds a figure: the median of their ratios, their spread after it"
