@@ -36,7 +36,7 @@ fi
 cmake --build "$dir" --parallel "$(nproc)" --target phcal-sim phcal-cli bench_roundtrip \
     bench_libmodbus bench_bareclient bench_poll bench_windowpoll bench_mbpoll bench_spawn \
     bench_window bench_minimalwindow bench_scan bench_trend bench_watch bench_monitor linerelay \
-    >/dev/null
+    bench_records >/dev/null
 bin=$dir/bench
 export QT_QPA_PLATFORM=offscreen
 
@@ -628,7 +628,7 @@ rrow 13 "bus monitor, 19200, back to back: frames whole" mon.whole "" "1" =1 eq 
 rrow 13 "  CPU a frame heard" mon.cpu us "mbpoll's a query %s us" pollm.cpu_us_per_query le 0.5
 note "frames on the line: $mon_frames in $mon_s s over $rounds rounds, $mon_whole found whole in order; the monitor takes 4800 to 19200 baud (115200 is refused), so the line runs at 19200"
 
-# 13: the records at scale. 100,000 calibrations over 1000 tags, stored one by one as
+# 14: the records at scale. 100,000 calibrations over 1000 tags, stored one by one as
 # calibrate stores them, in a SQLite file and in a PostgreSQL database of a server this run
 # starts (as the system user postgres when run as root, its socket in a folder of its own, no
 # TCP listener, fsync off, stopped by its PID). Each figure against the same work through the
@@ -719,10 +719,10 @@ records_rows() {
     local name=$kind db=sqlite3
     [ "$kind" = pg ] && name=PostgreSQL db=psql
     [ "$kind" = sqlite ] && name=SQLite
-    rrow 13 "records, $name: the due list" "rec$kind.due" ms "$db, same query %s ms" "rec$kind.due_sql" le 1.5
-    rrow 13 "records, $name: a tag's history" "rec$kind.history" ms "$db, same query %s ms" "rec$kind.history_sql" le 1.5
-    rrow 13 "records, $name: records --verify" "rec$kind.verify" ms "sha256sum, same bytes %s ms" "rec$kind.verify_sha" le 2
-    rrow 13 "records, $name: one record stored" "rec$kind.store" ms "$db, one INSERT %s ms" "rec$kind.store_sql" le 1.5
+    rrow 14 "records, $name: the due list" "rec$kind.due" ms "$db, same query %s ms" "rec$kind.due_sql" le 1.5
+    rrow 14 "records, $name: a tag's history" "rec$kind.history" ms "$db, same query %s ms" "rec$kind.history_sql" le 1.5
+    rrow 14 "records, $name: records --verify" "rec$kind.verify" ms "sha256sum, same bytes %s ms" "rec$kind.verify_sha" le 2
+    rrow 14 "records, $name: one record stored" "rec$kind.store" ms "$db, one INSERT %s ms" "rec$kind.store_sql" le 1.5
     note "$name: $stored_n records over $rec_tags tags, stored one by one in $(awk -v u="$(get "$work/records.$kind" add_us_per_record)" 'BEGIN { printf "%.0f", u }') us each; $(count "$work/records.$kind" canonical_bytes) canonical bytes"
 }
 
