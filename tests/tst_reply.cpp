@@ -40,6 +40,23 @@ LineRequest measurementOf(quint8 address)
     return SensorProbe::measurementRead(address, SensorProbe::kSweepCount, ReplyKind::Measurement);
 }
 
+// The simulated sensor at address 1, a fault given, and the tool on its line.
+struct SimulatedLine {
+    SimProcess sim;
+    LinkRig rig;
+    StreamShape stream;
+
+    bool up(const QString &fault)
+    {
+        if (!sim.start({"--address", "1", "--noise", "0"}) ||
+            (!fault.isEmpty() && !sim.command(fault)) || !rig.load(sim.devicePath()))
+            return false;
+        stream.attach(rig.c().transport());
+        return true;
+    }
+    Transport &transport() { return rig.c().transport(); }
+};
+
 // Waits for the reply's end; how many times finished() came by then and a while after.
 int finishedOnce(Reply &reply)
 {
@@ -82,36 +99,26 @@ void TstReply::endsOnceWithItsResult()
     QFETCH(int, retries);
     QFETCH(int, outcome);
     QFETCH(QString, shape);
-    SimProcess sim;
-    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
-    if (!fault.isEmpty())
-        QVERIFY(sim.command(fault));
-    LinkRig rig;
-    QVERIFY(rig.load(sim.devicePath()));
-    StreamShape stream;
-    stream.attach(rig.c().transport());
+    SimulatedLine line;
+    QVERIFY(line.up(fault));
     QObject owner;
-    Reply *reply = rig.c().transport().send(measurementOf(1), Allowance{200ms, retries}, &owner);
+    Reply *reply = line.transport().send(measurementOf(1), Allowance{200ms, retries}, &owner);
     QVERIFY(!reply->isFinished());
     QCOMPARE(finishedOnce(*reply), 1);
     QCOMPARE(int(reply->result().outcome), outcome);
     QCOMPARE(reply->result().tries, shape.count(QLatin1Char('T')));
-    QCOMPARE(stream.shape, shape);
+    QCOMPARE(line.stream.shape, shape);
     QCOMPARE(reply->result().request, reply->request());
 }
 
 void TstReply::abortGivesItUp()
 {
-    SimProcess sim;
-    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
-    QVERIFY(sim.command("silent on"));
-    LinkRig rig;
-    QVERIFY(rig.load(sim.devicePath()));
-    StreamShape stream;
-    stream.attach(rig.c().transport());
+    SimulatedLine line;
+    QVERIFY(line.up(QStringLiteral("silent on")));
+    const StreamShape &stream = line.stream;
     QObject owner;
-    Reply *onLine = rig.c().transport().send(measurementOf(1), Allowance{60s, 0}, &owner);
-    Reply *waiting = rig.c().transport().send(measurementOf(2), Allowance{60s, 0}, &owner);
+    Reply *onLine = line.transport().send(measurementOf(1), Allowance{60s, 0}, &owner);
+    Reply *waiting = line.transport().send(measurementOf(2), Allowance{60s, 0}, &owner);
     QVERIFY(QTest::qWaitFor([&] { return stream.shape == QLatin1String("T"); }, 10000));
 
     // The one waiting for the line never goes; the one on the line ends its wait now.
@@ -128,7 +135,7 @@ void TstReply::abortGivesItUp()
     QVERIFY(onLine->result().cutShort);
     // Never silently: the stream marks its end. The line is free for the next.
     QCOMPARE(stream.shape, QStringLiteral("TM"));
-    Reply *next = rig.c().transport().send(measurementOf(1), Allowance{100ms, 0}, &owner);
+    Reply *next = line.transport().send(measurementOf(1), Allowance{100ms, 0}, &owner);
     QCOMPARE(finishedOnce(*next), 1);
     QCOMPARE(next->result().outcome, TransactionResult::Outcome::NoReply);
     QCOMPARE(stream.shape, QStringLiteral("TMTM"));
@@ -136,15 +143,11 @@ void TstReply::abortGivesItUp()
 
 void TstReply::ownerGoneGivesItUp()
 {
-    SimProcess sim;
-    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
-    QVERIFY(sim.command("silent on"));
-    LinkRig rig;
-    QVERIFY(rig.load(sim.devicePath()));
-    StreamShape stream;
-    stream.attach(rig.c().transport());
+    SimulatedLine line;
+    QVERIFY(line.up(QStringLiteral("silent on")));
+    StreamShape &stream = line.stream;
     auto owner = std::make_unique<QObject>();
-    Reply *reply = rig.c().transport().send(measurementOf(1), Allowance{60s, 0}, owner.get());
+    Reply *reply = line.transport().send(measurementOf(1), Allowance{60s, 0}, owner.get());
     std::optional<TransactionResult> ended;
     QObject::connect(reply, &Reply::finished, &stream.context,
                      [&ended, reply] { ended = reply->result(); });
@@ -153,7 +156,7 @@ void TstReply::ownerGoneGivesItUp()
     QVERIFY(ended.has_value());
     QCOMPARE(ended->outcome, TransactionResult::Outcome::Aborted);
     QCOMPARE(stream.shape, QStringLiteral("TM"));
-    QVERIFY(!rig.c().transport().busy());
+    QVERIFY(!line.transport().busy());
 }
 
 void TstReply::refusedWriteIsNotSent()
