@@ -55,6 +55,7 @@ private slots:
     void windowPollingHeldOff();
     void tagsFromTheRecords();
     void staleMarkFollowsTheLastRead();
+    void asFastWithNoSensorOnThePortDoesNotSpin();
 };
 
 void TstWatch::sensorsReadInTurn_data()
@@ -302,6 +303,33 @@ void TstWatch::staleMarkFollowsTheLastRead()
     QVERIFY(QTest::qWaitFor([&] { return row.replies > before; }, 30000));
     QVERIFY(!row.stale);
     watch.stop();
+}
+
+void TstWatch::asFastWithNoSensorOnThePortDoesNotSpin()
+{
+    // As fast as the line allows, but every sensor watched is on another port: no round reads
+    // anything, so none begins the next; the round timer does, no more often than a timer of
+    // the shortest period ticks beside it.
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "19200", "--address", "3", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    Watch watch(rig.c().transport(), rig.port());
+    watch.setPeriod(Watch::kAsFastAsTheLineAllows);
+    watch.add(SensorId{SensorLine{5, 19200}, 3});
+    int rounds = 0;
+    connect(&watch, &Watch::roundStarting, this, [&] { ++rounds; });
+    int ticks = 0;
+    QTimer beside;
+    beside.setInterval(Watch::kShortestPeriod);
+    connect(&beside, &QTimer::timeout, this, [&] { ++ticks; });
+    QVERIFY(watch.start());
+    beside.start();
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= 20; }, 60000));
+    watch.stop();
+    QVERIFY2(rounds <= ticks + 2,
+             qPrintable(QStringLiteral("%1 rounds in %2 ticks").arg(rounds).arg(ticks)));
+    QCOMPARE(watch.sensors()[0].replies + watch.sensors()[0].failures, quint64(0));
 }
 
 QTEST_GUILESS_MAIN(TstWatch)
