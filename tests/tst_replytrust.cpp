@@ -103,6 +103,7 @@ private slots:
     void exceptionTimedByItsOwnBytes();
     void pausesWithinAFrame_data();
     void pausesWithinAFrame();
+    void heldBytesWaitedForPastTheDeadline();
     void writeConfirmedByTheWholeEcho_data();
     void writeConfirmedByTheWholeEcho();
     void streamOfAnExchange();
@@ -298,6 +299,51 @@ void TstReplyTrust::pausesWithinAFrame()
         QCOMPARE(stream.received().size(), 1);
         QVERIFY(done);
         QCOMPARE(int(ended.results.first().outcome), outcome);
+        break;
+    }
+}
+
+void TstReplyTrust::heldBytesWaitedForPastTheDeadline()
+{
+    // The reply still coming at the request's deadline (no allowance: the line's time of the
+    // request and the reply, 1.55 s at 110 baud), its bytes less than a frame's silence apart
+    // (3.5 characters, 318 ms). A noise byte before it made the owed count come early: the
+    // transaction took what came and waits for one more byte, the port empty at the deadline.
+    // What it holds is waited for: one sound reply after the noise, not a cut one.
+    constexpr qint16 kRate = 110;
+    constexpr qint64 kDeadlineMs = 17 * 10'000 / kRate; // 8 bytes out, 9 back
+    const QByteArray reply = hex("01030402BC00003A6F");
+    for (int attempt = 1;; ++attempt) {
+        LinkRig rig;
+        QVERIFY(rig.load({}, kRate));
+        rig.c().cycle().setAllowance(std::chrono::milliseconds(0));
+        StreamLog stream;
+        stream.attach(rig.c().transport());
+        WindowReplies ended;
+        ended.attach(rig.c().cycle());
+        QElapsedTimer sent;
+        sent.start();
+        QVERIFY(rig.c().click("comDoOnce"));
+        QCOMPARE(rig.sent(8).size(), 8);
+        const auto until = [&](qint64 ms) {
+            while (sent.elapsed() < ms)
+                QTest::qWait(2);
+            return sent.elapsed();
+        };
+        const qint64 firstAt = until(kDeadlineMs - 150);
+        QVERIFY(rig.pty.write(hex("00") + reply.chopped(1)));
+        const qint64 lastAt = until(kDeadlineMs + 60);
+        QVERIFY(rig.pty.write(reply.right(1)));
+        QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, 20000));
+        // A machine that held this test back (the first bytes after the deadline, or the last
+        // one a silence after them) proves nothing: again.
+        const bool inTime = firstAt < kDeadlineMs - 80 && lastAt < kDeadlineMs + 200;
+        if (!inTime && attempt < 5)
+            continue;
+        QVERIFY2(inTime, "every try wrote too late");
+        QCOMPARE(int(ended.results.first().outcome), int(TransactionResult::Outcome::Sound));
+        QCOMPARE(stream.received().last().bytes, reply);
+        QCOMPARE(stream.received().last().verdict->word(), QStringLiteral("ok"));
         break;
     }
 }
