@@ -27,6 +27,7 @@ private slots:
     void pieces_data();
     void pieces();
     void deadline();
+    void firstLookAtAnExceptionsLength();
 };
 
 void TstLineTransaction::pieces_data()
@@ -96,6 +97,19 @@ void TstLineTransaction::pieces_data()
     row("the last request's reply, late", "020300000002C438", true, autoEcho,
         {reply + "@12", "@300/d"}, {"late"}, E::NoReply, measure);
     row("nothing came", measure, true, autoEcho, {"@300/d"}, {}, E::NoReply);
+    // Frames whose length their first bytes give end at it, their CRC sound: no silence.
+    row("an exception ends at its five bytes", measure, true, autoEcho, {"018302C0F1@9"},
+        {"exception:02"}, E::Exception);
+    row("an exception sooner than the line: not believed", measure, true, autoEcho,
+        {"018302C0F1@3", "@300/d"}, {"early"}, E::Unsound);
+    row("a reply of another byte count ends at its own length", measure, true, autoEcho,
+        {"0103020064B9AF@9", "@300/d"}, {"length"}, E::Unsound);
+    row("the address change's own 6-byte answer", "01060B0000054BED", true, autoEcho,
+        {"01250105D180@8"}, {"ok"}, E::Sound);
+    row("the address change's answer sooner than the line", "01060B0000054BED", true, autoEcho,
+        {"01250105D180@3", "@300/d"}, {"early"}, E::Unsound);
+    row("the adapter's echo in two chunks, a silence between", measure, false, autoEcho,
+        {"0103000000@16/s", "02C40B" + reply + "@32"}, {"echo", "ok"}, E::Sound);
 }
 
 void TstLineTransaction::pieces()
@@ -153,6 +167,21 @@ void TstLineTransaction::deadline()
     rules.rate.reset(); // a network port: no line time
     QCOMPARE(LineTransaction(frame(kMeasure), rules, std::chrono::milliseconds(20)).deadline(),
              std::chrono::nanoseconds(36000000));
+}
+
+void TstLineTransaction::firstLookAtAnExceptionsLength()
+{
+    // The port gathers an exception's five bytes before the first look, never more than the
+    // reply awaited.
+    QCOMPARE(LineTransaction::firstOwed(frame(kMeasure)), 5);
+    QCOMPARE(LineTransaction::firstOwed(frame(kWrite)), 5);
+    LineTransaction t(frame(kMeasure), LineRules{}, std::chrono::milliseconds(100));
+    QCOMPARE(t.owed(), 5);
+    // A read's reply: its byte count then gives the rest.
+    QVERIFY(t.take(QByteArray::fromHex("01030402BC"), std::chrono::milliseconds(5),
+                   LineTransaction::Look::Count)
+                .isEmpty());
+    QCOMPARE(t.owed(), 4);
 }
 
 QTEST_GUILESS_MAIN(TstLineTransaction)
