@@ -134,17 +134,20 @@ QString suggestedPath(const QString &what, const QString &suffix)
                  suffix));
 }
 
-QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
-                    const QString &filter, bool appends)
+namespace {
+
+SavePlace savePlace(QWidget *parent, const QString &title, const QString &suggested,
+                    const QString &filters, bool appends)
 {
-    if (handler())
-        return handler()(parent, Seam::Asked{Seam::Asked::Kind::SaveFile,
-                                             Message{QString(), title},
-                                             suggested,
-                                             filter,
-                                             {}})
-            .path;
-    QFileDialog dialog(parent, title, suggested, filter);
+    const QString first = filters.section(QStringLiteral(";;"), 0, 0);
+    if (handler()) {
+        const Seam::Answer a = handler()(
+            parent,
+            Seam::Asked{
+                Seam::Asked::Kind::SaveFile, Message{QString(), title}, suggested, filters, {}});
+        return SavePlace{a.path, a.filter.isEmpty() ? first : a.filter};
+    }
+    QFileDialog dialog(parent, title, suggested, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, appends);
@@ -152,5 +155,19 @@ QString askSaveFile(QWidget *parent, const QString &title, const QString &sugges
     dialog.setIconProvider(&types);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    return SavePlace{dialog.selectedFiles().first(), dialog.selectedNameFilter()};
+}
+
+} // namespace
+
+SavePlace askSavePlace(QWidget *parent, const QString &title, const QString &suggested,
+                       const QString &filters)
+{
+    return savePlace(parent, title, suggested, filters, false);
+}
+
+QString askSaveFile(QWidget *parent, const QString &title, const QString &suggested,
+                    const QString &filter, bool appends)
+{
+    return savePlace(parent, title, suggested, filter, appends).path;
 }

@@ -26,6 +26,7 @@ struct Asked {
 struct Answer {
     bool yes = false;
     QString path;
+    QString filter = QString(); // SaveFile: the file type chosen; empty for the first offered
 };
 using Handler = std::function<Answer(QWidget *parent, const Asked &asked)>;
 
@@ -50,6 +51,14 @@ bool askChoice(QWidget *parent, const Message &message, const QString &yes, cons
 QString inDocuments(const QString &fileName);
 // inDocuments("phcal-<what>-<YYYYMMDD-HHMMSS>.<suffix>"): the default name of a file saved now.
 QString suggestedPath(const QString &what, const QString &suffix);
+
+// Where to save, and the type of file chosen among those offered (";;" between them).
+struct SavePlace {
+    QString path; // empty when the operator cancelled
+    QString filter;
+};
+SavePlace askSavePlace(QWidget *parent, const QString &title, const QString &suggested,
+                       const QString &filters);
 
 // The path to save to, empty when the operator cancelled. appends: the file is a log that an
 // existing one is continued in, so the dialog does not ask whether to replace it.

@@ -257,6 +257,13 @@ void TstCalibrationWindow::pagesFromSensorToCertificate()
     QFile pdf(m_answers.savePath);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
+    // The window's language first, the other one offered; where it went is said, with the
+    // folder a click away.
+    QCOMPARE(m_answers.asked.last().filter,
+             QStringLiteral("PDF 文件，中文证书 (*.pdf);;PDF 文件，英文证书 (*.pdf)"));
+    QVERIFY(find<QWidget>(w, "lblSaved")->isVisible());
+    QVERIFY(textOf(w, "lblSaved").contains(m_answers.savePath));
+    QVERIFY(find<QPushButton>(w, "cmdOpenFolder")->isVisible());
 
     QVERIFY(click(w, "cmdNext")); // 完成
     QVERIFY(QTest::qWaitFor([&] { return !w.isVisible(); }, 5000));

@@ -55,6 +55,8 @@ private slots:
     void longTextsWrapWhole();
     void fullDiskLeavesTheOldFile();
     void asFoundAsLeftAndTheVerdict();
+    void inItsOwnLanguage_data();
+    void inItsOwnLanguage();
 };
 
 void TstCertificate::longTextsWrapWhole_data()
@@ -147,6 +149,40 @@ void TstCertificate::asFoundAsLeftAndTheVerdict()
           QStringLiteral("记录哈希(SHA-256)") + r.hash})
         QVERIFY2(text.contains(shown.normalized(QString::NormalizationForm_KC)),
                  qPrintable(shown + QStringLiteral(" not in ") + text));
+}
+
+void TstCertificate::inItsOwnLanguage_data()
+{
+    QTest::addColumn<int>("certificate");
+    QTest::addColumn<int>("interface");
+    QTest::addColumn<QStringList>("words"); // as pdftotext reads them, blanks dropped
+    const QStringList chinese{"pH传感器校准证书", "证书编号", "已验证", "结论"};
+    const QStringList english{"pHSensorCalibrationCertificate", "Certificatenumber", "Verified",
+                              "Verdict"};
+    for (const Language ui : {Language::Chinese, Language::English}) {
+        const QByteArray in = ui == Language::Chinese ? ", Chinese window" : ", English window";
+        QTest::newRow(("Chinese" + in).constData()) << int(Language::Chinese) << int(ui) << chinese;
+        QTest::newRow(("English" + in).constData()) << int(Language::English) << int(ui) << english;
+    }
+}
+
+void TstCertificate::inItsOwnLanguage()
+{
+    QFETCH(int, certificate);
+    QFETCH(int, interface);
+    QFETCH(QStringList, words);
+    QVERIFY(InterfaceLanguage::apply(Language(interface)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("c.pdf"));
+    CalibrationRecord r = record(QStringLiteral("PH-101"), QStringLiteral("Li"));
+    r.verified = true;
+    QVERIFY(Certificate::write(r, path, Language(certificate)).ok());
+    const QString text = textOf(path);
+    for (const QString &w : words)
+        QVERIFY2(text.contains(w), qPrintable(w + QStringLiteral(" not in ") + text));
+    // Nothing of the other language's words.
+    QCOMPARE(text.contains(QStringLiteral("证书编号")), Language(certificate) == Language::Chinese);
+    InterfaceLanguage::apply(Language::Chinese);
 }
 
 QTEST_MAIN(TstCertificate)

@@ -97,6 +97,16 @@ bool apply(Language language)
     return loaded;
 }
 
+std::unique_ptr<QTranslator> translatorFor(Language language)
+{
+    if (language == Language::Chinese)
+        return nullptr;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(fileOf(language)))
+        return nullptr;
+    return translator;
+}
+
 Language current()
 {
     return applied();

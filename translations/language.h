@@ -2,7 +2,9 @@
 
 #include <QLocale>
 #include <QString>
+#include <QTranslator>
 
+#include <memory>
 #include <optional>
 
 // The interface's language: Chinese, the reference every text is written in, or English.
@@ -25,6 +27,9 @@ QString code(Language language);
 // Qt then sends every widget a QEvent::LanguageChange. Needs a QCoreApplication. False if the
 // program's could not be loaded: the texts then stay as written.
 bool apply(Language language);
+// The program's own translations into the language, for a text drawn in a language of its own
+// (the certificate); none for Chinese, the reference, or when they cannot be loaded.
+std::unique_ptr<QTranslator> translatorFor(Language language);
 // The language applied last; Chinese before any.
 Language current();
 // Whether Qt's own words are translated now (Chinese, and Qt's translations found).

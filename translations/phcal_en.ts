@@ -169,18 +169,6 @@
         <translation>Finish</translation>
     </message>
     <message>
-        <source>保存校准证书</source>
-        <translation>Save the Calibration Certificate</translation>
-    </message>
-    <message>
-        <source>PDF 文件 (*.pdf)</source>
-        <translation>PDF files (*.pdf)</translation>
-    </message>
-    <message>
-        <source>证书未能保存：%1</source>
-        <translation>The certificate could not be saved: %1</translation>
-    </message>
-    <message>
         <source>读数尚未稳定：%1。仍要取这个点吗？</source>
         <translation>The reading is not stable yet: %1. Take this point anyway?</translation>
     </message>
@@ -203,6 +191,185 @@
     <message>
         <source>保留</source>
         <translation>Keep</translation>
+    </message>
+    <message>
+        <source>PDF 文件，中文证书 (*.pdf)</source>
+        <translation>PDF file, certificate in Chinese (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PDF 文件，英文证书 (*.pdf)</source>
+        <translation>PDF file, certificate in English (*.pdf)</translation>
+    </message>
+    <message>
+        <source>保存校准证书</source>
+        <translation>Save the Calibration Certificate</translation>
+    </message>
+    <message>
+        <source>证书未能保存：%1</source>
+        <translation>The certificate could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Certificate</name>
+    <message>
+        <source>pH 传感器校准证书 %1</source>
+        <translation>pH sensor calibration certificate %1</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>pH 传感器校准证书</source>
+        <translation>pH Sensor Calibration Certificate</translation>
+    </message>
+    <message>
+        <source>两点校准 · 量程缩放系数</source>
+        <translation>Two-point calibration · range scaling coefficient</translation>
+    </message>
+    <message>
+        <source>证书编号</source>
+        <translation>Certificate number</translation>
+    </message>
+    <message>
+        <source>（未存入记录库）</source>
+        <translation>(not in the records store)</translation>
+    </message>
+    <message>
+        <source>校准时间 (UTC)</source>
+        <translation>Calibrated (UTC)</translation>
+    </message>
+    <message>
+        <source>校准时间（本地）</source>
+        <translation>Calibrated (local time)</translation>
+    </message>
+    <message>
+        <source>传感器</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>位号</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>设备地址</source>
+        <translation>Device address</translation>
+    </message>
+    <message>
+        <source>端口 / 波特率</source>
+        <translation>Port / baud rate</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>缓冲液组</source>
+        <translation>Buffer pair</translation>
+    </message>
+    <message>
+        <source>程序版本</source>
+        <translation>Program version</translation>
+    </message>
+    <message>
+        <source>校准点</source>
+        <translation>Calibration points</translation>
+    </message>
+    <message>
+        <source>碱性点</source>
+        <translation>Alkaline point</translation>
+    </message>
+    <message>
+        <source>酸性点</source>
+        <translation>Acid point</translation>
+    </message>
+    <message>
+        <source>缓冲液标称 pH</source>
+        <translation>Buffer nominal pH</translation>
+    </message>
+    <message>
+        <source>该温度下的 pH</source>
+        <translation>pH at the temperature</translation>
+    </message>
+    <message>
+        <source>（超出温度表，取端值）</source>
+        <translation>(outside the temperature table: its nearest end)</translation>
+    </message>
+    <message>
+        <source>温度 (°C)</source>
+        <translation>Temperature (°C)</translation>
+    </message>
+    <message>
+        <source>原始读数</source>
+        <translation>Raw reading</translation>
+    </message>
+    <message>
+        <source>稳定用时 (s)</source>
+        <translation>Time to settle (s)</translation>
+    </message>
+    <message>
+        <source>取点时波动 (计数)</source>
+        <translation>Spread when taken (counts)</translation>
+    </message>
+    <message>
+        <source>取点时斜率 (计数/分)</source>
+        <translation>Slope when taken (counts/min)</translation>
+    </message>
+    <message>
+        <source>未稳定即取点</source>
+        <translation>Taken before stable</translation>
+    </message>
+    <message>
+        <source>系数</source>
+        <translation>Coefficient</translation>
+    </message>
+    <message>
+        <source>计算所得系数</source>
+        <translation>Coefficient computed</translation>
+    </message>
+    <message>
+        <source>写入的字（寄存器 0A04）</source>
+        <translation>Word written (register 0A04)</translation>
+    </message>
+    <message>
+        <source>读回的字</source>
+        <translation>Word read back</translation>
+    </message>
+    <message>
+        <source>超出提示范围 0.2–5.0</source>
+        <translation>Outside the hint 0.2–5.0</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>已验证：传感器读回的字与写入的字一致。</source>
+        <translation>Verified: the word the sensor read back is the word written.</translation>
+    </message>
+    <message>
+        <source>未验证：传感器没有确认写入的系数。</source>
+        <translation>Not verified: the sensor did not confirm the coefficient written.</translation>
+    </message>
+    <message>
+        <source>备注：%1</source>
+        <translation>Note: %1</translation>
+    </message>
+    <message>
+        <source>校准人签字：____________________</source>
+        <translation>Calibrated by: ____________________</translation>
+    </message>
+    <message>
+        <source>日期：______________</source>
+        <translation>Date: ______________</translation>
+    </message>
+    <message>
+        <source>审核人签字：____________________</source>
+        <translation>Checked by: ____________________</translation>
     </message>
 </context>
 <context>
@@ -1248,6 +1415,17 @@ The calibration itself is done. Save the record as a CSV file?</translation>
     <message>
         <source>到期</source>
         <translation>Due dates</translation>
+    </message>
+</context>
+<context>
+    <name>SavedNotice</name>
+    <message>
+        <source>证书已保存到 %1</source>
+        <translation>Certificate saved to %1</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open Its Folder</translation>
     </message>
 </context>
 <context>

@@ -15,8 +15,9 @@ english=(features/calibration/calibrationrecord.cpp features/calibration/calibra
          features/health/healthtable.cpp
          features/calibration/recordtext.cpp features/stream/linefile.cpp
          features/stream/writeerror.cpp features/bus/monitorsummary.cpp)
-# Documents written to files keep the reference language, as every stored file does.
-documents=(features/calibration/certificate.cpp)
+# Stored files keep the reference language; the certificate is drawn in either (Certificate::tr
+# picks its own), its English with the window's.
+documents=()
 chinese=()
 while IFS= read -r f; do
     [[ " ${english[*]} ${documents[*]} " == *" $f "* ]] || chinese+=("$f")

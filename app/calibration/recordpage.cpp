@@ -2,6 +2,7 @@
 
 #include "app/calibration/calibrationtexts.h"
 #include "app/calibration/certificatesave.h"
+#include "app/calibration/savednotice.h"
 #include "app/messageseam.h"
 #include "features/calibration/certificate.h"
 #include "features/stream/wholefile.h"
@@ -26,12 +27,17 @@ RecordPage::RecordPage(CalibrationAssistant &assistant, QWidget *parent)
     buttons->addWidget(m_certificate);
     buttons->addWidget(m_saveCsv);
     buttons->addStretch();
+    m_saved = new SavedNotice(this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addLayout(buttons);
+    layout->addWidget(m_saved);
     layout->addStretch();
-    connect(m_certificate, &QPushButton::clicked, this,
-            [this] { saveAndOpenCertificate(window(), m_assistant.record()); });
+    connect(m_certificate, &QPushButton::clicked, this, [this] {
+        if (const QString path = saveAndOpenCertificate(window(), m_assistant.record());
+            !path.isEmpty())
+            m_saved->show(path);
+    });
     connect(m_saveCsv, &QPushButton::clicked, this, &RecordPage::saveCsv);
     connect(&assistant, &CalibrationAssistant::recordChanged, this, &RecordPage::onRecorded);
 }
@@ -71,6 +77,7 @@ void RecordPage::refresh()
 
 void RecordPage::onRecorded()
 {
+    m_saved->show(QString()); // a new record: no certificate of it yet
     refresh();
     const CalibrationAssistant::Saved &saved = m_assistant.saved();
     if (saved.stored) {

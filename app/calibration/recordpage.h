@@ -4,6 +4,8 @@
 
 // The record: whether it went into the store (if not, why, and the offer of a CSV file), what
 // it holds, and its certificate.
+class SavedNotice;
+
 class RecordPage : public AssistantPage {
     Q_OBJECT
 public:
@@ -22,4 +24,5 @@ private:
     QLabel *m_text = nullptr;
     QPushButton *m_certificate = nullptr;
     QPushButton *m_saveCsv = nullptr;
+    SavedNotice *m_saved = nullptr; // where the certificate went
 };

@@ -3,6 +3,7 @@
 #include "app/calibration/calibrationsettings.h"
 #include "app/calibration/certificatesave.h"
 #include "app/calibration/driftchart.h"
+#include "app/calibration/savednotice.h"
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "features/calibration/calibrationstore.h"
@@ -132,6 +133,8 @@ RecordsWindow::RecordsWindow(QWidget *parent, const QString &storePath)
     layout->addWidget(m_view, 3);
     layout->addLayout(buttons);
     layout->addLayout(below, 2);
+    m_saved = new SavedNotice(this);
+    layout->addWidget(m_saved);
     resize(980, 640);
     retranslate();
 
@@ -270,5 +273,7 @@ void RecordsWindow::certificate()
         showMessage(this, Message{tr("请先在表中选中一条记录。"), windowTitle(), false});
         return;
     }
-    saveAndOpenCertificate(this, m_table->at(rows.first().row()));
+    if (const QString path = saveAndOpenCertificate(this, m_table->at(rows.first().row()));
+        !path.isEmpty())
+        m_saved->show(path);
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class SavedNotice;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -64,6 +65,7 @@ private:
     QPushButton *m_refresh;
     QPushButton *m_export;
     QPushButton *m_certificate;
+    SavedNotice *m_saved; // where the last certificate went
     QLabel *m_status;
     CalibrationStore::Status m_problem; // of the last reading of the store
 };

@@ -10,13 +10,23 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextOption>
+#include <QTranslator>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
 constexpr int kDpi = 300;
+
+// The words of the certificate being drawn: none for the reference language.
+const QTranslator *&drawnIn()
+{
+    static thread_local const QTranslator *translator = nullptr;
+    return translator;
+}
 
 QFont font(double points, bool bold = false)
 {
@@ -139,13 +149,28 @@ QString Certificate::fileName(const CalibrationRecord &record)
             QDateTime::fromMSecsSinceEpoch(record.utcMs).toString(QStringLiteral("yyyyMMdd-HHmm")));
 }
 
-WriteError Certificate::write(const CalibrationRecord &record, const QString &path)
+WriteError Certificate::write(const CalibrationRecord &record, const QString &path,
+                              Language language)
 {
-    return writeWholeFile(path, pdf(record));
+    return writeWholeFile(path, pdf(record, language));
 }
 
-QByteArray Certificate::pdf(const CalibrationRecord &r)
+QString Certificate::tr(const char *source, const char *disambiguation, int n)
 {
+    if (const QTranslator *t = drawnIn()) {
+        const QString translated = t->translate("Certificate", source, disambiguation, n);
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return QString::fromUtf8(source);
+}
+
+QByteArray Certificate::pdf(const CalibrationRecord &r, Language language)
+{
+    // In its own language, not the interface's: the other is a choice of the operator's.
+    const std::unique_ptr<QTranslator> words = InterfaceLanguage::translatorFor(language);
+    drawnIn() = words.get();
+    const auto restore = qScopeGuard([] { drawnIn() = nullptr; });
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
