@@ -371,6 +371,90 @@
         <source>审核人签字：____________________</source>
         <translation>Checked by: ____________________</translation>
     </message>
+    <message>
+        <source>未记录批号（lot not recorded）</source>
+        <translation>lot not recorded</translation>
+    </message>
+    <message>
+        <source>%1，有效期至 %2</source>
+        <translation>%1, expires %2</translation>
+    </message>
+    <message>
+        <source>缓冲液批号</source>
+        <translation>Buffer lot</translation>
+    </message>
+    <message>
+        <source>校准前（as found）</source>
+        <translation>As found</translation>
+    </message>
+    <message>
+        <source>传感器原有系数</source>
+        <translation>Coefficient the sensor held</translation>
+    </message>
+    <message>
+        <source>（字 %1）</source>
+        <translation>(word %1)</translation>
+    </message>
+    <message>
+        <source>传感器显示的 pH</source>
+        <translation>pH the sensor showed</translation>
+    </message>
+    <message>
+        <source>误差 (pH)</source>
+        <translation>Error (pH)</translation>
+    </message>
+    <message>
+        <source>校准后（as left）</source>
+        <translation>As left</translation>
+    </message>
+    <message>
+        <source>核查缓冲液标称 pH</source>
+        <translation>Check buffer nominal pH</translation>
+    </message>
+    <message>
+        <source>没有核查读数。</source>
+        <translation>No check reading.</translation>
+    </message>
+    <message>
+        <source>合格（校准前、后均在验收限内）</source>
+        <translation>Passed (within the acceptance limit before and after)</translation>
+    </message>
+    <message>
+        <source>已调整（校准前超出验收限，校准后在限内）</source>
+        <translation>Adjusted (outside the acceptance limit before, within it after)</translation>
+    </message>
+    <message>
+        <source>不合格（校准后超出验收限）</source>
+        <translation>Failed (outside the acceptance limit after calibration)</translation>
+    </message>
+    <message>
+        <source>验收：%1，验收限 ±%2 pH</source>
+        <translation>Acceptance: %1, limit ±%2 pH</translation>
+    </message>
+    <message>
+        <source>使用过期缓冲液的理由：%1</source>
+        <translation>Why an expired buffer was used: %1</translation>
+    </message>
+    <message>
+        <source>下次校准到期</source>
+        <translation>Next calibration due</translation>
+    </message>
+    <message>
+        <source>更正</source>
+        <translation>Correction</translation>
+    </message>
+    <message>
+        <source>更正记录 %1：%2</source>
+        <translation>Corrects record %1: %2</translation>
+    </message>
+    <message>
+        <source>录入者</source>
+        <translation>Entered by</translation>
+    </message>
+    <message>
+        <source>记录哈希 (SHA-256)</source>
+        <translation>Record hash (SHA-256)</translation>
+    </message>
 </context>
 <context>
     <name>CoefficientPage</name>
