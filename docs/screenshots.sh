@@ -78,7 +78,48 @@ shot() {
     wait "$app" 2>/dev/null || true
 }
 
+# menu NAME LANG KEYS: the keyboard's road, the window started and a menu opened with Alt and
+# its key (KEYS for xdotool), the open menu captured with the window beneath it.
+menu() {
+    local name=$1 lang=$2 keys=$3
+    build/app/phcal --lang "$lang" >/dev/null 2>&1 &
+    local app=$!
+    local main
+    main=$(xdotool search --sync --onlyvisible --name "QK4470N|pH Sensor" | head -n 1)
+    xdotool windowmove "$main" 0 0
+    sleep 1
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+    xdotool key --window "$main" $keys
+    sleep 1
+    import -window root -crop 840x720+0+0 "$out/$name.png"
+    echo "wrote $out/$name.png"
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+}
+
+# small NAME WIDTHxHEIGHT: the window on a screen of its own that size, the whole screen
+# captured: the window inside it, the form scrolling.
+small() {
+    local name=$1 size=$2
+    local screen=:$((500 + RANDOM % 400))
+    Xvfb "$screen" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    local xvfb=$!
+    sleep 0.5
+    DISPLAY=$screen build/app/phcal --lang zh >/dev/null 2>&1 &
+    local app=$!
+    DISPLAY=$screen xdotool search --sync --onlyvisible --name "QK4470N" >/dev/null
+    sleep 2
+    DISPLAY=$screen import -window root "$out/$name.png"
+    echo "wrote $out/$name.png"
+    kill "$app" "$xvfb"
+    wait "$app" "$xvfb" 2>/dev/null || true
+}
+
 exit_after_watch=1
+# Alt+T opens 工具 (Tools), whose keys open the scan (S), the assistant (A), the records (R).
+menu keyboard-tools zh "alt+t"
+menu keyboard-view-en en "alt+v"
+small small-screen 1024x600
 shot main-zh "QK4470N" zh
 shot main-en "QK4470N pH Sensor" en
 shot traffic "通信记录" zh frmTraffic
