@@ -372,6 +372,13 @@ int CalibrateRun::run()
              .arg(BufferTable::shown(m_assistant->point(Step::Acid).nominal))
              .arg(m_assistant->outsideHint() ? Cli::tr(", outside the hint 0.2-5.0") : QString()));
     Assistant::Advance a = m_assistant->next();
+    if (a.refusal == Assistant::Refusal::NotHoldable) {
+        note(Cli::tr("calibration stopped: the coefficient %1 is no positive scaling the sensor "
+                     "can hold; the probe may not have moved to the second buffer, or the "
+                     "buffers were swapped; nothing was written or recorded")
+                 .arg(m_assistant->coefficient()));
+        return ExitCode::Stopped;
+    }
     if (!a.ask.isEmpty()) {
         if (!confirm(a.ask)) {
             note(Cli::tr("calibration stopped; nothing was written or recorded"));

@@ -166,6 +166,7 @@ private slots:
     void calibrate_data();
     void calibrate();
     void declinedQuestionStopsWithoutARecord();
+    void oneBufferTwiceWritesNothing();
     void expiredBufferNeedsAReason();
     void interruptStopsWithoutARecord_data();
     void interruptStopsWithoutARecord();
@@ -406,6 +407,36 @@ void TstCliCalibrate::declinedQuestionStopsWithoutARecord()
         QVERIFY(r.out.isEmpty());
     }
     // Nothing was written to the sensor, nor recorded.
+    QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
+            run(data.path(), {"records"}).out.isEmpty());
+    Cli coefficient(data.path(),
+                    {"read-coef", "--port", "COM4=" + sim.devicePath(), "--baud", "19200"});
+    coefficient.endInput();
+    QCOMPARE(coefficient.finish().out, QStringLiteral("1.000\n"));
+}
+
+void TstCliCalibrate::oneBufferTwiceWritesNothing()
+{
+    // The probe never left the first buffer: equal readings give coefficient 0, which --yes
+    // must not write (it would be word 0, no scaling at all) nor record.
+    QTemporaryDir data;
+    SimProcess sim;
+    QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
+    {
+        Cli cli(data.path(), calibrateOn(sim, {"--no-wait", "--yes"}));
+        QVERIFY(cli.shows("put the probe in the 9.18 buffer, then press Enter\n"));
+        cli.type("");
+        QVERIFY(cli.shows("put the probe in the 4.01 buffer, then press Enter\n"));
+        cli.type("");
+        const Ran r = cli.finish();
+        QVERIFY2(r.exitCode == ExitCode::Stopped, qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(QLatin1String("the coefficient 0 is no positive scaling the "
+                                              "sensor can hold")),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(QLatin1String("nothing was written or recorded")));
+    }
     QVERIFY(!QFile::exists(data.filePath(QStringLiteral("phcal/calibration.sqlite"))) ||
             run(data.path(), {"records"}).out.isEmpty());
     Cli coefficient(data.path(),

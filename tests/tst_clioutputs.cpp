@@ -560,8 +560,12 @@ void TstCliOutputs::jsonShape_data()
     row("records --verify", {"records", "--verify"});
     row("records --head", {"records", "--head"});
     row("records --due", {"records", "--due"});
-    row("calibrate", {"calibrate", "--tag", "PH-1", "--no-wait", "--yes", "--sample-ms", "20",
-                      "--stable-window", "0.2", "%sim"});
+    // The probe never moves: both points read alike, and no coefficient is written. (A record's
+    // shape is the records row's.)
+    row("calibrate in one buffer twice",
+        {"calibrate", "--tag", "PH-1", "--no-wait", "--yes", "--sample-ms", "20", "--stable-window",
+         "0.2", "%sim"},
+        7);
     row("health", {"health", "--duration", "1", "--period", "50", "--address-read", "%sim"});
     row("health of an absent address",
         {"health", "--address", "9", "--duration", "1", "--period", "50", "--timeout", "40",

@@ -616,6 +616,26 @@ QStringList calibrateOn(const SimProcess &sim, const QString &tag)
             "0.2"};
 }
 
+// Answers calibrate's prompts as a technician does: the first point at raw 2000, then the
+// probe moved to the second buffer (raw 1000), then the check's Enter. Both points in one buffer
+// give no coefficient the sensor can hold, and nothing is written.
+bool movesTheProbe(QProcess &p, SimProcess &sim, QString &err)
+{
+    p.write("\n");
+    if (!QTest::qWaitFor(
+            [&] {
+                err += QString::fromUtf8(p.readAllStandardError());
+                return err.contains(QLatin1String("put the probe in the 4.01 buffer"));
+            },
+            30000))
+        return false;
+    if (!sim.command(QStringLiteral("raw 1000")))
+        return false;
+    p.write("\n\n");
+    p.closeWriteChannel();
+    return true;
+}
+
 } // namespace
 
 void TstRecords::twoCalibrationsAtOnce_data()
@@ -629,6 +649,7 @@ void TstRecords::twoCalibrationsAtOnce()
     SimProcess a;
     SimProcess b;
     QVERIFY(a.start({"--noise", "0"}) && b.start({"--noise", "0"}));
+    QVERIFY(a.command("raw 2000") && b.command("raw 2000"));
     // Each program stores its record while the other may: the chain does not fork.
     std::vector<std::unique_ptr<QProcess>> running;
     for (const auto &[sim, tag] :
@@ -637,13 +658,15 @@ void TstRecords::twoCalibrationsAtOnce()
         p->setProcessEnvironment(cliEnvironment(t.options));
         p->start(QStringLiteral(PHCAL_CLI),
                  calibrateOn(*sim, QLatin1String(tag)) + QStringList{"--store", t.location});
-        p->write("\n\n\n");
-        p->closeWriteChannel();
         running.push_back(std::move(p));
     }
-    for (auto &p : running) {
-        QVERIFY(p->waitForFinished(60000));
-        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    QString errs[2];
+    QVERIFY2(movesTheProbe(*running[0], a, errs[0]), qPrintable(errs[0]));
+    QVERIFY2(movesTheProbe(*running[1], b, errs[1]), qPrintable(errs[1]));
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(running[i]->waitForFinished(60000));
+        errs[i] += QString::fromUtf8(running[i]->readAllStandardError());
+        QVERIFY2(running[i]->exitCode() == 0, qPrintable(errs[i]));
     }
     const CliRun verified = onStore(t, {"records", "--verify", "--json"});
     QVERIFY2(verified.exitCode == 0, qPrintable(verified.describe()));
@@ -766,6 +789,7 @@ void TstRecords::lostConnectionKeepsTheRecord()
              qPrintable(migrated.describe()));
     SimProcess sim;
     QVERIFY(sim.start({"--noise", "0"}));
+    QVERIFY(sim.command("raw 2000"));
     QProcess p;
     p.setProcessEnvironment(cliEnvironment(owner));
     p.start(QStringLiteral(PHCAL_CLI),
@@ -778,8 +802,7 @@ void TstRecords::lostConnectionKeepsTheRecord()
         },
         30000));
     server.stop();
-    p.write("\n\n\n");
-    p.closeWriteChannel();
+    QVERIFY2(movesTheProbe(p, sim, err), qPrintable(err));
     QVERIFY(p.waitForFinished(60000));
     err += QString::fromUtf8(p.readAllStandardError());
     const QString out = QString::fromUtf8(p.readAllStandardOutput());

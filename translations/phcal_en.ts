@@ -105,6 +105,10 @@
         <source>批号只能是一行文字，有效期应为 YYYY-MM-DD 格式的日期。</source>
         <translation>A lot is one line of text; an expiry date is a date as YYYY-MM-DD.</translation>
     </message>
+    <message>
+        <source>这个系数不是传感器能保存的正量程系数，不会写入：两个读数可能取自同一缓冲液，或两种缓冲液放反了。请重新取点。</source>
+        <translation>This coefficient is no positive scaling the sensor can hold and is not written: both readings may come from one buffer, or the two buffers were swapped. Take the points again.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationWindow</name>

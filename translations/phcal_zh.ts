@@ -999,6 +999,10 @@
         <source>check --address and the line, or give --adapter-echo on or off</source>
         <translation>请检查 --address 和线路，或给出 --adapter-echo on 或 off</translation>
     </message>
+    <message>
+        <source>calibration stopped: the coefficient %1 is no positive scaling the sensor can hold; the probe may not have moved to the second buffer, or the buffers were swapped; nothing was written or recorded</source>
+        <translation>校准已停止：系数 %1 不是传感器能保存的正量程系数；探头可能没有移到第二种缓冲液，或两种缓冲液放反了；没有写入也没有记录任何内容</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>

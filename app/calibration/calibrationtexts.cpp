@@ -44,6 +44,9 @@ QString CalibrationTexts::refusal(CalibrationAssistant::Refusal r)
         return tr("有缓冲液已过有效期：请换用新的缓冲液，或填写仍要使用的理由（记入记录）。");
     case Refusal::BadLot:
         return tr("批号只能是一行文字，有效期应为 YYYY-MM-DD 格式的日期。");
+    case Refusal::NotHoldable:
+        return tr("这个系数不是传感器能保存的正量程系数，不会写入：两个读数可能取自同一缓冲液，"
+                  "或两种缓冲液放反了。请重新取点。");
     }
     return {};
 }

@@ -215,6 +215,10 @@ CalibrationAssistant::Advance CalibrationAssistant::next(bool confirmed)
             a.refusal = Refusal::NotComputed;
             return a;
         }
+        if (!m_holdable) {
+            a.refusal = Refusal::NotHoldable;
+            return a;
+        }
         if (m_record.outsideHint && !confirmed) {
             a.ask << Question::OutsideHint;
             return a;
@@ -480,6 +484,8 @@ void CalibrationAssistant::compute()
     }
     const auto value = fieldNumber(m_record.coefficient);
     m_computed = value.has_value();
+    const std::optional<quint16> word = Calibration::parameterWord(m_record.coefficient);
+    m_holdable = m_computed && *value > 0 && word && *word > 0;
     m_record.outsideHint =
         m_computed && !(*value >= m_settings.hintLow && *value <= m_settings.hintHigh);
     emit coefficientChanged();

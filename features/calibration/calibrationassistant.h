@@ -59,6 +59,7 @@ public:
         PortClosed,  // the sensor's port could not be opened
         Expired,     // a buffer is past its expiry date and no reason is given
         BadLot,      // a lot or its date is no text for a record
+        NotHoldable, // the coefficient is no positive scaling the sensor can hold
     };
     struct Advance {
         bool done = false;
@@ -243,6 +244,8 @@ private:
     CalibrationPoint m_check;
     std::optional<int> m_foundWord;
     bool m_computed = false;
+    // Zero, negative or rounding to word 0: equal readings or swapped buffers; never written.
+    bool m_holdable = false;
     WriteState m_write;
     QString m_note;
     CalibrationRecord m_record;
