@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -96,6 +98,20 @@ bool askYesNo(QWidget *parent, const Message &given)
     if (handler())
         return handler()(parent, Seam::Asked{Seam::Asked::Kind::Question, message, {}, {}, {}}).yes;
     return box(parent, message, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> askPassword(QWidget *parent, const Message &given)
+{
+    const Message message = titled(parent, given);
+    if (handler()) {
+        const Seam::Answer a =
+            handler()(parent, Seam::Asked{Seam::Asked::Kind::Password, message, {}, {}, {}});
+        return a.yes ? std::optional<QString>(a.text) : std::nullopt;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, message.title, message.text,
+                                               QLineEdit::Password, QString(), &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 bool askChoice(QWidget *parent, const Message &given, const QString &yes, const QString &no)

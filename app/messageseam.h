@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QFileInfo;
 class QMessageBox;
@@ -16,17 +17,19 @@ class QWidget;
 namespace Seam {
 
 struct Asked {
-    enum class Kind { Message, Question, SaveFile } kind = Kind::Message;
+    enum class Kind { Message, Question, SaveFile, Password } kind = Kind::Message;
     Message message;     // Message and Question: the text, title, warning
     QString suggested;   // SaveFile: the suggested path
     QString filter;      // SaveFile: the file types offered
     QStringList buttons; // Question: its yes and no buttons' words, when not Yes and No
 };
-// The answer: a Question's yes (true) or no, a SaveFile's chosen path (empty: cancelled).
+// The answer: a Question's yes (true) or no, a SaveFile's chosen path (empty: cancelled), a
+// Password's text (yes: given, not cancelled).
 struct Answer {
     bool yes = false;
     QString path;
     QString filter = QString(); // SaveFile: the file type chosen; empty for the first offered
+    QString text = QString();
 };
 using Handler = std::function<Answer(QWidget *parent, const Asked &asked)>;
 
@@ -46,6 +49,8 @@ bool askYesNo(QWidget *parent, const Message &message);
 // A modal box whose two buttons say what they do; true for yes. No is the default (Enter) and
 // Escape's: the choice that loses nothing.
 bool askChoice(QWidget *parent, const Message &message, const QString &yes, const QString &no);
+// A password typed into a box that does not show it; none when cancelled. It is not kept.
+std::optional<QString> askPassword(QWidget *parent, const Message &message);
 // A file in the documents folder, where the file questions start; the home folder where
 // there is none.
 QString inDocuments(const QString &fileName);

@@ -4,10 +4,12 @@
 #include "app/calibration/recordswindow.h"
 #include "app/messageseam.h"
 #include "features/calibration/duetable.h"
+#include "features/calibration/recordsschema.h"
 #include "features/calibration/recordstable.h"
 #include "features/calibration/stabilitytext.h"
 #include "fixtures/assistantsettings.h"
 #include "fixtures/linkrig.h"
+#include "fixtures/postgresserver.h"
 #include "fixtures/simprocess.h"
 #include "fixtures/windowwords.h"
 #include "translations/language.h"
@@ -47,6 +49,7 @@ public slots:
 struct Answers {
     QList<Seam::Asked> asked;
     QString savePath;
+    QString password;
     bool yes = true;
 };
 
@@ -111,6 +114,7 @@ private slots:
     void unusableStoreOffersTheRecordAsCsv();
     void recordsWindowListsMarksAndExports();
     void recordsWindowShowsDueDatesAndDrift();
+    void sharedStoreAsksForItsPassword();
     void everyTextFollowsTheLanguage();
     void sensorPageOpensTheSensorsLine();
     void addressBoxTakesWholeNumbersOnly_data();
@@ -138,6 +142,7 @@ void TstCalibrationWindow::initTestCase()
         Seam::Answer answer;
         answer.yes = m_answers.yes;
         answer.path = m_answers.savePath;
+        answer.text = m_answers.password;
         return answer;
     });
 }
@@ -459,6 +464,51 @@ void TstCalibrationWindow::recordsWindowShowsDueDatesAndDrift()
     // then -0.08 (3.93 in 4.01).
     QCOMPARE(drift->points()[0].foundError, std::optional<double>(0.01));
     QCOMPARE(drift->points()[1].foundError, std::optional<double>(-0.08));
+}
+
+void TstCalibrationWindow::sharedStoreAsksForItsPassword()
+{
+    PostgresServer pg;
+    const QString why = pg.start();
+    QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("PostgreSQL could not be started: ") + why));
+    QCOMPARE(pg.psql(RecordsSchema::postgresqlScript()).first, 0);
+    QCOMPARE(pg.psql(QStringLiteral("CREATE ROLE li LOGIN PASSWORD 'li-secret' IN ROLE "
+                                    "phcal_technician"))
+                 .first,
+             0);
+    // Neither PGPASSWORD nor a ~/.pgpass gives it.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qunsetenv("PGPASSWORD");
+    const auto asks = [this] {
+        return std::count_if(
+            m_answers.asked.cbegin(), m_answers.asked.cend(),
+            [](const Seam::Asked &a) { return a.kind == Seam::Asked::Kind::Password; });
+    };
+    {
+        // Cancelled: the window says the login was not accepted.
+        m_answers.yes = false;
+        RecordsWindow w(nullptr, pg.url(QStringLiteral("li")));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(asks(), 1);
+        QVERIFY2(textOf(w, "lblStatus").contains(QStringLiteral("不接受该登录")),
+                 qPrintable(textOf(w, "lblStatus")));
+    }
+    m_answers = Answers();
+    m_answers.password = QStringLiteral("li-secret");
+    RecordsWindow w(nullptr, pg.url(QStringLiteral("li")));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    qputenv("HOME", oldHome);
+    QCOMPARE(asks(), 1);
+    QVERIFY(m_answers.asked.first().message.text.contains(QStringLiteral("记录服务器需要密码")));
+    QVERIFY(!m_answers.asked.first().message.text.contains(QStringLiteral("li-secret")));
+    QCOMPARE(textOf(w, "lblStatus"), QStringLiteral("共 0 条记录"));
+    // Asked once: the store keeps it while the window lives.
+    w.reload();
+    QCOMPARE(asks(), 1);
 }
 
 void TstCalibrationWindow::everyTextFollowsTheLanguage()

@@ -1837,6 +1837,17 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     </message>
 </context>
 <context>
+    <name>StoreLoginText</name>
+    <message>
+        <source>记录服务器需要密码：%1</source>
+        <translation>The records server needs a password: %1</translation>
+    </message>
+    <message>
+        <source>记录库登录</source>
+        <translation>Records Store Login</translation>
+    </message>
+</context>
+<context>
     <name>TrafficHistory</name>
     <message>
         <source>时间</source>

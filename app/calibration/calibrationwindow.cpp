@@ -6,6 +6,7 @@
 #include "app/calibration/pointpage.h"
 #include "app/calibration/recordpage.h"
 #include "app/calibration/sensorpage.h"
+#include "app/calibration/storelogin.h"
 #include "app/calibration/writepage.h"
 #include "app/messageseam.h"
 #include "app/named.h"
@@ -172,6 +173,9 @@ void CalibrationWindow::startAssistant()
 {
     if (m_assistant->running() || m_assistant->ending())
         return;
+    // A shared store's password is asked now, not when the record is kept.
+    if (m_store->shared())
+        (void)openWithLogin(this, *m_store);
     m_assistant->start();
     m_sensor->fill(recentTags(*m_store, kRecentTags));
     m_write->clear();

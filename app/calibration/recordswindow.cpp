@@ -4,6 +4,7 @@
 #include "app/calibration/certificatesave.h"
 #include "app/calibration/driftchart.h"
 #include "app/calibration/savednotice.h"
+#include "app/calibration/storelogin.h"
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "features/calibration/calibrationstore.h"
@@ -201,7 +202,9 @@ void RecordsWindow::showEvent(QShowEvent *event)
 void RecordsWindow::reload()
 {
     QList<CalibrationRecord> all;
-    const CalibrationStore::Status s = m_store->list({}, &all);
+    CalibrationStore::Status s = openWithLogin(this, *m_store);
+    if (s.ok())
+        s = m_store->list({}, &all);
     m_all = all;
     m_table->setRecords(all);
     m_due->setRecords(all, QDate::currentDate());
