@@ -128,9 +128,10 @@ shot trend "趋势图" zh frmTrend 20
 shot trend-en "Trend" en frmTrend 20
 shot scan "总线扫描" zh frmScan
 shot scan-en "Bus Scan" en frmScan
-# The watch with the simulated sensor added (添加) and watched (开始).
-shot watch "多传感器监视" zh frmWatch 4 "246,296 723,296"
-shot watch-en "Sensor Watch" en frmWatch 4 "246,296 723,296"
+# The watch with the simulated sensor added (添加), watched (开始) and chosen, its line's
+# diagnosis in the details pane below.
+shot watch "多传感器监视" zh frmWatch 5 "243,316 822,316 300,45"
+shot watch-en "Sensor Watch" en frmWatch 5 "243,316 822,316 300,45"
 shot calibration "校准向导" zh frmCalibration
 shot calibration-en "Calibration Assistant" en frmCalibration
 # Records of three sensors, one of them calibrated thrice: its drift, and the due dates.

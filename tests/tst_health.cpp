@@ -388,6 +388,11 @@ void TstHealth::rules_data()
     QTest::newRow("every reply corrupt")
         << 20LL << "crc=20 none=20"
         << "" << 0 << QStringList{"crc-faults", "shared-address"} << false;
+    QTest::newRow("nine in ten corrupt: two replies that missed once")
+        << 20LL << "crc=18 ok=2 none=18 latency=3*2"
+        << "" << 0 << QStringList{"crc-faults", "shared-address"} << false;
+    QTest::newRow("eight in ten corrupt") << 20LL << "crc=16 ok=4 none=16 latency=3*4"
+                                          << "" << 0 << QStringList{"crc-faults"} << false;
     QTest::newRow("adapter echo taken for replies")
         << 20LL << "length=20 ok=20 echo-taken=20 latency=3*20"
         << "" << 0 << QStringList{"crc-faults", "adapter-echo"} << false;

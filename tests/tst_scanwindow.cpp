@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -98,6 +99,8 @@ private slots:
     void watchAsFastAsTheLineAllows();
     void lateRepliesAskForALongerAllowance_data();
     void lateRepliesAskForALongerAllowance();
+    void watchHealth_data();
+    void watchHealth();
 };
 
 void TstScanWindow::initTestCase()
@@ -322,6 +325,85 @@ void TstScanWindow::lateRepliesAskForALongerAllowance()
     QVERIFY(busScan.lateReplies() + busScan.unconfirmed() > 0);
     QCOMPARE(rig.find<QLabel>(scan, "lblScan")->text(),
              end + QLatin1Char('\n') + hint.arg(busScan.lateReplies()).arg(busScan.unconfirmed()));
+    InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstScanWindow::watchHealth_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("fault");     // the simulator's, once the watch runs
+    QTest::addColumn<QStringList>("words"); // in the details pane, in either language
+    QTest::newRow("healthy, in Chinese")
+        << int(Language::Chinese) << QString() << QStringList{"线路正常"};
+    QTest::newRow("healthy, in English")
+        << int(Language::English) << QString() << QStringList{"healthy: "};
+    QTest::newRow("replies garbled, in Chinese")
+        << int(Language::Chinese) << "fault garble 0.5"
+        << QStringList{"crc-faults", "个 CRC 或长度错误", "按此顺序检查"};
+    QTest::newRow("replies garbled, in English")
+        << int(Language::English) << "fault garble 0.5"
+        << QStringList{"crc-faults", "with a wrong CRC or length", "Check in this order"};
+}
+
+void TstScanWindow::watchHealth()
+{
+    // The watch's health columns and, for the sensor chosen, its line's diagnosis; a reset
+    // judges the line from then on; the main window's lamp names the last minute's sound replies.
+    QFETCH(int, language);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, words);
+    InterfaceLanguage::apply(Language(language));
+    WindowRig rig;
+    QVERIFY(rig.open({"--noise", "0", "--seed", "3"}));
+    QWidget *w = rig.open("frmWatch");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(rig.click(w, "cmdAdd"));
+    const Watch &watch = qobject_cast<WatchWindow *>(w)->bus().watch();
+    QTRY_COMPARE(watch.sensors().size(), 1);
+    auto *period = rig.find<QSpinBox>(w, "txtPeriod");
+    period->setValue(100);
+    if (!fault.isEmpty())
+        QVERIFY(rig.sim.command(fault));
+    QVERIFY(rig.click(w, "cmdStart"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return watch.sensors().first().replies + watch.sensors().first().failures >= 20; },
+        30000));
+    QVERIFY(rig.click(w, "cmdStop"));
+    auto *table = rig.find<QTableWidget>(w, "lstWatch");
+    table->selectRow(0);
+    auto *pane = rig.find<QPlainTextEdit>(w, "txtHealth");
+    for (const QString &word : words)
+        QVERIFY2(pane->toPlainText().contains(word), qPrintable(pane->toPlainText()));
+    // The columns: sound replies since the start, and the p99 latency.
+    const WatchedSensor &s = watch.sensors().first();
+    QCOMPARE(table->item(0, 9)->text(),
+             QString::number(100.0 * double(s.replies) / double(s.replies + s.failures), 'f', 1) +
+                 " %");
+    QVERIFY(table->item(0, 10)->text().endsWith(" ms"));
+    // Reset: the line is judged from now on, with nothing counted yet.
+    QVERIFY(rig.click(w, "cmdResetHealth"));
+    QVERIFY2(!pane->toPlainText().contains("crc-faults"), qPrintable(pane->toPlainText()));
+    QVERIFY2(pane->toPlainText().contains("请求 0，") ||
+                 pane->toPlainText().contains("0 requests,"),
+             qPrintable(pane->toPlainText()));
+
+    // The main window's query: its lamp's tooltip names the last minute's sound replies.
+    QVERIFY(rig.sim.command("fault off"));
+    MainWindow &main = *rig.window;
+    auto *once = main.findChild<QAbstractButton *>(QStringLiteral("comDoOnce"));
+    QVERIFY(once);
+    int sound = 0;
+    connect(&main.controller().transport(), &Transport::exchanged, this,
+            [&](const Exchange &e) { sound += !e.isTx() && e.verdict && e.verdict->sound(); });
+    for (int i = 1; i <= 2; ++i) {
+        once->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sound, i, 10000);
+    }
+    QWidget *lamp = main.findChild<QWidget *>(QStringLiteral("imgConnected"));
+    QVERIFY(lamp);
+    QTRY_VERIFY2(lamp->toolTip().contains("最近 1 分钟正确率 100.0 %") ||
+                     lamp->toolTip().contains("Sound replies in the last minute: 100.0 %"),
+                 qPrintable(lamp->toolTip()));
     InterfaceLanguage::apply(Language::Chinese);
 }
 

@@ -1469,9 +1469,12 @@ void TstWindow::tooltipsSayNoReplyAfterTheAllowance()
     QCOMPARE(pty.read(8).size(), 8);
     QTRY_COMPARE_WITH_TIMEOUT(f.toolTip("txtState"), WindowTexts::kVerdictNoReply(), 10000);
     QCOMPARE(f.indicator(), Indicator::Yellow);
+    // Between the lamp's name and the words, the last minute's sound replies: one of two.
+    const QString health = QCoreApplication::translate("LineHealth", "最近 1 分钟正确率 %1")
+                               .arg(QStringLiteral("50.0 %"));
     for (const char *img : {"imgNotConnected", "ImgYellow", "imgConnected"})
-        QCOMPARE(f.toolTip(img),
-                 FormLayout::indicatorTip() + QLatin1Char('\n') + WindowTexts::kVerdictNoReply());
+        QCOMPARE(f.toolTip(img), FormLayout::indicatorTip() + QLatin1Char('\n') + health +
+                                     QLatin1Char('\n') + WindowTexts::kVerdictNoReply());
 }
 
 void TstWindow::countersSayWhatTheyCount_data()

@@ -909,6 +909,57 @@ Acid point %3: raw reading %4</translation>
     </message>
 </context>
 <context>
+    <name>HealthPane</name>
+    <message>
+        <source>判断时段 (分钟)</source>
+        <translation>Judged over (min)</translation>
+    </message>
+    <message>
+        <source>重置计数</source>
+        <translation>Reset counters</translation>
+    </message>
+    <message>
+        <source>所选传感器的计数清零：线路修好后从现在起重新判断</source>
+        <translation>Sets the chosen sensor&apos;s counters to zero: a mended line is judged from now on</translation>
+    </message>
+    <message>
+        <source>线路诊断</source>
+        <translation>Line diagnosis</translation>
+    </message>
+    <message>
+        <source>在上表中选择一个传感器，查看其线路的计数和诊断。</source>
+        <translation>Choose a sensor in the table above to see its line&apos;s counters and diagnosis.</translation>
+    </message>
+    <message>
+        <source>线路诊断：%1，%2 波特，地址 %3</source>
+        <translation>Line diagnosis: %1, %2 baud, address %3</translation>
+    </message>
+    <message>
+        <source>此传感器还没有请求。</source>
+        <translation>No request to this sensor yet.</translation>
+    </message>
+    <message>
+        <source>处理：%1</source>
+        <translation>What to do: %1</translation>
+    </message>
+    <message>
+        <source>请求 %1，正确 %2，正确率 %3（最近 1 分钟 %4）</source>
+        <translation>%1 requests, %2 sound, %3 sound (last minute %4)</translation>
+    </message>
+    <message>
+        <source>延迟 p50 %1，p95 %2，p99 %3，最大 %4</source>
+        <translation>Latency p50 %1, p95 %2, p99 %3, max %4</translation>
+    </message>
+    <message>
+        <source>其余判定：%1</source>
+        <translation>Other verdicts: %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>HeardList</name>
     <message>
         <source>请求</source>
@@ -969,6 +1020,13 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>数值</source>
         <translation>Values</translation>
+    </message>
+</context>
+<context>
+    <name>LineHealth</name>
+    <message>
+        <source>最近 1 分钟正确率 %1</source>
+        <translation>Sound replies in the last minute: %1</translation>
     </message>
 </context>
 <context>
@@ -2194,6 +2252,22 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     <message>
         <source>监视中：以线路允许的最快速度依次读取 COM%1 上的每个传感器。</source>
         <translation>Watching: each sensor on COM%1 is read in turn, as fast as the line allows.</translation>
+    </message>
+    <message>
+        <source>正确率</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>p99 延迟</source>
+        <translation>p99 latency</translation>
+    </message>
+    <message>
+        <source>自开始（或重置）以来正确回复占请求的比例</source>
+        <translation>Sound replies for each request since the start (or the reset)</translation>
+    </message>
+    <message>
+        <source>99 % 的回复在此时间内开始：从请求的最后一个字节到回复的第一个字节</source>
+        <translation>99 % of the replies began within this time: from the request&apos;s last byte to the reply&apos;s first</translation>
     </message>
 </context>
 <context>

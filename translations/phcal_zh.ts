@@ -1247,10 +1247,6 @@
         <translation>%1 次请求收到两个应答：同一地址上有两个应答来源</translation>
     </message>
     <message>
-        <source>every one of %1 replies corrupt, none sound: replies that collide</source>
-        <translation>%1 个应答全部损坏，没有一个正确：应答互相冲突</translation>
-    </message>
-    <message>
         <source>%1 of %2 requests came back as their own reply: the adapter echoes what it sends</source>
         <translation>%2 次请求中有 %1 次请求本身被当作应答收回：转换器回送了它发出的数据</translation>
     </message>
@@ -1316,7 +1312,7 @@
     </message>
     <message>
         <source>healthy: %1 requests in the last %2, %3 sound, latency p99 %4</source>
-        <translation>线路正常：最近 %2 内 %1 次请求，正确率 %3，延迟 p99 %4</translation>
+        <translation>线路正常：最近 %2内 %1 次请求，正确率 %3，延迟 p99 %4</translation>
     </message>
     <message>
         <source>%1 bursts of stray bytes between frames in %2 requests, answering none of them</source>
@@ -1325,6 +1321,10 @@
     <message>
         <source>Check the 120 Ω terminators at both ends of the bus and the bias (fail-safe) resistors, which hold an idle line quiet; a transmitter that lets go of the line late rings after its frame (the sensor&apos;s, or the adapter&apos;s: --rs485 rts-on-send,BEFORE_MS,AFTER_MS).</source>
         <translation>检查总线两端的 120 Ω 终端电阻和使空闲线路保持安静的偏置（失效保护）电阻；发送器释放线路过晚会在其帧后产生振铃（传感器的，或转换器的：--rs485 rts-on-send,BEFORE_MS,AFTER_MS）。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 replies corrupt: replies that collide</source>
+        <translation>%2 个应答中有 %1 个损坏：应答互相冲突</translation>
     </message>
 </context>
 <context>

@@ -1,11 +1,14 @@
 #include "app/bus/watchwindow.h"
 
+#include "app/bus/healthpane.h"
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "features/bus/busscan.h"
 #include "features/bus/recordtags.h"
 #include "features/bus/sensorbus.h"
 #include "features/form/controller.h"
+#include "features/health/healthtext.h"
+#include "features/health/porthealth.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +27,20 @@
 
 namespace {
 
-enum Column { Port, Baud, Address, Tag, Ph, Temperature, LastSound, Replies, Failures, kColumns };
+enum Column {
+    Port,
+    Baud,
+    Address,
+    Tag,
+    Ph,
+    Temperature,
+    LastSound,
+    Replies,
+    Failures,
+    SoundRatio,
+    P99,
+    kColumns
+};
 constexpr qint32 kRates[] = {4800, 9600, 14400, 19200}; // the sensor's rates, Combo2's entries
 
 void put(QTableWidget *table, int row, int column, const QString &text)
@@ -95,11 +111,13 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
     controls->addWidget(m_asFast);
     controls->addWidget(m_start);
     controls->addWidget(m_stop);
+    m_health = new HealthPane(m_bus.controller().health(), this);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_table);
+    layout->addWidget(m_table, 3);
     layout->addWidget(m_state);
     layout->addLayout(controls);
-    resize(860, 320);
+    layout->addWidget(m_health, 2);
+    resize(960, 520);
     retranslate();
 
     connect(m_add, &QPushButton::clicked, this, &WatchWindow::addTyped);
@@ -114,6 +132,7 @@ WatchWindow::WatchWindow(SensorBus &bus, QWidget *parent) : QWidget(parent), m_b
         applyPeriod();
         QSettings().setValue(QStringLiteral("watch/asFastAsTheLineAllows"), on);
     });
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &WatchWindow::showHealth);
     connect(&watch, &Watch::sensorsChanged, this, &WatchWindow::rebuild);
     connect(&watch, &Watch::sensorUpdated, this, &WatchWindow::showRow);
     for (auto signal : {&Watch::started, &Watch::stopped, &Watch::suspendedChanged})
@@ -154,8 +173,12 @@ void WatchWindow::retranslate()
     setWindowTitle(tr("多传感器监视"));
     m_table->setAccessibleName(windowTitle());
     m_table->setHorizontalHeaderLabels({tr("串口"), tr("波特率"), tr("地址"), tr("位号"), tr("pH"),
-                                        tr("温度 (℃)"), tr("最后正常回复"), tr("回复"),
-                                        tr("失败")});
+                                        tr("温度 (℃)"), tr("最后正常回复"), tr("回复"), tr("失败"),
+                                        tr("正确率"), tr("p99 延迟")});
+    m_table->horizontalHeaderItem(SoundRatio)
+        ->setToolTip(tr("自开始（或重置）以来正确回复占请求的比例"));
+    m_table->horizontalHeaderItem(P99)->setToolTip(
+        tr("99 % 的回复在此时间内开始：从请求的最后一个字节到回复的第一个字节"));
     m_addressLabel->setText(tr("地址"));
     m_address->setAccessibleName(m_addressLabel->text());
     m_baudLabel->setText(tr("波特率"));
@@ -180,6 +203,7 @@ void WatchWindow::rebuild()
     for (int row = 0; row < rows; ++row)
         showRow(row);
     showState();
+    showHealth();
 }
 
 void WatchWindow::showRow(int row)
@@ -217,6 +241,33 @@ void WatchWindow::showRow(int row)
     }
     put(m_table, row, Replies, QString::number(s.replies));
     put(m_table, row, Failures, QString::number(s.failures));
+    const SensorHealth *health = m_bus.controller().health().board().find(healthKey(s));
+    put(m_table, row, SoundRatio,
+        health ? HealthText::ratio(health->total().soundRatio()) : QString());
+    put(m_table, row, P99,
+        health ? HealthText::latency(health->total().latency.percentile(0.99)) : QString());
+    if (m_table->selectionModel()->isRowSelected(row, {}))
+        m_health->refresh();
+}
+
+SensorKey WatchWindow::healthKey(const WatchedSensor &sensor) const
+{
+    const CommPort &port = m_bus.controller().MSComm1();
+    // On the window's port as it is named there; a network device's rate is its own.
+    const SensorKey now = PortHealth::sensorAt(port, sensor.sensor.address);
+    if (!m_bus.watch().onPort(sensor))
+        return SensorKey{QStringLiteral("COM%1").arg(sensor.sensor.line.commPort),
+                         sensor.sensor.line.baud, sensor.sensor.address};
+    return SensorKey{now.port, now.baud ? sensor.sensor.line.baud : 0, sensor.sensor.address};
+}
+
+void WatchWindow::showHealth()
+{
+    const QList<WatchedSensor> &sensors = m_bus.watch().sensors();
+    for (int row = 0; row < sensors.size(); ++row)
+        if (m_table->selectionModel()->isRowSelected(row, {}))
+            return m_health->show(healthKey(sensors[row]));
+    m_health->show(std::nullopt);
 }
 
 void WatchWindow::showState()

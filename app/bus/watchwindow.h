@@ -7,14 +7,18 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class HealthPane;
 class QTableWidget;
 class SensorBus;
+struct SensorKey;
+struct WatchedSensor;
 
 // frmWatch: the sensors watched on the window's line (lstWatch), one row each with its port,
 // rate and address, its tag from the calibration records, pH, temperature, the time of its
-// last sound reply, replies and failures; start, stop, add (an address at a rate, on the
-// window's port) and remove. It says which port it reads, when the main window's polling is
-// held off for it, and when a scan has the line.
+// last sound reply, replies and failures, the health of its line (sound replies since the start,
+// latency p99) and, for the sensor chosen, the diagnosis of its line below; start, stop, add (an
+// address at a rate, on the window's port) and remove. It says which port it reads, when the main
+// window's polling is held off for it, and when a scan has the line.
 class WatchWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +40,9 @@ private:
     void addTyped();
     void removeSelected();
     void start();
+    // The health counters' name of a watched sensor.
+    SensorKey healthKey(const WatchedSensor &sensor) const;
+    void showHealth();
 
     SensorBus &m_bus;
     QTableWidget *m_table;
@@ -51,4 +58,5 @@ private:
     QPushButton *m_remove;
     QPushButton *m_start;
     QPushButton *m_stop;
+    HealthPane *m_health;
 };

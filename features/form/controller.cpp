@@ -2,6 +2,7 @@
 
 #include "modbus/reply.h"
 #include "modbus/transactionresult.h"
+#include "text/fieldnumber.h"
 
 Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNames &names,
                        QObject *parent)
@@ -14,6 +15,17 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
     m_port.setObjectName(QStringLiteral("MSComm1"));
     m_port.setPortNames(names);
     m_view.setClosedReason([this] { return m_reason.text(); });
+    // The lamp names the last minute's sound replies of the address the window asks.
+    m_view.setHealthLine([this] {
+        // The address byte as the measurement query takes it.
+        const std::optional<quint8> address = fieldByteFloor(m_fields.text(Controls::txtStationID));
+        return address ? m_health.lastMinuteLine(m_health.sensorAt(*address)) : QString();
+    });
+    // After the health counted it (its listener came first).
+    connect(&m_transport, &Transport::exchanged, this, [this](const Exchange &e) {
+        if (e.endsTransaction())
+            m_view.refreshHealthLine();
+    });
     connect(&m_cycle, &RequestCycle::sent, this, [this](Reply *reply) {
         connect(reply, &Reply::finished, this, [this, reply] { onEnded(reply->result()); });
     });

@@ -9,6 +9,7 @@
 #include "features/form/portreason.h"
 #include "features/form/startup.h"
 #include "features/form/windowfields.h"
+#include "features/health/linehealth.h"
 #include "modbus/requestcycle.h"
 #include "modbus/transport.h"
 #include "serial/commport.h"
@@ -46,6 +47,8 @@ public:
     // Who besides the window's buttons may use the line now.
     LineUse &lineUse() { return m_lineUse; }
     Calibration &calibration() { return m_calibration; }
+    // The health of each sensor on the line, counted from start-up.
+    LineHealth &health() { return m_health; }
     // Why the port is closed; empty while it is open.
     QString closedReason() const { return m_reason.text(); }
 
@@ -72,4 +75,5 @@ private:
     Polling m_polling;
     Calibration m_calibration;
     DeviceAddress m_address;
+    LineHealth m_health{m_transport, m_port};
 };

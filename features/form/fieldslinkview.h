@@ -29,7 +29,7 @@ public:
         // The same words as the last reply: nothing to change on every poll. Words, not the
         // verdict: after a change of language the next reply shows them in the new one.
         const QString words = verdictText(verdict);
-        if (words == m_shown)
+        if (words == m_shown && healthLine() == m_shownHealth)
             return;
         showLinkState(words);
     }
@@ -40,6 +40,14 @@ public:
                             m_closedReason ? m_closedReason() : QString());
     }
     void setClosedReason(std::function<QString()> reason) { m_closedReason = std::move(reason); }
+    // A line under the lamp's words: the health of the line, when there is one to tell.
+    void setHealthLine(std::function<QString()> line) { m_healthLine = std::move(line); }
+    // The health line again, now that the reply shown is counted.
+    void refreshHealthLine()
+    {
+        if (!m_shown.isEmpty() && healthLine() != m_shownHealth)
+            showLampTip(m_shown);
+    }
     // The next reply's verdict is shown whatever the last one was.
     void forgetShown() { m_shown.clear(); }
     // What the link is now, on txtState and the indicator, when no reply says it: nothing came
@@ -58,9 +66,15 @@ public:
     }
 
 private:
+    QString healthLine() const { return m_healthLine ? m_healthLine() : QString(); }
     void showLampTip(const QString &words)
     {
-        const QString tip = FormLayout::indicatorTip() + QLatin1Char('\n') + words;
+        m_shownHealth = healthLine();
+        // The health line above the words of the last reply, which end the tip.
+        QString tip = FormLayout::indicatorTip() + QLatin1Char('\n');
+        if (!m_shownHealth.isEmpty())
+            tip += m_shownHealth + QLatin1Char('\n');
+        tip += words;
         for (const char *img :
              {Controls::imgNotConnected, Controls::ImgYellow, Controls::imgConnected})
             m_fields.setToolTip(img, tip);
@@ -69,4 +83,6 @@ private:
     WindowFields &m_fields;
     QString m_shown;
     std::function<QString()> m_closedReason;
+    std::function<QString()> m_healthLine;
+    QString m_shownHealth;
 };

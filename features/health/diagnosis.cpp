@@ -120,7 +120,10 @@ std::optional<Finding> sharedAddress(const HealthTally &t, const LineFacts &)
         return f;
     }
     const qint64 spoilt = t.count(Sign::EchoSpoilt);
-    if (t.frames() - spoilt >= 5 && t.damaged() == t.frames()) {
+    // Two replies on the line at once corrupt nearly every one: a sound one where they missed.
+    const qint64 frames = t.frames() - spoilt;
+    const qint64 damaged = t.damaged() - spoilt;
+    if (damaged >= 5 && atLeastShare(damaged, frames, 0.9)) {
         Finding f =
             finding(HealthRule::SharedAddress, t.damaged() - spoilt, t.frames() - spoilt, t);
         f.how = Finding::How::AllCorrupt;

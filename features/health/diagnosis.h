@@ -80,8 +80,8 @@ struct Diagnosis {
 //   crc-faults            3 replies or more with a wrong CRC or length, and over 1 % of the
 //                         replies heard (the address read's aside)
 //   shared-address        2 corrupt replies or more to the address read, half of them or
-//                         more; or 2 requests or more answered twice; or 5 replies or more
-//                         heard, every one corrupt
+//                         more; or 2 requests or more answered twice; or 5 corrupt replies
+//                         or more, nine in ten of those heard
 //   adapter-echo          3 requests or more heard back as their own reply
 Diagnosis diagnose(const HealthTally &recent, const HealthTally &total, std::chrono::seconds window,
                    const LineFacts &facts);

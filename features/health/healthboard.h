@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -27,7 +28,10 @@ public:
 
     // The judging window of every sensor, now and later.
     void setWindow(std::chrono::seconds window);
-    std::chrono::seconds window() const { return m_window; }
+    std::chrono::seconds window() const
+    {
+        return std::clamp(m_window, SensorHealth::kShortestWindow, SensorHealth::kLongestWindow);
+    }
     // Every sensor's counters, or one's, back to zero at nowNs.
     void reset(qint64 nowNs);
     void reset(const SensorKey &key, qint64 nowNs);

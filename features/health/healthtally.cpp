@@ -1,5 +1,10 @@
 #include "features/health/healthtally.h"
 
+QString counterName(VerdictKind kind)
+{
+    return kind == VerdictKind::Exception ? QStringLiteral("exception") : Verdict{kind}.word();
+}
+
 void HealthTally::countVerdict(const Verdict &verdict)
 {
     ++m_verdicts[std::size_t(verdict.kind)];

@@ -8,6 +8,9 @@
 
 #include <array>
 
+// The counter's name of a verdict: its machine word, "exception" for every exception.
+QString counterName(VerdictKind kind);
+
 // What one sensor's line gave over a stretch of time: the requests, every verdict the stream
 // gave their replies (an exception by its code as well), the latency of every reply the sensor
 // gave (sound, exception or late: from the request's last byte to the reply's first), and the

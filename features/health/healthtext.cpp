@@ -82,8 +82,7 @@ QString HealthText::evidence(const Finding &f, std::chrono::seconds window)
             break;
         case Finding::How::AllCorrupt:
         case Finding::How::Counts:
-            figures = tr("every one of %1 replies corrupt, none sound: replies that collide")
-                          .arg(f.count);
+            figures = tr("%1 of %2 replies corrupt: replies that collide").arg(f.count).arg(f.of);
             break;
         }
         break;
