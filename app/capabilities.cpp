@@ -47,7 +47,7 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     } entries[] = {
         {"actTraffic", "frmTraffic"}, {"actTrend", "frmTrend"}, {"actCalibrate", "frmCalibration"},
         {"actRecords", "frmRecords"}, {"actScan", "frmScan"},   {"actWatch", "frmWatch"},
-        {"actMonitor", "frmMonitor"}};
+        {"actMonitor", "frmMonitor"}, {"actLineSettings", "frmLineSettings"}};
     for (const auto &entry : entries) {
         const QString window = QString::fromLatin1(entry.window);
         menu.addWindow(QString::fromLatin1(entry.action), window, factory(window));

@@ -5,6 +5,7 @@
 #include "app/bus/watchwindow.h"
 #include "app/calibration/calibrationwindow.h"
 #include "app/calibration/recordswindow.h"
+#include "app/form/linesettingswindow.h"
 #include "app/stream/trafficwindow.h"
 #include "app/trend/trendwindow.h"
 #include "features/form/controller.h"
@@ -26,6 +27,8 @@ QWidget *makeCapabilityWindow(const QString &windowName, const CapabilityParts &
         return new ScanWindow(parts.bus, parts.menu, parent);
     if (windowName == QLatin1String("frmWatch"))
         return new WatchWindow(parts.bus, parent);
+    if (windowName == QLatin1String("frmLineSettings"))
+        return new LineSettingsWindow(parts.controller, parent);
     if (windowName == QLatin1String("frmMonitor"))
         return new MonitorWindow(parts.controller, parent);
     return nullptr;

@@ -61,6 +61,7 @@ WindowMenu::WindowMenu(QWidget *mainWindow)
     addAction(tools, QStringLiteral("actScan"), QT_TR_NOOP("总线扫描(&S)"));
     addAction(tools, QStringLiteral("actCalibrate"), QT_TR_NOOP("校准向导(&A)"));
     addAction(tools, QStringLiteral("actRecords"), QT_TR_NOOP("校准记录(&R)"));
+    addAction(tools, QStringLiteral("actLineSettings"), QT_TR_NOOP("线路设置(&L)"));
     QMenu *help = addMenu(m_bar, QStringLiteral("mnuHelp"), QT_TR_NOOP("帮助(&H)"));
     QMenu *language = addMenu(help, QStringLiteral("mnuLanguage"), QT_TR_NOOP("语言(&L)"));
     // Each language is named in its own, so whoever cannot read the one shown finds theirs.

@@ -6,6 +6,7 @@
 #include "features/health/healthtable.h"
 #include "features/health/healthtext.h"
 #include "features/health/porthealth.h"
+#include "modbus/transport.h"
 #include "serial/commport.h"
 
 #include <QJsonDocument>
@@ -14,7 +15,7 @@ HealthReport::HealthReport(Transport &transport, const CommPort &port, std::chro
     : m_port(port)
 {
     m_board.setWindow(window);
-    m_feed = PortHealth::feed(transport, port, m_board);
+    m_feed = PortHealth::feed(transport, port, m_board, &transport);
 }
 
 HealthReport::~HealthReport()

@@ -180,6 +180,8 @@ CommError CommPort::setPortOpen(bool open)
     m_latency = usbLatencyTimer(device);
     m_rs485Set = false;
     m_rs485Refusal = {};
+    if (m_rs485Lookup)
+        m_rs485 = m_rs485Lookup(m_commPort);
     applyRs485Setting();
     // Looked up once: the device's kind takes the file system's links to find.
     m_uart = isUartDevice(device);

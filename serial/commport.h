@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 
 // The window's serial port component (MSComm1): members set and read by the commands, and
 // one event, OnComm. A member that fails returns its error; nothing throws.
@@ -61,6 +62,11 @@ public:
     // a device that refuses it (a pseudo-terminal, an adapter that switches by itself) still
     // opens, and rs485Refusal() says why until the next open.
     void setRs485(const Rs485Setting &setting);
+    // Where the setting of each port is kept: asked at each open for the port opened.
+    void setRs485Lookup(std::function<Rs485Setting(int commPort)> lookup)
+    {
+        m_rs485Lookup = std::move(lookup);
+    }
     const Rs485Setting &rs485() const { return m_rs485; }
     Rs485Refusal rs485Refusal() const { return m_rs485Refusal; }
 
@@ -141,6 +147,7 @@ private:
     std::chrono::microseconds m_latency{0};
     bool m_uart = false; // the open device is a UART (line timing)
     Rs485Setting m_rs485;
+    std::function<Rs485Setting(int commPort)> m_rs485Lookup;
     Rs485Refusal m_rs485Refusal;
     bool m_rs485Set = false;      // the open device was given RS-485 mode
     qint32 m_lineChangedBaud = 0; // the rate lineChanged() last told of

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -101,6 +102,7 @@ private slots:
     void lateRepliesAskForALongerAllowance();
     void watchHealth_data();
     void watchHealth();
+    void lineSettings();
 };
 
 void TstScanWindow::initTestCase()
@@ -405,6 +407,44 @@ void TstScanWindow::watchHealth()
                      lamp->toolTip().contains("Sound replies in the last minute: 100.0 %"),
                  qPrintable(lamp->toolTip()));
     InterfaceLanguage::apply(Language::Chinese);
+}
+
+void TstScanWindow::lineSettings()
+{
+    // RS-485 direction control for COM4, kept in the window's settings and set on the open
+    // port at once; a pseudo-terminal refuses it, the window says why, the port stays open and
+    // comm.set keeps its one line.
+    WindowRig rig;
+    QVERIFY(rig.open({"--noise", "0"}));
+    const QString commSet = rig.dir.filePath(QStringLiteral("comm.set"));
+    QFile before(commSet);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray seed = before.readAll();
+    QWidget *w = rig.open("frmLineSettings");
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(rig.find<QComboBox>(w, "lstPort")->currentText(), QStringLiteral("COM4"));
+    rig.find<QComboBox>(w, "lstRs485")->setCurrentIndex(1);
+    rig.find<QSpinBox>(w, "txtBeforeSend")->setValue(2);
+    rig.find<QSpinBox>(w, "txtAfterSend")->setValue(1);
+    QVERIFY(rig.click(w, "cmdApply"));
+    QCOMPARE(QSettings().value(QStringLiteral("rs485/COM4")).toString(),
+             QStringLiteral("rts-on-send,2,1"));
+    CommPort &port = rig.window->controller().MSComm1();
+    QCOMPARE(rs485Name(port.rs485()), QStringLiteral("rts-on-send,2,1"));
+    QVERIFY(port.portOpen());
+    QVERIFY2(rig.find<QLabel>(w, "lblRs485")->text().contains("Inappropriate ioctl for device"),
+             qPrintable(rig.find<QLabel>(w, "lblRs485")->text()));
+    QFile after(commSet);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), seed);
+    // Another port keeps its own: off until set.
+    rig.find<QComboBox>(w, "lstPort")->setCurrentIndex(2);
+    QCOMPARE(rig.find<QComboBox>(w, "lstRs485")->currentIndex(), 0);
+    rig.find<QComboBox>(w, "lstPort")->setCurrentIndex(3);
+    QCOMPARE(rig.find<QSpinBox>(w, "txtBeforeSend")->value(), 2);
+    rig.find<QComboBox>(w, "lstRs485")->setCurrentIndex(0);
+    QVERIFY(rig.click(w, "cmdApply"));
+    QVERIFY(!QSettings().contains(QStringLiteral("rs485/COM4")));
 }
 
 QTEST_MAIN(TstScanWindow)

@@ -939,6 +939,10 @@ Acid point %3: raw reading %4</translation>
         <translation>No request to this sensor yet.</translation>
     </message>
     <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
         <source>处理：%1</source>
         <translation>What to do: %1</translation>
     </message>
@@ -953,10 +957,6 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>其余判定：%1</source>
         <translation>Other verdicts: %1</translation>
-    </message>
-    <message>
-        <source>%1：%2</source>
-        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -1054,6 +1054,69 @@ Acid point %3: raw reading %4</translation>
     <message>
         <source>COM%1</source>
         <translation>COM%1</translation>
+    </message>
+</context>
+<context>
+    <name>LineSettingsWindow</name>
+    <message>
+        <source>线路设置</source>
+        <translation>Line Settings</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>RS-485 方向控制</source>
+        <translation>RS-485 direction control</translation>
+    </message>
+    <message>
+        <source>关（设备保持原样）</source>
+        <translation>Off (the device as it is)</translation>
+    </message>
+    <message>
+        <source>发送时 RTS 有效</source>
+        <translation>RTS on send</translation>
+    </message>
+    <message>
+        <source>发送后 RTS 有效</source>
+        <translation>RTS after send</translation>
+    </message>
+    <message>
+        <source>由内核（TIOCSRS485）按 RTS 切换 RS-485 收发器的方向，用于不能自动切换方向的转换器和板卡</source>
+        <translation>The kernel (TIOCSRS485) switches the RS-485 transceiver&apos;s direction by RTS, for adapters and boards that do not switch it themselves</translation>
+    </message>
+    <message>
+        <source>发送前延时 (ms)</source>
+        <translation>Delay before sending (ms)</translation>
+    </message>
+    <message>
+        <source>发送后延时 (ms)</source>
+        <translation>Delay after sending (ms)</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>保存在本程序的设置中（不写入 comm.set），并立即用于当前串口</source>
+        <translation>Kept in this program&apos;s settings (not in comm.set), and used on the window&apos;s port at once</translation>
+    </message>
+    <message>
+        <source>此串口下次打开时使用这些设置。</source>
+        <translation>This port takes these settings the next time it opens.</translation>
+    </message>
+    <message>
+        <source>串口未打开：打开时使用这些设置。</source>
+        <translation>The port is not open: it takes these settings when it opens.</translation>
+    </message>
+    <message>
+        <source>当前串口已使用 RS-485 方向控制。</source>
+        <translation>The window&apos;s port uses RS-485 direction control.</translation>
+    </message>
+    <message>
+        <source>当前串口未使用 RS-485 方向控制。</source>
+        <translation>The window&apos;s port uses no RS-485 direction control.</translation>
     </message>
 </context>
 <context>
@@ -2331,6 +2394,10 @@ Correct the file, or choose the port and the baud rate and press &quot;%3&quot; 
     <message>
         <source>总线监听(&amp;B)</source>
         <translation>&amp;Bus Monitor</translation>
+    </message>
+    <message>
+        <source>线路设置(&amp;L)</source>
+        <translation>&amp;Line Settings</translation>
     </message>
 </context>
 <context>

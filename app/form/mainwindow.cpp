@@ -14,6 +14,7 @@
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
 #include "features/form/linesettings.h"
+#include "features/form/rs485settings.h"
 #include "features/form/readingfreshness.h"
 #include "features/form/vendor.h"
 
@@ -157,6 +158,7 @@ MainWindow::MainWindow(SettingsFile settings, const PortNames &names, QWidget *p
     m_fields->showIndicator(Indicator::NotConnected);
     m_controller = std::make_unique<Controller>(*m_fields, std::move(settings), names);
     applyLineSettings(QSettings(), m_controller->transport(), m_controller->cycle());
+    followRs485Settings(m_controller->MSComm1());
 
     // Each port entry tells which device of this machine it opens.
     const PortNames &devices = m_controller->MSComm1().portNames();

@@ -22,7 +22,7 @@ Controller::Controller(WindowFields &fields, SettingsFile settings, const PortNa
         return address ? m_health.lastMinuteLine(m_health.sensorAt(*address)) : QString();
     });
     // After the health counted it (its listener came first).
-    connect(&m_transport, &Transport::exchanged, this, [this](const Exchange &e) {
+    connect(&m_transport, &Transport::exchanged, &m_health, [this](const Exchange &e) {
         if (e.endsTransaction())
             m_view.refreshHealthLine();
     });

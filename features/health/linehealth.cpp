@@ -11,7 +11,7 @@ LineHealth::LineHealth(Transport &transport, const CommPort &port, QObject *pare
     const qint64 s = QSettings().value(QStringLiteral("health/windowS"), 0).toLongLong();
     if (s > 0)
         m_board.setWindow(std::chrono::seconds(s));
-    PortHealth::feed(transport, port, m_board);
+    PortHealth::feed(transport, port, m_board, this);
 }
 
 SensorKey LineHealth::sensorAt(quint8 address) const

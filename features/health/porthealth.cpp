@@ -27,9 +27,9 @@ SensorKey PortHealth::sensorAt(const CommPort &port, quint8 address)
 }
 
 QMetaObject::Connection PortHealth::feed(Transport &transport, const CommPort &port,
-                                         HealthBoard &board)
+                                         HealthBoard &board, QObject *context)
 {
-    return QObject::connect(&transport, &Transport::exchanged, &transport,
+    return QObject::connect(&transport, &Transport::exchanged, context,
                             [&port, &board](const Exchange &record) {
                                 board.observe(portName(port), port.lineRate(), record);
                             });

@@ -16,8 +16,10 @@ QString portName(const CommPort &port);
 // The device and, for a USB adapter, its latency timer.
 LineFacts lineFacts(const CommPort &port);
 // Feeds the board with every record of the transport's stream, named by the port and rate the
-// line has at that moment. The connection lives as long as both.
-QMetaObject::Connection feed(Transport &transport, const CommPort &port, HealthBoard &board);
+// line has at that moment. The connection ends with context (the board's owner), or when
+// disconnected.
+QMetaObject::Connection feed(Transport &transport, const CommPort &port, HealthBoard &board,
+                             QObject *context);
 // The sensor at address on the line as it is now.
 SensorKey sensorAt(const CommPort &port, quint8 address);
 } // namespace PortHealth
