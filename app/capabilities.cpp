@@ -44,10 +44,14 @@ void addCapabilities(WindowMenu &menu, Controller &c)
     const struct {
         const char *action;
         const char *window;
-    } entries[] = {
-        {"actTraffic", "frmTraffic"}, {"actTrend", "frmTrend"}, {"actCalibrate", "frmCalibration"},
-        {"actRecords", "frmRecords"}, {"actScan", "frmScan"},   {"actWatch", "frmWatch"},
-        {"actMonitor", "frmMonitor"}, {"actLineSettings", "frmLineSettings"}};
+    } entries[] = {{"actTraffic", "frmTraffic"},
+                   {"actTrend", "frmTrend"},
+                   {"actCalibrate", "frmCalibration"},
+                   {"actRecords", "frmRecords"},
+                   {"actScan", "frmScan"},
+                   {"actWatch", "frmWatch"},
+                   {"actMonitor", "frmMonitor"},
+                   {"actLineSettings", "frmLineSettings"}};
     for (const auto &entry : entries) {
         const QString window = QString::fromLatin1(entry.window);
         menu.addWindow(QString::fromLatin1(entry.action), window, factory(window));

@@ -14,8 +14,8 @@
 #include "features/form/formlayout.h"
 #include "features/form/linerate.h"
 #include "features/form/linesettings.h"
-#include "features/form/rs485settings.h"
 #include "features/form/readingfreshness.h"
+#include "features/form/rs485settings.h"
 #include "features/form/vendor.h"
 
 #include <QComboBox>
