@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     rig.form().setText("txtTimerSet", parser.value("period"));
     QMetaObject::Connection feed;
     if (parser.isSet("health"))
-        feed = PortHealth::feed(c.transport(), c.MSComm1(), health);
+        feed = PortHealth::feed(c.transport(), c.MSComm1(), health, &c.transport());
     PollProbe probe(
         c.polling(), c.transport(), c.cycle(), [&] { c.click("cmdOneM"); },
         [&] { c.click("cmdStopOnce"); });
