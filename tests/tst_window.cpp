@@ -1513,6 +1513,20 @@ void TstWindow::countersSayWhatTheyCount()
     QWhatsThis::leaveWhatsThisMode();
 }
 
+// The window polling the simulated sensor every 300 ms, its first reading shown.
+void pollTheSimulator(Rig &rig, SimProcess &sim)
+{
+    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
+    rig.names.setDevice(4, sim.devicePath());
+    rig.writeSettings("4,19200\r\n");
+    rig.open();
+    rig.window->load();
+    rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("300"));
+    QVERIFY(rig.window->controller().click("cmdOneM"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.as<QLineEdit>("txtValue(0)")->text(), QStringLiteral("7.00"),
+                              10000);
+}
+
 void TstWindow::pausedPollingSaysWhoHoldsTheLine_data()
 {
     QTest::addColumn<int>("user"); // LineUse::User
@@ -1527,18 +1541,13 @@ void TstWindow::pausedPollingSaysWhoHoldsTheLine()
     QFETCH(int, user);
     QFETCH(QString, who);
     SimProcess sim;
-    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
     Rig rig;
-    rig.names.setDevice(4, sim.devicePath());
-    rig.writeSettings("4,19200\r\n");
-    rig.open();
-    rig.window->load();
+    pollTheSimulator(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
     Controller &c = rig.window->controller();
     auto *ph = rig.as<QLineEdit>("txtValue(0)");
     QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblStaleMark"));
-    rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("300"));
-    QVERIFY(c.click("cmdOneM"));
-    QTRY_COMPARE_WITH_TIMEOUT(ph->text(), QStringLiteral("7.00"), 10000);
     QVERIFY(!mark->isVisibleTo(rig.window.get()));
 
     // Another user takes the line: the main window says it is paused, and by whom; the lamp
@@ -1561,18 +1570,13 @@ void TstWindow::pausedPollingSaysWhoHoldsTheLine()
 void TstWindow::polledReadingGoesStaleAfterItsPeriod()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--address", "1", "--noise", "0", "--ph", "7.00"}));
     Rig rig;
-    rig.names.setDevice(4, sim.devicePath());
-    rig.writeSettings("4,19200\r\n");
-    rig.open();
-    rig.window->load();
+    pollTheSimulator(rig, sim);
+    if (QTest::currentTestFailed())
+        return;
     Controller &c = rig.window->controller();
     auto *ph = rig.as<QLineEdit>("txtValue(0)");
     QWidget *mark = rig.window->findChild<QWidget *>(QStringLiteral("lblStaleMark"));
-    rig.as<QLineEdit>("txtTimerSet")->setText(QStringLiteral("300"));
-    QVERIFY(c.click("cmdOneM"));
-    QTRY_COMPARE_WITH_TIMEOUT(ph->text(), QStringLiteral("7.00"), 10000);
     // The ticks go on but send nothing (CommReady clear, as after a request found the port
     // closed): no reply says so, the reading's age does.
     c.state().CommReady = false;
