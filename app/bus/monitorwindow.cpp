@@ -2,6 +2,7 @@
 
 #include "app/messageseam.h"
 #include "app/named.h"
+#include "app/stream/frametable.h"
 #include "features/bus/heardlist.h"
 #include "features/form/controller.h"
 
@@ -91,14 +92,7 @@ MonitorWindow::MonitorWindow(Controller &controller, QWidget *parent)
     colours->setSourceModel(m_frames);
     m_table = named(new QTableView(this), QStringLiteral("lstMonitor"));
     m_table->setModel(colours);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->setVisible(false);
-    // Rows of one height, columns sized once: a view that measures every row on each insert
-    // would fall behind the line.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    setUpFrameTable(m_table);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     const std::pair<int, int> widths[] = {{HeardList::Seq, 6},
                                           {HeardList::Time, 14},

@@ -2,6 +2,7 @@
 
 #include "app/messageseam.h"
 #include "app/named.h"
+#include "app/stream/frametable.h"
 #include "features/stream/traffichistory.h"
 #include "features/stream/trafficstore.h"
 
@@ -76,14 +77,7 @@ TrafficWindow::TrafficWindow(TrafficStore &store, QWidget *parent)
     colours->setSourceModel(m_history);
     named(m_table, QStringLiteral("lstTraffic"));
     m_table->setModel(colours);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->setVisible(false);
-    // Rows of one height, columns sized once: a view that measures 100,000 rows on every
-    // insert would slow the line it shows.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    setUpFrameTable(m_table);
 
     m_pause = named(new QPushButton(this), QStringLiteral("cmdPause"));
     m_pause->setCheckable(true);

@@ -2,6 +2,7 @@
 // own, or a foreign master it plays), one or more sensors behind it, and a listener's tap that
 // hears every byte of both directions in the order they crossed.
 #include "player.h"
+#include "sim/linespeed.h"
 #include "wire.h"
 
 #include <QByteArray>
@@ -81,26 +82,11 @@ int fail(const QString &text)
     return 2;
 }
 
+// A pty's rate only marks what it plays; one termios does not name (14400) runs as 19200.
 speed_t speedOf(int baud)
 {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B19200;
-    }
+    const speed_t named = termiosSpeed(baud);
+    return named != B0 ? named : B19200;
 }
 
 struct Options {
