@@ -480,6 +480,11 @@ QString checkMonitorOptions(const Arguments &args)
 {
     if (args.command != Command::Monitor)
         return {};
+    // The listener opens its line 8N1 and drives nothing: RS-485 mode would drive RTS.
+    if (args.parity != QLatin1Char('N') || args.stopBits != 1)
+        return Cli::tr("monitor: the listener hears 8N1 lines only; drop --parity and --stop");
+    if (args.rs485.on())
+        return Cli::tr("monitor: a listener drives nothing, and --rs485 drives RTS; drop it");
     const bool pcapOut = args.pcap == QLatin1String("-");
     const bool csvOut = args.csvLog == QLatin1String("-");
     if (pcapOut && args.json)

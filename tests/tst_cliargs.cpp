@@ -340,6 +340,10 @@ void TstCliArgs::refused_data()
                                              << "--duration applies to health and monitor only";
     QTest::newRow("window below a minute")
         << QStringList{"health", "--window", "30"} << "60 to 86400";
+    QTest::newRow("monitor with parity")
+        << QStringList{"monitor", "--parity", "E"} << "the listener hears 8N1 lines only";
+    QTest::newRow("monitor with rs485")
+        << QStringList{"monitor", "--rs485", "rts-on-send"} << "--rs485 drives RTS";
     QTest::newRow("health flag outside poll")
         << QStringList{"measure", "--health"} << "--health applies to poll only";
     QTest::newRow("address list with a letter")

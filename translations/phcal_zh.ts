@@ -1003,6 +1003,14 @@
         <source>calibration stopped: the coefficient %1 is no positive scaling the sensor can hold; the probe may not have moved to the second buffer, or the buffers were swapped; nothing was written or recorded</source>
         <translation>校准已停止：系数 %1 不是传感器能保存的正量程系数；探头可能没有移到第二种缓冲液，或两种缓冲液放反了；没有写入也没有记录任何内容</translation>
     </message>
+    <message>
+        <source>monitor: the listener hears 8N1 lines only; drop --parity and --stop</source>
+        <translation>monitor：监听器只收听 8N1 线路；请去掉 --parity 和 --stop</translation>
+    </message>
+    <message>
+        <source>monitor: a listener drives nothing, and --rs485 drives RTS; drop it</source>
+        <translation>monitor：监听器不驱动线路，而 --rs485 会驱动 RTS；请去掉它</translation>
+    </message>
 </context>
 <context>
     <name>CommErrorText</name>
