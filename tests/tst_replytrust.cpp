@@ -1,10 +1,14 @@
 // A reply is believed only when sound, on a real pseudo-terminal: the decoders run for the
 // sound reply alone, an exception is found by the line's silence, a write is confirmed only by
-// its whole echo, every frame is in the stream of exchanges, and the commands refuse a write
-// to the broadcast address and a read button's non-read function code before anything is sent.
+// its whole echo, a short frame ends at its own bytes at every rate, every frame is in the stream
+// of exchanges, and the commands refuse a write to the broadcast address and a read button's
+// non-read function code before anything is sent.
+#include "features/bus/sensorprobe.h"
 #include "fixtures/linkrig.h"
+#include "fixtures/simprocess.h"
 #include "fixtures/windowreplies.h"
 #include "modbus/hex.h"
+#include "modbus/silencewatch.h"
 
 #include <QTest>
 
@@ -104,6 +108,8 @@ private slots:
     void pausesWithinAFrame_data();
     void pausesWithinAFrame();
     void heldBytesWaitedForPastTheDeadline();
+    void shortFramesEndOnTheirOwnBytes_data();
+    void shortFramesEndOnTheirOwnBytes();
     void writeConfirmedByTheWholeEcho_data();
     void writeConfirmedByTheWholeEcho();
     void streamOfAnExchange();
@@ -346,6 +352,55 @@ void TstReplyTrust::heldBytesWaitedForPastTheDeadline()
         QCOMPARE(stream.received().last().verdict->word(), QStringLiteral("ok"));
         break;
     }
+}
+
+void TstReplyTrust::shortFramesEndOnTheirOwnBytes_data()
+{
+    QTest::addColumn<qint16>("rate");
+    QTest::addColumn<bool>("exception"); // an exception (5 bytes), or the address answer (6)
+    for (const qint16 rate : {4800, 9600, 14400, 19200}) {
+        QTest::addRow("an exception at %d", int(rate)) << rate << true;
+        QTest::addRow("the address answer at %d", int(rate)) << rate << false;
+    }
+}
+
+void TstReplyTrust::shortFramesEndOnTheirOwnBytes()
+{
+    // A frame shorter than the port's threshold ends at the receive event of its last byte,
+    // not at a silence noticed after it: its transaction ends as its bytes are taken, well
+    // within one frame's gap of them (a silence always ends a gap or more after the line was
+    // last seen growing, and a look that waits 125 ms comes later still).
+    QFETCH(qint16, rate);
+    QFETCH(bool, exception);
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", QString::number(rate), "--address", "3", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath(), rate));
+    Transport &transport = rig.c().transport();
+    const LineRequest request = exception
+                                    ? SensorProbe::measurementRead(3, 0, ReplyKind::Measurement)
+                                    : SensorProbe::addressRead();
+    const double halfGapMs = double(SilenceWatch::frameGap(rig.port()).count()) / 2000.0;
+    double afterBytesMs = 0;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Reply *reply = transport.send(request, Allowance{std::chrono::milliseconds(1000), 0}, this);
+        QSignalSpy finished(reply, &Reply::finished);
+        QVERIFY(finished.wait(30000));
+        const TransactionResult result = reply->result();
+        delete reply;
+        QCOMPARE(int(result.outcome), int(exception ? TransactionResult::Outcome::Exception
+                                                    : TransactionResult::Outcome::Sound));
+        QCOMPARE(result.reply.bytes.size(), exception ? 5 : 6);
+        QVERIFY(result.reply.latencyMs);
+        // From its last byte to the transaction's end. A machine that held the tool back
+        // between the two may stretch it once: again, up to three times.
+        afterBytesMs = result.waitedMs - *result.reply.latencyMs;
+        QVERIFY(afterBytesMs >= 0);
+        if (afterBytesMs < halfGapMs)
+            break;
+    }
+    QVERIFY2(afterBytesMs < halfGapMs,
+             qPrintable(QStringLiteral("ended %1 ms after its bytes").arg(afterBytesMs)));
 }
 
 void TstReplyTrust::writeConfirmedByTheWholeEcho_data()

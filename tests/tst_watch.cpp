@@ -2,7 +2,8 @@
 // turn, its values in the stream as a measurement of its address, a silent address counted as
 // failing; a sensor at another rate than the port's read at its own; as fast as the line
 // allows, each round begun as the last ends; and the window's polling held off while the watch
-// or a scan has the line, and running again after.
+// or a scan has the line, and running again after; another request to a watched address is
+// not the watch's read.
 #include "features/bus/recordtags.h"
 #include "features/bus/sensorbus.h"
 #include "features/bus/sensorprobe.h"
@@ -56,6 +57,8 @@ private slots:
     void tagsFromTheRecords();
     void staleMarkFollowsTheLastRead();
     void asFastWithNoSensorOnThePortDoesNotSpin();
+    void anotherRequestLeavesTheRowAlone_data();
+    void anotherRequestLeavesTheRowAlone();
 };
 
 void TstWatch::sensorsReadInTurn_data()
@@ -330,6 +333,62 @@ void TstWatch::asFastWithNoSensorOnThePortDoesNotSpin()
     QVERIFY2(rounds <= ticks + 2,
              qPrintable(QStringLiteral("%1 rounds in %2 ticks").arg(rounds).arg(ticks)));
     QCOMPARE(watch.sensors()[0].replies + watch.sensors()[0].failures, quint64(0));
+}
+
+void TstWatch::anotherRequestLeavesTheRowAlone_data()
+{
+    QTest::addColumn<quint8>("count"); // registers the other request reads
+    QTest::addColumn<bool>("sound");   // whether it is answered with a sound reply
+    QTest::newRow("a sound reading") << quint8(SensorProbe::kReadingCount) << true;
+    QTest::newRow("an exception") << quint8(0) << false;
+}
+
+void TstWatch::anotherRequestLeavesTheRowAlone()
+{
+    // Another request to the watched address has the line; the watch's read waits behind it.
+    // Its ending, sound or not, is not the watch's read: the row stays as it was until the
+    // watch's own read ends.
+    QFETCH(quint8, count);
+    QFETCH(bool, sound);
+    SimProcess sim;
+    QVERIFY(sim.start({"--baud", "19200", "--address", "3", "--noise", "0"}));
+    LinkRig rig;
+    QVERIFY(rig.load(sim.devicePath()));
+    QCOMPARE(rig.port().setSettings(QStringLiteral("19200,N,8,1")), CommError::None);
+    Transport &transport = rig.c().transport();
+    Watch watch(transport, rig.port());
+    watch.setPeriod(std::chrono::minutes(10)); // one round in the test's time
+    watch.add(SensorId{SensorLine{4, 19200}, 3});
+    int updates = 0;
+    connect(&watch, &Watch::sensorUpdated, this, [&] { ++updates; });
+
+    Reply *other = transport.send(SensorProbe::measurementRead(3, count, ReplyKind::Measurement),
+                                  Allowance{}, this);
+    QVERIFY(watch.start());
+    const WatchedSensor &row = watch.sensors()[0];
+    bool otherSound = false;
+    quint64 readsAtOther = 99;
+    int updatesAtOther = -1;
+    connect(other, &Reply::finished, this, [&] {
+        otherSound = other->result().sound();
+        readsAtOther = row.replies + row.failures;
+        updatesAtOther = updates;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return updatesAtOther >= 0; }, 30000));
+    QCOMPARE(otherSound, sound);
+    QCOMPARE(readsAtOther, quint64(0));
+    QCOMPARE(updatesAtOther, 0);
+
+    // The watch's own read, once it has the line, is the row's only one.
+    QVERIFY(QTest::qWaitFor([&] { return updates >= 1; }, 30000));
+    QTest::qWait(300);
+    watch.stop();
+    QCOMPARE(updates, 1);
+    QCOMPARE(row.replies, quint64(1));
+    QCOMPARE(row.failures, quint64(0));
+    QVERIFY(!row.stale);
+    QCOMPARE(textOf(row.ph), QStringLiteral("7.00"));
+    other->deleteLater();
 }
 
 QTEST_GUILESS_MAIN(TstWatch)
