@@ -292,7 +292,9 @@ int main(int argc, char **argv)
             noiseArmed = o.noiseProbability > 0 || noiseCount > 0;
         }
         const qint64 noiseAt = wire.freeAtNs() + o.noiseGapMs * kNsPerMs;
-        if (noiseArmed && now >= noiseAt) {
+        // Noise falls between frames, never into a reply a busy machine paused.
+        const qint64 givenUpAt = noiseAt + 50 * kNsPerMs;
+        if (noiseArmed && now >= noiseAt && (!wire.sensorMidFrame() || now >= givenUpAt)) {
             noiseArmed = false;
             bool hit = false;
             if (noiseCount > 0) {
@@ -317,7 +319,7 @@ int main(int argc, char **argv)
         };
         sooner(player.wakeAtNs(now, wire.freeAtNs()));
         if (noiseArmed)
-            sooner(noiseAt);
+            sooner(wire.sensorMidFrame() && now >= noiseAt ? givenUpAt : noiseAt);
 
         QList<pollfd> fds;
         fds.append({master.master, POLLIN, 0});

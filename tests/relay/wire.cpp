@@ -1,5 +1,7 @@
 #include "wire.h"
 
+#include "modbus/crc16.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -140,6 +142,20 @@ qint64 Wire::deliver(qint64 nowNs)
     if (!master.isEmpty())
         writeAll(m_masterFd, master);
     return m_pending.empty() ? -1 : handOn(m_pending.front().dueNs);
+}
+
+bool Wire::sensorMidFrame() const
+{
+    for (const Frame &f : m_open) {
+        const auto *b = reinterpret_cast<const quint8 *>(f.bytes.constData());
+        const qsizetype n = f.bytes.size();
+        // CRC low byte first; a flipped byte never ends sound, so that frame is taken as done.
+        const bool sound =
+            n >= 4 && crc16Modbus(b, std::size_t(n - 2)) == quint16(b[n - 2] | (b[n - 1] << 8));
+        if (n > 0 && !sound && f.flipped < 0)
+            return true;
+    }
+    return false;
 }
 
 QList<Wire::Frame> Wire::frames() const

@@ -51,6 +51,9 @@ public:
 
     // When the last byte put on the line has crossed it.
     qint64 freeAtNs() const { return m_freeNs; }
+    // A sensor is amid a frame: the bytes it sent since the last request end in no sound CRC.
+    // A loaded machine can pause a sensor's reply for longer than the quiet noise waits for.
+    bool sensorMidFrame() const;
     qint64 byteNs() const { return m_byteNs; }
     // The frames so far, in the order their first bytes went on the line.
     QList<Frame> frames() const;
