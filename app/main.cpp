@@ -2,7 +2,7 @@
 #include "app/form/mainwindow.h"
 #include "app/languagechoice.h"
 #include "app/windowarguments.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 #include "files/filemodes.h"
 
 #include <QApplication>

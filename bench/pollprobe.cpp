@@ -3,7 +3,7 @@
 #include "features/form/polling.h"
 #include "modbus/requestcycle.h"
 #include "modbus/transport.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "features/calibration/buffertable.h"
 #include "features/calibration/recordtext.h"
 #include "features/form/calibration.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "text/fieldnumber.h"

@@ -7,7 +7,7 @@
 #include "cli/clitext.h"
 #include "features/calibration/calibrationstore.h"
 #include "features/calibration/certificate.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 #include "files/filemodes.h"
 #include "translations/language.h"
 

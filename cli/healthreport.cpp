@@ -7,7 +7,7 @@
 #include "features/health/healthtext.h"
 #include "features/health/porthealth.h"
 #include "modbus/transport.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <QJsonDocument>
 

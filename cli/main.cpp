@@ -1,7 +1,7 @@
 #include "cli/arguments.h"
 #include "cli/output.h"
 #include "cli/session.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 #include "files/filemodes.h"
 #include "translations/language.h"
 

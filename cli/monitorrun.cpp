@@ -5,8 +5,8 @@
 #include "cli/stopsignal.h"
 #include "features/bus/busmonitor.h"
 #include "features/bus/heardforms.h"
-#include "features/stream/linefile.h"
-#include "features/stream/pcapfile.h"
+#include "files/linefile.h"
+#include "files/pcapfile.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "cli/arguments.h"
 #include "cli/localeencoding.h"
 
-#include "features/stream/descriptorwrite.h"
-#include "features/stream/exchangecsv.h"
+#include "files/descriptorwrite.h"
+#include "files/exchangecsv.h"
 #include "modbus/hex.h"
 #include "text/fieldnumber.h"
 

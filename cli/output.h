@@ -3,7 +3,7 @@
 #include "cli/clitext.h"
 #include "features/calibration/calibrationrecord.h"
 #include "features/form/windowfields.h"
-#include "features/stream/writeerror.h"
+#include "files/writeerror.h"
 #include "modbus/exchange.h"
 
 #include <QJsonObject>

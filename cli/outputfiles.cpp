@@ -1,7 +1,7 @@
 #include "cli/outputfiles.h"
 
 #include "cli/clitext.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "cli/output.h"
 #include "cli/registervalues.h"
 #include "features/form/controller.h"
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 #include "modbus/hex.h"
 #include "serial/commerror.h"
 #include "serial/portdevice.h"

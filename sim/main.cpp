@@ -1,6 +1,6 @@
 // phcal-sim: a simulated pH sensor on a serial line or a pseudo-terminal of its own.
 #include "buildinfo.h"
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 #include "sim/controls.h"
 #include "sim/faults.h"
 #include "sim/linebaud.h"

@@ -2,7 +2,7 @@
 // exclusive open, discards, members on a closed port, line settings, port numbers, open errors.
 
 #include "fixtures/pty.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // stops the log but not the polling.
 #include "features/form/measurement.h"
 #include "features/stream/datalog.h"
-#include "features/stream/exchangecsv.h"
 #include "features/stream/queryrows.h"
+#include "files/exchangecsv.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/results.h"
 #include "fixtures/simprocess.h"

@@ -5,7 +5,7 @@
 #include "features/form/windowtexts.h"
 #include "fixtures/hexbytes.h"
 #include "fixtures/pty.h"
-#include "serial/listenport.h"
+#include "port/listenport.h"
 #include "serial/settingsfile.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // delays of linux/serial.h, seen through the call's seam), and a pseudo-terminal's refusal,
 // which leaves the port open.
 #include "fixtures/pty.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 #include "serial/rs485.h"
 
 #include <QTest>

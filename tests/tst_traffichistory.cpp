@@ -1,7 +1,7 @@
 // The traffic history's rows and its CSV: one row per frame, bounded, verdicts in words on
 // screen and as machine words in the file.
-#include "features/stream/exchangecsv.h"
 #include "features/stream/traffichistory.h"
+#include "files/exchangecsv.h"
 
 #include <QFile>
 #include <QTemporaryDir>

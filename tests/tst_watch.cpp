@@ -4,9 +4,9 @@
 // allows, each round begun as the last ends; and the window's polling held off while the watch
 // or a scan has the line, and running again after; another request to a watched address is
 // not the watch's read.
-#include "features/bus/recordtags.h"
 #include "features/bus/sensorbus.h"
 #include "features/bus/sensorprobe.h"
+#include "features/calibration/recordtags.h"
 #include "fixtures/linkrig.h"
 #include "fixtures/simprocess.h"
 

@@ -13,8 +13,8 @@ common=(-I . -extensions cpp,h -locations none -no-obsolete -disable-heuristic s
 english=(features/calibration/calibrationrecord.cpp features/calibration/calibrationstore.cpp
          features/form/windowrequest.cpp features/health/healthtext.cpp
          features/health/healthtable.cpp
-         features/calibration/recordtext.cpp features/stream/linefile.cpp
-         features/stream/writeerror.cpp features/bus/monitorsummary.cpp)
+         features/calibration/recordtext.cpp files/linefile.cpp
+         files/writeerror.cpp features/bus/monitorsummary.cpp)
 # Stored files keep the reference language; the certificate is drawn in either (Certificate::tr
 # picks its own), its English with the window's.
 documents=()
@@ -24,5 +24,5 @@ while IFS= read -r f; do
 done < <(find app features -name '*.cpp' -o -name '*.h' | sort)
 "$lupdate" "${common[@]}" "${chinese[@]}" -source-language zh_CN -target-language en \
     -ts translations/phcal_en.ts
-"$lupdate" "${common[@]}" cli sim serial modbus net text "${english[@]}" -source-language en \
+"$lupdate" "${common[@]}" cli sim serial modbus net port text "${english[@]}" -source-language en \
     -target-language zh_CN -ts translations/phcal_zh.ts

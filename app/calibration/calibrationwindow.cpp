@@ -10,7 +10,7 @@
 #include "app/calibration/writepage.h"
 #include "app/messageseam.h"
 #include "app/named.h"
-#include "features/bus/recordtags.h"
+#include "features/calibration/recordtags.h"
 #include "features/calibration/stabilitytext.h"
 #include "features/form/controller.h"
 #include "features/form/linerate.h"

@@ -5,7 +5,7 @@
 #include "app/calibration/savednotice.h"
 #include "app/messageseam.h"
 #include "features/calibration/certificate.h"
-#include "features/stream/wholefile.h"
+#include "files/wholefile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

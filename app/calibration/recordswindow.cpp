@@ -11,7 +11,7 @@
 #include "features/calibration/certificate.h"
 #include "features/calibration/duetable.h"
 #include "features/calibration/recordstable.h"
-#include "features/stream/wholefile.h"
+#include "files/wholefile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

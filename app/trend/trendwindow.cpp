@@ -3,13 +3,13 @@
 #include "app/messageseam.h"
 #include "app/named.h"
 #include "app/trend/trendchartview.h"
-#include "features/stream/exchangecsv.h"
-#include "features/stream/wholefile.h"
 #include "features/trend/trenddecimation.h"
 #include "features/trend/trendgaps.h"
 #include "features/trend/trendrecorder.h"
 #include "features/trend/trendstats.h"
 #include "features/trend/trendticks.h"
+#include "files/exchangecsv.h"
+#include "files/wholefile.h"
 
 #include <QBuffer>
 #include <QCategoryAxis>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/bus/sensorid.h"
-#include "features/stream/writeerror.h"
+#include "features/sensor/sensorid.h"
 #include "features/trend/trenddecimation.h"
+#include "files/writeerror.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "features/bus/heardframe.h"
 #include "features/bus/monitorsummary.h"
 #include "modbus/framesplitter.h"
-#include "serial/listenport.h"
+#include "port/listenport.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "features/bus/heardforms.h"
 
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 
 #include <QJsonArray>
 

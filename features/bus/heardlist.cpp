@@ -2,9 +2,9 @@
 
 #include "features/bus/heardforms.h"
 #include "features/form/verdicttext.h"
-#include "features/stream/exchangecsv.h"
-#include "features/stream/pcapfile.h"
-#include "features/stream/wholefile.h"
+#include "files/exchangecsv.h"
+#include "files/pcapfile.h"
+#include "files/wholefile.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/bus/heardframe.h"
-#include "features/stream/writeerror.h"
+#include "files/writeerror.h"
 
 #include <QAbstractTableModel>
 

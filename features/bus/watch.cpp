@@ -1,7 +1,7 @@
 #include "features/bus/watch.h"
 
 #include "features/bus/sensorprobe.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <algorithm>
 

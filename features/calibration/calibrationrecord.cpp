@@ -1,6 +1,6 @@
 #include "features/calibration/calibrationrecord.h"
 
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 #include "text/fieldnumber.h"
 
 #include <QCoreApplication>

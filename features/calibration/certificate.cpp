@@ -1,6 +1,6 @@
 #include "features/calibration/certificate.h"
 
-#include "features/stream/wholefile.h"
+#include "files/wholefile.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/calibration/calibrationrecord.h"
-#include "features/stream/writeerror.h"
+#include "files/writeerror.h"
 #include "translations/language.h"
 
 #include <QString>

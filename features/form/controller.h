@@ -12,7 +12,7 @@
 #include "features/health/linehealth.h"
 #include "modbus/requestcycle.h"
 #include "modbus/transport.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <QObject>
 

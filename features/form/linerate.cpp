@@ -2,7 +2,7 @@
 
 #include "features/form/controller.h"
 #include "features/form/windowfields.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 #include "text/fieldnumber.h"
 
 LineRate::Mark LineRate::mark(const WindowFields &fields, const CommPort &port)

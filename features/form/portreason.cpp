@@ -2,7 +2,7 @@
 
 #include "features/form/controlnames.h"
 #include "features/form/formlayout.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "features/form/rs485settings.h"
 
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include <QSettings>
 

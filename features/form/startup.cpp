@@ -3,7 +3,7 @@
 #include "features/form/devicetip.h"
 #include "features/form/formlayout.h"
 #include "features/form/windowtexts.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 #include "text/fieldnumber.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "features/health/porthealth.h"
 
 #include "modbus/transport.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 #include "serial/usblatency.h"
 
 QString PortHealth::portName(const CommPort &port)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/stream/linefile.h"
 #include "features/stream/queryrows.h"
+#include "files/linefile.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/stream/queryrows.h"
 
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 #include "modbus/replykind.h"
 
 #include <utility>

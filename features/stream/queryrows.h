@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/bus/sensorid.h"
+#include "features/sensor/sensorid.h"
 #include "modbus/exchange.h"
 #include "modbus/transactionresult.h"
 

@@ -1,8 +1,8 @@
 #include "features/stream/traffichistory.h"
 
 #include "features/form/verdicttext.h"
-#include "features/stream/exchangecsv.h"
-#include "features/stream/wholefile.h"
+#include "files/exchangecsv.h"
+#include "files/wholefile.h"
 
 #include <QDateTime>
 

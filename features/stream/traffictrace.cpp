@@ -1,6 +1,6 @@
 #include "features/stream/traffictrace.h"
 
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 #include "modbus/transport.h"
 
 TrafficTrace::TrafficTrace(Transport &transport, QObject *parent) : QObject(parent)

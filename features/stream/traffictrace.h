@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/stream/linefile.h"
+#include "files/linefile.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "features/bus/recordtags.h"
+#include "features/calibration/recordtags.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "features/stream/writeerror.h"
+#include "files/writeerror.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "serial/commport.h"
+#include "port/commport.h"
 
 #include "serial/portlockfile.h"
 #include "serial/uartdevice.h"

@@ -1,4 +1,4 @@
-#include "features/stream/pcapfile.h"
+#include "files/pcapfile.h"
 
 #include <QtEndian>
 

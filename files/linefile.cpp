@@ -1,6 +1,6 @@
-#include "features/stream/linefile.h"
+#include "files/linefile.h"
 
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

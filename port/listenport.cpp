@@ -1,4 +1,4 @@
-#include "serial/listenport.h"
+#include "port/listenport.h"
 
 #include "serial/portdevice.h"
 #include "serial/usblatency.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/stream/writeerror.h"
+#include "files/writeerror.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "features/bus/sensorid.h"
+#include "features/sensor/sensorid.h"
 
 #include "features/form/linerate.h"
-#include "serial/commport.h"
+#include "port/commport.h"
 
 SensorLine SensorNames::lineOf(const CommPort &port)
 {

@@ -1,4 +1,4 @@
-#include "features/stream/exchangecsv.h"
+#include "files/exchangecsv.h"
 
 #include "modbus/hex.h"
 

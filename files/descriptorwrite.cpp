@@ -1,4 +1,4 @@
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "features/stream/wholefile.h"
+#include "files/wholefile.h"
 
-#include "features/stream/descriptorwrite.h"
+#include "files/descriptorwrite.h"
 
 #include <QFile>
 #include <QFileInfo>
