@@ -33,15 +33,17 @@ enum class Command {
 // The process's exit status, as --help and the README list it.
 namespace ExitCode {
 constexpr int Ok = 0;
-constexpr int Usage = 2;      // a bad option, or a field the window refuses
-constexpr int NoReply = 3;    // no sound reply within the timeout, or a write not confirmed
-constexpr int PortFailed = 4; // the port cannot be opened (missing, busy, no permission), or
-                              // poll --csv's file cannot be written
-constexpr int Exception = 5;  // the sensor answered with a Modbus exception
-constexpr int NotStored = 6;  // a calibration record not stored, or the records unreadable
-constexpr int Stopped = 7;    // the operator stopped a calibration (a no, Ctrl-C)
-constexpr int Unhealthy = 8;  // health: the diagnosis found a fault on a sensor's line
-constexpr int Internal = 70;  // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
+constexpr int Usage = 2;   // a bad option, or a field the window refuses
+constexpr int NoReply = 3; // no sound reply within the timeout, or a write not confirmed
+// The port or a file failed: the port cannot be opened or went away (missing, busy, no
+// permission, unplugged, the connection lost), or an output (stdout, --csv, --trace, --out)
+// cannot be written.
+constexpr int IoFailed = 4;
+constexpr int Exception = 5; // the sensor answered with a Modbus exception
+constexpr int NotStored = 6; // a calibration record not stored, or the records unreadable
+constexpr int Stopped = 7;   // the operator stopped a calibration (a no, Ctrl-C)
+constexpr int Unhealthy = 8; // health: the diagnosis found a fault on a sensor's line
+constexpr int Internal = 70; // a fault of phcal-cli itself (EX_SOFTWARE of sysexits.h)
 } // namespace ExitCode
 
 struct Arguments {

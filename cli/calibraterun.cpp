@@ -134,7 +134,7 @@ int CalibrateRun::stopped(const QString &why)
     // The port went away: nothing more can be read or written, whatever the step.
     if (portGone()) {
         note(Cli::tr("%1 went away: %2").arg(m_deviceLabel, why));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     note(why);
     return ExitCode::Stopped;
@@ -281,7 +281,7 @@ int CalibrateRun::takePoint()
                 return (m_assistant->readingCurrent() && (live.stable || once)) ||
                        (hurry && !m_lines.isEmpty());
             }))
-            return portGone() ? ExitCode::PortFailed : ExitCode::Stopped;
+            return portGone() ? ExitCode::IoFailed : ExitCode::Stopped;
         // Enter while it settles: take it now, after the question. That Enter is taken here,
         // not as the question's answer.
         const bool early = hurry && !m_lines.isEmpty();
@@ -486,7 +486,7 @@ int CalibrateRun::run()
     if (!verified && portGone()) {
         note(
             Cli::tr("%1 went away before the sensor confirmed the coefficient").arg(m_deviceLabel));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     return verified ? ExitCode::Ok : ExitCode::NoReply;
 }

@@ -61,6 +61,6 @@ int main(int argc, char *argv[])
                                          .arg(id)
                                          .arg(store.shownLocation()));
     if (const WriteError e = Certificate::write(*record, args[2]); !e.ok())
-        return fail(ExitCode::PortFailed, Cli::tr("the certificate: %1").arg(e.describe()));
+        return fail(ExitCode::IoFailed, Cli::tr("the certificate: %1").arg(e.describe()));
     return 0;
 }

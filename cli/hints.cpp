@@ -46,5 +46,5 @@ QString scriptHint(Command command, const Message &message)
 
 int exitCodeForMessage(const Message &message)
 {
-    return message.id == &WindowTexts::kPortClosed ? ExitCode::PortFailed : ExitCode::Usage;
+    return message.id == &WindowTexts::kPortClosed ? ExitCode::IoFailed : ExitCode::Usage;
 }

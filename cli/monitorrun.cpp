@@ -28,14 +28,14 @@ public:
                          [this](const HeardFrame &h) { take(h); });
         QObject::connect(&m_monitor, &BusMonitor::lost, &m_loop, [this, &line](const QString &why) {
             note(Cli::tr("%1 went away: %2").arg(line.label(), why));
-            finish(ExitCode::PortFailed);
+            finish(ExitCode::IoFailed);
         });
         QObject::connect(&m_stop, &StopSignal::stopRequested, &m_loop,
                          [this] { finish(ExitCode::Ok); });
         const ListenOpenError e = m_monitor.start(line.device(), line.commRate);
         if (!e.ok()) {
             note(Cli::tr("cannot listen on %1: %2").arg(line.label(), e.describe()));
-            return e.modbusTcp ? ExitCode::Usage : ExitCode::PortFailed;
+            return e.modbusTcp ? ExitCode::Usage : ExitCode::IoFailed;
         }
         if (m_args.verbose)
             note(Cli::tr("listening on %1 at %2 baud").arg(line.label()).arg(line.commRate));
@@ -59,13 +59,13 @@ private:
         if (!m_args.csvLog.isEmpty()) {
             if (const WriteError e = m_csv.open(m_args.csvLog, HeardForms::csvHeader()); !e.ok()) {
                 note(Cli::tr("--csv: %1").arg(e.describe()));
-                return ExitCode::PortFailed;
+                return ExitCode::IoFailed;
             }
         }
         if (!m_args.pcap.isEmpty()) {
             if (const WriteError e = m_pcap.open(m_args.pcap); !e.ok()) {
                 note(Cli::tr("--pcap: %1").arg(e.describe()));
-                return ExitCode::PortFailed;
+                return ExitCode::IoFailed;
             }
         }
         return ExitCode::Ok;
@@ -94,7 +94,7 @@ private:
         if (e.ok())
             return;
         note(e.describe());
-        finish(ExitCode::PortFailed);
+        finish(ExitCode::IoFailed);
     }
 
     void finish(int status)

@@ -85,7 +85,7 @@ int reported(const WriteError &error)
     if (error.ok())
         return ExitCode::Ok;
     note(error.describe());
-    return ExitCode::PortFailed;
+    return ExitCode::IoFailed;
 }
 
 void emitFailure(bool json, int status)

@@ -34,7 +34,7 @@ QString lastNote();
 
 // One result line on stdout: with --json the object, compact, else the plain text.
 WriteError emitResult(bool json, const QJsonObject &object, const QString &plain);
-// The exit status of a write: Ok, or PortFailed (the code of a file that cannot be written)
+// The exit status of a write: Ok, or IoFailed (the code of a file that cannot be written)
 // after a note of what failed.
 int reported(const WriteError &error);
 // With --json, a run that failed ends with {"error": its last note, "exit": status}.

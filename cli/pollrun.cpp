@@ -55,11 +55,11 @@ int PollRun::run()
             // On standard output the log was the poll's only output: nobody reads it any more
             // (a reader gone with SIGPIPE ignored, a full disk), and the port is let go at once.
             if (stdoutIsStream(m_args))
-                finish(ExitCode::PortFailed);
+                finish(ExitCode::IoFailed);
         });
         if (const WriteError e = m_log.start(m_args.csvLog); !e.ok()) {
             note(Cli::tr("--csv: %1").arg(e.describe()));
-            return ExitCode::PortFailed;
+            return ExitCode::IoFailed;
         }
     }
     m_messageExit = ExitCode::Ok;
@@ -88,7 +88,7 @@ int PollRun::run()
     if (m_lateReplies > 0)
         note(lateRepliesHint(m_lateReplies, m_args.timeout));
     if (m_status == ExitCode::Ok && m_logFailed)
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     if (const QList<int> silent = m_tally.silent(); m_status == ExitCode::Ok && !silent.isEmpty()) {
         QStringList addresses;
         for (const int a : silent)
@@ -133,7 +133,7 @@ void PollRun::lost()
         return;
     if (!ridesOut()) {
         reportDeviceLost(m_deviceLabel);
-        finish(ExitCode::PortFailed);
+        finish(ExitCode::IoFailed);
         return;
     }
     note(m_lostReason.isEmpty() ? Cli::tr("%1 went away").arg(m_deviceLabel) : m_lostReason);
@@ -201,7 +201,7 @@ void PollRun::reconnect()
                  .arg(m_args.reconnectFor.count())
                  .arg(commErrorText(m_controller.MSComm1().lastOpenError(),
                                     m_controller.MSComm1().deviceName())));
-        finish(ExitCode::PortFailed);
+        finish(ExitCode::IoFailed);
         return;
     }
     // Bounded: a gateway back after a restart is found within a few seconds, without a
@@ -246,7 +246,7 @@ void PollRun::ended(const Reply &reply)
         note(Cli::tr("query %1 did not go out on %2: %3")
                  .arg(m_queries)
                  .arg(m_deviceLabel, result.reason));
-        finish(ExitCode::PortFailed);
+        finish(ExitCode::IoFailed);
         return;
     }
     // What the query came to: sound, the verdict of the last frame that came, or none.

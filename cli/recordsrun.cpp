@@ -106,7 +106,7 @@ int importRecords(const Arguments &args)
                             : (file.setFileName(args.import), file.open(QIODevice::ReadOnly));
     if (!opened) {
         note(Cli::tr("cannot read %1: %2").arg(args.import, file.errorString()));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     QList<CalibrationRecord> records;
     if (const CalibrationRecordFile::ReadError e =

@@ -57,7 +57,7 @@ int ScanRun::run()
     options.thorough = m_args.thorough;
     if (!m_scan.start(options)) {
         note(Cli::tr("cannot scan on %1: the port is not open").arg(m_deviceLabel));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     if (!m_done)
         m_loop.exec();
@@ -175,12 +175,12 @@ void ScanRun::finished(BusScan::End end)
         break;
     case BusScan::End::PortClosed:
         reportDeviceLost(m_deviceLabel);
-        m_status = ExitCode::PortFailed;
+        m_status = ExitCode::IoFailed;
         break;
     case BusScan::End::RateRefused:
         note(Cli::tr("%1 does not take one of the rates %2")
                  .arg(m_deviceLabel, rateList(m_args.scanRates)));
-        m_status = ExitCode::PortFailed;
+        m_status = ExitCode::IoFailed;
         break;
     }
     m_loop.exit();

@@ -18,7 +18,7 @@ public:
     ScanRun(const Arguments &args, Controller &controller, const QString &deviceLabel);
 
     // Scans until done or stopped; returns the exit status: Ok when a sensor answered,
-    // NoReply when none did, PortFailed when the port went away or refused a rate.
+    // NoReply when none did, IoFailed when the port went away or refused a rate.
     int run();
 
 private:

@@ -71,7 +71,7 @@ int Session::run()
     // The trace is the run's record: one that stopped, or did not close whole, fails the run.
     if (m_trace) {
         if (const int closed = reported(m_trace->close()); status == ExitCode::Ok)
-            status = m_traceFailed ? ExitCode::PortFailed : closed;
+            status = m_traceFailed ? ExitCode::IoFailed : closed;
     }
     // Not into a CSV log or a certificate on standard output; a diagnosis that fired is
     // health's result, printed as such.
@@ -165,7 +165,7 @@ int Session::openPort()
         if (const WriteError e = m_trace->open(m_args.trace); !e.ok()) {
             m_trace.reset();
             note(Cli::tr("--trace: %1").arg(e.describe()));
-            return ExitCode::PortFailed;
+            return ExitCode::IoFailed;
         }
         QObject::connect(m_trace.get(), &TrafficTrace::failed, m_trace.get(),
                          [this](const WriteError &e) {
@@ -214,7 +214,7 @@ int Session::openPort()
                  .arg(m_deviceLabel,
                       notADevice(port.deviceName())
                           .value_or(commErrorText(port.lastOpenError(), port.deviceName()))));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     if (const Rs485Refusal refusal = port.rs485Refusal(); refusal.refused())
         note(refusal.describe(m_deviceLabel));
@@ -224,7 +224,7 @@ int Session::openPort()
                 QStringLiteral("%1,%2,8,%3").arg(commRate).arg(m_args.parity).arg(m_args.stopBits));
             e != CommError::None) {
             note(Cli::tr("cannot open %1: %2").arg(m_deviceLabel, commErrorText(e)));
-            return ExitCode::PortFailed;
+            return ExitCode::IoFailed;
         }
     if (m_args.verbose)
         note(Cli::tr("%1 open at %2 baud").arg(m_deviceLabel).arg(commRate));
@@ -319,7 +319,7 @@ int Session::request(const Control &button, std::optional<int> retries)
         return m_messageExit;
     if (!reply) {
         note(Cli::tr("could not write the request to %1").arg(m_deviceLabel));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     }
     switch (waitForReply(*reply)) {
     case Wait::Reply:
@@ -328,17 +328,17 @@ int Session::request(const Control &button, std::optional<int> retries)
         return ExitCode::Exception; // the sensor's answer: asking again changes nothing
     case Wait::DeviceLost:
         reportDeviceLost(m_deviceLabel);
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     case Wait::NotWritten:
         note(Cli::tr("the request did not go out on %1: %2").arg(m_deviceLabel, m_refusal));
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     case Wait::EchoUnknown:
         note(Cli::tr("the write was not sent on %1: %2").arg(m_deviceLabel, m_refusal));
         hint(Cli::tr("check --address and the line, or give --adapter-echo on or off"));
         return ExitCode::NoReply;
     case Wait::ClosedByPeer:
         note(m_closedBy);
-        return ExitCode::PortFailed;
+        return ExitCode::IoFailed;
     case Wait::Timeout:
         break;
     }

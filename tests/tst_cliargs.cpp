@@ -536,7 +536,7 @@ void TstCliArgs::hints_data()
         << int(Command::ChangeAddress) << id(WindowTexts::kAddressRange) << "1 or more"
         << ExitCode::Usage;
     QTest::newRow("port closed") << int(Command::Measure) << id(WindowTexts::kPortClosed)
-                                 << "not open" << ExitCode::PortFailed;
+                                 << "not open" << ExitCode::IoFailed;
     // The words of the port's box without its identity: not taken for it.
     QTest::newRow("same words, another box")
         << int(Command::Measure) << quintptr(0) << "the command was refused" << ExitCode::Usage;

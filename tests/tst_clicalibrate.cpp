@@ -509,7 +509,7 @@ void TstCliCalibrate::lostPortEndsWithItsStatus()
     QVERIFY(cli.shows("moving (spread"));
     sim.stop();
     const Ran r = cli.finish();
-    QCOMPARE(r.exitCode, ExitCode::PortFailed);
+    QCOMPARE(r.exitCode, ExitCode::IoFailed);
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     QVERIFY2(r.err.contains(QLatin1String("went away: calibration stopped; nothing was written "
                                           "or recorded")),
