@@ -1049,9 +1049,10 @@ void TstCli::staleLock()
     QFETCH(bool, ownLock);
     QFETCH(int, exitCode);
     if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-        QSKIP("needs root and setpriv, to leave a lock of another user");
+        QFAIL("needs root and setpriv (util-linux), to leave a lock of another user: run the "
+              "suite as root, as ./test.sh and CI do");
     if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
-        QSKIP("no lock folder /var/lock here");
+        QFAIL("no writable lock folder /var/lock here, where serial locks are kept");
     SimProcess sim;
     QVERIFY(sim.start({"--address", "1", "--noise", "0"}));
     const QString device = sim.devicePath();

@@ -270,7 +270,8 @@ void TstNetCli::faults()
     } else if (form == QLatin1String("502")) {
         QTcpServer taken; // where something listens at 502, this case says nothing
         if (!taken.listen(QHostAddress::LocalHost, PortDevice::kModbusTcpPort))
-            QSKIP("something listens at 127.0.0.1:502");
+            QFAIL("something listens at 127.0.0.1:502: stop it, so that a refused connect to "
+                  "the default Modbus TCP port can be told");
         taken.close();
         device = QStringLiteral("tcp://127.0.0.1");
     } else if (form == QLatin1String("resetting")) {
